@@ -32,12 +32,21 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# quorvale_add_layer(name LINKS...): one static library per layer, made of every .cpp
-# below the calling folder except those under a folder given in EXCLUDE (e.g. a plug-in
-# entry folder that builds a module of its own).
+# quorvale_add_layer(name [DIRS folder...] [EXCLUDE folder...] LINKS...): one static library per
+# layer, made of every .cpp below the given folders of the calling folder (all of it when no DIRS are
+# given) except those under a folder given in EXCLUDE. A layer with no sources yet is an interface
+# library that carries its links. docs/architecture.md lists the layers and what each may link.
 function(quorvale_add_layer name)
-  cmake_parse_arguments(L "" "" "LINKS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(L "" "" "DIRS;LINKS;EXCLUDE" ${ARGN})
+  if(NOT L_DIRS)
+    set(L_DIRS .)
+  endif()
+  set(_srcs)
+  foreach(_dir ${L_DIRS})
+    file(GLOB_RECURSE _found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.c)
+    list(APPEND _srcs ${_found})
+  endforeach()
   foreach(_ex ${L_EXCLUDE})
     list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_ex}/")
   endforeach()
@@ -59,7 +68,7 @@ function(quorvale_add_plugin target)
   add_library(${target} MODULE ${P_SOURCES})
   set_target_properties(${target} PROPERTIES
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUORVALE_PLUGIN_DIR})
-  target_link_libraries(${target} PRIVATE quorvale_shared ${P_LINKS})
+  target_link_libraries(${target} PRIVATE ${P_LINKS})
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   configure_file(${P_DESCRIPTOR} ${QUORVALE_PLUGIN_DIR}/${target}.plugin COPYONLY)
 endfunction()

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Quorvale_panel/AE/BasicNodeData.h"
-#include "Quorvale_panel/AE/ConnectorData.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/TreeHouse.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_panel/AE/core/ConnectorData.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Quorvale_panel/AE/BasicNodeUI.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
 #include "framework/ui/GRBaseUIElement.h"
 
 class BasicNodeData;

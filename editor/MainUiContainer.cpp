@@ -1,8 +1,8 @@
 #include "editor/MainUiContainer.h"
 
-#include "Quorvale_panel/AE/BasicNodeData.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/TreeHouse.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 
 MainUiContainer::MainUiContainer(QuorvaleGlobalData* globalData) : KM_MainUiContainer(globalData) {
     rect = GR_Rect{0, 0, 1000, 1000};

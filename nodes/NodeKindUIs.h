@@ -1,10 +1,10 @@
 #pragma once
 
 // The node kinds' boxes in the editor. Each kind's CreateNodeUI makes its box by class name and gives
-// it the kind's images and texts; the boxes behave as their bases (Quorvale_panel/AE/BasicNodeUI.h,
+// it the kind's images and texts; the boxes behave as their bases (Quorvale_panel/AE/boxes/BasicNodeUI.h,
 // NodeWithExternalControlsUI.h) until the kinds' own box behaviour is added.
 
-#include "Quorvale_panel/AE/NodeWithExternalControlsUI.h"
+#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 
 // The common base of the eleven manipulator kinds' boxes.
 class ManipulatorNode : public NodeWithExternalControlsUI {

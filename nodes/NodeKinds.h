@@ -15,12 +15,12 @@
 // CreateParamHandler, AppearenceGroup, the connectors of the kinds with their own SetupNewNode and
 // the registration of the controls parameters) forward to the NodeKind* functions below, which are
 // defined with the kinds' tables in nodes/ops/. The bundling overrides forward to the functions of
-// Quorvale_panel/AE/NodeBundle.h.
+// Quorvale_panel/AE/core/NodeBundle.h.
 
 #include <cstdint>
 
-#include "Quorvale_panel/AE/NodeBundle.h"
-#include "Quorvale_panel/AE/QuorvaleNodeBranches.h"
+#include "Quorvale_panel/AE/core/NodeBundle.h"
+#include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "nodes/NodeSimRecords.h"
 
 // ---- Per-kind operations, chosen by the node's class name (defined in nodes/ops/) ----

@@ -1,4 +1,4 @@
-#include "Quorvale_panel/AE/ControlsParamHandlers.h"
+#include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
 #include "nodes/NodeKindUIs.h"
 #include "nodes/NodeKinds.h"
 

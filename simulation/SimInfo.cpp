@@ -1,7 +1,7 @@
 #include "simulation/SimInfo.h"
 
-#include "Quorvale_panel/AE/NodeBundle.h"
-#include "Quorvale_panel/AE/NodeWithExternalControls.h"
+#include "Quorvale_panel/AE/core/NodeBundle.h"
+#include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "nodes/NodeSimRecords.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Entry of the main effect, Quorvale_effect.
-#include "Quorvale_effect/AE/QuorvaleEffectParams.h"
+#include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
 

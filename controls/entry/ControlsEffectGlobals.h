@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "Quorvale_effect/AE/shell/IdentityVariables.h"
-#include "Quorvale_effect/AE/shell/MainEffectAccess.h"
-#include "Quorvale_panel/AE/Quorvale_panel_UI_general_functions.h"
+#include "plugin_shell/IdentityVariables.h"
+#include "plugin_shell/MainEffectAccess.h"
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "controls/entry/ControlsBuild.h"
 #include "controls/params/ControlsParamsSetup.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"

@@ -3,15 +3,16 @@
 #include <cstring>
 #include <new>
 
-#include "Quorvale_effect/AE/shell/AeRamCheckThrower.h"
-#include "Quorvale_effect/AE/shell/EffectGlobalBlock.h"
-#include "Quorvale_effect/AE/shell/MainEffectAccess.h"
-#include "Quorvale_effect/AE/shell/SmartRenderCopy.h"
-#include "Quorvale_panel/AE/NodeWithExternalControls.h"
-#include "Quorvale_panel/AE/QuorvaleSuiteHandler.h"
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
+#include "plugin_shell/AeRamCheckThrower.h"
+#include "plugin_shell/EffectGlobalBlock.h"
+#include "plugin_shell/MainEffectAccess.h"
+#include "plugin_shell/SmartRenderCopy.h"
+#include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "controls/entry/ControlsEffectGlobals.h"
 #include "controls/entry/ControlsParamCommands.h"
+#include "controls/messages/ControlsRespondtoAEGP.h"
 #include "controls/params/ControlsArbHandlers.h"
 #include "controls/params/ControlsParamsSetup.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
@@ -75,6 +76,7 @@ PF_Err GlobalSetup(const ControlsBuild& build, PF_InData* in_data, PF_OutData* o
     ExternalControlsParamHandler::SetRenderAgain(&InvalidateMainEffectBuffer);
     // The node kinds, which the stored node records name, in this plug-in's class registry.
     RegisterNodeKindClasses();
+    SetQuorvaleResponder(&ControlsRespondtoAEGP);
     out_data->my_version = kControlsVersion;
     out_data->out_flags = kControlsOutFlags;
     out_data->out_flags2 = kControlsOutFlags2;
@@ -87,6 +89,7 @@ PF_Err GlobalSetup(const ControlsBuild& build, PF_InData* in_data, PF_OutData* o
 }
 
 PF_Err GlobalSetdown(PF_InData* in_data, PF_OutData* out_data) {
+    SetQuorvaleResponder(nullptr);
     return GR_SetdownGlobalBlock<ControlsEffectGlobals>(
         in_data, out_data,
         [in_data](PF_HandleSuite1* handles, PF_Handle handle, ControlsEffectGlobals* globals) {
@@ -145,7 +148,7 @@ PF_Err Dispatch(const ControlsBuild& build, PF_Cmd cmd, PF_InData* in_data, PF_O
     if (globals == nullptr || globals->seqHandler == nullptr) {
         if (cmd == PF_Cmd_COMPLETELY_GENERAL) {
             // Answered empty, and never an error: there is no instance record to answer from.
-            RespondtoAEGP(in_data, out_data, params, output, extra);
+            ControlsRespondtoAEGP(in_data, out_data, params, output, extra);
             return PF_Err_NONE;
         }
         return cmd == PF_Cmd_PARAMS_SETUP ? ParamsSetup(build, in_data, out_data, globals)
@@ -164,7 +167,7 @@ PF_Err Dispatch(const ControlsBuild& build, PF_Cmd cmd, PF_InData* in_data, PF_O
         AeRamCheckThrower(kAeRamCheckEventBytes, in_data->pica_basicP, globals->pluginID);
         return PF_Err_NONE;
     case PF_Cmd_COMPLETELY_GENERAL:
-        RespondtoAEGP(in_data, out_data, params, output, extra);
+        ControlsRespondtoAEGP(in_data, out_data, params, output, extra);
         return PF_Err_NONE;
     case PF_Cmd_SMART_PRE_RENDER:
         return SmartPreRender(in_data, *globals, static_cast<PF_PreRenderExtra*>(extra));

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "Quorvale_effect/AE/shell/MainEffectAccess.h"
-#include "Quorvale_panel/AE/BasicNodeUI.h"
-#include "Quorvale_panel/AE/ControlsEffectNodeDataHandler.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/NodeWithExternalControls.h"
-#include "Quorvale_panel/AE/QuorvaleSuiteHandler.h"
+#include "plugin_shell/MainEffectAccess.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "controls/entry/ControlsVisibility.h"
 #include "controls/params/ControlsHeaderParams.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/NodeWithExternalControls.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "controls/params/ControlsHeaderParams.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"

@@ -1,12 +1,10 @@
-// The controls effects' answer to QuorvaleTalkToEffect messages: commands 0-9 about the instance's
-// unique number, node data and UI data, 15 and 16 (parameter visibility), 17 and 18 (parameter
-// state). Committed writes are mirrored into the hidden undo parameters; reads of a state number
-// first take back what a host undo put there.
+#include "controls/messages/ControlsRespondtoAEGP.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "Quorvale_effect/AE/shell/EffectGlobalBlock.h"
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
+#include "plugin_shell/EffectGlobalBlock.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "controls/entry/ControlsEffectGlobals.h"
 #include "controls/entry/ControlsVisibility.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"
@@ -143,7 +141,7 @@ void Answer(PF_InData* in_data, ControlsEffectSequenceData& s, QuorvaleTalkToEff
 
 } // namespace
 
-PF_Err RespondtoAEGP(PF_InData* in_data, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void* extra) {
+PF_Err ControlsRespondtoAEGP(PF_InData* in_data, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void* extra) {
     if (in_data == nullptr || !IsQuorvaleTalkRecord(extra))
         return PF_Err_NONE;
     auto& m = *static_cast<QuorvaleTalkToEffect*>(extra);

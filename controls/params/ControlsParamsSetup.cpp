@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Quorvale_effect/AE/shell/EffectParamsSetup.h"
+#include "plugin_shell/EffectParamsSetup.h"
 #include "controls/params/ControlsHeaderParams.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Quorvale_panel/AE/QuorvaleUndoEntry.h"
+#include "Quorvale_panel/AE/link/QuorvaleUndoEntry.h"
 #include "controls/params/ControlsHeaderParams.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"
 #include "framework/memory/GR_GlobalMem.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Quorvale_panel/AE/ParamPayloads.h"
+#include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"

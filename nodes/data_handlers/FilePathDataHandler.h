@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/QuorvaleFilePaths.h"
+#include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "host/include/AE_GeneralPlug.h"
 #include "nodes/data_handlers/ControlsDataFunctions.h"
 

@@ -3,7 +3,7 @@
 // Data handlers of the controls parameters whose values are not plain numbers: line graphs, colour
 // graphs, texts, layers, and the XY / XYZ origins that follow the composition size. Graphs and texts
 // are stored as flat data blocks (framework/arb) with a fresh unique number on every write; their
-// stored forms and readers are in Quorvale_panel/AE/ParamPayloads.h.
+// stored forms and readers are in Quorvale_panel/AE/params/ParamPayloads.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/ParamPayloads.h"
+#include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "nodes/data_handlers/ControlsDataFunctions.h"
 
 // ---- Stream values ----

@@ -1,8 +1,8 @@
 // The kinds' factory and description operations (declared with the kinds), answered from the kind
 // tables by the node's class name.
 
-#include "Quorvale_panel/AE/BasicNodeUI.h"
-#include "Quorvale_panel/AE/ControlsParamHandlers.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/ops/NodeKindOps.h"

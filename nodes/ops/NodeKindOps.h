@@ -7,7 +7,7 @@
 #include <functional>
 #include <span>
 
-#include "Quorvale_panel/AE/ExternalParam.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "host/include/AE_Effect.h"
 #include "nodes/tables/NodeParamTables.h"
 

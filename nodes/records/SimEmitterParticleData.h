@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Quorvale_panel/AE/QuorvaleNodeSimData.h"
-#include "Quorvale_panel/AE/SimParams.h"
+#include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
 #include "framework/memory/MemManagedVector.h"
 
 class ExternalParam;

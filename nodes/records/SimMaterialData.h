@@ -3,7 +3,7 @@
 // The material node's record: the surface settings the renderer reads from a material bundle. The
 // node binds every member through an out-pointer, so a re-created parameter updates it.
 
-#include "Quorvale_panel/AE/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 
 class SimMaterialData : public SimParentData {
 public:

@@ -2,7 +2,7 @@
 
 // The physics-parameters node's second record: its eleven parameters, all bound by the node.
 
-#include "Quorvale_panel/AE/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 
 class SimPhysicsParamsData : public SimParentData {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Quorvale_panel/AE/ConnectorData.h"
+#include "Quorvale_panel/AE/core/ConnectorData.h"
 
 struct NodeKindEntry {
     const char* className;

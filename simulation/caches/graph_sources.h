@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Quorvale_panel/AE/SimParams.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
 
 inline bool graph_varying(const SimParamLineGraph& graph) {
     return graph.varying != 0;

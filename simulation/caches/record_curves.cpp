@@ -1,7 +1,7 @@
 #include "simulation/caches/record_curves.h"
 
-#include "Quorvale_panel/AE/ExternalParam.h"
-#include "Quorvale_panel/AE/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
+#include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "simulation/caches/graph_sources.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "simulation/manipulators/make_manipulators.h"
 
-#include "Quorvale_panel/AE/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "simulation/SimInfo.h"
 #include "simulation/manipulators/manipulator_kinds.h"
 

@@ -1,6 +1,6 @@
 #include "simulation/manipulators/manipulator.h"
 
-#include "Quorvale_panel/AE/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "simulation/SimInfo.h"
 
 namespace particles {

@@ -1,8 +1,8 @@
 // The manipulator records' parameters that the list builders and the physics manipulators read.
 
-#include "Quorvale_panel/AE/ExternalParam.h"
-#include "Quorvale_panel/AE/QuorvaleNodeSimData.h"
-#include "Quorvale_panel/AE/SimParams.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
+#include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
 #include "simulation/manipulators/make_manipulators.h"
 #include "simulation/manipulators/manipulator.h"
 

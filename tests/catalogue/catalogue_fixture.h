@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "host/src/host.h"
 #include "tests/support/host_layer_fixture.h"

@@ -7,15 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Quorvale_panel/AE/LayerContolEffects.h"
+#include "Quorvale_panel/AE/link/LayerContolEffects.h"
 #include "framework/memory/GRFX_ScopedMem.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "tests/catalogue/catalogue_fixture.h"
-
-// The test program sends messages as a plug-in does; no record is ever addressed to it.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

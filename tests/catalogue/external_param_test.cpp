@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-#include "Quorvale_panel/AE/ExternalParam.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "tests/catalogue/catalogue_fixture.h"
 

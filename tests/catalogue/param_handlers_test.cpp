@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Quorvale_panel/AE/ControlsParamHandlers.h"
+#include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
 #include "tests/catalogue/catalogue_fixture.h"
 
 namespace {

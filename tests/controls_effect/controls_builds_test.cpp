@@ -12,7 +12,7 @@
 
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "host/src/host.h"
-#include "tests/framework_memory/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

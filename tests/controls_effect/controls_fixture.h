@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/sequence/GR_AE_SeqData.h"
 #include "host/src/host.h"

@@ -5,11 +5,6 @@
 
 #include "tests/controls_effect/controls_fixture.h"
 
-// The test program links the sender as a plug-in does; no record is ever addressed to it.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
-
 namespace {
 
 class ControlsMessages : public ControlsHostFixture {

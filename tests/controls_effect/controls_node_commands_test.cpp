@@ -2,13 +2,12 @@
 // (TestControlsNode) and box class (TestControlsNodeUI) the tests register: the responder's
 // visibility refresh (15, 16), the user-changed-parameter command (13) and the parameter-UI update
 // (14).
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "tests/controls_effect/controls_fixture.h"
 #include "tests/controls_effect/test_node.h"
 
 namespace {
 
-constexpr int kMainParamShy = 8;
-constexpr int kMainParamInvalidate = 77;
 constexpr int kStateArea = 4;
 constexpr int kSwitchesArea = 5;
 

@@ -6,8 +6,8 @@
 // "Mode:" B it shows 10 and hides 7, for C it shows 12, otherwise it shows 7 and hides 10.
 #pragma once
 
-#include "Quorvale_panel/AE/BasicNodeUI.h"
-#include "Quorvale_panel/AE/NodeWithExternalControls.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 
 inline constexpr PF_ParamIndex kTestParamAmount = 7;
 inline constexpr PF_ParamIndex kTestParamMode = 8;

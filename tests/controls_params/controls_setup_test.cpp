@@ -10,7 +10,7 @@
 
 #include "controls/params/ControlsArbHandlers.h"
 #include "controls/params/ControlsParamsSetup.h"
-#include "tests/framework_memory/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

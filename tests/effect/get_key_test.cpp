@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorvale_effect/AE/shell/IdentityVariables.h"
-#include "tests/framework_memory/fake_host.h"
+#include "plugin_shell/IdentityVariables.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

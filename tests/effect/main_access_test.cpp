@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorvale_effect/AE/shell/MainEffectAccess.h"
+#include "plugin_shell/MainEffectAccess.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
 

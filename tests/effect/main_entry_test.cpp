@@ -9,7 +9,7 @@
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
 #include "Quorvale_effect/AE/main/SimulationSwitch.h"
 #include "framework/memory/GR_GlobalMem.h"
-#include "tests/framework_memory/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataUndo.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/TreeHouse.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "editor/MainUiContainer.h"
-#include "tests/framework_memory/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

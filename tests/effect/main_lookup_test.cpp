@@ -4,15 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorvale_effect/AE/shell/IdentityVariables.h"
-#include "Quorvale_effect/AE/shell/MainEffectAccess.h"
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
+#include "plugin_shell/IdentityVariables.h"
+#include "plugin_shell/MainEffectAccess.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "host/src/host.h"
-
-// Every program that carries the shared code supplies its own responder; this one answers nothing.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

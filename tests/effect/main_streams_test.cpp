@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorvale_effect/AE/shell/MainEffectAccess.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
+#include "plugin_shell/MainEffectAccess.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "host/src/host.h"

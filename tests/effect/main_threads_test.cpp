@@ -11,12 +11,13 @@
 
 #include "Quorvale_effect/AE/main/QorvaleEffectSeqDataHandler.h"
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
+#include "Quorvale_effect/AE/main/RespondtoAEGP.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "Quorvale_panel/AE/BasicNodeData.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
-#include "Quorvale_panel/AE/TreeHouse.h"
-#include "tests/framework_memory/fake_host.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

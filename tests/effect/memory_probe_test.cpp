@@ -1,9 +1,9 @@
 // The memory probe of heavy commands.
 #include <gtest/gtest.h>
 
-#include "Quorvale_effect/AE/shell/AeRamCheckThrower.h"
+#include "plugin_shell/AeRamCheckThrower.h"
 #include "framework/memory/GR_Exception.h"
-#include "tests/framework_memory/fake_host.h"
+#include "tests/support/fake_host.h"
 
 TEST(MemoryProbe, ZeroBytesDoesNothing) {
     FakeHost host;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "host/src/host.h"
-#include "tests/framework_memory/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

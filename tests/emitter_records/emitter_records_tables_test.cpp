@@ -17,12 +17,6 @@
 #include "nodes/tables/EmitterParticleBindings.h"
 #include "nodes/tables/NodeParamTables.h"
 
-// The graph layer hands a message the host left unhandled to the plug-in's own responder; this
-// program has none to answer.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
-
 namespace {
 
 // One registration as the kind's list gives it: the index, the member it feeds (null: registered

@@ -11,21 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/ConnectorData.h"
-#include "Quorvale_panel/AE/NodeBundle.h"
-#include "Quorvale_panel/AE/TreeHouse.h"
+#include "Quorvale_panel/AE/core/ConnectorData.h"
+#include "Quorvale_panel/AE/core/NodeBundle.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/tables/NodeAppearanceTables.h"
 #include "nodes/tables/NodeParamTables.h"
 #include "nodes/tables/NodeRecordBindings.h"
 #include "tests/support/node_graph.h"
-
-// The graph layer hands a message the host left unhandled to the plug-in's own responder; these
-// tests send none.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

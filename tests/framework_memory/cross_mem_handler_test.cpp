@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "framework/memory/GRFX_CrossMemHandler.h"
 #include "framework/memory/GR_Exception.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "framework/memory/GR_GlobalMem.h"
 
 // Puts grGlobalMemHandler back to its load-time state (heap only) around each test.

@@ -1,8 +1,8 @@
 // The suite handler, the companion suite holder and the rectangle helpers.
 #include <gtest/gtest.h>
 
-#include "Quorvale_panel/AE/QuorvaleSuiteHandler.h"
-#include "fake_host.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "tests/support/fake_host.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/host_sdk/PF_RectUtils.h"
 #include "framework/memory/GR_Exception.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/QuorvaleFilePaths.h"
+#include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "host/src/host.h"
 
 namespace {

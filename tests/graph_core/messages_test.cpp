@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
-#include "Quorvale_panel/AE/QuorvaleUndoEntry.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
+#include "Quorvale_panel/AE/link/QuorvaleUndoEntry.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/memory/GR_GlobalMem.h"
 #include "host/src/host.h"
 #include "tests/graph_core/probe_plugin/graph_probe.h"
 #include "tests/support/host_layer_fixture.h"
-
-// The test program links the sender as a plug-in does; no record is ever addressed to it.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

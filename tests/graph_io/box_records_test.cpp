@@ -4,15 +4,10 @@
 
 #include <vector>
 
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/NodeWithExternalControlsUI.h"
-#include "Quorvale_panel/AE/QuorvaleGraphIO.h"
-#include "Quorvale_panel/AE/QuorvaleNodeBranches.h"
-
-// The test program links the sender as a plug-in does; no record is ever addressed to it.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
+#include "Quorvale_panel/AE/link/QuorvaleGraphIO.h"
+#include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 
 namespace {
 

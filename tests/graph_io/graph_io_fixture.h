@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "host/src/host.h"
 #include "tests/graph_core/probe_plugin/graph_probe.h"
 #include "tests/graph_io/plugin/graph_io_drive.h"
 #include "tests/support/host_layer_fixture.h"
 
-inline constexpr int kMainParamShy = 8;
 inline const char kThreeNodes[] = "EmitterNode\0ForcesNode\0ParticleNode\0";
 
 class GraphStore : public test_support::HostLayerFixture {

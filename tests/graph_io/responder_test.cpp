@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "host/src/host.h"
 #include "tests/graph_core/probe_plugin/graph_probe.h"
 #include "tests/support/host_layer_fixture.h"

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "Quorvale_panel/AE/BasicNodeData.h"
-#include "Quorvale_panel/AE/BasicNodeUI.h"
-#include "Quorvale_panel/AE/ConnectorData.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/Quorvale_panel_UI_general_functions.h"
-#include "Quorvale_panel/AE/TreeHouse.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/core/ConnectorData.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "editor/MainUiContainer.h"
 
 class GraphUiTestNode : public BasicNodeData {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/Quorvale_panel_UI_general_functions.h"
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "framework/ui_drawing/GRFX_Images.h"
 #include "host/include/Quorvale_Suite.h"
 #include "host/src/host.h"

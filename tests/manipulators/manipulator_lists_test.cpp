@@ -10,10 +10,10 @@
 #include <typeindex>
 #include <vector>
 
-#include "Quorvale_panel/AE/ConnectorData.h"
-#include "Quorvale_panel/AE/ExternalParam.h"
-#include "Quorvale_panel/AE/NodeBundle.h"
-#include "Quorvale_panel/AE/TreeHouse.h"
+#include "Quorvale_panel/AE/core/ConnectorData.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
+#include "Quorvale_panel/AE/core/NodeBundle.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
@@ -21,12 +21,6 @@
 #include "simulation/manipulators/make_manipulators.h"
 #include "simulation/manipulators/manipulator_kinds.h"
 #include "tests/support/node_graph.h"
-
-// The graph layer hands a message the host left unhandled to the plug-in's own responder; nothing
-// here sends one.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

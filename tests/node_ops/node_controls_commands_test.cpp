@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/BasicNodeUI.h"
-#include "Quorvale_panel/AE/ControlsParamHandlers.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
 #include "nodes/tables/NodeAppearanceTables.h"
 #include "nodes/tables/NodeKindTable.h"
 #include "nodes/tables/NodeParamTables.h"
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kSwitchesArea = 5;
 constexpr int kStateArea = 4;
-constexpr int kMainParamInvalidate = 77;
 
 // The kinds applied as one of the seven controls builds.
 const char* const kKindsWithBuilds[] = {

@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/BasicNodeData.h"
-#include "Quorvale_panel/AE/BasicNodeUI.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
 #include "nodes/ops/NodeKindOps.h"
 #include "nodes/ops/NodePresetHandlers.h"
 #include "nodes/tables/NodeKindTable.h"
-
-// The graph layer hands a message the host left unhandled to the plug-in's own responder; this
-// program has none to answer.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/BasicNodeUI.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/ops/NodePresetHandlers.h"

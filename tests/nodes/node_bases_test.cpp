@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/QuorvaleNodeBranches.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 
 namespace {

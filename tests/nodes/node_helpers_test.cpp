@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/QuorvaleNodeHelpers.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/QuorvaleNodeHelpers.h"
 
 namespace {
 

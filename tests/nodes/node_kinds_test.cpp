@@ -8,17 +8,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Quorvale_panel/AE/BasicNodeUI.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/ops/NodePresetHandlers.h"
-
-// The graph layer hands a message the host left unhandled to the plug-in's own responder; this
-// program has none to answer.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

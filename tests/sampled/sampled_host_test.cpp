@@ -7,19 +7,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "Quorvale_panel/AE/ExternalParam.h"
-#include "Quorvale_panel/AE/SimParams.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "tests/catalogue/catalogue_fixture.h"
-
-// The test program sends messages as a plug-in does; no record is ever addressed to it.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/SimParams.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "tests/sampled/sampled_test_util.h"

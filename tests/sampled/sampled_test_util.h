@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Quorvale_panel/AE/ExternalParam.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 
 // A flat block holding `payload` under the unique number `uid`.

@@ -8,7 +8,7 @@
 
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/sequence/GR_AE_SeqDataHandler.h"
-#include "tests/framework_memory/fake_host.h"
+#include "tests/support/fake_host.h"
 #include "tests/sequence/test_session.h"
 
 namespace {

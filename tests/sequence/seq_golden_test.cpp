@@ -16,8 +16,8 @@
 #include "Quorvale_effect/AE/main/QorvaleEffectSeqDataHandler.h"
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "framework/sequence/MainEffectTreeData.h"
-#include "tests/framework_memory/fake_host.h"
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Quorvale_effect/AE/main/SequenceDataFlatten.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "framework/sequence/MainEffectTreeData.h"
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/sequence/GR_AE_SeqDataHandler.h"
-#include "tests/framework_memory/fake_host.h"
+#include "tests/support/fake_host.h"
 #include "tests/sequence/test_session.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Quorvale_panel/AE/SimParams.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"

@@ -6,20 +6,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Quorvale_panel/AE/ExternalParam.h"
-#include "Quorvale_panel/AE/SimParams.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "nodes/NodeSimRecords.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "simulation/SimInfo.h"
 #include "simulation/caches/cache_ops.h"
 #include "simulation/caches/param_cache.h"
-
-// The graph layer hands a message the host left unhandled to the plug-in's own responder; nothing
-// here sends one.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 namespace {
 

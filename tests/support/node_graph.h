@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorvale_panel/AE/ConnectorData.h"
-#include "Quorvale_panel/AE/NodeBundle.h"
-#include "Quorvale_panel/AE/TreeHouse.h"
+#include "Quorvale_panel/AE/core/ConnectorData.h"
+#include "Quorvale_panel/AE/core/NodeBundle.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
 

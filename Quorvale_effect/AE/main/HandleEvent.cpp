@@ -1,6 +1,6 @@
 #include "Quorvale_effect/AE/main/HandleEvent.h"
 
-#include "Quorvale_panel/AE/QuorvaleSuiteHandler.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 
 PF_Err HandleEvent(PF_InData* in_data, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, PF_EventExtra* extra) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "Quorvale_effect/AE/main/QorvaleEffectSeqDataHandler.h"
-#include "Quorvale_effect/AE/shell/IdentityVariables.h"
-#include "Quorvale_effect/AE/shell/MainEffectAccess.h"
+#include "plugin_shell/IdentityVariables.h"
+#include "plugin_shell/MainEffectAccess.h"
 #include "framework/ui_drawing/GR_GfxGlobal.h"
 #include "host/include/AE_GeneralPlug.h"
 

@@ -12,13 +12,14 @@
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
 #include "Quorvale_effect/AE/main/SimulationSwitch.h"
 #include "Quorvale_effect/AE/main/SmartRenderJob.h"
-#include "Quorvale_effect/AE/shell/AeRamCheckThrower.h"
-#include "Quorvale_effect/AE/shell/EffectGlobalBlock.h"
-#include "Quorvale_effect/AE/shell/MainEffectAccess.h"
-#include "Quorvale_effect/AE/shell/SmartRenderCopy.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/LayerContolEffects.h"
-#include "Quorvale_panel/AE/QuorvaleSuiteHandler.h"
+#include "plugin_shell/AeRamCheckThrower.h"
+#include "plugin_shell/EffectGlobalBlock.h"
+#include "plugin_shell/MainEffectAccess.h"
+#include "plugin_shell/SmartRenderCopy.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/LayerContolEffects.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "Quorvale_render/opengl_context/global_context.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
@@ -50,6 +51,7 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     GRFX_SetupGlobalMemory(in_data->pica_basicP);
     // The node kinds, which the stored node records name, in this plug-in's class registry.
     RegisterNodeKindClasses();
+    SetQuorvaleResponder(&RespondtoAEGP);
 
     return SetupEffectGlobalBlock<MainEffectGlobals, QorvaleEffectSeqDataHandler>(
         in_data, out_data, kQuorvaleProductName,
@@ -59,6 +61,7 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
 
 PF_Err GlobalSetdown(PF_InData* in_data, PF_OutData* out_data) {
     particles::destroy_global_gypsum_context();
+    SetQuorvaleResponder(nullptr);
     return GR_SetdownGlobalBlock<MainEffectGlobals>(
         in_data, out_data, [in_data](PF_HandleSuite1* handles, PF_Handle handle, MainEffectGlobals* globals) {
             DestroyEffectGlobals(in_data, handles, handle, globals, true, ReleaseNothing);
@@ -143,20 +146,20 @@ PF_Err UserChangedParam(PF_InData* in_data, PF_ParamDef* params[], const MainEff
         return PF_Err_NONE;
     }
     const PF_ParamIndex index = extra->param_index;
-    if (index == kQuorvaleParamPresetsSave) {
+    if (index == kMainParamPresetsSave) {
         QuorvaleSuiteHandler companion(in_data->pica_basicP);
         companion->QRV_SaveButton();
         return PF_Err_NONE;
     }
-    if (index >= kQuorvaleParamSimulationQuality && index <= kQuorvaleParamMarginThreshold) {
+    if (index >= kMainParamSimulationQuality && index <= kMainParamMarginThreshold) {
         InvalidateMainEffectBuffer(in_data, true);
         return PF_Err_NONE;
     }
-    if (index == kQuorvaleParamCacheInOut) {
+    if (index == kMainParamCacheInOut) {
         return CacheInOut(in_data);
     }
     // The parameter array holds in_data's count of parameters; a higher index is not read.
-    if (index == kQuorvaleParamSimulation && params != nullptr && index < in_data->num_params &&
+    if (index == kMainParamSimulation && params != nullptr && index < in_data->num_params &&
         params[index] != nullptr && params[index]->u.pd.value == kQuorvaleSimulationOn) {
         SimulationSwitchedOn(in_data, globals.pluginID);
     }
@@ -167,7 +170,7 @@ PF_Err UserChangedParam(PF_InData* in_data, PF_ParamDef* params[], const MainEff
 // "Shy"; the companion hears of a switch that changed.
 PF_Err UpdateParamsUI(PF_InData* in_data, const QuorvaleEffectDescription& effect,
                       const MainEffectGlobals& globals) {
-    if (effect.params.size() < static_cast<std::size_t>(kQuorvaleParamSolo)) {
+    if (effect.params.size() < static_cast<std::size_t>(kMainParamSolo)) {
         return PF_Err_NONE;
     }
     AEGP_SuiteHandler suites(in_data->pica_basicP);
@@ -177,7 +180,7 @@ PF_Err UpdateParamsUI(PF_InData* in_data, const QuorvaleEffectDescription& effec
     if (suites.PFInterfaceSuite1()->AEGP_GetNewEffectForEffect(globals.pluginID, in_data->effect_ref,
                                                                &self) == A_Err(0) &&
         self != nullptr) {
-        for (PF_ParamIndex index : {kQuorvaleParamSolo, kQuorvaleParamShy}) {
+        for (PF_ParamIndex index : {kMainParamSolo, kMainParamShy}) {
             AEGP_StreamRefH stream = nullptr;
             if (suites.StreamSuite7()->AEGP_GetNewEffectStreamByIndex(globals.pluginID, self, index,
                                                                       &stream) == A_Err(0) &&
@@ -200,7 +203,7 @@ PF_Err UpdateParamsUI(PF_InData* in_data, const QuorvaleEffectDescription& effec
             const bool shy = instanceShy == 1;
             if (GetMainEffectUISwitches(suites, self).shy != shy) {
                 // The instance already holds the switch: only the parameter follows it.
-                GR_AE_ParamObj shyParam(in_data->pica_basicP, self, kQuorvaleParamShy);
+                GR_AE_ParamObj shyParam(in_data->pica_basicP, self, kMainParamShy);
                 if (shyParam.Aquire() == A_Err(0) && shyParam.GetValue() == A_Err(0)) {
                     shyParam.Value().one_d = shy ? 1 : 0;
                     shyParam.SetValue();

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_effect/AE/main/QuorvaleEffectParamsSetup.h"
 #include "host/include/AE_Effect.h"
 
@@ -20,18 +21,6 @@ struct QuorvaleEffectDescription {
 PF_Err QuorvaleEffectEntry(const QuorvaleEffectDescription& effect, PF_Cmd cmd, PF_InData* in_data,
                            PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
                            void* extra) noexcept;
-
-// Parameter indices of the main effect that the dispatch reacts to.
-enum QuorvaleEffectParamIndex : PF_ParamIndex {
-    kQuorvaleParamShy = 8,
-    kQuorvaleParamSolo = 9,
-    kQuorvaleParamSimulation = 68,
-    kQuorvaleParamCacheInOut = 70,
-    kQuorvaleParamSimulationQuality = 71,
-    kQuorvaleParamMarginThreshold = 74,
-    kQuorvaleParamCacheFolder = 75,
-    kQuorvaleParamPresetsSave = 80
-};
 
 // "Simulation:" popup values.
 inline constexpr A_long kQuorvaleSimulationOff = 1;

@@ -1,6 +1,6 @@
 #include "Quorvale_effect/AE/main/QuorvaleEffectParamsSetup.h"
 
-#include "Quorvale_effect/AE/shell/EffectParamsSetup.h"
+#include "plugin_shell/EffectParamsSetup.h"
 
 PF_Err QuorvaleParamsSetupFrame(PF_InData* in_data, PF_OutData* out_data, std::span<const PF_ParamDef> table,
                                 QuorvaleDefaultArbMaker makeDefault) {

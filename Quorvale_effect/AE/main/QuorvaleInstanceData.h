@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "Quorvale_effect/AE/shell/IdentityVariables.h"
+#include "plugin_shell/IdentityVariables.h"
 #include "host/include/AE_Effect.h"
 
 struct MainEffectGlobals;

@@ -8,8 +8,8 @@
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataUndo.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
-#include "framework/sequence/MainEffectTreeData.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 
 namespace {
 

@@ -2,18 +2,13 @@
 
 #include <vector>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "host/include/AE_Effect.h"
 
 // Undo entries of the main effect: the tree data's general state, node data, UI data and known states
 // mirrored into the hidden arbitrary-data parameters 1 to 4, so that the host's undo brings them back.
 // Each works on the live session data that in_data's sequence-data handle names and does nothing
 // without one.
-inline constexpr PF_ParamIndex kMainParamUndoGeneralState = 1;
-inline constexpr PF_ParamIndex kMainParamUndoData = 2;
-inline constexpr PF_ParamIndex kMainParamUndoUI = 3;
-inline constexpr PF_ParamIndex kMainParamUndoKnownStates = 4;
-// Hidden slider 0 .. 1,000,000 that counts cache-busting changes.
-inline constexpr PF_ParamIndex kMainParamCachingCounter = 78;
 // The counter wraps to 0 here.
 inline constexpr int kCachingCounterWrap = 100000;
 

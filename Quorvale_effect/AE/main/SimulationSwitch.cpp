@@ -2,7 +2,7 @@
 
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
-#include "Quorvale_panel/AE/QuorvaleFilePaths.h"
+#include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/uid/GR_UID.h"
 
@@ -17,7 +17,7 @@ void SwitchSimulationOff(PF_InData* in_data) {
     if (self.GetCurrent(in_data) != A_Err(0)) {
         return;
     }
-    GR_AE_ParamObj simulation(in_data->pica_basicP, self.Effect(), kQuorvaleParamSimulation);
+    GR_AE_ParamObj simulation(in_data->pica_basicP, self.Effect(), kMainParamSimulation);
     if (simulation.Aquire() == A_Err(0) && simulation.GetValue() == A_Err(0)) {
         simulation.Value().one_d = kQuorvaleSimulationOff;
         simulation.SetValue();
@@ -44,7 +44,7 @@ bool SetCacheFolderIfEmpty(PF_InData* in_data, AEGP_PluginID pluginID, const std
     if (self.GetCurrent(in_data) != A_Err(0)) {
         return false;
     }
-    GR_AE_ParamObj param(in_data->pica_basicP, self.Effect(), kQuorvaleParamCacheFolder);
+    GR_AE_ParamObj param(in_data->pica_basicP, self.Effect(), kMainParamCacheFolder);
     if (param.Aquire() != A_Err(0)) {
         return false;
     }

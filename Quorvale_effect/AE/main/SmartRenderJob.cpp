@@ -1,6 +1,6 @@
 #include "Quorvale_effect/AE/main/SmartRenderJob.h"
 
-#include "Quorvale_effect/AE/shell/SmartRenderCopy.h"
+#include "plugin_shell/SmartRenderCopy.h"
 
 SmartRenderJob::SmartRenderJob(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra)
     : in_data_(in_data), out_data_(out_data), extra_(extra) {}

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/memory/GRFX_ScopedMem.h"
 #include "tests/controls_effect/plugins/controls_probe.h"
@@ -58,11 +58,6 @@ void Drive(PF_InData* in, ControlsProbeDrive& d) {
 }
 
 } // namespace
-
-// The probe addresses no message to itself.
-PF_Err RespondtoAEGP(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
-    return PF_Err_NONE;
-}
 
 QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef*[],
                                       PF_LayerDef*, void* extra) {

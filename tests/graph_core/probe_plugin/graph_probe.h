@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Quorvale_panel/AE/QuorvaleStoredRecord.h"
+#include "Quorvale_panel/AE/link/QuorvaleStoredRecord.h"
 
 // The probe's instance record, inside its sequence-data handle. The probe answers messages as a
 // controls effect answers them: its UID, a node record and a box record, each with a provisional

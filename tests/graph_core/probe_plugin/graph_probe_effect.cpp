@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "Quorvale_panel/AE/BasicNodeData.h"
-#include "Quorvale_panel/AE/ControlsEffectNodeDataHandler.h"
-#include "Quorvale_panel/AE/KM_GlobalData.h"
-#include "Quorvale_panel/AE/QuorvaleStoredRecord.h"
-#include "Quorvale_panel/AE/QuorvaleTalkToEffect.h"
-#include "Quorvale_panel/AE/QuorvaleUndoEntry.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/QuorvaleStoredRecord.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
+#include "Quorvale_panel/AE/link/QuorvaleUndoEntry.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
@@ -200,8 +200,9 @@ PF_Err Drive(PF_InData* in, GraphProbeDrive& d) {
 
 } // namespace
 
-// The probe's answer, as a controls effect gives it for commands 0-9.
-PF_Err RespondtoAEGP(PF_InData* in, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void* extra) {
+// The probe's answer, as a controls effect gives it for commands 0-9. Registered as the plug-in's
+// responder, so that a record the probe addresses to itself reaches it.
+static PF_Err GraphProbeRespond(PF_InData* in, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void* extra) {
     if (!IsQuorvaleTalkRecord(extra))
         return PF_Err_NONE;
     auto& m = *static_cast<QuorvaleTalkToEffect*>(extra);
@@ -263,6 +264,10 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
         case PF_Cmd_GLOBAL_SETUP:
             out->my_version = PF_VERSION(1, 0, 0, PF_Stage_DEVELOP, 1);
             out->out_flags2 = PF_OutFlag2_SUPPORTS_SMART_RENDER | PF_OutFlag2_FLOAT_COLOR_AWARE;
+            SetQuorvaleResponder(&GraphProbeRespond);
+            return PF_Err_NONE;
+        case PF_Cmd_GLOBAL_SETDOWN:
+            SetQuorvaleResponder(nullptr);
             return PF_Err_NONE;
         case PF_Cmd_PARAMS_SETUP:
             return ParamsSetup(in, out);
@@ -292,7 +297,7 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
             return HandleArbitrary(in, out, params, output, extra);
         case PF_Cmd_COMPLETELY_GENERAL:
             if (IsQuorvaleTalkRecord(extra))
-                return RespondtoAEGP(in, out, params, output, extra);
+                return GraphProbeRespond(in, out, params, output, extra);
             if (extra != nullptr && std::memcmp(extra, "GraphDrive", 11) == 0)
                 return Drive(in, *static_cast<GraphProbeDrive*>(extra));
             return PF_Err_NONE;

@@ -1,0 +1,369 @@
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_panel/AE/core/ConnectorData.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/ui_drawing/GRFX_Images.h"
+#include "framework/ui_drawing/GR_UIDrawing.h"
+#include "framework/ui_drawing/UIeventData.h"
+
+namespace {
+
+// Longest image path; longer ones are cut.
+constexpr std::size_t kMaxImagePath = 520;
+
+constexpr const char* kEditorFont = "LucidaGrande";
+
+GRFX_ImageFile* TableImage(KM_GlobalData* globalData, int index) {
+    if (globalData == nullptr || globalData->imageTable == nullptr || index < 0 || index >= kEditorImageCount)
+        return nullptr;
+    GRFX_ImageFile* file = globalData->imageTable[index];
+    return file != nullptr && file->HasImage() ? file : nullptr;
+}
+
+} // namespace
+
+const char kEditorImageNames[kEditorImageCount][kEditorImageNameSize] = {
+    "dotbig.png",
+    "node.png",
+    "nodeIcon.png",
+    "dotbig.png",
+    "dot_red.png",
+    "dot_green.png",
+    "dot_blue.png",
+    "dot_alpha.png",
+    "dot_mask.png",
+    "bg_icon.png",
+    "bg_node.png",
+    "button_base.png",
+    "button_base_effect.png",
+    "active_node.png",
+    "passive_icon.png",
+    "springy_node.png",
+    "exlude_node.png",
+    "gravity_node.png",
+    "replicator_node.png",
+    "shoot_node.png",
+    "wind_icon.png",
+    "emitter_icon.png",
+    "particle_icon.png",
+    "springy_icon.png",
+    "replicate_icon.png",
+    "lights_icon.png",
+    "replicator_icon.png",
+    "shoot_icon.png",
+    "wind_icon.png",
+    "chain_icon.png",
+    "weld_icon.png",
+    "layerset_icon.png",
+    "pivot_icon.png",
+    "bomb_icon.png",
+    "force_icon.png",
+    "shape_icon.png",
+    "transform_icon.png",
+    "aux_icon.png",
+    "rep_emitter_icon.png",
+    "turbulence_icon.png",
+    "grid_emitter_icon.png",
+    "black_hole_icon.png",
+    "setting_icon.png",
+    "presets_button_main_effect_image.png",
+    "motion_icon.png",
+    "combine_icon.png",
+    "model_icon.png",
+    "material_icon.png",
+    "helpers_off_icon.png",
+    "helpers_on_icon.png",
+    "locate_icon.png",
+    "node_presets_icon.png",
+    "shy_off_icon.png",
+    "shy_on_icon.png",
+    "solo_off_icon.png",
+    "solo_on_icon.png",
+    "visibility_off_icon.png",
+    "visibility_on_icon.png",
+    "motion_blur_off_icon.png",
+    "motion_blur_on_icon.png",
+    "group_node_icon.png",
+    "distort_node_icon.png",
+    "bg_node_model.png",
+    "lock_icon_lock.png",
+    "lock_icon_open.png",
+    "physical_icon.png",
+    "physical_force_icon.png",
+    "bg_physics.png",
+};
+
+// ---- Time ----
+
+A_Time Float2Time(float seconds, std::int32_t scale) {
+    A_Time t{};
+    const float value = static_cast<float>(scale) * seconds;
+    // Values the time field cannot hold are clamped; not-a-number gives 0.
+    if (value != value)
+        t.value = 0;
+    else if (value >= 2147483520.0f)
+        t.value = std::numeric_limits<A_long>::max();
+    else if (value <= -2147483648.0f)
+        t.value = std::numeric_limits<A_long>::min();
+    else
+        t.value = static_cast<A_long>(value);
+    t.scale = static_cast<A_u_long>(scale);
+    return t;
+}
+
+std::int32_t Time2Frames(float) {
+    return 0;
+}
+
+// ---- Editor images ----
+
+void LoadImageArray(GR_UIGlobalData*, GRFX_ImageFile** images, const char* folder) {
+    if (images == nullptr)
+        return;
+    std::string base = folder != nullptr ? folder : "";
+    for (char& c : base)
+        if (c == ':')
+            c = '/';
+    for (int i = 0; i < kEditorImageCount; ++i) {
+        images[i] = nullptr;
+        std::string path = base + kEditorImageNames[i];
+        if (path.size() > kMaxImagePath)
+            path.resize(kMaxImagePath);
+        images[i] = new GRFX_ImageFile(path.c_str());
+    }
+}
+
+void ReleaseImageArray(GRFX_ImageFile** images) {
+    if (images == nullptr)
+        return;
+    for (int i = 0; i < kEditorImageCount; ++i) {
+        delete images[i];
+        images[i] = nullptr;
+    }
+}
+
+void ReleaseImageArray(QuorvaleGlobalData* globalData) {
+    if (globalData != nullptr)
+        ReleaseImageArray(globalData->imageTable);
+}
+
+void DrawImageFromArray(const GR_Rect& rect, int index, UIeventData* event, KM_GlobalData* globalData,
+                        bool interpolate) {
+    GRFX_ImageFile* file = TableImage(globalData, index);
+    if (file == nullptr || event == nullptr || event->surface == nullptr)
+        return;
+    GRFX_GraphicPortBitmap bitmap;
+    if (!bitmap.CopyImageFromGRImage(event, *file) || bitmap.drawbotImage == nullptr)
+        return;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width == file->vars.width && height == file->vars.height) {
+        GR_DrawImage(event, rect, bitmap.drawbotImage);
+        return;
+    }
+    if (width <= 0 || height <= 0 || file->vars.width <= 0 || file->vars.height <= 0)
+        return;
+    GR_SavePortGfxState(event);
+    GR_Matrix3x3 m{};
+    m.mat[0][0] = float(width) / float(file->vars.width);
+    m.mat[1][1] = float(height) / float(file->vars.height);
+    m.mat[2][0] = float(rect.left);
+    m.mat[2][1] = float(rect.top);
+    m.mat[2][2] = 1.0f;
+    GR_SetPortMatrix3x3(event, m);
+    if (interpolate && event->surfaceSuite != nullptr)
+        event->surfaceSuite->SetInterpolationPolicy(event->surface, kDRAWBOT_InterpolationPolicy_High);
+    GR_DrawImage(event, GR_Rect{0, 0, file->vars.height, file->vars.width}, bitmap.drawbotImage);
+    GR_RestorePortGfxState(event);
+}
+
+void DrawImageFromArray(int index, int x, int y, int width, int height, UIeventData* event,
+                        KM_GlobalData* globalData, bool interpolate) {
+    GRFX_ImageFile* file = TableImage(globalData, index);
+    if (file == nullptr)
+        return;
+    if (width == 0)
+        width = file->vars.width;
+    if (height == 0)
+        height = file->vars.height;
+    DrawImageFromArray(GR_Rect{y, x, y + height, x + width}, index, event, globalData, interpolate);
+}
+
+void KM_DrawText(UIeventData* event, const char* text, const GR_Rect& rect, const GR_RGBA& colour, int size,
+                 int horizontal, int vertical, int xOffset, int yOffset) {
+    if (event == nullptr || text == nullptr)
+        return;
+    GR_DrawText(event, text, static_cast<int>(std::strlen(text)), rect, &colour, kEditorFont, size,
+                horizontal, vertical, xOffset, yOffset);
+}
+
+// ---- Undo ----
+
+void CloseUndoGroup(KM_GlobalData* globalData) {
+    if (globalData == nullptr || globalData->undoGroupOpen == 0)
+        return;
+    // Runs on the way out of every event, also while an exception passes: nothing may escape.
+    try {
+        if (globalData->pica_basicP != nullptr) {
+            AEGP_SuiteHandler suites(globalData->pica_basicP);
+            suites.UtilitySuite6()->AEGP_EndUndoGroup();
+        }
+    } catch (...) {
+    }
+    globalData->undoGroupOpen = 0;
+}
+
+// ---- Host project ----
+
+namespace {
+
+// Reads one layer stream at the time: its value and whether it varies. False when a call failed.
+bool ReadLayerStream(AEGP_SuiteHandler& suites, AEGP_LayerH layer, AEGP_LayerStream which, const A_Time& time,
+                     AEGP_StreamVal2& value, std::uint8_t& varies) {
+    AEGP_StreamRefH stream = nullptr;
+    if (suites.StreamSuite7()->AEGP_GetNewLayerStream(0, layer, which, &stream) != A_Err(0) ||
+        stream == nullptr)
+        return false;
+    AEGP_StreamValue2 read{};
+    A_Err err = suites.StreamSuite7()->AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_CompTime, &time,
+                                                              false, &read);
+    A_Boolean timeVarying = false;
+    if (err == A_Err(0)) {
+        value = read.val;
+        err = suites.StreamSuite7()->AEGP_IsStreamTimevarying(stream, &timeVarying);
+        if (err == A_Err(0))
+            varies = timeVarying ? 1 : 0;
+        suites.StreamSuite7()->AEGP_DisposeStreamValue(&read);
+    }
+    suites.StreamSuite7()->AEGP_DisposeStream(stream);
+    return err == A_Err(0);
+}
+
+const SPBasicSuite* BasicOf(const QuorvaleGlobalData* globalData) {
+    return globalData != nullptr ? globalData->pica_basicP : nullptr;
+}
+
+} // namespace
+
+KM_LayerTransformation GetLayerTransformationAtTime(AEGP_LayerH layer, float seconds,
+                                                    QuorvaleGlobalData* globalData) {
+    KM_LayerTransformation t;
+    const SPBasicSuite* basic = BasicOf(globalData);
+    if (basic == nullptr || layer == nullptr)
+        return t;
+    AEGP_SuiteHandler suites(basic);
+    const A_Time time = Float2Time(seconds, 1000);
+    AEGP_StreamVal2 value{};
+    if (!ReadLayerStream(suites, layer, AEGP_LayerStream_POSITION, time, value, t.positionVaries))
+        return t;
+    t.positionX = static_cast<float>(value.three_d.x);
+    t.positionY = static_cast<float>(value.three_d.y);
+    if (!ReadLayerStream(suites, layer, AEGP_LayerStream_ANCHORPOINT, time, value, t.anchorVaries))
+        return t;
+    t.anchorX = static_cast<float>(value.three_d.x);
+    t.anchorY = static_cast<float>(value.three_d.y);
+    if (!ReadLayerStream(suites, layer, AEGP_LayerStream_ROTATION, time, value, t.rotationVaries))
+        return t;
+    t.rotation = static_cast<float>(value.one_d);
+    return t;
+}
+
+PF_FloatMatrix returnLayerMatrix(AEGP_LayerH layer, QuorvaleGlobalData* globalData, A_Time time) {
+    PF_FloatMatrix out{};
+    for (int i = 0; i < 3; ++i)
+        out.mat[i][i] = 1.0;
+    const SPBasicSuite* basic = BasicOf(globalData);
+    if (basic == nullptr || layer == nullptr)
+        return out;
+    AEGP_SuiteHandler suites(basic);
+    A_Matrix4 world{};
+    if (suites.LayerSuite5()->AEGP_GetLayerToWorldXformFromView(layer, &time, &time, &world) != A_Err(0))
+        return out;
+    // M3 first, then the translation: M3 * T with T = [[1 0 0] [0 1 0] [x y 1]].
+    const double x = world.mat[3][0];
+    const double y = world.mat[3][1];
+    for (int r = 0; r < 3; ++r) {
+        out.mat[r][0] = world.mat[r][0] + world.mat[r][2] * x;
+        out.mat[r][1] = world.mat[r][1] + world.mat[r][2] * y;
+        out.mat[r][2] = world.mat[r][2];
+    }
+    return out;
+}
+
+bool duplicateQuorvaleComp(AEGP_ItemH newItem, AEGP_ItemH sourceItem, QuorvaleGlobalData* globalData) {
+    const SPBasicSuite* basic = BasicOf(globalData);
+    if (basic == nullptr)
+        return true;
+    AEGP_SuiteHandler suites(basic);
+    AEGP_ProjectH project = nullptr;
+    AEGP_ItemH root = nullptr;
+    if (suites.ProjSuite9()->AEGP_GetProjectByIndex(0, &project) != A_Err(0) ||
+        suites.ProjSuite9()->AEGP_GetProjectRootFolder(project, &root) != A_Err(0))
+        return true;
+    AEGP_ItemSuite7* items = suites.ItemSuite7();
+    AEGP_ItemH target = nullptr;
+    AEGP_ItemH item = nullptr;
+    if (items->AEGP_GetFirstProjItem(project, &item) != A_Err(0))
+        return true;
+    // Every item counts, the first one too: a folder there is found like any other.
+    while (item != nullptr && target == nullptr) {
+        AEGP_ItemType type = 0;
+        if (items->AEGP_GetItemType(item, &type) != A_Err(0))
+            return true;
+        if (type == AEGP_ItemType_FOLDER) {
+            char name[AEGP_MAX_ITEM_NAME_SIZE] = {};
+            if (items->AEGP_GetItemName(item, name) != A_Err(0))
+                return true;
+            if (std::strcmp(name, "Quorvale") == 0) {
+                target = item;
+                break;
+            }
+        }
+        AEGP_ItemH next = nullptr;
+        if (items->AEGP_GetNextProjItem(project, item, &next) != A_Err(0))
+            return true;
+        item = next;
+    }
+    if (target == nullptr && items->AEGP_CreateNewFolder("Quorvale", root, &target) != A_Err(0))
+        return true;
+    if (items->AEGP_SetItemParentFolder(newItem, target) != A_Err(0))
+        return true;
+    char sourceName[AEGP_MAX_ITEM_NAME_SIZE] = "ain't got nothin";
+    if (items->AEGP_GetItemName(sourceItem, sourceName) != A_Err(0))
+        return true;
+    items->AEGP_SetItemName(newItem, sourceName);
+    return true;
+}
+
+bool duplicateCreateComp(QuorvaleGlobalData* globalData) {
+    const SPBasicSuite* basic = BasicOf(globalData);
+    if (basic == nullptr)
+        return true;
+    AEGP_SuiteHandler suites(basic);
+    AEGP_ItemH active = nullptr;
+    AEGP_CompH comp = nullptr, duplicate = nullptr;
+    AEGP_ItemH duplicateItem = nullptr;
+    if (suites.ItemSuite7()->AEGP_GetActiveItem(&active) != A_Err(0) || active == nullptr ||
+        suites.CompSuite14()->AEGP_GetCompFromItem(active, &comp) != A_Err(0) ||
+        suites.CompSuite14()->AEGP_DuplicateComp(comp, &duplicate) != A_Err(0) ||
+        suites.CompSuite14()->AEGP_GetItemFromComp(duplicate, &duplicateItem) != A_Err(0))
+        return true;
+    return duplicateQuorvaleComp(duplicateItem, active, globalData);
+}
+
+// ---- Graph ----
+
+bool CheckNodeZeroConnections(const BasicNodeData* node) {
+    if (node == nullptr)
+        return true;
+    for (const ConnectorData* c : node->connectors)
+        if (c != nullptr && !c->links.empty())
+            return false;
+    return true;
+}

@@ -1,0 +1,19 @@
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+
+#include "Quorvale_panel/AE/core/NodeBundle.h"
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
+
+KM_GlobalData::~KM_GlobalData() {
+    delete treeHouse;
+    treeHouse = nullptr;
+}
+
+void KM_GlobalData::CloseOpenUndoGroup() {
+    CloseUndoGroup(this);
+}
+
+QuorvaleGlobalData::~QuorvaleGlobalData() {
+    delete generalBundleData;
+    generalBundleData = nullptr;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "Quorvale_panel/AE/link/QuorvaleIdentityTable.h"
+#include "framework/serialize/GR_UIGlobalData.h"
+#include "host/include/AE_Effect.h"
+#include "host/include/AE_GeneralPlug.h"
+#include "host/include/SPBasic.h"
+
+class TreeHouse;
+class BasicDataFacilities;
+class GRFX_ImageFile;
+class GeneralBundleData;
+
+// The per-instance editor and graph state of one effect instance. One object per instance, prepared
+// anew by each command that needs it: the input data, basic suite and plug-in ID hold for the command
+// in hand only. Owns the graph container.
+class KM_GlobalData : public GR_UIGlobalData {
+public:
+    KM_GlobalData() = default;
+    ~KM_GlobalData() override;
+
+    // Ends the undo group the editor left open (CloseUndoGroup).
+    void CloseOpenUndoGroup() override;
+
+    // ---- Per-command host access ----
+    PF_InData* in_data = nullptr;
+    const SPBasicSuite* pica_basicP = nullptr;
+    AEGP_PluginID pluginID = 0;
+    // A copy of the plug-in's installed-key table, taken by each preparation.
+    IdentityVariables identity{};
+
+    // ---- Graph ----
+    TreeHouse* treeHouse = nullptr;   // the graph container; owned
+    TreeHouse* currentTree = nullptr; // the container a load or save works on; not owned
+
+    // ---- Host identification of the instance ----
+    AEGP_LayerH layer = nullptr;
+    AEGP_CompH comp = nullptr;
+    std::int32_t effectIndex = 0;
+    // Host time units per second of the parameter reads (ExternalParam); 0 = not set.
+    std::int32_t timeScale = 0;
+    std::uint8_t layerInfoPresent = 0;
+    std::uint8_t effectIndexPresent = 0;
+    // The composition time at which the instance's layer streams are read.
+    A_Time compTime{0, 1};
+
+    // ---- Graph flags ----
+    // The editor's solo switch, and whether solo is in force (a node carries the solo flag).
+    std::uint8_t soloSwitch = 0;
+    std::uint8_t soloInForce = 0;
+    // One node lives alone in its container: links are written with their stored identities.
+    std::uint8_t isolatedNode = 0;
+    // Links stay unresolved after a load.
+    std::uint8_t skipRelink = 0;
+
+    // ---- Editor ----
+    std::uint8_t lockButton = 1;
+    std::uint8_t undoGroupOpen = 0;
+    std::uint8_t alternativeUndoName = 0;
+    std::uint64_t currentNodeUID = 0;
+    // The table of the 68 loaded editor images that the editor's elements draw from; not owned.
+    GRFX_ImageFile** imageTable = nullptr;
+};
+
+// The main effect's and the controls effects' instance global data.
+class QuorvaleGlobalData : public KM_GlobalData {
+public:
+    QuorvaleGlobalData() = default;
+    ~QuorvaleGlobalData() override;
+
+    std::int16_t flags16 = 0;
+    std::uint8_t flag8a = 0;
+    std::uint8_t flag8b = 0;
+    // What pixel-valued controls parameters are divided by when they are mapped into node fields.
+    float pixelDivisor = 1.0f;
+    // The UI container that the graph loader made; not owned.
+    BasicDataFacilities* loaderUiContainer = nullptr;
+
+    // ---- Graph persistence (SerializeData, DeserializeData) ----
+    // The main effect's place on its layer is known: a save may write.
+    std::uint8_t canSave = 0;
+    // Set while the graph's records are written, and while the graph is rebuilt from them.
+    std::uint8_t saving = 0;
+    std::uint8_t loading = 0;
+    // The main effect's switches at the last load: shy (UI), solo and helpers (render).
+    std::uint8_t rememberedShy = 0;
+    std::uint8_t rememberedSolo = 0;
+    std::uint8_t rememberedHelpers = 0;
+    // {old UID, new UID} of the nodes given new UIDs while copies are taken in.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> uidConversion;
+    // The bundles of the graph as it was last saved or loaded; owned.
+    GeneralBundleData* generalBundleData = nullptr;
+};

@@ -1,0 +1,232 @@
+#include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "framework/host_sdk/AEGP_SuiteHandler.h"
+
+const char kQuorvaleLayerLinkExpression[] =
+    "x=[0,0,0]; n= thisComp.numLayers; for(i=0;i<n;i++) { \tl= thisComp.layer(i+1); \tif(l.hasVideo) "
+    "\t\tx+=l.toWorld([123.34,824.24,920.32],time); \t\tx[0]+= l.name.charCodeAt(); \t\tx[1]+= "
+    "l.name.charCodeAt(); \t\t} seedRandom(x[0]*x[1]+x[2] * x[0]);random(x[0]+x[1]+x[2]);";
+
+namespace {
+
+std::atomic<ExternalControlsParamHandler::RenderAgainFunc> gRenderAgain{nullptr};
+
+// Emitter types that read other layers: "Layer", "Text / Mask", "Spline", "Layer Path".
+bool EmitterTypeWatchesLayers(A_long type) {
+    return type == 4 || type == 5 || type == 10 || type == 11;
+}
+
+void InstallOnMain(PF_InData* in_data, const SPBasicSuite* basic, AEGP_EffectRefH mainEffect) {
+    if (mainEffect != nullptr)
+        EnableQuorvaleEffectExpression(in_data, basic, mainEffect);
+}
+
+bool WriteUIUpdate(A_long* list, A_long index) {
+    if (list == nullptr)
+        return false;
+    list[0] = index;
+    return true;
+}
+
+} // namespace
+
+A_Err EnableQuorvaleEffectExpression(PF_InData* in_data, const SPBasicSuite* basic, AEGP_EffectRefH effect) {
+    if (basic == nullptr && in_data != nullptr)
+        basic = in_data->pica_basicP;
+    if (basic == nullptr || effect == nullptr)
+        return A_Err(0);
+    AEGP_SuiteHandler suites(basic);
+    AEGP_StreamRefH stream = nullptr;
+    A_Err err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(
+        0, effect, kMainParamLinkLayersExpression, &stream);
+    if (err != A_Err(0) || stream == nullptr)
+        return err;
+    char text[2000] = {};
+    std::strncpy(text, kQuorvaleLayerLinkExpression, sizeof text - 1);
+    err = suites.StreamSuite7()->AEGP_SetExpression(0, stream, text);
+    if (err == A_Err(0))
+        err = suites.StreamSuite7()->AEGP_SetExpressionState(0, stream, 1);
+    suites.StreamSuite9()->AEGP_DisposeStream(stream);
+    return err;
+}
+
+void ExternalControlsParamHandler::SetRenderAgain(RenderAgainFunc func) {
+    gRenderAgain.store(func);
+}
+
+void ExternalControlsParamHandler::RenderMainAgain(PF_InData* in_data) {
+    if (RenderAgainFunc renderAgain = gRenderAgain.load())
+        renderAgain(in_data, true);
+}
+
+A_long ExternalControlsParamHandler::PopupValue(PF_ParamDef* params[], PF_ParamIndex index) {
+    if (params == nullptr || index < 0 || params[index] == nullptr)
+        return 0;
+    return params[index]->u.pd.value;
+}
+
+void ExternalControlsParamHandler::CopyMatchName(char* buffer, const char* name) {
+    if (buffer == nullptr)
+        return;
+    std::strncpy(buffer, name, kMatchNameSize - 1);
+    buffer[kMatchNameSize - 1] = '\0';
+}
+
+bool ExternalControlsParamHandler::HandleParamChange(PF_ParamIndex, PF_ParamDef*[], AEGP_EffectRefH,
+                                                     AEGP_EffectRefH, const SPBasicSuite*,
+                                                     PF_InData* in_data) {
+    RenderMainAgain(in_data);
+    return false;
+}
+
+bool ExternalControlsParamHandler::GetParamUIUpdate(A_long*) {
+    return false;
+}
+
+void ExternalControlsParamHandler::HandleUpdateParamUI(PF_InData*, PF_ParamDef*[]) {}
+
+void ExternalControlsParamHandler::GetControlsMatchName(char* buffer) {
+    CopyMatchName(buffer, "KM_Qorvle_cntrls_emitter_1");
+}
+
+// ---- Handlers that only make the main effect render again ----
+
+#define QUORVALE_PLAIN_HANDLER(Name, matchName)                                                              \
+    bool Name::HandleParamChange(PF_ParamIndex index, PF_ParamDef* params[], AEGP_EffectRefH mainEffect,     \
+                                 AEGP_EffectRefH controlsEffect, const SPBasicSuite* suiteBasic,             \
+                                 PF_InData* in_data) {                                                       \
+        return ExternalControlsParamHandler::HandleParamChange(index, params, mainEffect, controlsEffect,    \
+                                                               suiteBasic, in_data);                         \
+    }                                                                                                        \
+    bool Name::GetParamUIUpdate(A_long* list) {                                                              \
+        return ExternalControlsParamHandler::GetParamUIUpdate(list);                                         \
+    }                                                                                                        \
+    void Name::GetControlsMatchName(char* buffer) {                                                          \
+        CopyMatchName(buffer, matchName);                                                                    \
+    }
+
+QUORVALE_PLAIN_HANDLER(TransformNodeParamHandler, "KM_Qorvle_cntrls_transform_1")
+QUORVALE_PLAIN_HANDLER(MaterialNodeParamHandler, "KM_Qorvle_cntrls_material_1")
+QUORVALE_PLAIN_HANDLER(LightsNodeParamHandler, "KM_Qorvle_cntrls_lights_1")
+QUORVALE_PLAIN_HANDLER(AirNodeParamHandler, "KM_Qorvle_cntrls_air_1")
+QUORVALE_PLAIN_HANDLER(SplitterNodeParamHandler, "KM_Qorvle_cntrls_splitter_1")
+QUORVALE_PLAIN_HANDLER(PhysicsParamsNodeParamHandler, "KM_Qorvle_cntrls_phys_params_1")
+QUORVALE_PLAIN_HANDLER(OverrideNodeParamHandler, "KM_Qorvle_cntrls_override_1")
+QUORVALE_PLAIN_HANDLER(UIGroupNodeParamHandler, "KM_Qorvle_cntrls_uigroups_1")
+
+#undef QUORVALE_PLAIN_HANDLER
+
+// ---- Handlers whose one popup changes the visibility ----
+
+#define QUORVALE_POPUP_HANDLER(Name, popup, matchName)                                                       \
+    bool Name::HandleParamChange(PF_ParamIndex index, PF_ParamDef*[], AEGP_EffectRefH, AEGP_EffectRefH,      \
+                                 const SPBasicSuite*, PF_InData* in_data) {                                  \
+        RenderMainAgain(in_data);                                                                            \
+        return index == (popup);                                                                             \
+    }                                                                                                        \
+    bool Name::GetParamUIUpdate(A_long* list) {                                                              \
+        return WriteUIUpdate(list, popup);                                                                   \
+    }                                                                                                        \
+    void Name::GetControlsMatchName(char* buffer) {                                                          \
+        CopyMatchName(buffer, matchName);                                                                    \
+    }
+
+QUORVALE_POPUP_HANDLER(ModelDeformNodeParamHandler, 7, "KM_Qorvle_cntrls_modeldeform_1")
+QUORVALE_POPUP_HANDLER(ReplicatorEmitterNodeParamHandler, 29, "KM_Qorvle_cntrls_transform_1")
+QUORVALE_POPUP_HANDLER(MotionNodeParamHandler, 79, "KM_Qorvle_cntrls_space_1")
+QUORVALE_POPUP_HANDLER(PhysicsForcesNodeParamHandler, 7, "KM_Qorvle_cntrls_phys_forces_1")
+
+#undef QUORVALE_POPUP_HANDLER
+
+// ---- Handlers that also watch the composition's layers ----
+
+bool EmitterNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef* params[],
+                                                AEGP_EffectRefH mainEffect, AEGP_EffectRefH,
+                                                const SPBasicSuite* basicSuite, PF_InData* in_data) {
+    RenderMainAgain(in_data);
+    if (index != 7)
+        return false;
+    if (EmitterTypeWatchesLayers(PopupValue(params, index)))
+        InstallOnMain(in_data, basicSuite, mainEffect);
+    return true;
+}
+bool EmitterNodeParamHandler::GetParamUIUpdate(A_long* list) {
+    return WriteUIUpdate(list, 7);
+}
+void EmitterNodeParamHandler::GetControlsMatchName(char* buffer) {
+    CopyMatchName(buffer, "KM_Qorvle_cntrls_emitter_1");
+}
+
+bool ParticleNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef* params[],
+                                                 AEGP_EffectRefH mainEffect, AEGP_EffectRefH,
+                                                 const SPBasicSuite* basicSuite, PF_InData* in_data) {
+    RenderMainAgain(in_data);
+    if (index == 7) {
+        if (PopupValue(params, index) == 6)
+            InstallOnMain(in_data, basicSuite, mainEffect);
+        return true;
+    }
+    if (index == 31) {
+        const A_long value = PopupValue(params, index);
+        if (value == 3 || value == 4)
+            InstallOnMain(in_data, basicSuite, mainEffect);
+    }
+    return false;
+}
+bool ParticleNodeParamHandler::GetParamUIUpdate(A_long* list) {
+    return WriteUIUpdate(list, 7);
+}
+void ParticleNodeParamHandler::GetControlsMatchName(char* buffer) {
+    CopyMatchName(buffer, "KM_Qorvle_cntrls_particle_1");
+}
+
+bool FieldsNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef* params[],
+                                               AEGP_EffectRefH mainEffect, AEGP_EffectRefH,
+                                               const SPBasicSuite* basicSuite, PF_InData* in_data) {
+    RenderMainAgain(in_data);
+    if (index == 8 && PopupValue(params, index) == 2)
+        InstallOnMain(in_data, basicSuite, mainEffect);
+    return index == 7;
+}
+bool FieldsNodeParamHandler::GetParamUIUpdate(A_long* list) {
+    return WriteUIUpdate(list, 7);
+}
+void FieldsNodeParamHandler::GetControlsMatchName(char* buffer) {
+    CopyMatchName(buffer, "KM_Qorvle_cntrls_space_1");
+}
+
+// The model kind's own reaction: the control null's button (56) makes the node depend on a layer, and
+// the model type (7, read by 18) changes the visibility.
+bool ModelNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef*[], AEGP_EffectRefH mainEffect,
+                                              AEGP_EffectRefH controlsEffect, const SPBasicSuite* basicSuite,
+                                              PF_InData* in_data) {
+    RenderMainAgain(in_data);
+    if (index == 56) {
+        InstallOnMain(in_data, basicSuite, mainEffect);
+        return true;
+    }
+    if (index == 18) {
+        const SPBasicSuite* b =
+            basicSuite != nullptr ? basicSuite : (in_data != nullptr ? in_data->pica_basicP : nullptr);
+        if (b == nullptr || controlsEffect == nullptr)
+            return false;
+        AEGP_SuiteHandler suites(b);
+        PF_ParamType type = PF_Param_RESERVED;
+        PF_ParamDefUnion value;
+        std::memset(&value, 0, sizeof value);
+        if (suites.EffectSuite3()->AEGP_GetEffectParamUnionByIndex(0, controlsEffect, 7, &type, &value) !=
+            A_Err(0))
+            return false;
+        return type == PF_Param_POPUP && value.pd.value == 2;
+    }
+    return index == 7;
+}
+bool ModelNodeParamHandler::GetParamUIUpdate(A_long* list) {
+    return ExternalControlsParamHandler::GetParamUIUpdate(list);
+}
+void ModelNodeParamHandler::GetControlsMatchName(char* buffer) {
+    CopyMatchName(buffer, "KM_Qorvle_cntrls_model_1");
+}
