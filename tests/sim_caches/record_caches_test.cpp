@@ -301,14 +301,18 @@ TEST(FrameCaches, EditedCurveIsNeverReadFromAnOldCache) {
     // A cache left from an earlier frame (one that ended before its release, or a model bundle's).
     cache_bundle_params(f.info.bundles[0]);
     cache_physics_forces_params(f.info.model_bundles[0].physics_forces);
-    const auto* oldForce = f.force.cachedParams.get();
+    // Held here so that it stays readable after the frame replaces it.
+    const std::shared_ptr<param_cache_base> oldForce = f.force.cachedParams;
     EXPECT_EQ(CacheOf<force_cached_params>(f.force)->wind_spin_over_life.at(1.0f), 1.0f);
 
     // The user edits the wind curve and the model's physics curve: the values get new UIDs.
     f.wind.Set(ConstantGraph(0.125f, 31));
     f.affect.Set(ConstantGraph(0.75f, 32));
     frame_param_caches caches(f.info);
-    EXPECT_NE(f.force.cachedParams.get(), oldForce);
+    // The old cache still holds the old curve; the record reads the edited one.
+    const auto* old = dynamic_cast<const force_cached_params*>(oldForce.get());
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->wind_spin_over_life.at(1.0f), 1.0f);
     EXPECT_EQ(CacheOf<force_cached_params>(f.force)->wind_spin_over_life.at(1.0f), 0.125f);
     EXPECT_EQ(CacheOf<phys_cached_params>(f.modelPhysics)->affect_over_life.at(0.5f), 0.75f);
     EXPECT_EQ(CacheOf<phys_cached_params>(f.physics)->affect_over_life.at(0.5f), 0.75f);
