@@ -9,18 +9,15 @@ namespace host {
 Json& Json::operator[](const std::string& key) {
     if (type_ == Type::Null)
         type_ = Type::Object;
-    for (auto& m : members_)
-        if (m.first == key)
-            return m.second;
-    members_.emplace_back(key, Json());
-    return members_.back().second;
+    const auto [it, added] = index_.try_emplace(key, members_.size());
+    if (added)
+        members_.emplace_back(key, Json());
+    return members_[it->second].second;
 }
 
 const Json* Json::find(const std::string& key) const {
-    for (auto& m : members_)
-        if (m.first == key)
-            return &m.second;
-    return nullptr;
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &members_[it->second].second;
 }
 
 static void escapeTo(std::string& out, const std::string& s) {
@@ -195,9 +192,16 @@ struct Parser {
                 case 't': out += '\t'; break;
                 case 'u': {
                     uint32_t cp = hex4();
-                    if (cp >= 0xD800 && cp < 0xDC00 && pos + 6 <= s.size() && s[pos] == '\\' && s[pos + 1] == 'u') {
+                    if (cp >= 0xDC00 && cp < 0xE000)
+                        fail("broken surrogate escape");
+                    if (cp >= 0xD800 && cp < 0xDC00) {
+                        // A high surrogate must be followed by an escaped low one.
+                        if (pos + 2 > s.size() || s[pos] != '\\' || s[pos + 1] != 'u')
+                            fail("broken surrogate escape");
                         pos += 2;
-                        uint32_t lo = hex4();
+                        const uint32_t lo = hex4();
+                        if (lo < 0xDC00 || lo >= 0xE000)
+                            fail("broken surrogate escape");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                     }
                     appendUtf8(out, cp);
@@ -263,6 +267,10 @@ struct Parser {
             if (end == num.c_str() || *end != '\0') {
                 pos = start;
                 fail("bad number");
+            }
+            if (!std::isfinite(d)) {
+                pos = start;
+                fail("number out of range");
             }
             result = Json(d);
         } else {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -48,7 +49,8 @@ public:
 
     std::string dump(int indent = 2) const;
 
-    // Throws JsonError with the position of the first fault.
+    // Throws JsonError with the position of the first fault. Numbers must be finite; \u escapes must
+    // pair surrogates correctly; a key given twice keeps its last value.
     static Json parse(const std::string& text);
 
 private:
@@ -59,7 +61,8 @@ private:
     double number_ = 0;
     std::string string_;
     std::vector<Json> items_;
-    std::vector<std::pair<std::string, Json>> members_;
+    std::vector<std::pair<std::string, Json>> members_; // in insertion order, for the writer
+    std::unordered_map<std::string, size_t> index_;       // key -> position in members_
 };
 
 struct JsonError : std::runtime_error {

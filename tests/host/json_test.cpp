@@ -54,3 +54,36 @@ TEST(HostJson, Base64RoundTripsEveryLength) {
     EXPECT_EQ(host::base64Encode("Man", 3), "TWFu");
     EXPECT_THROW(host::base64Decode("ab*d"), host::JsonError);
 }
+
+TEST(HostJson, RefusesBrokenSurrogatesAndNonFiniteNumbers) {
+    const char* cases[] = {
+        "\"\\ud83d\"",        // high surrogate at the end
+        "\"\\ud83dx\"",       // high surrogate followed by a plain character
+        "\"\\ud83d\\u0041\"", // high surrogate followed by a non-surrogate escape
+        "\"\\ud83d\\ud83d\"", // two high surrogates
+        "\"\\ude00\"",        // a low surrogate alone
+        "1e999",
+        "-1e999",
+        "[1, 2e400]",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        EXPECT_THROW(Json::parse(c), host::JsonError);
+    }
+    EXPECT_EQ(Json::parse("1.7e308").number(), 1.7e308);
+}
+
+TEST(HostJson, KeysAreFoundInLargeObjectsAndTheLastOfTwinsWins) {
+    std::string text = "{";
+    for (int i = 0; i < 5000; ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += ",\"k7\":-1}";
+    const Json o = Json::parse(text);
+    ASSERT_EQ(o.members().size(), 5000u);
+    EXPECT_EQ(o.find("k4999")->number(), 4999);
+    EXPECT_EQ(o.find("k7")->number(), -1);
+    EXPECT_EQ(o.find("k5000"), nullptr);
+    // Members keep their first order for the writer.
+    EXPECT_EQ(o.members()[0].first, "k0");
+    EXPECT_EQ(o.members()[4999].first, "k4999");
+}
