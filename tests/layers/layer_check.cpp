@@ -67,7 +67,9 @@ std::string bind_kind(std::string pattern, const std::string& kind) {
     return pattern;
 }
 
-bool is_ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_ident_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Matches one name (or folder segment) against a pattern; the wildcard stands for a non-empty identifier.
 // `kind` holds the binding so far (empty when none) and receives the new one.
@@ -324,12 +326,14 @@ Table parse_table(const fs::path& root, const std::string& rel) {
         const std::string name = t.label(Unit{static_cast<int>(r), kWildcard});
         for (const std::string& lib : row.libraries)
             if (auto [it, fresh] = library_rows.emplace(lib, static_cast<int>(r)); !fresh)
-                t.errors.push_back({rel, row.line, "library " + lib + " -> (also in the row of " +
-                                                       t.label(Unit{it->second, kWildcard}) + ")"});
+                t.errors.push_back({rel, row.line,
+                                    "library " + lib + " -> (also in the row of " +
+                                        t.label(Unit{it->second, kWildcard}) + ")"});
         for (const FolderSpec& f : row.folders) {
             if (auto [it, fresh] = folder_rows.emplace(f.path, static_cast<int>(r)); !fresh)
-                t.errors.push_back({rel, row.line, "folder " + name + " -> " + f.path + " (also held by " +
-                                                       t.label(Unit{it->second, kWildcard}) + ")"});
+                t.errors.push_back({rel, row.line,
+                                    "folder " + name + " -> " + f.path + " (also held by " +
+                                        t.label(Unit{it->second, kWildcard}) + ")"});
             bool found = false;
             if (f.path.find(kWildcard) == std::string::npos) {
                 found = fs::is_directory(root / f.path);
@@ -364,8 +368,8 @@ Table parse_table(const fs::path& root, const std::string& rel) {
             for (const std::string& e : f.except)
                 if (folder_rows.count(e) == 0)
                     t.errors.push_back({rel, t.rows[r].line,
-                                        "folder " + t.label(Unit{static_cast<int>(r), kWildcard}) + " -> " + e +
-                                            " (left out, but held by no other row)"});
+                                        "folder " + t.label(Unit{static_cast<int>(r), kWildcard}) + " -> " +
+                                            e + " (left out, but held by no other row)"});
     return t;
 }
 
@@ -417,7 +421,8 @@ std::vector<Include> scan_includes(const std::string& text) {
                 line_start = false;
             if (c == '#' && was_line_start) {
                 const size_t eol = text.find('\n', i);
-                const std::string rest = text.substr(i, eol == std::string::npos ? std::string::npos : eol - i);
+                const std::string rest =
+                    text.substr(i, eol == std::string::npos ? std::string::npos : eol - i);
                 std::smatch m;
                 if (std::regex_search(rest, m, directive)) {
                     out.push_back({line, m[2], m[1] == "\""});
@@ -435,7 +440,8 @@ std::vector<Include> scan_includes(const std::string& text) {
                     --b;
                 const std::string prefix = text.substr(b, i - b);
                 const size_t open = text.find('(', i);
-                if ((prefix == "R" || prefix == "u8R" || prefix == "uR" || prefix == "UR" || prefix == "LR") &&
+                if ((prefix == "R" || prefix == "u8R" || prefix == "uR" || prefix == "UR" ||
+                     prefix == "LR") &&
                     open != std::string::npos) {
                     raw_end = ")" + text.substr(i + 1, open - i - 1) + "\"";
                     st = State::Raw;
@@ -493,8 +499,8 @@ std::vector<Command> parse_cmake_commands(const std::string& text) {
         return Bracket{j + 1, end, std::min(end + close.size(), text.size())};
     };
     auto skip_to = [&](size_t stop) {
-        line += static_cast<int>(std::count(text.begin() + static_cast<long>(i),
-                                            text.begin() + static_cast<long>(stop), '\n'));
+        line += static_cast<int>(
+            std::count(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(stop), '\n'));
         i = stop;
     };
     auto skip_comment = [&]() {
@@ -566,8 +572,8 @@ std::vector<Command> parse_cmake_commands(const std::string& text) {
                     int nest = 0; // ${...} and $<...> keep their spaces-free insides whole
                     while (i < text.size()) {
                         const char d = text[i];
-                        if (nest == 0 && (std::isspace(static_cast<unsigned char>(d)) || d == '(' || d == ')' ||
-                                          d == '"' || d == '#'))
+                        if (nest == 0 && (std::isspace(static_cast<unsigned char>(d)) || d == '(' ||
+                                          d == ')' || d == '"' || d == '#'))
                             break;
                         if (d == '$' && i + 1 < text.size() && (text[i + 1] == '{' || text[i + 1] == '<')) {
                             s += d;
@@ -592,7 +598,9 @@ std::vector<Command> parse_cmake_commands(const std::string& text) {
     return out;
 }
 
-bool plain_name(const std::string& s) { return s.find('$') == std::string::npos; }
+bool plain_name(const std::string& s) {
+    return s.find('$') == std::string::npos;
+}
 
 // Arguments after a keyword of a cmake_parse_arguments-style call, up to the next keyword.
 std::vector<Arg> keyword_args(const std::vector<Arg>& args, const std::string& key,
@@ -629,9 +637,9 @@ std::map<std::string, Target> parse_cmake(const fs::path& root) {
             return t;
         };
         auto add_links = [&](Target& t, const std::vector<Arg>& links) {
-            static const std::set<std::string> skip = {"PUBLIC",      "PRIVATE",      "INTERFACE", "LINK_PUBLIC",
-                                                       "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES", "debug",
-                                                       "optimized",   "general"};
+            static const std::set<std::string> skip = {
+                "PUBLIC", "PRIVATE",   "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES",
+                "debug",  "optimized", "general"};
             for (const Arg& a : links)
                 if (!skip.count(a.text))
                     t.links.push_back({a.text, file, a.line});
@@ -640,9 +648,9 @@ std::map<std::string, Target> parse_cmake(const fs::path& root) {
             if (cmd.args.empty() || !plain_name(cmd.args[0].text))
                 continue;
             if (cmd.name == "add_library" || cmd.name == "add_executable") {
-                static const std::set<std::string> options = {"STATIC", "SHARED", "MODULE", "OBJECT",
-                                                              "INTERFACE", "EXCLUDE_FROM_ALL", "WIN32",
-                                                              "MACOSX_BUNDLE"};
+                static const std::set<std::string> options = {"STATIC", "SHARED",       "MODULE",
+                                                              "OBJECT", "INTERFACE",    "EXCLUDE_FROM_ALL",
+                                                              "WIN32",  "MACOSX_BUNDLE"};
                 const bool foreign = std::any_of(cmd.args.begin() + 1, cmd.args.end(), [](const Arg& a) {
                     return a.text == "IMPORTED" || a.text == "ALIAS";
                 });
@@ -771,8 +779,9 @@ std::vector<Violation> check_tree(const fs::path& root) {
             for (const std::string& src : t.sources) {
                 const std::optional<Unit> held = table.holder(src);
                 if (!held || !(*held == *unit))
-                    out.push_back({t.file, t.line, "sources " + name + " -> " + src + " (" +
-                                                       (held ? table.label(*held) : "no layer") + ")"});
+                    out.push_back({t.file, t.line,
+                                   "sources " + name + " -> " + src + " (" +
+                                       (held ? table.label(*held) : "no layer") + ")"});
             }
         const std::vector<std::string> allowed = table.may_link(*unit);
         for (const Target::Link& l : t.links)

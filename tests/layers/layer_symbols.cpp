@@ -74,7 +74,8 @@ bool run_nm(const std::string& nm, const std::string& library, LibrarySymbols& i
     return true;
 }
 
-std::vector<std::string> check_symbols(const Table& table, const std::map<std::string, LibrarySymbols>& libs) {
+std::vector<std::string> check_symbols(const Table& table,
+                                       const std::map<std::string, LibrarySymbols>& libs) {
     std::vector<std::string> out;
     std::map<std::string, std::vector<std::string>> definers;
     for (const auto& [name, syms] : libs)

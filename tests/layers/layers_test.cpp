@@ -45,7 +45,8 @@ TEST(LayerCheck, FixtureTrees) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tree);
-        EXPECT_THAT(lines(check_tree(kFixtures + "/" + c.tree)), ::testing::UnorderedElementsAreArray(c.expected));
+        EXPECT_THAT(lines(check_tree(kFixtures + "/" + c.tree)),
+                    ::testing::UnorderedElementsAreArray(c.expected));
     }
 }
 
@@ -86,11 +87,8 @@ TEST(LayerCheck, TableRowsFoldersAndReach) {
     };
     const Reach reaches[] = {
         {"fx_plug_a", "fx_base", true}, // through fx_extra and fx_core
-        {"fx_plug_a", "fx_plug_a", true},
-        {"fx_plug_a", "fx_plug_b", false},
-        {"fx_extra", "fx_plug_a", false},
-        {"fx_base", "fx_core", false},
-        {"fx_helper", "fx_tool", true}, // one row
+        {"fx_plug_a", "fx_plug_a", true}, {"fx_plug_a", "fx_plug_b", false}, {"fx_extra", "fx_plug_a", false},
+        {"fx_base", "fx_core", false},    {"fx_helper", "fx_tool", true}, // one row
         {"fx_tool", "fx_core", false},
     };
     for (const Reach& r : reaches) {
@@ -118,8 +116,9 @@ TEST(LayerCheck, CMakeTargetsAndLinks) {
     EXPECT_THAT(core_links, ::testing::ElementsAre("core/CMakeLists.txt:3 fx_base",
                                                    "core/CMakeLists.txt:4 ${CMAKE_DL_LIBS}"));
     EXPECT_THAT(targets.at("fx_core").sources, ::testing::ElementsAre("core", "core/core.cpp"));
-    EXPECT_THAT(layer_check::link_closure(targets, "fx_plug_b"),
-                ::testing::ElementsAre("${CMAKE_DL_LIBS}", "Threads::Threads", "fx_base", "fx_core", "fx_extra"));
+    EXPECT_THAT(
+        layer_check::link_closure(targets, "fx_plug_b"),
+        ::testing::ElementsAre("${CMAKE_DL_LIBS}", "Threads::Threads", "fx_base", "fx_core", "fx_extra"));
 }
 
 TEST(LayerCheck, IncludesOutsideCommentsAndLiterals) {
@@ -130,12 +129,15 @@ TEST(LayerCheck, IncludesOutsideCommentsAndLiterals) {
     };
     const Case cases[] = {
         {"quoted and system", "#include \"a/b.h\"\n#include <vector>\n", {"1 \"a/b.h\"", "2 <vector>"}},
-        {"spaces around the hash", "  #  include   \"a/b.h\"\n\t# include<x/y.h>\n", {"1 \"a/b.h\"", "2 <x/y.h>"}},
+        {"spaces around the hash",
+         "  #  include   \"a/b.h\"\n\t# include<x/y.h>\n",
+         {"1 \"a/b.h\"", "2 <x/y.h>"}},
         {"line comment", "// #include \"a/b.h\"\nint x; // #include \"c/d.h\"\n", {}},
         {"block comment over lines", "/* one\n#include \"a/b.h\"\n*/\n#include \"c/d.h\"\n", {"4 \"c/d.h\""}},
         {"comment opener in a string", "const char* s = \"/*\";\n#include \"a/b.h\"\n", {"2 \"a/b.h\""}},
         {"quote in a character", "char q = '\"';\n#include \"a/b.h\"\n", {"2 \"a/b.h\""}},
-        {"raw string over lines", "auto s = R\"x(\n#include \"a/b.h\"\n)\" )x\";\n#include \"c/d.h\"\n",
+        {"raw string over lines",
+         "auto s = R\"x(\n#include \"a/b.h\"\n)\" )x\";\n#include \"c/d.h\"\n",
          {"4 \"c/d.h\""}},
         {"digit separators", "int n = 1'000'000;\n#include \"a/b.h\"\n", {"2 \"a/b.h\""}},
         {"an identifier ending in R", "f(DIR\"x\");\n#include \"a/b.h\"\n", {"2 \"a/b.h\""}},
@@ -145,7 +147,8 @@ TEST(LayerCheck, IncludesOutsideCommentsAndLiterals) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> got;
         for (const auto& inc : layer_check::scan_includes(c.text))
-            got.push_back(std::to_string(inc.line) + " " + (inc.quoted ? "\"" + inc.path + "\"" : "<" + inc.path + ">"));
+            got.push_back(std::to_string(inc.line) + " " +
+                          (inc.quoted ? "\"" + inc.path + "\"" : "<" + inc.path + ">"));
         EXPECT_EQ(got, c.expected);
     }
 }

@@ -54,11 +54,18 @@ TEST(LayerSymbols, OnlyDefinitionsOutOfReachAreFaults) {
         {"defined by the library itself", "fx_base", {"fx_base", "fx_core"}, {}},
         {"defined by the project nowhere", "fx_base", {}, {}},
         {"defined above and below", "fx_core", {"fx_tool", "fx_base"}, {}},
-        {"defined only above", "fx_base", {"fx_core"}, {"fx_base: symbol _Z4needv -> defined only in fx_core (not reachable)"}},
-        {"defined only by another kind", "fx_plug_a", {"fx_plug_b"},
-         {"fx_plug_a: symbol _Z4needv -> defined only in fx_plug_b (not reachable)"}},
-        {"defined only by unrelated layers", "fx_extra", {"fx_tool", "fx_helper"},
-         {"fx_extra: symbol _Z4needv -> defined only in fx_helper, fx_tool (not reachable)"}},
+        {"defined only above",
+         "fx_base",
+         {"fx_core"},
+         {"fx_base: symbol need() -> defined only in fx_core (not reachable)"}},
+        {"defined only by another kind",
+         "fx_plug_a",
+         {"fx_plug_b"},
+         {"fx_plug_a: symbol need() -> defined only in fx_plug_b (not reachable)"}},
+        {"defined only by unrelated layers",
+         "fx_extra",
+         {"fx_tool", "fx_helper"},
+         {"fx_extra: symbol need() -> defined only in fx_helper, fx_tool (not reachable)"}},
         {"a library of no row", "fx_stray", {"fx_base"}, {"fx_stray: library -> (not in the table)"}},
     };
     for (const Case& c : cases) {
@@ -85,7 +92,8 @@ TEST(LayerSymbols, BuiltLibrariesFollowTheLayerTable) {
     }
     ASSERT_FALSE(libs.empty());
     // The libraries the layering most depends on are among those read.
-    for (const char* name : {"quorvale_framework", "quorvale_graph", "quorvale_simulation", "quorvale_raster"})
+    for (const char* name :
+         {"quorvale_framework", "quorvale_graph", "quorvale_simulation", "quorvale_raster"})
         EXPECT_EQ(libs.count(name), 1u) << name;
     const layer_check::Table table = layer_check::parse_table(QUORVALE_SOURCE_DIR);
     ASSERT_TRUE(table.errors.empty());
