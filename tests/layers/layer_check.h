@@ -88,8 +88,9 @@ std::set<std::string> link_closure(const std::map<std::string, Target>& targets,
 // The table's faults, then every include, link edge and library of the tree outside the table.
 std::vector<Violation> check_tree(const std::filesystem::path& root);
 
-// Helpers shared with the symbol check.
+// A "may link" name that is no library of the table: an imported target or a CMake variable.
 bool is_external(const std::string& name);
+
 // Include lines of a C or C++ source: (line, path, quoted) outside comments and string literals.
 struct Include {
     int line;
