@@ -153,7 +153,7 @@ A_Err efUnion(AEGP_PluginID, AEGP_EffectRefH h, PF_ParamIndex i, PF_ParamType* t
     // left key's own value.
     const double time = e->layer && e->layer->comp ? e->layer->comp->current_time - e->layer->in_point : 0;
     PF_ParamDef d{};
-    if (PF_Err err = H().checkoutParam(*e, int(i), time, &d))
+    if (PF_Err err = H().dispatch().checkoutParam(*e, int(i), time, &d))
         return err;
     if (i == 0 && d.param_type == PF_Param_LAYER)
         d.u.ld.layer_id = e->streams[0].value.layer_id;
@@ -176,8 +176,8 @@ A_Err efSetFlags(AEGP_EffectRefH h, AEGP_EffectFlags mask, AEGP_EffectFlags f) {
         return kBad;
     A_long before = e->flags;
     e->flags = (e->flags & ~mask) | (f & mask);
-    H().recordGroupChange(*e, e->group_dyn_flags, before);
-    H().touchStream(*e, -1);
+    H().history().recordGroupChange(*e, e->group_dyn_flags, before);
+    H().model().touchStream(*e, -1);
     return 0;
 }
 A_Err efReorder(AEGP_EffectRefH h, A_long index) {
@@ -197,7 +197,7 @@ A_Err efCallGeneric(AEGP_PluginID, AEGP_EffectRefH h, const A_Time*, PF_Cmd cmd,
     if (!e)
         return kBad;
     // A record sent to the calling instance itself is not delivered.
-    if (e == Host::callingInstance())
+    if (e == CommandDispatch::callingInstance())
         return 0;
     return H().cmdCompletelyGeneral(*e, extra);
 }
@@ -205,7 +205,7 @@ A_Err efCallGeneric(AEGP_PluginID, AEGP_EffectRefH h, const A_Time*, PF_Cmd cmd,
 A_Err efDispose(AEGP_EffectRefH h) { return disposeEffectRef(h) ? 0 : kBad; }
 A_Err efApply(AEGP_PluginID, AEGP_LayerH lh, AEGP_InstalledEffectKey key, AEGP_EffectRefH* out) {
     Layer* l = lay(lh);
-    Plugin* p = H().pluginByKey(key);
+    Plugin* p = H().registry().pluginByKey(key);
     if (!l || !p || !out)
         return kBad;
     EffectInstance* e = nullptr;
@@ -233,7 +233,7 @@ A_Err efNext(AEGP_InstalledEffectKey k, AEGP_InstalledEffectKey* next) {
     return 0;
 }
 A_Err copyName(AEGP_InstalledEffectKey k, A_char* out, int which) {
-    Plugin* p = H().pluginByKey(k);
+    Plugin* p = H().registry().pluginByKey(k);
     if (!p || !out)
         return kBad;
     const std::string& s = which == 0 ? p->name : which == 1 ? p->match_name : p->category;
@@ -441,8 +441,8 @@ A_Err stSet(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamValue2* value) {
             before = *s;
             s->value = v;
         }
-        H().touchStream(e, index);
-        H().recordChange(&e, nullptr, index, before);
+        H().model().touchStream(e, index);
+        H().history().recordChange(&e, nullptr, index, before);
         if (s->type == AEGP_StreamType_ARB) {
             H().arbDispose(*e.plugin, index, before.value.arb);
             for (auto& k : before.keys)
@@ -491,7 +491,7 @@ A_Err stExprState(AEGP_PluginID, AEGP_StreamRefH h, A_Boolean* on) {
 }
 void exprChanged(StreamRef* r) {
     if (r->effect)
-        H().touchStream(*r->effect, r->index);
+        H().model().touchStream(*r->effect, r->index);
 }
 A_Err stSetExprState(AEGP_PluginID, AEGP_StreamRefH h, A_Boolean on) {
     StreamRef* r = ref(h);
@@ -695,7 +695,7 @@ A_Err dsSetFlag(AEGP_StreamRefH h, AEGP_DynStreamFlags flag, A_Boolean undoable,
         A_long before = r->effect->group_dyn_flags;
         r->effect->group_dyn_flags = set ? before | flag : before & ~flag;
         if (undoable)
-            H().recordGroupChange(*r->effect, before, r->effect->flags);
+            H().history().recordGroupChange(*r->effect, before, r->effect->flags);
         return 0;
     }
     Stream* s = streamOf(r);
@@ -704,7 +704,7 @@ A_Err dsSetFlag(AEGP_StreamRefH h, AEGP_DynStreamFlags flag, A_Boolean undoable,
     Stream before = *s;
     s->dyn_flags = set ? s->dyn_flags | flag : s->dyn_flags & ~flag;
     if (undoable && r->effect && s->type != AEGP_StreamType_ARB)
-        H().recordChange(r->effect, nullptr, r->index, before);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
     return 0;
 }
 A_Err dsByIndex(AEGP_PluginID, AEGP_StreamRefH h, A_long i, AEGP_StreamRefH* out) {
@@ -877,8 +877,8 @@ A_Err kfInsert(AEGP_StreamRefH h, AEGP_LTimeMode mode, const A_Time* t, AEGP_Key
     if (index)
         *index = A_long(at);
     if (r->effect) {
-        H().touchStream(*r->effect, r->index);
-        H().recordChange(r->effect, nullptr, r->index, before);
+        H().model().touchStream(*r->effect, r->index);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
     }
     return 0;
 }
@@ -892,8 +892,8 @@ A_Err kfDelete(AEGP_StreamRefH h, AEGP_KeyframeIndex i) {
     PF_Handle removed = s->keys[size_t(i)].value.arb;
     s->keys.erase(s->keys.begin() + i);
     if (r->effect) {
-        H().touchStream(*r->effect, r->index);
-        H().recordChange(r->effect, nullptr, r->index, before);
+        H().model().touchStream(*r->effect, r->index);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
         if (s->type == AEGP_StreamType_ARB)
             H().arbDispose(*r->effect->plugin, r->index, removed);
     }
@@ -928,16 +928,16 @@ A_Err kfSetValue(AEGP_StreamRefH h, AEGP_KeyframeIndex i, const AEGP_StreamValue
         Stream before = *s; // shares the handles; the old one is given back after the record
         PF_Handle old = s->keys[size_t(i)].value.arb;
         s->keys[size_t(i)].value.arb = copy;
-        H().touchStream(*r->effect, r->index);
-        H().recordChange(r->effect, nullptr, r->index, before);
+        H().model().touchStream(*r->effect, r->index);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
         H().arbDispose(*r->effect->plugin, r->index, old);
         return 0;
     }
     Stream before = *s;
     s->keys[size_t(i)].value = fromVal(*s, v->val);
     if (r->effect) {
-        H().touchStream(*r->effect, r->index);
-        H().recordChange(r->effect, nullptr, r->index, before);
+        H().model().touchStream(*r->effect, r->index);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
     }
     return 0;
 }
