@@ -1,4 +1,4 @@
-// AEGP comp suite: comp settings, work area, selection and new layers.
+// AEGP comp suite: comp settings, work area, selection, duplicate and new layers.
 #include "host/src/host.h"
 #include "host/src/suite_handles.h"
 
