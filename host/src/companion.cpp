@@ -1,14 +1,23 @@
 // The companion suite "AEGP Quorvale Suite 1": one table shared by every plug-in, every call recorded.
+#include "host/src/companion.h"
+
 #include "host/src/host.h"
 
 #include <cstdio>
 #include <cstring>
+#include <shared_mutex>
 #include <sstream>
 
 namespace host {
 namespace {
 
 Host& H() { return *Host::current(); }
+
+void sharedLockLock(QRV_SharedLock* l) { static_cast<std::shared_mutex*>(l->impl)->lock(); }
+void sharedLockUnlock(QRV_SharedLock* l) { static_cast<std::shared_mutex*>(l->impl)->unlock(); }
+void sharedLockShared(QRV_SharedLock* l) { static_cast<std::shared_mutex*>(l->impl)->lock_shared(); }
+void sharedUnlockShared(QRV_SharedLock* l) { static_cast<std::shared_mutex*>(l->impl)->unlock_shared(); }
+A_Boolean sharedTry(QRV_SharedLock* l) { return static_cast<std::shared_mutex*>(l->impl)->try_lock(); }
 
 std::string ptr(const void* p) {
     char buf[32];
@@ -26,7 +35,7 @@ A_Err fnLock(int fn, QRV_SharedLock** lock) {
         return e;
     if (!lock)
         return PF_Err_BAD_CALLBACK_PARAM;
-    *lock = H().sharedLockHandle();
+    *lock = H().companion().sharedLockHandle();
     return 0;
 }
 A_Err f0(QRV_SharedLock** l) { return fnLock(0, l); }
@@ -51,7 +60,7 @@ A_Err f9(void** table) {
         return e;
     if (!table)
         return PF_Err_BAD_CALLBACK_PARAM;
-    *table = &H().editor_images;
+    *table = &H().companion().editor_images;
     return 0;
 }
 A_Err f10() { return rec(10); }
@@ -105,6 +114,16 @@ const QRV_QuorvaleSuite1 kSuite = {f0,  f1,  f2,  f3,  f4,  f5,  f6,  f7,  f8,  
                                    f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37};
 
 } // namespace
+
+Companion::Companion() {
+    shared_lock_.impl = &shared_lock_mutex_;
+    shared_lock_.lock = sharedLockLock;
+    shared_lock_.unlock = sharedLockUnlock;
+    shared_lock_.lock_shared = sharedLockShared;
+    shared_lock_.unlock_shared = sharedUnlockShared;
+    shared_lock_.try_lock = sharedTry;
+    editor_images.count = QRV_EDITOR_IMAGE_COUNT;
+}
 
 void registerCompanionSuite(std::map<std::pair<std::string, int32_t>, const void*>& t) {
     t[{kQuorvaleSuite, kQuorvaleSuiteVersion1}] = &kSuite;

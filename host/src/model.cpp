@@ -265,4 +265,27 @@ std::unique_ptr<Layer> copyLayer(const Layer& src, Comp& comp) {
     return l;
 }
 
+double timeOf(const A_Time& t) { return t.scale ? double(t.value) / double(t.scale) : 0.0; }
+A_Time toTime(double seconds, A_u_long scale) {
+    return A_Time{A_long(std::llround(seconds * double(scale))), scale};
+}
+A_u_long timeScaleOf(double fps) { return A_u_long(std::lround(fps * 100)); }
+
+AEGP_StreamType streamTypeFor(PF_ParamType t) {
+    switch (t) {
+    case PF_Param_SLIDER:
+    case PF_Param_FIX_SLIDER:
+    case PF_Param_FLOAT_SLIDER:
+    case PF_Param_ANGLE:
+    case PF_Param_CHECKBOX:
+    case PF_Param_POPUP: return AEGP_StreamType_OneD;
+    case PF_Param_COLOR: return AEGP_StreamType_COLOR;
+    case PF_Param_POINT: return AEGP_StreamType_TwoD_SPATIAL;
+    case PF_Param_POINT_3D: return AEGP_StreamType_ThreeD_SPATIAL;
+    case PF_Param_ARBITRARY_DATA: return AEGP_StreamType_ARB;
+    case PF_Param_LAYER: return AEGP_StreamType_LAYER_ID;
+    default: return AEGP_StreamType_NO_DATA;
+    }
+}
+
 } // namespace host

@@ -1,5 +1,5 @@
 // The in-memory project: items, compositions, layers, masks, effect instances and their streams.
-// Owned by host::Host; suite handles given to plug-ins point at these objects.
+// Held by host::ProjectModel; suite handles given to plug-ins point at these objects.
 #pragma once
 
 #include "host/include/AE_GeneralPlug.h"
@@ -173,5 +173,12 @@ std::unique_ptr<Layer> makeLayer(Comp& comp, AEGP_ObjectType type, const std::st
 
 // A copy of a layer for another comp: everything but its effects; the parent is left null.
 std::unique_ptr<Layer> copyLayer(const Layer& src, Comp& comp);
+
+// Conversions between parameter definitions and stream values.
+AEGP_StreamType streamTypeFor(PF_ParamType t);
+double timeOf(const A_Time& t);
+A_Time toTime(double seconds, A_u_long scale);
+// The time scale of a frame rate: 100 units a frame.
+A_u_long timeScaleOf(double fps);
 
 } // namespace host

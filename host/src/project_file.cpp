@@ -1,5 +1,7 @@
 // Project save and open: the host's own JSON format. Sequence data and arbitrary values are written
 // flattened (base64) and come back through UNFLATTEN and SEQUENCE_RESETUP.
+#include "host/src/project_model.h"
+
 #include "host/src/host.h"
 #include "host/src/json.h"
 
@@ -120,7 +122,7 @@ constexpr A_long kSavedMaskStreams[] = {AEGP_MaskStream_OPACITY, AEGP_MaskStream
 
 } // namespace
 
-PF_Err Host::save(const std::string& path, std::string* error) {
+PF_Err ProjectModel::save(const std::string& path, std::string* error) {
     Json root = Json::object();
     root["format"] = kFormat;
     root["version"] = kFormatVersion;
@@ -209,7 +211,7 @@ PF_Err Host::save(const std::string& path, std::string* error) {
                 je["active"] = bool(e->flags & AEGP_EffectFlags_ACTIVE);
                 je["dynamic_flags"] = e->group_dyn_flags;
                 std::vector<uint8_t> flat;
-                PF_Err err = flatSequenceData(*e, &flat);
+                PF_Err err = host_.dispatch().flatSequenceData(*e, &flat);
                 if (err) {
                     if (error)
                         *error = e->plugin->match_name + ": cannot flatten its sequence data (error " +
@@ -227,7 +229,7 @@ PF_Err Host::save(const std::string& path, std::string* error) {
                     auto valueJson = [&](const Value& v, Json& into) -> PF_Err {
                         if (s.type == AEGP_StreamType_ARB) {
                             std::vector<uint8_t> bytes;
-                            PF_Err aerr = arbFlatten(*e->plugin, int(i), v.arb, &bytes);
+                            PF_Err aerr = host_.dispatch().arbFlatten(*e->plugin, int(i), v.arb, &bytes);
                             if (aerr)
                                 return aerr;
                             into["arb"] = base64Encode(bytes.data(), bytes.size());
@@ -297,7 +299,7 @@ PF_Err Host::save(const std::string& path, std::string* error) {
     return PF_Err_NONE;
 }
 
-PF_Err Host::open(const std::string& path, std::string* error, bool render_only) {
+PF_Err ProjectModel::open(const std::string& path, std::string* error, bool render_only) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error)
@@ -333,7 +335,7 @@ PF_Err Host::open(const std::string& path, std::string* error, bool render_only)
                     if (const Json* effects = jl.find("effects"))
                         for (auto& je : effects->items()) {
                             std::string m = str(je, "match_name", "", path);
-                            if (!findPlugin(m))
+                            if (!host_.findPlugin(m))
                                 bad(path, "unknown effect \"" + m + "\"");
                         }
     } catch (const FileError& e) {
@@ -482,9 +484,9 @@ PF_Err Host::open(const std::string& path, std::string* error, bool render_only)
                 if (!effects)
                     continue;
                 for (auto& je : effects->items()) {
-                    Plugin* p = findPlugin(str(je, "match_name", "", lwhere));
+                    Plugin* p = host_.findPlugin(str(je, "match_name", "", lwhere));
                     std::string ewhere = lwhere + ": effect \"" + p->match_name + "\"";
-                    PF_Err err = ensureSetup(*p);
+                    PF_Err err = host_.dispatch().ensureSetup(*p);
                     if (err) {
                         first_err = first_err ? first_err : err;
                         continue;
@@ -502,7 +504,7 @@ PF_Err Host::open(const std::string& path, std::string* error, bool render_only)
                     EffectInstance* raw = e.get();
                     live_instances_.insert(raw);
                     l->effects.push_back(std::move(e));
-                    createStreams(*raw);
+                    host_.lifecycle().createStreams(*raw);
                     if (const Json* params = je.find("params")) {
                         for (auto& jp : params->items()) {
                             int idx = int(num(jp, "index", -1, ewhere));
@@ -522,12 +524,12 @@ PF_Err Host::open(const std::string& path, std::string* error, bool render_only)
                                             bad(pwhere, x.what());
                                         }
                                         PF_Handle h = nullptr;
-                                        PF_Err aerr = arbUnflatten(*p, idx, bytes, &h);
+                                        PF_Err aerr = host_.dispatch().arbUnflatten(*p, idx, bytes, &h);
                                         if (aerr || !h) {
-                                            arbDispose(*p, idx, h);
+                                            host_.dispatch().arbDispose(*p, idx, h);
                                             bad(pwhere, "damaged arbitrary data");
                                         }
-                                        arbDispose(*p, idx, v.arb);
+                                        host_.dispatch().arbDispose(*p, idx, v.arb);
                                         v.arb = h;
                                     }
                                 } else if (s.type == AEGP_StreamType_LAYER_ID) {
@@ -545,7 +547,7 @@ PF_Err Host::open(const std::string& path, std::string* error, bool render_only)
                                     k.value = s.value;
                                     k.value.arb = nullptr;
                                     if (s.type == AEGP_StreamType_ARB && !jk.has("arb"))
-                                        arbCopy(*p, idx, s.value.arb, &k.value.arb);
+                                        host_.dispatch().arbCopy(*p, idx, s.value.arb, &k.value.arb);
                                     readValue(jk, k.value);
                                     // Keys are unique per time: a later key at a time replaces the earlier.
                                     auto same = std::find_if(s.keys.begin(), s.keys.end(), [&](const Keyframe& kk) {
@@ -553,7 +555,7 @@ PF_Err Host::open(const std::string& path, std::string* error, bool render_only)
                                     });
                                     if (same != s.keys.end()) {
                                         if (s.type == AEGP_StreamType_ARB)
-                                            arbDispose(*p, idx, same->value.arb);
+                                            host_.dispatch().arbDispose(*p, idx, same->value.arb);
                                         same->value = k.value;
                                         continue;
                                     }
@@ -579,10 +581,10 @@ PF_Err Host::open(const std::string& path, std::string* error, bool render_only)
                         } catch (const JsonError& x) {
                             bad(ewhere, x.what());
                         }
-                        PF_Handle flat = handleFromBytes(bytes);
-                        err = flat ? cmdSequenceResetup(*raw, flat) : PF_Err_OUT_OF_MEMORY;
+                        PF_Handle flat = host_.handleFromBytes(bytes);
+                        err = flat ? host_.dispatch().cmdSequenceResetup(*raw, flat) : PF_Err_OUT_OF_MEMORY;
                     } else {
-                        err = cmdSequenceSetup(*raw);
+                        err = host_.dispatch().cmdSequenceSetup(*raw);
                     }
                     if (err && !first_err)
                         first_err = err;

@@ -1,5 +1,7 @@
 // Frame rendering: each layer's source in the project depth, its active effects through smart
 // pre-render and smart render on a render thread, then the layers composited bottom to top.
+#include "host/src/renderer.h"
+
 #include "host/src/host.h"
 #include "host/src/world_ops.h"
 
@@ -12,7 +14,7 @@ namespace {
 
 PF_Err checkoutLayer(PF_ProgPtr ref, PF_ParamIndex index, A_long, const PF_RenderRequest*, A_long, A_long, A_u_long,
                      PF_CheckoutResult* result) {
-    Host::RenderContext* ctx = Host::render_context;
+    Renderer::RenderContext* ctx = Renderer::render_context;
     if (!ctx || !Host::instanceOf(ref) || index != 0 || !result)
         return PF_Err_BAD_CALLBACK_PARAM;
     *result = PF_CheckoutResult{};
@@ -27,7 +29,7 @@ PF_Err checkoutLayer(PF_ProgPtr ref, PF_ParamIndex index, A_long, const PF_Rende
 }
 
 PF_Err guidMix(PF_ProgPtr ref, A_u_long size, const void* buf) {
-    Host::RenderContext* ctx = Host::render_context;
+    Renderer::RenderContext* ctx = Renderer::render_context;
     if (!ctx || !Host::instanceOf(ref) || (size && !buf))
         return PF_Err_BAD_CALLBACK_PARAM;
     const auto* p = static_cast<const uint8_t*>(buf);
@@ -36,7 +38,7 @@ PF_Err guidMix(PF_ProgPtr ref, A_u_long size, const void* buf) {
 }
 
 PF_Err checkoutPixels(PF_ProgPtr ref, A_long, PF_EffectWorld** pixels) {
-    Host::RenderContext* ctx = Host::render_context;
+    Renderer::RenderContext* ctx = Renderer::render_context;
     if (!ctx || !Host::instanceOf(ref) || !pixels)
         return PF_Err_BAD_CALLBACK_PARAM;
     *pixels = ctx->input ? &ctx->in_world : nullptr;
@@ -46,7 +48,7 @@ PF_Err checkoutPixels(PF_ProgPtr ref, A_long, PF_EffectWorld** pixels) {
 PF_Err checkinPixels(PF_ProgPtr, A_long) { return PF_Err_NONE; }
 
 PF_Err checkoutOutput(PF_ProgPtr ref, PF_EffectWorld** out) {
-    Host::RenderContext* ctx = Host::render_context;
+    Renderer::RenderContext* ctx = Renderer::render_context;
     if (!ctx || !Host::instanceOf(ref) || !out)
         return PF_Err_BAD_CALLBACK_PARAM;
     *out = &ctx->out_world;
@@ -93,28 +95,28 @@ PF_Err renderLayerImage(Host& h, Layer& layer, double time, int depth, Image& im
             continue;
         Image output;
         output.allocate(img.width, img.height, depth);
-        Host::RenderContext ctx;
+        Renderer::RenderContext ctx;
         ctx.input = &img;
         ctx.output = &output;
         ctx.in_world = img.world();
         ctx.out_world = output.world();
         ctx.time = time;
-        Host::render_context = &ctx;
+        Renderer::render_context = &ctx;
         PF_RenderRequest req{};
         req.rect = PF_LRect{0, 0, img.width, img.height};
         req.channel_mask = PF_ChannelMask_ARGB;
         PF_PreRenderInput pin{req, A_short(depth), 0, 0};
         PF_PreRenderOutput pout{};
         PF_PreRenderExtra pre{&pin, &pout, &kPreCallbacks};
-        PF_Err err = h.cmdSmartPreRender(*e, pre, time);
+        PF_Err err = h.dispatch().cmdSmartPreRender(*e, pre, time);
         if (!err) {
             PF_SmartRenderInput sin{req, A_short(depth), 0, pout.pre_render_data, 0};
             PF_SmartRenderExtra smart{&sin, &kSmartCallbacks};
-            err = h.cmdSmartRender(*e, smart, time);
+            err = h.dispatch().cmdSmartRender(*e, smart, time);
         }
         if (pout.pre_render_data && pout.delete_pre_render_data_func)
             pout.delete_pre_render_data_func(pout.pre_render_data);
-        Host::render_context = nullptr;
+        Renderer::render_context = nullptr;
         if (err)
             return err;
         img = std::move(output);
@@ -144,15 +146,49 @@ template <class Work> PF_Err onRenderThread(std::atomic<int>& nesting, Work&& wo
 
 } // namespace
 
-PF_Err Host::renderLayerFrame(Layer& layer, double time, Image& out, int depth) {
-    if (!depth)
-        depth = project_.bit_depth;
-    return onRenderThread(render_nesting, [&] { return renderLayerImage(*this, layer, time, depth, out); });
+thread_local Renderer::RenderContext* Renderer::render_context = nullptr;
+
+// ---- Image ----
+void Image::allocate(int w, int h, int d) {
+    width = w;
+    height = h;
+    depth = d;
+    bytes.assign(rowbytes() * size_t(h), 0);
 }
 
-PF_Err Host::renderFrame(Comp& comp, double time, Image& out, int depth) {
+PF_EffectWorld Image::world() {
+    PF_EffectWorld w{};
+    w.world_flags = PF_WorldFlag_WRITEABLE | (depth == 16 ? PF_WorldFlag_DEEP : 0) | (depth == 32 ? PF_WorldFlag_FLOAT : 0);
+    w.data = bytes.data();
+    w.rowbytes = A_long(rowbytes());
+    w.width = width;
+    w.height = height;
+    w.extent_hint = PF_LRect{0, 0, width, height};
+    w.pix_aspect_ratio = PF_RationalScale{1, 1};
+    return w;
+}
+
+void Image::get(int x, int y, float out[4]) const {
+    PF_EffectWorld w = const_cast<Image*>(this)->world();
+    worldGet(w, x, y, out);
+}
+
+void Image::set(int x, int y, const float in[4]) {
+    PF_EffectWorld w = world();
+    worldSet(w, x, y, in);
+}
+
+Renderer::Renderer(Host& host) : host_(host) {}
+
+PF_Err Renderer::renderLayerFrame(Layer& layer, double time, Image& out, int depth) {
     if (!depth)
-        depth = project_.bit_depth;
+        depth = host_.project().bit_depth;
+    return onRenderThread(render_nesting, [&] { return renderLayerImage(host_, layer, time, depth, out); });
+}
+
+PF_Err Renderer::renderFrame(Comp& comp, double time, Image& out, int depth) {
+    if (!depth)
+        depth = host_.project().bit_depth;
     return onRenderThread(render_nesting, [&]() -> PF_Err {
         Image frame;
         frame.allocate(comp.item->width, comp.item->height, 32);
@@ -164,7 +200,7 @@ PF_Err Host::renderFrame(Comp& comp, double time, Image& out, int depth) {
             if (!layerVisible(layer, time))
                 continue;
             Image img;
-            if (PF_Err err = renderLayerImage(*this, layer, time, depth, img))
+            if (PF_Err err = renderLayerImage(host_, layer, time, depth, img))
                 return err;
             if (img.width == 0)
                 continue;

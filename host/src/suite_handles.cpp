@@ -83,7 +83,7 @@ std::string fromUtf16(const A_UTF16Char* p) {
 
 EffectInstance* eff(AEGP_EffectRefH h) {
     auto* e = reinterpret_cast<EffectInstance*>(h);
-    return H().isLiveInstance(e) ? e : nullptr;
+    return H().model().isLiveInstance(e) ? e : nullptr;
 }
 
 Layer* lay(AEGP_LayerH h) {
@@ -158,7 +158,7 @@ StreamRef* ref(AEGP_StreamRefH h) {
     auto* r = reinterpret_cast<StreamRef*>(h);
     if (!g_refs.count(r))
         return nullptr;
-    if (r->effect && !H().isLiveInstance(r->effect))
+    if (r->effect && !H().model().isLiveInstance(r->effect))
         return nullptr;
     if (r->mask && !maskOf(reinterpret_cast<AEGP_MaskRefH>(r->mask)))
         return nullptr;
@@ -221,6 +221,36 @@ void disposeWorld(AegpWorld* w) {
         delete w;
 }
 
+void toVal(const Stream& s, const Value& v, AEGP_StreamVal2& out) {
+    std::memset(&out, 0, sizeof out);
+    switch (s.type) {
+    case AEGP_StreamType_COLOR: out.color = {v.v[0], v.v[1], v.v[2], v.v[3]}; break;
+    case AEGP_StreamType_ARB: out.arbH = v.arb; break;
+    case AEGP_StreamType_LAYER_ID: out.layer_id = v.layer_id; break;
+    default: out.four_d = {v.v[0], v.v[1], v.v[2], v.v[3]};
+    }
+}
+Value fromVal(const Stream& s, const AEGP_StreamVal2& in) {
+    Value v;
+    switch (s.type) {
+    case AEGP_StreamType_COLOR: v.v = {in.color.alphaF, in.color.redF, in.color.greenF, in.color.blueF}; break;
+    case AEGP_StreamType_ARB: v.arb = in.arbH; break;
+    case AEGP_StreamType_LAYER_ID: v.layer_id = in.layer_id; break;
+    case AEGP_StreamType_OneD: v.v[0] = in.one_d; break;
+    case AEGP_StreamType_TwoD:
+    case AEGP_StreamType_TwoD_SPATIAL: v.v = {in.two_d.x, in.two_d.y, 0, 0}; break;
+    default: v.v = {in.three_d.x, in.three_d.y, in.three_d.z, 0};
+    }
+    return v;
+}
+double layerTime(StreamRef* r, AEGP_LTimeMode mode, const A_Time* t) {
+    double time = t ? timeOf(*t) : 0;
+    Layer* l = r->effect ? r->effect->layer : r->layer;
+    if (mode == AEGP_LTimeMode_CompTime && l)
+        time -= l->in_point;
+    return time;
+}
+
 } // namespace host::suite
 
 namespace host {
@@ -237,6 +267,18 @@ size_t liveEffectRefs() {
     for (auto& [e, count] : g_effect_refs)
         n += count;
     return n;
+}
+
+void registerAEGPSuites(SuiteTable& t) {
+    registerMemorySuites(t);
+    registerEffectSuites(t);
+    registerStreamSuites(t);
+    registerDynamicStreamSuites(t);
+    registerKeyframeSuites(t);
+    registerLayerSuites(t);
+    registerItemSuites(t);
+    registerCompSuites(t);
+    registerWorldSuites(t);
 }
 
 size_t releaseSuiteObjects() {

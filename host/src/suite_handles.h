@@ -58,6 +58,12 @@ StreamRef* ref(AEGP_StreamRefH h);
 Stream* streamOf(StreamRef* r);
 bool disposeRef(AEGP_StreamRefH h);
 
+// Stream values in the suites' record and back, by the stream's type.
+void toVal(const Stream& s, const Value& v, AEGP_StreamVal2& out);
+Value fromVal(const Stream& s, const AEGP_StreamVal2& in);
+// A time given to a stream call as the reference's layer time.
+double layerTime(StreamRef* r, AEGP_LTimeMode mode, const A_Time* t);
+
 // Outline values handed out (mask stream values, text outlines): owned by whoever disposes them.
 Outline* newOutline(const Outline& o);
 Outline* outlineOf(const void* h);
@@ -86,3 +92,18 @@ AegpWorld* world(AEGP_WorldH h);
 void disposeWorld(AegpWorld* w);
 
 } // namespace host::suite
+
+namespace host {
+
+// The AEGP suites, registered by suite group (each beside its suite functions).
+void registerMemorySuites(SuiteTable& table);
+void registerEffectSuites(SuiteTable& table);
+void registerStreamSuites(SuiteTable& table);
+void registerDynamicStreamSuites(SuiteTable& table);
+void registerKeyframeSuites(SuiteTable& table);
+void registerLayerSuites(SuiteTable& table);
+void registerItemSuites(SuiteTable& table);
+void registerCompSuites(SuiteTable& table);
+void registerWorldSuites(SuiteTable& table);
+
+} // namespace host

@@ -107,7 +107,7 @@ PF_Err advRerender(PF_ProgPtr ref) {
     EffectInstance* e = Host::instanceOf(ref);
     if (!e)
         return PF_Err_BAD_CALLBACK_PARAM;
-    H().touchStream(*e, -1);
+    H().model().touchStream(*e, -1);
     return PF_Err_NONE;
 }
 const PF_AdvItemSuite1 kAdvItem = {advMove, advMoveActive, advTouch, advRerender};

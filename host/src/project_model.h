@@ -1,0 +1,73 @@
+// The project model: the project's items, compositions, layers and masks, the live effect instances
+// with their UIDs, stream revisions and cache generations, and the project file.
+#pragma once
+
+#include "host/src/model.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace host {
+
+class Host;
+
+class ProjectModel {
+public:
+    // An empty project: the root folder only.
+    explicit ProjectModel(Host& host);
+    ProjectModel(const ProjectModel&) = delete;
+    ProjectModel& operator=(const ProjectModel&) = delete;
+
+    Project& project() { return project_; }
+
+    // ---- Building ----
+    Item* newComp(const std::string& name, A_long w, A_long h, double fps, double duration);
+    Comp* firstComp();
+    Layer* addSolid(Comp& comp, const std::string& name, const std::array<double, 4>& argb, A_long w,
+                    A_long h);
+    // Footage from a PNG or JPEG file; null with error on failure.
+    Layer* addFootageLayer(Comp& comp, const std::string& path, std::string* error);
+    // A new layer on top; a change of the open undo group, if one is open.
+    Layer* addLayer(Comp& comp, AEGP_ObjectType type, const std::string& name);
+    // A new mask last on the layer, named "Mask <n>".
+    Mask* addMask(Layer& layer);
+    // A copy of a comp as a new item in the same folder (see Host::duplicateComp).
+    PF_Err duplicateComp(Comp& src, Comp** out);
+    // "<name> 2", or the name's trailing number raised by one, then raised until no item has it.
+    std::string duplicateName(const std::string& name) const;
+    // SEQUENCE_SETDOWN of every instance, undo given up, project emptied.
+    void closeProject();
+
+    // ---- Project file ----
+    PF_Err save(const std::string& path, std::string* error);
+    PF_Err open(const std::string& path, std::string* error, bool render_only = false);
+
+    // ---- Live instances ----
+    uint64_t newUid() { return next_uid_++; }
+    void addLive(const EffectInstance* e) { live_instances_.insert(e); }
+    void removeLive(const EffectInstance* e) { live_instances_.erase(e); }
+    EffectInstance* findInstance(uint64_t uid);
+    bool isLiveInstance(const EffectInstance* e) const { return live_instances_.count(e) > 0; }
+    // The live instance whose reference cell this is, or null.
+    EffectInstance* instanceOfCell(const EffectRefCell* cell) const;
+
+    // ---- Revisions and cache generations ----
+    uint64_t nextRevision() { return ++revision_; }
+    // A new revision of the stream, a new cache generation of the instance, the project dirty.
+    void touchStream(EffectInstance& e, int index);
+    PF_State paramState(EffectInstance& e, int index);
+    uint64_t cacheGeneration(const EffectInstance& e) { return cache_generation_[e.uid]; }
+    void bumpCacheGeneration(uint64_t uid) { cache_generation_[uid]++; }
+    void dropCacheGeneration(uint64_t uid) { cache_generation_.erase(uid); }
+
+private:
+    Host& host_;
+    Project project_;
+    std::set<const EffectInstance*> live_instances_;
+    uint64_t next_uid_ = 1;
+    uint64_t revision_ = 0;
+    std::map<uint64_t, uint64_t> cache_generation_;
+};
+
+} // namespace host

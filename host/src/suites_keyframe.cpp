@@ -1,0 +1,148 @@
+// AEGP keyframe suite: keyframes of effect, layer and mask streams.
+#include "host/src/host.h"
+#include "host/src/suite_handles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+namespace {
+
+using namespace suite;
+
+// ---- Keyframes ----
+A_Err kfNum(AEGP_StreamRefH h, A_long* n) {
+    StreamRef* r = ref(h);
+    if (r && n && !streamOf(r) && r->kind != StreamRef::EffectParam && r->kind != StreamRef::LayerStream) {
+        *n = 0; // groups and mask outlines hold no keyframes here
+        return 0;
+    }
+    Stream* s = streamOf(r);
+    if (!s || !n)
+        return kBad;
+    *n = A_long(s->keys.size());
+    return 0;
+}
+A_Err kfTime(AEGP_StreamRefH h, AEGP_KeyframeIndex i, AEGP_LTimeMode mode, A_Time* t) {
+    StreamRef* r = ref(h);
+    Stream* s = streamOf(r);
+    if (!s || !t || i < 0 || size_t(i) >= s->keys.size())
+        return kBad;
+    double time = s->keys[size_t(i)].time;
+    Layer* l = r->effect ? r->effect->layer : r->layer;
+    if (mode == AEGP_LTimeMode_CompTime && l)
+        time += l->in_point;
+    double fps = l && l->comp ? l->comp->fps : 25;
+    *t = toTime(time, timeScaleOf(fps));
+    return 0;
+}
+A_Err kfInsert(AEGP_StreamRefH h, AEGP_LTimeMode mode, const A_Time* t, AEGP_KeyframeIndex* index) {
+    StreamRef* r = ref(h);
+    Stream* s = streamOf(r);
+    if (!s || !t || !s->can_vary || s->type == AEGP_StreamType_NO_DATA)
+        return kBad;
+    double time = layerTime(r, mode, t);
+    for (size_t i = 0; i < s->keys.size(); ++i)
+        if (std::fabs(s->keys[i].time - time) < 1e-9) {
+            if (index)
+                *index = A_long(i);
+            return 0;
+        }
+    // `before` shares the stream's handles, which stay alive until the change is recorded.
+    Stream before = *s;
+    Keyframe k{time, interpolateNumbers(*s, time)};
+    if (s->type == AEGP_StreamType_ARB) {
+        if (!r->effect)
+            return kBad;
+        // The key holds the value at its time: the interpolated handle, or a copy of the held one.
+        bool owned = false;
+        Value v = H().streamValueAt(*r->effect, r->index, time, &owned);
+        k.value.arb = nullptr;
+        if (owned)
+            k.value.arb = v.arb;
+        else if (PF_Err err = H().arbCopy(*r->effect->plugin, r->index, v.arb, &k.value.arb)) {
+            H().arbDispose(*r->effect->plugin, r->index, k.value.arb);
+            return err;
+        }
+    }
+    auto pos = std::upper_bound(s->keys.begin(), s->keys.end(), time,
+                                [](double tt, const Keyframe& kk) { return tt < kk.time; });
+    size_t at = size_t(pos - s->keys.begin());
+    s->keys.insert(pos, k);
+    if (index)
+        *index = A_long(at);
+    if (r->effect) {
+        H().model().touchStream(*r->effect, r->index);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
+    }
+    return 0;
+}
+A_Err kfDelete(AEGP_StreamRefH h, AEGP_KeyframeIndex i) {
+    StreamRef* r = ref(h);
+    Stream* s = streamOf(r);
+    if (!s || i < 0 || size_t(i) >= s->keys.size())
+        return kBad;
+    // The removed key's handle is given back once the change has copied it.
+    Stream before = *s;
+    PF_Handle removed = s->keys[size_t(i)].value.arb;
+    s->keys.erase(s->keys.begin() + i);
+    if (r->effect) {
+        H().model().touchStream(*r->effect, r->index);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
+        if (s->type == AEGP_StreamType_ARB)
+            H().arbDispose(*r->effect->plugin, r->index, removed);
+    }
+    return 0;
+}
+A_Err kfValue(AEGP_PluginID, AEGP_StreamRefH h, AEGP_KeyframeIndex i, AEGP_StreamValue2* out) {
+    StreamRef* r = ref(h);
+    Stream* s = streamOf(r);
+    if (!s || !out || i < 0 || size_t(i) >= s->keys.size())
+        return kBad;
+    out->streamH = h;
+    toVal(*s, s->keys[size_t(i)].value, out->val);
+    if (s->type == AEGP_StreamType_ARB && r->effect) {
+        out->val.arbH = nullptr;
+        H().arbCopy(*r->effect->plugin, r->index, s->keys[size_t(i)].value.arb, &out->val.arbH);
+    }
+    return 0;
+}
+A_Err kfSetValue(AEGP_StreamRefH h, AEGP_KeyframeIndex i, const AEGP_StreamValue2* v) {
+    StreamRef* r = ref(h);
+    Stream* s = streamOf(r);
+    if (!s || !v || i < 0 || size_t(i) >= s->keys.size())
+        return kBad;
+    if (s->type == AEGP_StreamType_ARB) {
+        if (!r->effect)
+            return kBad;
+        PF_Handle copy = nullptr;
+        if (PF_Err err = H().arbCopy(*r->effect->plugin, r->index, v->val.arbH, &copy)) {
+            H().arbDispose(*r->effect->plugin, r->index, copy);
+            return err;
+        }
+        Stream before = *s; // shares the handles; the old one is given back after the record
+        PF_Handle old = s->keys[size_t(i)].value.arb;
+        s->keys[size_t(i)].value.arb = copy;
+        H().model().touchStream(*r->effect, r->index);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
+        H().arbDispose(*r->effect->plugin, r->index, old);
+        return 0;
+    }
+    Stream before = *s;
+    s->keys[size_t(i)].value = fromVal(*s, v->val);
+    if (r->effect) {
+        H().model().touchStream(*r->effect, r->index);
+        H().history().recordChange(r->effect, nullptr, r->index, before);
+    }
+    return 0;
+}
+const AEGP_KeyframeSuite3 kKeyframe = {kfNum, kfTime, kfInsert, kfDelete, kfValue, kfSetValue};
+
+} // namespace
+
+void registerKeyframeSuites(SuiteTable& t) {
+    t[{kAEGPKeyframeSuite, 3}] = &kKeyframe;
+    t[{kAEGPKeyframeSuite, 4}] = &kKeyframe;
+}
+
+} // namespace host
