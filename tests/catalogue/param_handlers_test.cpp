@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

@@ -41,8 +41,10 @@ TEST(GraphUiHelpers, Float2TimeTruncatesTowardZero) {
 
 // The rows of the editor's image list, one name each, in order.
 std::vector<std::string> ImageListRows() {
-    std::ifstream in(GRAPH_UI_IMAGE_LIST);
-    EXPECT_TRUE(in.good()) << GRAPH_UI_IMAGE_LIST;
+    const std::string list =
+        std::string(QUORVALE_SOURCE_DIR) + "/Quorvale_panel/AE/boxes/EditorImageNames.inc";
+    std::ifstream in(list);
+    EXPECT_TRUE(in.good()) << list;
     std::vector<std::string> rows;
     std::string line;
     while (std::getline(in, line))

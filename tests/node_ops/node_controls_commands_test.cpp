@@ -11,8 +11,8 @@
 #include "nodes/tables/NodeAppearanceTables.h"
 #include "nodes/tables/NodeKindTable.h"
 #include "nodes/tables/NodeParamTables.h"
-#include "tests/controls_effect/controls_fixture.h"
 #include "tests/node_ops/node_ops_builds.h"
+#include "tests/support/controls_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_companion.h"
 #include "framework/pen/GR_TabletLink.h"
+#include "tests/support/fake_companion.h"
 
 namespace {
 
