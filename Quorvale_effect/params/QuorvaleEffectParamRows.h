@@ -31,12 +31,18 @@ inline constexpr A_long kMainParamIdUndoGeneralState = 1;
 inline constexpr A_long kMainParamIdUndoData = 2;
 inline constexpr A_long kMainParamIdUndoUI = 3;
 inline constexpr A_long kMainParamIdUndoKnownStates = 4;
+inline constexpr A_long kMainParamIdPanel = 5;
 inline constexpr A_long kMainParamIdShy = 77;
 inline constexpr A_long kMainParamIdSolo = 78;
+inline constexpr A_long kMainParamIdTimeRemapping = 6;
+inline constexpr A_long kMainParamIdTimeRemappingOn = 7;
 inline constexpr A_long kMainParamIdDrawHelpers = 50;
 inline constexpr A_long kMainParamIdSimulation = 89;
+inline constexpr A_long kMainParamIdAutoCache = 90;
 inline constexpr A_long kMainParamIdCacheInOut = 93;
 inline constexpr A_long kMainParamIdSimulationQuality = 91;
+inline constexpr A_long kMainParamIdGravity = 85;
+inline constexpr A_long kMainParamIdWorldScale = 86;
 inline constexpr A_long kMainParamIdMarginThreshold = 94;
 inline constexpr A_long kMainParamIdCacheFolder = 92;
 inline constexpr A_long kMainParamIdInvalidate = 30;
@@ -100,14 +106,14 @@ inline constexpr std::array<QuorvaleParamRow, 87> kRows{{
     Arb(kMainParamIdUndoData, "undo data", 500, 20, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
     Arb(kMainParamIdUndoUI, "undo ui", 500, 20, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
     Arb(kMainParamIdUndoKnownStates, "undo known states", 500, 20, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
-    Area(5, "Panel: Click To Open", 245, 17, PF_PUI_TOPIC | PF_PUI_DONT_ERASE_TOPIC),
+    Area(kMainParamIdPanel, "Panel: Click To Open", 245, 17, PF_PUI_TOPIC | PF_PUI_DONT_ERASE_TOPIC),
     Area(34, "Presets: Browse", 245, 35, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL),
     Area(76, "Switches:", 245, 16, PF_PUI_TOPIC | PF_PUI_DONT_ERASE_TOPIC),
     Check(kMainParamIdShy, "Shy", false, PF_PUI_STD_CONTROL_ONLY),
     Check(kMainParamIdSolo, "Solo", false),
     // 10-13
-    Group(6, "Time Remapping"),
-    Check(7, "On / Off", false),
+    Group(kMainParamIdTimeRemapping, "Time Remapping"),
+    Check(kMainParamIdTimeRemappingOn, "On / Off", false),
     Slider(8, "Time (Seconds)", 0, -10000, 10000, 0, 10, 3, 0),
     End(9),
     // 14-66
@@ -167,11 +173,11 @@ inline constexpr std::array<QuorvaleParamRow, 87> kRows{{
     // 67-76
     Group(84, "Physics"),
     Popup(kMainParamIdSimulation, "Simulation:", 3, 1, "Off|On|Freeze"),
-    Check(90, "Auto Cache", true),
+    Check(kMainParamIdAutoCache, "Auto Cache", true),
     Button(kMainParamIdCacheInOut, "", "Cache In / Out"),
     Popup(kMainParamIdSimulationQuality, "Simulation Quality:", 6, 2, kQualityChoices),
-    Slider(85, "Gravity", 10, -1000, 1000, -100, 100, 0, kSup),
-    Slider(86, "World Scale", 100, 1, 10000, 1, 1000, 0, kSup),
+    Slider(kMainParamIdGravity, "Gravity", 10, -1000, 1000, -100, 100, 0, kSup),
+    Slider(kMainParamIdWorldScale, "World Scale", 100, 1, 10000, 1, 1000, 0, kSup),
     Slider(kMainParamIdMarginThreshold, "Margin Threshold", 40, -1000, 1000, -100, 100, 0, kSup),
     Arb(kMainParamIdCacheFolder, "Cache Folder", 500, 44, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL),
     End(88),
@@ -206,12 +212,18 @@ inline constexpr PF_ParamIndex kMainParamUndoGeneralState = QuorvaleParamIndex(k
 inline constexpr PF_ParamIndex kMainParamUndoData = QuorvaleParamIndex(kMainParamIdUndoData);
 inline constexpr PF_ParamIndex kMainParamUndoUI = QuorvaleParamIndex(kMainParamIdUndoUI);
 inline constexpr PF_ParamIndex kMainParamUndoKnownStates = QuorvaleParamIndex(kMainParamIdUndoKnownStates);
+inline constexpr PF_ParamIndex kMainParamPanel = QuorvaleParamIndex(kMainParamIdPanel);
 inline constexpr PF_ParamIndex kMainParamShy = QuorvaleParamIndex(kMainParamIdShy);
 inline constexpr PF_ParamIndex kMainParamSolo = QuorvaleParamIndex(kMainParamIdSolo);
+inline constexpr PF_ParamIndex kMainParamTimeRemapping = QuorvaleParamIndex(kMainParamIdTimeRemapping);
+inline constexpr PF_ParamIndex kMainParamTimeRemappingOn = QuorvaleParamIndex(kMainParamIdTimeRemappingOn);
 inline constexpr PF_ParamIndex kMainParamDrawHelpers = QuorvaleParamIndex(kMainParamIdDrawHelpers);
 inline constexpr PF_ParamIndex kMainParamSimulation = QuorvaleParamIndex(kMainParamIdSimulation);
+inline constexpr PF_ParamIndex kMainParamAutoCache = QuorvaleParamIndex(kMainParamIdAutoCache);
 inline constexpr PF_ParamIndex kMainParamCacheInOut = QuorvaleParamIndex(kMainParamIdCacheInOut);
 inline constexpr PF_ParamIndex kMainParamSimulationQuality = QuorvaleParamIndex(kMainParamIdSimulationQuality);
+inline constexpr PF_ParamIndex kMainParamGravity = QuorvaleParamIndex(kMainParamIdGravity);
+inline constexpr PF_ParamIndex kMainParamWorldScale = QuorvaleParamIndex(kMainParamIdWorldScale);
 inline constexpr PF_ParamIndex kMainParamMarginThreshold = QuorvaleParamIndex(kMainParamIdMarginThreshold);
 inline constexpr PF_ParamIndex kMainParamCacheFolder = QuorvaleParamIndex(kMainParamIdCacheFolder);
 inline constexpr PF_ParamIndex kMainParamInvalidate = QuorvaleParamIndex(kMainParamIdInvalidate);

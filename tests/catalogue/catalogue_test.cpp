@@ -10,7 +10,7 @@
 #include "Quorvale_panel/AE/link/LayerContolEffects.h"
 #include "framework/memory/GRFX_ScopedMem.h"
 #include "framework/serialize/GRFX_RecordIO.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The kinds' controls parameter handlers: every change makes the main effect render again, some
 // changes alter the shown parameters, and layer-dependent settings install the layer-watching
-// expression on the main effect's parameter 86 of a real main effect in the host layer.
+// expression on the link-layers parameter of a real main effect in the host layer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // reopen) and the undo entries that bring earlier node data back.
 #include <filesystem>
 
-#include "tests/controls_effect/controls_fixture.h"
+#include "tests/support/controls_fixture.h"
 
 namespace {
 

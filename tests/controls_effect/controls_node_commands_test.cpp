@@ -3,8 +3,8 @@
 // visibility refresh (15, 16), the user-changed-parameter command (13) and the parameter-UI update
 // (14).
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
-#include "tests/controls_effect/controls_fixture.h"
 #include "tests/controls_effect/test_node.h"
+#include "tests/support/controls_fixture.h"
 
 namespace {
 

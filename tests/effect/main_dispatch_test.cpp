@@ -7,15 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "host/src/host.h"
 #include <cstring>
 
 namespace {
 
 constexpr const char* kMain = "KM Quorvale_effect_0_6";
-constexpr int kSimulation = 68;
-constexpr int kCacheFolder = 75;
-constexpr int kInvalidate = 77;
 
 // A stored file-path value: flat data block header, first path, NUL, empty second path, NUL, two
 // int32, 8 reserved bytes.
@@ -68,13 +66,15 @@ struct MainDispatch : ::testing::Test {
     double Number(int index) const { return e->streams[std::size_t(index)].value.v[0]; }
 
     // The "Cache Folder" path as stored in its stream.
-    std::string CacheFolder() { return FirstPath(host.handleBytes(e->streams[kCacheFolder].value.arb)); }
+    std::string CacheFolder() {
+        return FirstPath(host.handleBytes(e->streams[std::size_t(kMainParamCacheFolder)].value.arb));
+    }
 
     void SetCacheFolder(const std::vector<uint8_t>& block) {
         PF_Handle handle = host.handleFromBytes(block);
         host::Value v;
         v.arb = handle;
-        ASSERT_EQ(host.setParam(*e, kCacheFolder, v), PF_Err_NONE);
+        ASSERT_EQ(host.setParam(*e, kMainParamCacheFolder, v), PF_Err_NONE);
         host.disposePFHandle(handle);
     }
 
@@ -91,7 +91,7 @@ struct MainDispatch : ::testing::Test {
     PF_Err SwitchSimulationOn() {
         host::Value on;
         on.v[0] = 2;
-        return host.setParam(*e, kSimulation, on);
+        return host.setParam(*e, kMainParamSimulation, on);
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(MainDispatch, SimulationInAnUnsavedProjectAlertsAndSwitchesBackOff) {
     ASSERT_EQ(SwitchSimulationOn(), PF_Err_NONE);
     ASSERT_EQ(host.alerts.size(), 1u);
     EXPECT_EQ(host.alerts[0], "Quorvale : To Simulate, Please Save The Project");
-    EXPECT_EQ(Number(kSimulation), 1);
+    EXPECT_EQ(Number(kMainParamSimulation), 1);
     EXPECT_EQ(CacheFolder(), "");
 }
 
@@ -109,7 +109,7 @@ TEST_F(MainDispatch, SimulationInASavedProjectFillsAnEmptyCacheFolder) {
     const std::string project = SavedProject();
     ASSERT_EQ(SwitchSimulationOn(), PF_Err_NONE);
     EXPECT_TRUE(host.alerts.empty());
-    EXPECT_EQ(Number(kSimulation), 2);
+    EXPECT_EQ(Number(kMainParamSimulation), 2);
     const std::string folder = CacheFolder();
     const std::string prefix = std::filesystem::path(project).parent_path().string() + "/Quorvale_Cache/";
     ASSERT_EQ(folder.rfind(prefix, 0), 0u) << folder;
@@ -120,7 +120,7 @@ TEST_F(MainDispatch, SimulationInASavedProjectFillsAnEmptyCacheFolder) {
     // Off and on again: the folder that is set stays.
     host::Value off;
     off.v[0] = 1;
-    ASSERT_EQ(host.setParam(*e, kSimulation, off), PF_Err_NONE);
+    ASSERT_EQ(host.setParam(*e, kMainParamSimulation, off), PF_Err_NONE);
     ASSERT_EQ(SwitchSimulationOn(), PF_Err_NONE);
     EXPECT_EQ(CacheFolder(), folder);
 }
@@ -130,7 +130,7 @@ TEST_F(MainDispatch, SimulationKeepsACacheFolderThatIsSet) {
     SetCacheFolder(FilePathBlock("/data/my cache"));
     ASSERT_EQ(SwitchSimulationOn(), PF_Err_NONE);
     EXPECT_EQ(CacheFolder(), "/data/my cache");
-    EXPECT_EQ(Number(kSimulation), 2);
+    EXPECT_EQ(Number(kMainParamSimulation), 2);
 }
 
 TEST_F(MainDispatch, SimulationWithADamagedCacheFolderAlertsAndSwitchesBackOff) {
@@ -142,16 +142,17 @@ TEST_F(MainDispatch, SimulationWithADamagedCacheFolderAlertsAndSwitchesBackOff) 
 
     ASSERT_EQ(SwitchSimulationOn(), PF_Err_NONE);
     ASSERT_EQ(host.alerts.size(), 1u);
-    EXPECT_EQ(Number(kSimulation), 1);
+    EXPECT_EQ(Number(kMainParamSimulation), 1);
 }
 
 TEST_F(MainDispatch, SimulationParametersInvalidateTheRender) {
     std::vector<double> written;
-    for (int index : {71, 72, 73, 74}) {
+    for (int index :
+         {kMainParamSimulationQuality, kMainParamGravity, kMainParamWorldScale, kMainParamMarginThreshold}) {
         const std::size_t reports = host.countCalls("QRV_24");
         EXPECT_EQ(host.cmdUserChangedParam(*e, index), PF_Err_NONE) << index;
         EXPECT_EQ(host.countCalls("QRV_24"), reports + 1) << index;
-        const double v = Number(kInvalidate);
+        const double v = Number(kMainParamInvalidate);
         EXPECT_GE(v, 0.0);
         EXPECT_LT(v, 1.0);
         // Four decimals.
@@ -168,16 +169,16 @@ TEST_F(MainDispatch, SimulationParametersInvalidateTheRender) {
     const double reported = std::stod(last.substr(last.find(',') + 1));
     EXPECT_NEAR(reported, written.back(), 1e-6) << last;
     // Another index leaves the slider alone.
-    const double before = Number(kInvalidate);
-    EXPECT_EQ(host.cmdUserChangedParam(*e, 69), PF_Err_NONE);
-    EXPECT_EQ(Number(kInvalidate), before);
+    const double before = Number(kMainParamInvalidate);
+    EXPECT_EQ(host.cmdUserChangedParam(*e, kMainParamAutoCache), PF_Err_NONE);
+    EXPECT_EQ(Number(kMainParamInvalidate), before);
 }
 
 TEST_F(MainDispatch, UpdateParamsUIHidesShyAndSoloAndMirrorsTheShySwitch) {
     EXPECT_EQ(host.cmdUpdateParamsUI(*e), PF_Err_NONE);
     for (int index = 1; index < int(e->streams.size()); ++index) {
         const bool hidden = (e->streams[std::size_t(index)].dyn_flags & AEGP_DynStreamFlag_HIDDEN) != 0;
-        if (index == 8 || index == 9) {
+        if (index == kMainParamShy || index == kMainParamSolo) {
             EXPECT_TRUE(hidden) << index;
         }
     }
@@ -186,7 +187,7 @@ TEST_F(MainDispatch, UpdateParamsUIHidesShyAndSoloAndMirrorsTheShySwitch) {
     // "Shy" turned on from outside: the instance's switch (off) is written back and announced.
     host::Value on;
     on.v[0] = 1;
-    ASSERT_EQ(host.setParam(*e, 8, on), PF_Err_NONE);
-    EXPECT_EQ(Number(8), 0);
+    ASSERT_EQ(host.setParam(*e, kMainParamShy, on), PF_Err_NONE);
+    EXPECT_EQ(Number(kMainParamShy), 0);
     EXPECT_GE(host.countCalls("QRV_29"), 1u);
 }

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin_shell/IdentityVariables.h"
-#include "plugin_shell/MainEffectAccess.h"
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "host/src/host.h"
+#include "plugin_shell/IdentityVariables.h"
+#include "plugin_shell/MainEffectAccess.h"
 
 namespace {
 
@@ -95,7 +96,6 @@ TEST(MainEffectLookup, InvalidationReachesOnlyAMainEffectOnTheCallersLayer) {
     ASSERT_EQ(host.applyEffect(*withMain, *host.findPlugin(kEmitter), &controls), PF_Err_NONE);
     ASSERT_EQ(host.applyEffect(*withMain, *host.findPlugin(kMain), &main), PF_Err_NONE);
     ASSERT_EQ(host.applyEffect(*without, *host.findPlugin(kEmitter), &alone), PF_Err_NONE);
-    constexpr std::size_t kHidden = 77;
 
     // No main effect on the layer: nothing is written and nothing reported.
     const std::size_t reports = host.countCalls("QRV_24");
@@ -105,14 +105,14 @@ TEST(MainEffectLookup, InvalidationReachesOnlyAMainEffectOnTheCallersLayer) {
         EXPECT_EQ(InvalidateMainEffectBuffer(&caller.in, true), A_Err(0));
     }
     EXPECT_EQ(host.countCalls("QRV_24"), reports);
-    EXPECT_EQ(main->streams[kHidden].value.v[0], 1.0);
+    EXPECT_EQ(main->streams[std::size_t(kMainParamInvalidate)].value.v[0], 1.0);
 
     // Two invalidations from the controls effect beside it: values in [0, 1), each reported.
     for (int round = 1; round <= 2; ++round) {
         Caller caller(host, *controls);
         EXPECT_EQ(FindQuorvale_effectEffectOnLayer(&caller.in), 1);
         EXPECT_EQ(InvalidateMainEffectBuffer(&caller.in, true), A_Err(0));
-        const double v = main->streams[kHidden].value.v[0];
+        const double v = main->streams[std::size_t(kMainParamInvalidate)].value.v[0];
         EXPECT_GE(v, 0.0);
         EXPECT_LT(v, 1.0);
         EXPECT_EQ(host.countCalls("QRV_24"), reports + std::size_t(round));
@@ -141,8 +141,8 @@ TEST(MainEffectLookup, SwitchesAreTheMainEffectsParameters) {
                 render.solo = solo;
                 render.helpers = helpers;
                 ASSERT_EQ(SetMainEffectRenderSwitches(suites, effect, render), A_Err(0));
-                EXPECT_EQ(main->streams[9].value.v[0], solo ? 1 : 0);
-                EXPECT_EQ(main->streams[22].value.v[0], helpers ? 1 : 0);
+                EXPECT_EQ(main->streams[std::size_t(kMainParamSolo)].value.v[0], solo ? 1 : 0);
+                EXPECT_EQ(main->streams[std::size_t(kMainParamDrawHelpers)].value.v[0], helpers ? 1 : 0);
                 const QuorvaleMasterRenderSwitches back = GetMainEffectRenderSwitches(suites, effect);
                 EXPECT_EQ(back.solo, solo);
                 EXPECT_EQ(back.helpers, helpers);
@@ -152,7 +152,7 @@ TEST(MainEffectLookup, SwitchesAreTheMainEffectsParameters) {
             QuorvaleMasterUISwitches ui;
             ui.shy = shy;
             ASSERT_EQ(SetMainEffectUISwitches(suites, effect, ui), A_Err(0));
-            EXPECT_EQ(main->streams[8].value.v[0], shy ? 1 : 0);
+            EXPECT_EQ(main->streams[std::size_t(kMainParamShy)].value.v[0], shy ? 1 : 0);
             EXPECT_EQ(GetMainEffectUISwitches(suites, effect).shy, shy);
         }
         suites.EffectSuite2()->AEGP_DisposeEffect(effect);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "host/src/host.h"
 #include "tests/support/fake_host.h"
 
@@ -386,7 +387,7 @@ TEST_F(Plugins, CacheInOutMovesTimeBackAndStretchesTheWorkAreaToZero) {
     comp->work_start = 0.5;
     comp->work_duration = 1.0;
 
-    EXPECT_EQ(host.cmdUserChangedParam(*e, 70), PF_Err_NONE);
+    EXPECT_EQ(host.cmdUserChangedParam(*e, kMainParamCacheInOut), PF_Err_NONE);
     EXPECT_DOUBLE_EQ(comp->work_start, 0.0);
     EXPECT_DOUBLE_EQ(comp->work_duration, 1.5);
     ASSERT_EQ(host.countCalls("AEGP_DoCommand"), 1u);
@@ -398,7 +399,7 @@ TEST_F(Plugins, CacheInOutMovesTimeBackAndStretchesTheWorkAreaToZero) {
 
     // A missing suite stops the steps and is reported.
     host.setSuiteMissing(kPFAdvItemSuite);
-    EXPECT_EQ(host.cmdUserChangedParam(*e, 70), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(host.cmdUserChangedParam(*e, kMainParamCacheInOut), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(host.countCalls("AEGP_DoCommand"), 1u);
     host.setSuiteMissing(kPFAdvItemSuite, false);
     host.errors.clear();
@@ -407,10 +408,11 @@ TEST_F(Plugins, CacheInOutMovesTimeBackAndStretchesTheWorkAreaToZero) {
 TEST_F(Plugins, SaveButtonAndOtherParametersOfTheMainEffect) {
     host::EffectInstance* e = Apply(kMain);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(host.cmdUserChangedParam(*e, 80), PF_Err_NONE);
+    EXPECT_EQ(host.cmdUserChangedParam(*e, kMainParamPresetsSave), PF_Err_NONE);
     EXPECT_EQ(host.countCalls("QRV_12"), 1u);
     // Indices beyond the parameter array are not read.
-    for (int index : {68, 71, 74, 5}) {
+    for (int index :
+         {kMainParamSimulation, kMainParamSimulationQuality, kMainParamMarginThreshold, kMainParamPanel}) {
         EXPECT_EQ(host.cmdUserChangedParam(*e, index), PF_Err_NONE) << index;
     }
     EXPECT_EQ(host.countCalls("QRV_12"), 1u);

@@ -15,7 +15,7 @@
 #include "nodes/NodeKinds.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "nodes/tables/EmitterParticleBindings.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

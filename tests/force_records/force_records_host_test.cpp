@@ -11,7 +11,7 @@
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/tables/NodeRecordBindings.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

@@ -16,7 +16,9 @@ struct Recorder {
     std::mutex mutex;
     std::vector<int> hits;                   // per iteration
     std::vector<int> workerOf;               // per iteration
-    std::map<int, std::thread::id> threadOf; // per worker index
+    // Per worker index: the first task that ran on the worker's thread. A thread-local marker, not a
+    // thread ID, which a new thread may get again once an old one has ended.
+    std::map<int, const Recorder*> threadsFirstTask;
     int badCount = 0;
 
     explicit Recorder(int n)
@@ -30,7 +32,11 @@ struct Recorder {
         }
         ++self->hits[static_cast<std::size_t>(i)];
         self->workerOf[static_cast<std::size_t>(i)] = worker;
-        self->threadOf[worker] = std::this_thread::get_id();
+        thread_local const Recorder* firstTaskOnThisThread = nullptr;
+        if (firstTaskOnThisThread == nullptr) {
+            firstTaskOnThisThread = self;
+        }
+        self->threadsFirstTask[worker] = firstTaskOnThisThread;
     }
 
     void ExpectEachOnce() const {
@@ -130,9 +136,9 @@ TEST(Multithread, KeepAlivePoolReusesItsWorkers) {
     pool.SetTask(64, &Recorder::Task, &second, true);
     first.ExpectEachOnce();
     second.ExpectEachOnce();
-    for (const auto& [worker, id] : second.threadOf) {
-        ASSERT_TRUE(first.threadOf.count(worker));
-        EXPECT_EQ(first.threadOf[worker], id) << "worker " << worker << " got a new thread";
+    ASSERT_FALSE(second.threadsFirstTask.empty());
+    for (const auto& [worker, firstTask] : second.threadsFirstTask) {
+        EXPECT_EQ(firstTask, &first) << "worker " << worker << " got a new thread";
     }
     pool.KillThreads(); // resumes and joins the parked workers
     EXPECT_EQ(pool.threadCount(), 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "host/src/host.h"
 
@@ -140,9 +141,10 @@ TEST(FilePaths, CacheFolderValueHasGoldenBytesAndFollowsTheProject) {
     ASSERT_EQ(h.save(folder + "/p.json", &error), PF_Err_NONE) << error;
     host::Value on;
     on.v[0] = 2; // "Simulation:" on
-    ASSERT_EQ(h.setParam(*m, 68, on), PF_Err_NONE);
+    ASSERT_EQ(h.setParam(*m, kMainParamSimulation, on), PF_Err_NONE);
 
-    const std::vector<uint8_t> stored = h.handleBytes(m->streams[75].value.arb);
+    const std::vector<uint8_t> stored =
+        h.handleBytes(m->streams[std::size_t(kMainParamCacheFolder)].value.arb);
     ASSERT_GT(stored.size(), 56u);
     const std::string absolute(reinterpret_cast<const char*>(&stored[48]));
     const std::string prefix = folder + "/Quorvale_Cache/";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "Quorvale_panel/AE/link/QuorvaleUndoEntry.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
@@ -342,15 +343,15 @@ TEST_F(MainEffectMessages, RecordsTravelThroughTheHostWithUndoEntries) {
     Drive(*a, m, kProbeSetData, 11, "graph-one");
     EXPECT_EQ(GetData(*m, &state), "graph-one");
     EXPECT_EQ(state, 11u);
-    EXPECT_EQ(UndoEntry(*m, 2), (std::pair<std::uint64_t, std::string>{11, "graph-one"}));
+    EXPECT_EQ(UndoEntry(*m, kMainParamUndoData), (std::pair<std::uint64_t, std::string>{11, "graph-one"}));
     Drive(*a, m, kProbeSetUIData, 12, "boxes");
     EXPECT_EQ(GetData(*m, &state, kProbeGetUIData), "boxes");
     EXPECT_EQ(Drive(*a, m, kProbeGetUIDataState).resultValue, 12u);
-    EXPECT_EQ(UndoEntry(*m, 3), (std::pair<std::uint64_t, std::string>{12, "boxes"}));
+    EXPECT_EQ(UndoEntry(*m, kMainParamUndoUI), (std::pair<std::uint64_t, std::string>{12, "boxes"}));
 
     // The main effect commits node data even when the sender asks for a provisional copy.
     Drive(*a, m, kProbeSetData, 13, "graph-temp", true);
-    EXPECT_EQ(UndoEntry(*m, 2), (std::pair<std::uint64_t, std::string>{13, "graph-temp"}));
+    EXPECT_EQ(UndoEntry(*m, kMainParamUndoData), (std::pair<std::uint64_t, std::string>{13, "graph-temp"}));
     Drive(*a, m, kProbeSetData, 11, "graph-one");
 
     // The host's undo brings the older node data back.
@@ -364,7 +365,7 @@ TEST_F(MainEffectMessages, RecordsTravelThroughTheHostWithUndoEntries) {
     // answered without an undo entry until a committed one replaces it.
     Drive(*a, m, kProbeSetGeneralState, 77);
     EXPECT_EQ(Drive(*a, m, kProbeGetGeneralState).resultValue, 77u);
-    EXPECT_EQ(UndoEntry(*m, 1), (std::pair<std::uint64_t, std::string>{77, ""}));
+    EXPECT_EQ(UndoEntry(*m, kMainParamUndoGeneralState), (std::pair<std::uint64_t, std::string>{77, ""}));
     const size_t undoDepth = h->undoStack().size();
     Drive(*a, m, kProbeSetGeneralState, 88, "", true);
     EXPECT_EQ(Drive(*a, m, kProbeGetGeneralState).resultValue, 88u);
@@ -372,7 +373,8 @@ TEST_F(MainEffectMessages, RecordsTravelThroughTheHostWithUndoEntries) {
     // Known states: the provisional list is answered while the general state it was stored under
     // holds.
     Drive(*a, m, kProbeSetKnownStates, 5, "committed-list");
-    EXPECT_EQ(UndoEntry(*m, 4), (std::pair<std::uint64_t, std::string>{5, "committed-list"}));
+    EXPECT_EQ(UndoEntry(*m, kMainParamUndoKnownStates),
+              (std::pair<std::uint64_t, std::string>{5, "committed-list"}));
     const size_t afterKnownStates = h->undoStack().size();
     Drive(*a, m, kProbeSetKnownStates, 0, "try-list", true);
     EXPECT_EQ(h->undoStack().size(), afterKnownStates);

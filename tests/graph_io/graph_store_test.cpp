@@ -68,8 +68,8 @@ TEST_F(GraphStore, BuildSaveLoadAndRename) {
     Drive(kGraphIOMark);
     host::Value solo;
     solo.v[0] = 1;
-    ASSERT_EQ(h->setParam(*main, 9, solo), PF_Err_NONE);
-    ASSERT_EQ(h->streamValueAt(*main, 9, 0).v[0], 1.0);
+    ASSERT_EQ(h->setParam(*main, kMainParamSolo, solo), PF_Err_NONE);
+    ASSERT_EQ(h->streamValueAt(*main, kMainParamSolo, 0).v[0], 1.0);
     EXPECT_EQ(Drive(kGraphIOPrepare).nodes[0].marked, 0);
 
     // The user renames the emitter's controls effect.

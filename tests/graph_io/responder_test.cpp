@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "host/src/host.h"
 #include "tests/graph_core/probe_plugin/graph_probe.h"
@@ -97,44 +98,45 @@ TEST_F(MainResponder, GetsCopyAtMostTheCallersSize) {
     }
 }
 
-// Command 19 steps the caching counter (parameter 78) when the controls effects' states differ from
+// Command 19 steps the caching counter parameter when the controls effects' states differ from
 // those remembered; only whole 16-byte states within the size are read. Command 20 sets the
 // reference value and makes the next command 19 take the states afresh.
 TEST_F(MainResponder, CachedStatesAndReferenceValue) {
-    // Parameter 78 starts at its default.
-    const double c0 = Param(78);
+    // The counter starts at its default.
+    const double c0 = Param(kMainParamCachingCounter);
     // The first list is remembered.
     Raw(kTalkCachedStates, States({'A', 'B'}));
-    EXPECT_EQ(Param(78), c0 + 0);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 0);
     // The same two states and a partial third: the partial one is not read.
     Raw(kTalkCachedStates, States({'A', 'B'}) + std::string(8, 'C'));
-    EXPECT_EQ(Param(78), c0 + 0);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 0);
     // A changed state, then a shorter list, each step the counter.
     Raw(kTalkCachedStates, States({'A', 'X'}));
-    EXPECT_EQ(Param(78), c0 + 1);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 1);
     Raw(kTalkCachedStates, States({'A'}));
-    EXPECT_EQ(Param(78), c0 + 2);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 2);
 
-    // A new reference equal to parameter 77: the next list is remembered without a step.
-    double x = Param(77);
+    // A new reference equal to the invalidation parameter: the next list is remembered without a step.
+    double x = Param(kMainParamInvalidate);
     std::string ref(reinterpret_cast<const char*>(&x), sizeof x);
     GraphProbeDrive set = Raw(kTalkCachingRefValue, ref);
     EXPECT_EQ(set.handled, 1);
     Raw(kTalkCachedStates, States({'Q'}));
-    EXPECT_EQ(Param(78), c0 + 2);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 2);
     Raw(kTalkCachedStates, States({'Q'}));
-    EXPECT_EQ(Param(78), c0 + 2);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 2);
     Raw(kTalkCachedStates, States({'R'}));
-    EXPECT_EQ(Param(78), c0 + 3);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 3);
 
-    // A reference that parameter 77 does not hold suppresses the step; a short value is not read.
+    // A reference that the invalidation parameter does not hold suppresses the step; a short value is
+    // not read.
     Raw(kTalkCachingRefValue, std::string(4, '\x01'));
     Raw(kTalkCachedStates, States({'S', 'T'}));
-    EXPECT_EQ(Param(78), c0 + 4);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 4);
     const double other = x + 0.25;
     Raw(kTalkCachingRefValue, std::string(reinterpret_cast<const char*>(&other), sizeof other));
     Raw(kTalkCachedStates, States({'U', 'V', 'W'}));
-    EXPECT_EQ(Param(78), c0 + 4);
+    EXPECT_EQ(Param(kMainParamCachingCounter), c0 + 4);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,87 +39,35 @@ TEST(GraphUiHelpers, Float2TimeTruncatesTowardZero) {
     EXPECT_EQ(Time2Frames(12.5f), 0);
 }
 
-// The 68 entries of the editor's image table, in index order; 0 and 3, 20 and 28 name one file each.
-const char* const kExpectedImageNames[] = {
-    "dotbig.png",
-    "node.png",
-    "nodeIcon.png",
-    "dotbig.png",
-    "dot_red.png",
-    "dot_green.png",
-    "dot_blue.png",
-    "dot_alpha.png",
-    "dot_mask.png",
-    "bg_icon.png",
-    "bg_node.png",
-    "button_base.png",
-    "button_base_effect.png",
-    "active_node.png",
-    "passive_icon.png",
-    "springy_node.png",
-    "exlude_node.png",
-    "gravity_node.png",
-    "replicator_node.png",
-    "shoot_node.png",
-    "wind_icon.png",
-    "emitter_icon.png",
-    "particle_icon.png",
-    "springy_icon.png",
-    "replicate_icon.png",
-    "lights_icon.png",
-    "replicator_icon.png",
-    "shoot_icon.png",
-    "wind_icon.png",
-    "chain_icon.png",
-    "weld_icon.png",
-    "layerset_icon.png",
-    "pivot_icon.png",
-    "bomb_icon.png",
-    "force_icon.png",
-    "shape_icon.png",
-    "transform_icon.png",
-    "aux_icon.png",
-    "rep_emitter_icon.png",
-    "turbulence_icon.png",
-    "grid_emitter_icon.png",
-    "black_hole_icon.png",
-    "setting_icon.png",
-    "presets_button_main_effect_image.png",
-    "motion_icon.png",
-    "combine_icon.png",
-    "model_icon.png",
-    "material_icon.png",
-    "helpers_off_icon.png",
-    "helpers_on_icon.png",
-    "locate_icon.png",
-    "node_presets_icon.png",
-    "shy_off_icon.png",
-    "shy_on_icon.png",
-    "solo_off_icon.png",
-    "solo_on_icon.png",
-    "visibility_off_icon.png",
-    "visibility_on_icon.png",
-    "motion_blur_off_icon.png",
-    "motion_blur_on_icon.png",
-    "group_node_icon.png",
-    "distort_node_icon.png",
-    "bg_node_model.png",
-    "lock_icon_lock.png",
-    "lock_icon_open.png",
-    "physical_icon.png",
-    "physical_force_icon.png",
-    "bg_physics.png",
-};
+// The rows of the editor's image list, one name each, in order.
+std::vector<std::string> ImageListRows() {
+    const std::string list =
+        std::string(QUORVALE_SOURCE_DIR) + "/Quorvale_panel/AE/boxes/EditorImageNames.inc";
+    std::ifstream in(list);
+    EXPECT_TRUE(in.good()) << list;
+    std::vector<std::string> rows;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() > 3 && line.front() == '"' && line.compare(line.size() - 2, 2, "\",") == 0)
+            rows.push_back(line.substr(1, line.size() - 3));
+    return rows;
+}
 
-TEST(GraphUiHelpers, ImageNameTable) {
-    static_assert(sizeof kExpectedImageNames / sizeof kExpectedImageNames[0] == kEditorImageCount);
-    for (int i = 0; i < kEditorImageCount; ++i)
-        EXPECT_STREQ(kEditorImageNames[i], kExpectedImageNames[i]) << i;
+// The table holds the list's 68 rows in index order, naming 66 files: 0 and 3 (the connector dot)
+// name one file, 20 and 28 another.
+TEST(GraphUiHelpers, ImageNameTableIsTheImageList) {
+    const std::vector<std::string> rows = ImageListRows();
+    ASSERT_EQ(rows.size(), std::size_t(kEditorImageCount));
     for (int i = 0; i < kEditorImageCount; ++i) {
         const std::size_t n = strnlen(kEditorImageNames[i], kEditorImageNameSize);
-        EXPECT_GT(n, 4u);
-        EXPECT_LT(n, static_cast<std::size_t>(kEditorImageNameSize));
+        ASSERT_GT(n, 4u) << i;
+        ASSERT_LT(n, static_cast<std::size_t>(kEditorImageNameSize)) << i;
+        EXPECT_EQ(kEditorImageNames[i], rows[std::size_t(i)]) << i;
+        EXPECT_EQ(std::string(kEditorImageNames[i]).substr(n - 4), ".png") << i;
     }
+    EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), 66u);
+    EXPECT_STREQ(kEditorImageNames[kEditorImageConnectorDot], kEditorImageNames[0]);
+    EXPECT_STREQ(kEditorImageNames[20], kEditorImageNames[28]);
 }
 
 TEST(GraphUiHelpers, EveryTableEntryIsInTheFolderTheCompanionNames) {
@@ -132,7 +82,7 @@ TEST(GraphUiHelpers, EveryTableEntryIsInTheFolderTheCompanionNames) {
     ASSERT_EQ(companion->QRV_GetResourceFolder(folder), 0);
     h.basicSuite()->ReleaseSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1);
     ASSERT_EQ(std::string(folder), options.resource_folder);
-    for (const char* name : kExpectedImageNames) {
+    for (const char* name : kEditorImageNames) {
         GRFX_ImageFile file((std::string(folder) + name).c_str());
         EXPECT_TRUE(file.HasImage()) << name << ": " << file.error;
         EXPECT_GT(file.vars.width, 0) << name;

@@ -11,8 +11,8 @@
 #include "nodes/tables/NodeAppearanceTables.h"
 #include "nodes/tables/NodeKindTable.h"
 #include "nodes/tables/NodeParamTables.h"
-#include "tests/controls_effect/controls_fixture.h"
 #include "tests/node_ops/node_ops_builds.h"
+#include "tests/support/controls_fixture.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST_F(NodeControlsCommands, OtherChangesOnlyRenderAgain) {
 }
 
 // Emitter types "Layer", "Text / Mask", "Spline" and "Layer Path" install the layer-watching
-// expression on the main effect's parameter 86; the other types leave it alone.
+// expression on the main effect's link-layers parameter; the other types leave it alone.
 TEST_F(NodeControlsCommands, LayerEmitterTypesInstallTheExpression) {
     for (const char* cls : {"EmitterNode", "AuxilaryNode"}) {
         host::EffectInstance* e = ApplyKind(cls);

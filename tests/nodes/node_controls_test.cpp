@@ -12,7 +12,7 @@
 #include "framework/memory/GRFX_ScopedMem.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

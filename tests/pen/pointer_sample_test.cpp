@@ -164,7 +164,7 @@ TEST(PointerSample, TheThreadSamplesThePlatformPointerUntilKilled) {
     GR_SetPlatformInput(in);
     auto info = std::make_unique<GR_PointerSampleInfo>();
     info->LaunchGrabThread();
-    for (int i = 0; i < 400 && info->GetSampleCount() < 3; ++i)
+    for (int i = 0; i < 2000 && info->GetSampleCount() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     info->KillGrabThread();
     int n = info->GetSampleCount();

@@ -1,12 +1,13 @@
 // The pen link: closed without a companion, connected with one, state copied under the lock word.
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "fake_companion.h"
 #include "framework/pen/GR_TabletLink.h"
+#include "tests/support/fake_companion.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ TEST(TabletLink, ConnectsReadsTheSharedRecordAndDisconnects) {
     EXPECT_EQ(link.connected, 0);
     EXPECT_EQ(link.connection, nullptr);
     // The call reaches the companion before the connection closes.
-    for (int i = 0; i < 100 && companion.calls("RemoveRetainer") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    companion.WaitForClientsToClose();
     EXPECT_EQ(companion.calls("RemoveRetainer"), 1);
 }
 
@@ -132,12 +132,17 @@ TEST(TabletLink, ReadsWaitWhileTheCompanionHoldsTheLockWord) {
     auto* word = reinterpret_cast<std::atomic<int32_t>*>(&companion.record->lock);
     word->store(1);
     companion.record->value1 = 1.0f;
+    // The companion lets go once the read has started, well within the read's wait.
+    std::atomic<bool> reading{false};
     std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!reading.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         companion.record->value1 = 2.0f;
         word->store(0);
     });
     uint8_t bytes[28];
+    reading.store(true);
     EXPECT_TRUE(GetState(*companion.record, bytes));
     writer.join();
     float v;

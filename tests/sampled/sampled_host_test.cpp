@@ -14,7 +14,7 @@
 #include "framework/json/GRFX_JsonItem.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

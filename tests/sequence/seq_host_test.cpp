@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "host/src/host.h"
 #include "host/src/json.h"
 
 namespace {
 
 constexpr const char* kMain = "KM Quorvale_effect_0_6";
-constexpr int kCachingCounterParam = 78;
 constexpr std::size_t kPayload = 136 + 48; // header, flat block header
 
 template <class T> T At(const std::vector<uint8_t>& b, std::size_t offset) {
@@ -256,7 +256,7 @@ TEST_F(SeqHost, ADuplicateCarriesTheSameDataAndUIDInSessionDataOfItsOwn) {
 TEST_F(SeqHost, DamagedStoredDataStartsTheInstanceCleanAndLosesNothingElse) {
     host::Value v;
     v.v[0] = 1234;
-    ASSERT_EQ(host.setParam(*e, kCachingCounterParam, v), PF_Err_NONE);
+    ASSERT_EQ(host.setParam(*e, kMainParamCachingCounter, v), PF_Err_NONE);
     const std::vector<uint8_t> good = Golden("seqdata_payload_v2.bin");
     // Offsets in the file: payload at 184, its tree image base at 116 (two states).
     struct Case {
@@ -291,6 +291,6 @@ TEST_F(SeqHost, DamagedStoredDataStartsTheInstanceCleanAndLosesNothingElse) {
         EXPECT_EQ(clean.generalState, 0u);
         EXPECT_EQ(clean.nodeData, "");
         // The effect's parameters came through the same open.
-        EXPECT_EQ(e->streams[kCachingCounterParam].value.v[0], 1234);
+        EXPECT_EQ(e->streams[kMainParamCachingCounter].value.v[0], 1234);
     }
 }

@@ -8,14 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "host/src/host.h"
 #include "tests/sequence/probe_plugin/seq_probe.h"
 
 namespace {
 
 constexpr const char* kProbe = "QRV Sequence Probe";
-constexpr int kInvalidateParam = 77;
-constexpr int kCachingCounterParam = 78;
 
 using R = SeqProbeRecord;
 
@@ -107,10 +106,12 @@ struct SeqUndo : ::testing::Test {
 
 TEST_F(SeqUndo, TheHiddenUndoParametersMirrorTheFourRecords) {
     const std::vector<Values> v = SetAll(0x100, "one");
-    for (int index = 1; index <= 4; ++index) {
-        const Values entry = Entry(index);
-        EXPECT_EQ(entry.state, v[std::size_t(index - 1)].state) << "parameter " << index;
-        EXPECT_EQ(entry.bytes, v[std::size_t(index - 1)].bytes) << "parameter " << index;
+    const PF_ParamIndex undoParams[] = {kMainParamUndoGeneralState, kMainParamUndoData, kMainParamUndoUI,
+                                        kMainParamUndoKnownStates};
+    for (std::size_t which = 0; which < 4; ++which) {
+        const Values entry = Entry(undoParams[which]);
+        EXPECT_EQ(entry.state, v[which].state) << "parameter " << undoParams[which];
+        EXPECT_EQ(entry.bytes, v[which].bytes) << "parameter " << undoParams[which];
     }
     // The four changes form one undo group.
     ASSERT_EQ(host.undoStack().size(), 1u);
@@ -156,8 +157,8 @@ TEST_F(SeqUndo, KnownStatesAreTakenFromTheirUndoEntryAfterAReopen) {
 
 TEST_F(SeqUndo, CachingCounterStepsWhenTheStatesDifferAndWraps) {
     // Two different parameter states stand for the controls effects' states before and after a change.
-    const PF_State a = host.paramState(*e, 10);
-    const PF_State b = host.paramState(*e, 11);
+    const PF_State a = host.paramState(*e, kMainParamTimeRemapping);
+    const PF_State b = host.paramState(*e, kMainParamTimeRemappingOn);
     auto change = [&](std::vector<PF_State> states) {
         R r;
         r.op = R::kChangeCaching;
@@ -174,13 +175,13 @@ TEST_F(SeqUndo, CachingCounterStepsWhenTheStatesDifferAndWraps) {
     struct Step {
         const char* what;
         std::function<void()> action;
-        double counter; // parameter 78 afterwards
+        double counter; // the caching counter afterwards
     };
-    const double x0 = Param(kInvalidateParam);
+    const double x0 = Param(kMainParamInvalidate);
     const Step steps[] = {
         {"the first states are remembered",
          [&] {
-             SetParam(kCachingCounterParam, 0);
+             SetParam(kMainParamCachingCounter, 0);
              change({a});
          },
          0},
@@ -192,9 +193,9 @@ TEST_F(SeqUndo, CachingCounterStepsWhenTheStatesDifferAndWraps) {
              change({a, b});
          },
          3},
-        {"parameter 77 changed by another path",
+        {"the invalidation parameter changed by another path",
          [&] {
-             SetParam(kInvalidateParam, x0 + 0.5);
+             SetParam(kMainParamInvalidate, x0 + 0.5);
              change({b});
          },
          3},
@@ -205,21 +206,21 @@ TEST_F(SeqUndo, CachingCounterStepsWhenTheStatesDifferAndWraps) {
          },
          3},
         {"and counts on from there", [&] { change({b}); }, 4},
-        {"parameter 78 below the counter",
+        {"the parameter set below the counter",
          [&] {
-             SetParam(kCachingCounterParam, 2);
+             SetParam(kMainParamCachingCounter, 2);
              change({b});
          },
          2},
-        {"parameter 78 far above the counter",
+        {"the parameter set far above the counter",
          [&] {
-             SetParam(kCachingCounterParam, 20000);
+             SetParam(kMainParamCachingCounter, 20000);
              change({b});
          },
          20000},
         {"taken again near the wrap",
          [&] {
-             SetParam(kCachingCounterParam, 99999);
+             SetParam(kMainParamCachingCounter, 99999);
              updateRef(x0 + 0.5);
              change({a});
          },
@@ -230,7 +231,7 @@ TEST_F(SeqUndo, CachingCounterStepsWhenTheStatesDifferAndWraps) {
     };
     for (const Step& s : steps) {
         s.action();
-        EXPECT_EQ(Param(kCachingCounterParam), s.counter) << s.what;
+        EXPECT_EQ(Param(kMainParamCachingCounter), s.counter) << s.what;
     }
     R peek;
     peek.op = R::kPeekCaching;

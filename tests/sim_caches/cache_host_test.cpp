@@ -14,7 +14,7 @@
 #include "simulation/SimInfo.h"
 #include "simulation/caches/cache_ops.h"
 #include "simulation/caches/param_cache.h"
-#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 
 namespace {
 

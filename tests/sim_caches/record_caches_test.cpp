@@ -183,12 +183,13 @@ TEST(ForceRecordCaches, TypeValueIsRefreshedAtTimeZeroEvenWithACache) {
     cache_over_life_params({&field});
     EXPECT_EQ(field.typeValue, 4);
     EXPECT_EQ(fieldType.read_time, 0.0f);
-    const param_cache_base* first = field.cachedParams.get();
+    // Held, so that a rebuilt cache could not take its place in memory.
+    const std::shared_ptr<param_cache_base> first = field.cachedParams;
 
     fieldType.host_value = 11;
     cache_over_life_params({&field});
     EXPECT_EQ(field.typeValue, 11);
-    EXPECT_EQ(field.cachedParams.get(), first); // the cache itself was still current
+    EXPECT_EQ(field.cachedParams, first); // the cache itself was still current
 
     // Physics forces: every record's type is refreshed; a static popup is not read again.
     PopupParam forceType(3);
@@ -274,13 +275,14 @@ TEST(FrameCaches, SampledOnceAFrameAndReleasedAfterIt) {
     EXPECT_EQ(f.field.cachedParams, nullptr);
     EXPECT_EQ(f.physics.cachedParams, nullptr);
     ASSERT_NE(f.modelPhysics.cachedParams, nullptr);
-    const param_cache_base* kept = f.modelPhysics.cachedParams.get();
+    // Held, so that a rebuilt cache could not take its place in memory.
+    const std::shared_ptr<param_cache_base> kept = f.modelPhysics.cachedParams;
 
     // The next frame samples again, once.
     {
         frame_param_caches caches(f.info);
         EXPECT_EQ(f.reads(), 6);
-        EXPECT_EQ(f.modelPhysics.cachedParams.get(), kept); // unchanged graph: reused
+        EXPECT_EQ(f.modelPhysics.cachedParams, kept); // unchanged graph: reused
     }
 }
 

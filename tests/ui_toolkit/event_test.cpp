@@ -12,7 +12,7 @@
 #include "framework/ui_drawing/GR_PlatformInput.h"
 #include "host/src/ui_context.h"
 
-#include "../pen/fake_companion.h"
+#include "tests/support/fake_companion.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -126,7 +126,7 @@ void ChangeCachingParamValue(PF_InData* in_data, const std::vector<PF_State>& st
     }
     std::lock_guard<std::recursive_mutex> lock(s->instanceLock);
 
-    // 1. Parameter 77 must still hold the reference value (another path changing it wins).
+    // 1. The invalidate parameter must still hold the reference value (another path changing it wins).
     double x = 0;
     if (!ReadOwnParam(in_data, self.Effect(), kMainParamInvalidate, &x)) {
         return;
@@ -141,7 +141,7 @@ void ChangeCachingParamValue(PF_InData* in_data, const std::vector<PF_State>& st
         return; // includes either value not being a number
     }
 
-    // 2. The counter in force: the remembered one, or parameter 78 when the states are taken now.
+    // 2. The counter in force: the remembered one, or the counter parameter when the states are taken now.
     double y = 0;
     if (!ReadOwnParam(in_data, self.Effect(), kMainParamCachingCounter, &y) || !std::isfinite(y)) {
         return;
@@ -156,7 +156,7 @@ void ChangeCachingParamValue(PF_InData* in_data, const std::vector<PF_State>& st
         s->cachingValuesValid = 1;
     }
 
-    // 3. Parameter 78 must lie within [c - 1, c + 10,000]. Signed arithmetic, so that a counter that
+    // 3. The counter parameter must lie within [c - 1, c + 10,000]. Signed arithmetic, so that a counter that
     //    wrapped to 0 goes on counting.
     if (!(static_cast<double>(c - 1) <= y && y - static_cast<double>(c) <= 10000.0)) {
         return;

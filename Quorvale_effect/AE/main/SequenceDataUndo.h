@@ -24,9 +24,10 @@ void GetDataUndoEntry(PF_InData* in_data);
 void GetUIUndoEntry(PF_InData* in_data);
 void GetKnownStatesUndoEntry(PF_InData* in_data);
 
-// Cache busting. The reference value is what parameter 77 held when the remembered states were
-// taken; a new reference makes the next call take the states again.
+// Cache busting. The reference value is what the invalidate parameter held when the remembered states
+// were taken; a new reference makes the next call take the states again.
 void UpdateCachingRefValue(PF_InData* in_data, double value);
-// When the controls effects' states differ from the remembered ones (and parameter 77 still holds the
-// reference value), parameter 78 and the caching counter step by one, wrapping at 100,000.
+// When the controls effects' states differ from the remembered ones (and the invalidate parameter still
+// holds the reference value), the caching-counter parameter and the caching counter step by one,
+// wrapping at 100,000.
 void ChangeCachingParamValue(PF_InData* in_data, const std::vector<PF_State>& states);

@@ -1,6 +1,7 @@
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -26,77 +27,15 @@ GRFX_ImageFile* TableImage(KM_GlobalData* globalData, int index) {
     return file != nullptr && file->HasImage() ? file : nullptr;
 }
 
+constexpr const char* kEditorImageRows[] = {
+#include "Quorvale_panel/AE/boxes/EditorImageNames.inc"
+};
+static_assert(std::size(kEditorImageRows) == kEditorImageCount, "one row of the image list per table entry");
+
 } // namespace
 
 const char kEditorImageNames[kEditorImageCount][kEditorImageNameSize] = {
-    "dotbig.png",
-    "node.png",
-    "nodeIcon.png",
-    "dotbig.png",
-    "dot_red.png",
-    "dot_green.png",
-    "dot_blue.png",
-    "dot_alpha.png",
-    "dot_mask.png",
-    "bg_icon.png",
-    "bg_node.png",
-    "button_base.png",
-    "button_base_effect.png",
-    "active_node.png",
-    "passive_icon.png",
-    "springy_node.png",
-    "exlude_node.png",
-    "gravity_node.png",
-    "replicator_node.png",
-    "shoot_node.png",
-    "wind_icon.png",
-    "emitter_icon.png",
-    "particle_icon.png",
-    "springy_icon.png",
-    "replicate_icon.png",
-    "lights_icon.png",
-    "replicator_icon.png",
-    "shoot_icon.png",
-    "wind_icon.png",
-    "chain_icon.png",
-    "weld_icon.png",
-    "layerset_icon.png",
-    "pivot_icon.png",
-    "bomb_icon.png",
-    "force_icon.png",
-    "shape_icon.png",
-    "transform_icon.png",
-    "aux_icon.png",
-    "rep_emitter_icon.png",
-    "turbulence_icon.png",
-    "grid_emitter_icon.png",
-    "black_hole_icon.png",
-    "setting_icon.png",
-    "presets_button_main_effect_image.png",
-    "motion_icon.png",
-    "combine_icon.png",
-    "model_icon.png",
-    "material_icon.png",
-    "helpers_off_icon.png",
-    "helpers_on_icon.png",
-    "locate_icon.png",
-    "node_presets_icon.png",
-    "shy_off_icon.png",
-    "shy_on_icon.png",
-    "solo_off_icon.png",
-    "solo_on_icon.png",
-    "visibility_off_icon.png",
-    "visibility_on_icon.png",
-    "motion_blur_off_icon.png",
-    "motion_blur_on_icon.png",
-    "group_node_icon.png",
-    "distort_node_icon.png",
-    "bg_node_model.png",
-    "lock_icon_lock.png",
-    "lock_icon_open.png",
-    "physical_icon.png",
-    "physical_force_icon.png",
-    "bg_physics.png",
+#include "Quorvale_panel/AE/boxes/EditorImageNames.inc"
 };
 
 // ---- Time ----

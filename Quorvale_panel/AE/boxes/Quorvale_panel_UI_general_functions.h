@@ -27,7 +27,7 @@ constexpr int kEditorImageCount = 68;
 constexpr int kEditorImageNameSize = 256;
 // Index of the connector dot.
 constexpr int kEditorImageConnectorDot = 3;
-// The file name of every image of the set, by index.
+// The file name of every image of the set, by index: the rows of EditorImageNames.inc.
 extern const char kEditorImageNames[kEditorImageCount][kEditorImageNameSize];
 
 // Fills all 68 entries: entry i is made from the folder (every ':' read as '/', ending with its

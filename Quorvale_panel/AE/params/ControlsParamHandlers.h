@@ -12,7 +12,7 @@
 // or changes its name, so the host renders the main effect again.
 extern const char kQuorvaleLayerLinkExpression[];
 
-// Installs the layer-watching expression on the effect's parameter 86 and switches it on. Each step
+// Installs the layer-watching expression on the effect's link-layers parameter and switches it on. Each step
 // runs only when the one before succeeded; nothing is reported. Returns the host error that stopped
 // it (0 when installed, or when no effect or suite was given).
 A_Err EnableQuorvaleEffectExpression(PF_InData* in_data, const SPBasicSuite* basic, AEGP_EffectRefH effect);

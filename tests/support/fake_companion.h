@@ -44,6 +44,17 @@ public:
         std::lock_guard lock(mutex_);
         return counts_[name];
     }
+    // Waits until every accepted connection is closed from the other end: every call line sent on it
+    // is counted by then.
+    void WaitForClientsToClose() {
+        std::vector<std::thread> readers;
+        {
+            std::lock_guard lock(mutex_);
+            readers.swap(readers_);
+        }
+        for (auto& t : readers)
+            t.join();
+    }
     // Closes every accepted connection, keeps listening.
     void DropClients() {
         std::lock_guard lock(mutex_);
