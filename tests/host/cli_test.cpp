@@ -81,15 +81,16 @@ Png readPng(const std::string& path) {
     return out;
 }
 
-// Every pixel of the frame at `path` is `rgba`, in a 32 x 16 RGBA picture of `bits` bits.
-void expectSolidFrame(const std::string& path, int bits, const std::vector<uint16_t>& rgba) {
+// Every pixel of the frame at `path` is `rgba`, in a `width` x `height` RGBA picture of `bits` bits.
+void expectSolidFrame(const std::string& path, int bits, const std::vector<uint16_t>& rgba, int width = 32,
+                      int height = 16) {
     SCOPED_TRACE(path);
     const Png png = readPng(path);
-    EXPECT_EQ(png.width, 32);
-    EXPECT_EQ(png.height, 16);
+    EXPECT_EQ(png.width, width);
+    EXPECT_EQ(png.height, height);
     EXPECT_EQ(png.bits, bits);
     EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_RGBA);
-    ASSERT_EQ(png.rgba.size(), 32u * 16u * 4u);
+    ASSERT_EQ(png.rgba.size(), size_t(width) * size_t(height) * 4u);
     for (size_t i = 0; i < png.rgba.size(); i += 4)
         ASSERT_EQ(std::vector<uint16_t>(png.rgba.begin() + long(i), png.rgba.begin() + long(i) + 4), rgba)
             << "pixel " << i / 4;
@@ -130,6 +131,28 @@ TEST(HostCli, RendersFramesOfAProject) {
     r = run("render " + plugins() + "'" + project("good", kProject) + "' --frames 0-0 --depth 16 --out '" + out + "'");
     EXPECT_EQ(r.code, 0) << r.err;
     expectSolidFrame(out + "/frame_0000.png", 16, {0, 0, 65535, 65535});
+}
+
+// The example project through the real plug-ins: its first frame shows the solid alone, colour
+// (0.1, 0.25, 0.6) rounded to 8 bits, and in 16 bits rounded to the host's 32768 and scaled to 65535.
+TEST(HostCli, RendersTheExampleProjectsSolidInEightAndSixteenBits) {
+    if (!fs::exists(std::string(QUORVALE_PLUGIN_DIR) + "/Quorvale_effect.so"))
+        GTEST_SKIP() << "the main effect is not built in " << QUORVALE_PLUGIN_DIR;
+    const std::string example = std::string(QUORVALE_SOURCE_DIR) + "/examples/basic.json";
+    const std::string out = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/example";
+    struct Case {
+        int depth;
+        std::vector<uint16_t> rgba;
+    };
+    const Case cases[] = {{8, {26, 64, 153, 255}}, {16, {6554, 16384, 39321, 65535}}};
+    for (const Case& c : cases) {
+        const std::string dir = out + std::to_string(c.depth);
+        fs::remove_all(dir);
+        Result r = run("render --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' '" + example +
+                       "' --frames 0-0 --depth " + std::to_string(c.depth) + " --out '" + dir + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        expectSolidFrame(dir + "/frame_0000.png", c.depth, c.rgba, 320, 180);
+    }
 }
 
 TEST(HostCli, ListsEffectsAndParameters) {
