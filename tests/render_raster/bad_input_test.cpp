@@ -113,7 +113,9 @@ TYPED_TEST(BadInput, UnboundedBlurDrawsNothing) {
                     for (P& p : f.pixels)
                         p = grey;
                     const render::rectangle region{8, 10, 50, 37};
-                    auto t = depth ? f.target(4, region, make_z_buffer(f.info())) : f.target(4, region);
+                    // The target does not own the depth buffer.
+                    const std::shared_ptr<z_buffer> z = depth ? make_z_buffer(f.info()) : nullptr;
+                    auto t = f.target(4, region, z);
                     if (shape == 0)
                         t->draw_flat_triangle(c[0], c[1], c[2], colour, blur, mode, false, 0.0f);
                     else if (shape == 1)
