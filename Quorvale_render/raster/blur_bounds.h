@@ -22,6 +22,17 @@ struct blur_rectangle {
     bool touches_region = false;
 };
 
+// The largest blur radius in pixels, far beyond any frame; larger radii blur as this one.
+inline constexpr float max_blur_radius = 65536.0f;
+
+// The radius every blurred path works with: NaN and negative radii are 0, radii above
+// max_blur_radius (infinity included) are max_blur_radius, so that margins and box sums stay finite.
+inline float bounded_blur(double blur) {
+    if (!(blur > 0.0))
+        return 0.0f;
+    return blur < static_cast<double>(max_blur_radius) ? static_cast<float>(blur) : max_blur_radius;
+}
+
 inline int32_t blur_margin(float blur) {
     return truncate_to_int(3.0 * static_cast<double>(std::ceil(blur)));
 }

@@ -103,13 +103,12 @@ void fill_flat(raster_target<P>& t, raster_context<N>& ctx, const raster_vertex 
 
 // Blurred flat triangle or quad: coverage into the blur rectangle, Gaussian blur of
 // radius blur / 3, then the colour with the blurred coverage as alpha blended into the
-// region. A negative or NaN radius is taken as 0.
+// region. The radius is bounded by bounded_blur.
 template <int N, class P, int V>
 void draw_blurred_flat_polygon(raster_target<P>& t, const raster_vertex (&v)[V], const flat_paint<P>& paint,
                                float blur) {
     using E = flat_detail::coverage_element<P>;
-    if (!(blur >= 0.0f))
-        blur = 0.0f;
+    blur = bounded_blur(blur);
     const render::rectangle& region = t.surface->rect;
     const blur_rectangle br = blur_bounds(t.bounds, region, v, blur);
     if (!br.touches_region)
@@ -158,7 +157,7 @@ void draw_flat_polygon(raster_target<P>& t, const raster_vertex (&v)[V], const r
     if (!paint.blend)
         return;
     if (blur != 0.0) {
-        draw_blurred_flat_polygon<N>(t, v, paint, static_cast<float>(blur));
+        draw_blurred_flat_polygon<N>(t, v, paint, bounded_blur(blur));
         return;
     }
     raster_context<N> ctx(t.surface->rect.x0, t.surface->rect.y0, t.surface->rect.x1, t.surface->rect.y1,

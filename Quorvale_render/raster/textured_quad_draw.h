@@ -52,10 +52,11 @@ template <class P> void unpremultiply(P& p) {
 
 // Blurred textured quad: shaded colour into the blur rectangle (`store_shaded_pixel`),
 // premultiplied, blurred with radius blur / 3, un-premultiplied and blended into the
-// region with `blend`.
+// region with `blend`. The radius is bounded by bounded_blur.
 template <int N, class P>
 void draw_blurred_textured_quad(raster_target<P>& t, blend_function<P> blend, const raster_vertex (&v)[4],
                                 float blur, const textured_params<P>& prm) {
+    blur = bounded_blur(blur);
     const render::rectangle& region = t.surface->rect;
     const blur_rectangle br = blur_bounds(t.bounds, region, v, blur);
     if (!br.touches_region)
@@ -104,7 +105,7 @@ void draw_textured_quad(raster_target<P>& t, const render::vec3& c0, const rende
     if (!blend)
         return;
     if (blur > 0.0) {
-        draw_blurred_textured_quad<N>(t, blend, v, static_cast<float>(blur), prm);
+        draw_blurred_textured_quad<N>(t, blend, v, bounded_blur(blur), prm);
         return;
     }
     raster_context<N> ctx(t.surface->rect.x0, t.surface->rect.y0, t.surface->rect.x1, t.surface->rect.y1,

@@ -228,6 +228,11 @@ GRFX_SerializingClass* GRFX_CreateFromRecord(GR_UIGlobalData* globalData, const 
         GRFX_SetRecordError("unknown class", in, in);
         return nullptr;
     }
+    if (!object->HasNamedRecord()) {
+        GRFX_SetRecordError("class has no record of its own:", object->GetClassName(), in);
+        delete object;
+        return nullptr;
+    }
     object->parent = parent;
     const char* behind = object->Deserialize(in, end);
     if (behind == nullptr) {

@@ -47,7 +47,8 @@ GRFX_SerializingClass* GRFX_CreateClass(GR_UIGlobalData* globalData, const char*
 
 // Reads one object record at `in`: its class name chooses the class, the new object (parent set to
 // `parent`) reads its own record. Returns the object and the position behind its record in `*next`;
-// null when the name is unknown or the record is damaged or truncated (nothing is leaked).
+// null when the name is unknown, names a class without a named record of its own (IndexedPointer),
+// or the record is damaged or truncated (nothing is leaked).
 GRFX_SerializingClass* GRFX_CreateFromRecord(GR_UIGlobalData* globalData, const char* in, const char* end,
                                              const char** next, GRFX_SerializingClass* parent = nullptr);
 

@@ -41,6 +41,9 @@ public:
     virtual void DeserializePostOpsDistributed() { DeserializePostOps(); }
     // True for objects that store themselves elsewhere (their parent's distributed record skips them).
     virtual bool IsStoredExternally() const { return false; }
+    // False for a class whose record does not begin with its class name: it is written and read only
+    // inside its holder's record, and a record that names it cannot be loaded.
+    virtual bool HasNamedRecord() const { return true; }
 
     // The owning saved object; null for a root.
     GRFX_SerializingClass* parent = nullptr;

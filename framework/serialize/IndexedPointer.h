@@ -21,6 +21,7 @@ public:
     const char* Deserialize(const char* in, const char* end) override;
     void DeserializePostOps() override;
     void SerializePostOps() override {}
+    bool HasNamedRecord() const override { return false; }
 
     std::uint64_t storedUID = 0;
     BasicDataFacilities* target = nullptr;

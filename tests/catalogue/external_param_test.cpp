@@ -359,9 +359,11 @@ TEST_F(ExternalParams, LayerReadersFindTheLayerByIDAndReadItsStreams) {
     EXPECT_FLOAT_EQ(l.outPoint, float(other->in_point + other->duration));
 
     l.GetAllValues(0);
-    EXPECT_TRUE(pos->Kind() == kExternalPoint2D || pos->Kind() == kExternalPoint3D) << pos->Kind();
+    // A layer's position is a three-dimensional spatial stream.
+    EXPECT_EQ(pos->Kind(), kExternalPoint3D);
     EXPECT_FLOAT_EQ(pos->Point()[0], 5.0f);
     EXPECT_FLOAT_EQ(pos->Point()[1], 7.0f);
+    EXPECT_FLOAT_EQ(pos->Point()[2], 0.0f);
     EXPECT_EQ(opacity->Kind(), kExternalNumber);
     EXPECT_EQ(matrix->Kind(), kExternalMatrix);
     // Translation in the last row: position minus the anchor point (the source's centre).

@@ -286,6 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"unknown_root", Cat({Text("NoSuchClass"), Hex("00000000")}),
                    "unknown class \"NoSuchClass\""},
+        // A reference record carries no class name: a record naming one is no object of its own.
+        DamageCase{"indexed_pointer_root", Cat({Text("IndexedPointer"), Hex("0100000000000000")}),
+                   "class has no record of its own: \"IndexedPointer\""},
+        DamageCase{"indexed_pointer_child",
+                   Cat({Text("SerialBranch"), Hex("0100000000000000 01000000 00000000 0000000000000000"),
+                        Text("IndexedPointer"), Hex("0100000000000000")}),
+                   "class has no record of its own"},
         DamageCase{"unterminated_name", Hex("4142434445"), "class name is not terminated"},
         DamageCase{"empty", {}, "record ends before its class name"},
         DamageCase{"fixed_row_without_class", Cat({Text("EmitterNode"), Hex("00")}), "unknown class"},

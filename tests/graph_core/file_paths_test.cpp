@@ -10,6 +10,7 @@
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "host/src/host.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -81,6 +82,79 @@ TEST(FilePaths, PresetPathsStayInsideThePresetFolders) {
         EXPECT_EQ(warning.find("warning") != std::string::npos, k.accepted.empty() && !k.path.empty())
             << k.path;
     }
+}
+
+// A preset folder tree in a scratch folder that stands in for the home folder (restored afterwards).
+class PresetLinks : public test_support::ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        const char* home = std::getenv("HOME");
+        hadHome_ = home != nullptr;
+        oldHome_ = hadHome_ ? home : "";
+    }
+    void TearDown() override {
+        if (hadHome_)
+            setenv("HOME", oldHome_.c_str(), 1);
+        else
+            unsetenv("HOME");
+        ScratchDirTest::TearDown();
+    }
+    // Points HOME at `home` under the scratch folder and returns the user's preset folder there.
+    std::filesystem::path UseHome(const std::string& home) {
+        setenv("HOME", (dir_ / home).c_str(), 1);
+        return QuorvaleUserPresetsFolder();
+    }
+
+private:
+    bool hadHome_ = false;
+    std::string oldHome_;
+};
+
+TEST_F(PresetLinks, LinksLeadingOutOfThePresetFolderAreRefused) {
+    namespace fs = std::filesystem;
+    const fs::path user = UseHome("home");
+    ASSERT_EQ(user, dir_ / "home/Documents/Vantrelle/Quorvale/Presets");
+    fs::create_directories(user / "objects");
+    fs::create_directories(dir_ / "outside");
+    write("outside/secret.txt", "secret");
+    write("home/Documents/Vantrelle/Quorvale/Presets/objects/cube.obj", "v 0 0 0");
+    fs::create_directory_symlink(dir_ / "outside", user / "escape");
+    fs::create_symlink(dir_ / "outside/secret.txt", user / "leak.json");
+    fs::create_directory_symlink(user / "objects", user / "inner");
+
+    struct Case {
+        fs::path path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {user / "objects/cube.obj", true},
+        {user / "inner/cube.obj", true},            // a link that stays inside
+        {user / "new.json", true},                  // not there yet
+        {user / "escape/secret.txt", false},        // through a linked folder
+        {user / "escape/new.png", false},           // a file not there yet behind the link
+        {user / "leak.json", false},                // a linked file
+        {user / "objects/../escape/secret.txt", false},
+    };
+    for (const Case& k : cases) {
+        testing::internal::CaptureStderr();
+        const std::string accepted = AcceptPresetPath(k.path.string());
+        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(accepted, k.accepted ? k.path.lexically_normal().string() : "") << k.path;
+        EXPECT_EQ(warning.find("warning") != std::string::npos, !k.accepted) << k.path;
+    }
+}
+
+// A preset folder that is itself a link elsewhere still takes the files inside it.
+TEST_F(PresetLinks, LinkedPresetFolderKeepsItsFiles) {
+    namespace fs = std::filesystem;
+    const fs::path user = UseHome("home");
+    fs::create_directories(dir_ / "elsewhere/presets");
+    fs::create_directories(user.parent_path());
+    fs::create_directory_symlink(dir_ / "elsewhere/presets", user);
+    write("elsewhere/presets/a.json", "{}");
+    EXPECT_EQ(AcceptPresetPath((user / "a.json").string()), (user / "a.json").string());
+    EXPECT_EQ(AcceptPresetPath((user / "b.json").string()), (user / "b.json").string());
 }
 
 // The project file path comes from the host, and a relative path follows the project when it moves.

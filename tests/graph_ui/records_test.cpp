@@ -177,12 +177,13 @@ TEST_F(GraphUiRecords, CutRecordsAreRefusedAtEveryLength) {
         EXPECT_EQ(back, nullptr) << "length " << n;
         delete back;
     }
-    // A record whose tagged tail is cut inside is read as the older form only up to its own end.
-    std::vector<char> tagged(whole.begin(), whole.end() - 1);
-    const char* next = nullptr;
-    BasicNodeUI* back = Read<BasicNodeUI>(&data, tagged, &next);
-    if (back != nullptr) {
-        EXPECT_LE(next, tagged.data() + tagged.size());
+    // Once the tail's tag (version, second word and marker: 12 bytes) is whole, the record is the
+    // tagged form, and a tagged tail cut anywhere is refused.
+    const std::size_t tagEnd = whole.size() - BasicNodeUI::kBoxTailSize + 12;
+    for (std::size_t n = tagEnd; n < whole.size(); ++n) {
+        std::vector<char> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+        BasicNodeUI* back = Read<BasicNodeUI>(&data, cut);
+        EXPECT_EQ(back, nullptr) << "length " << n;
         delete back;
     }
 }

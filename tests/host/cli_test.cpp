@@ -1,10 +1,13 @@
 // The command-line host: output on good input, one-line errors and exit codes on bad input.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <png.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,61 @@ Result run(const std::string& args) {
     return r;
 }
 
+// A written frame as it is stored: size, bit depth and RGBA samples (16-bit samples as numbers).
+struct Png {
+    int width = 0, height = 0, bits = 0, colour_type = -1;
+    std::vector<uint16_t> rgba;
+};
+
+Png readPng(const std::string& path) {
+    Png out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Png{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    out.width = int(png_get_image_width(png, info));
+    out.height = int(png_get_image_height(png, info));
+    out.bits = png_get_bit_depth(png, info);
+    out.colour_type = png_get_color_type(png, info);
+    if (out.bits == 16)
+        png_set_swap(png); // stored big-endian
+    png_read_update_info(png, info);
+    const size_t rowbytes = png_get_rowbytes(png, info);
+    std::vector<uint8_t> raw(rowbytes * size_t(out.height));
+    for (int y = 0; y < out.height; ++y)
+        png_read_row(png, raw.data() + rowbytes * size_t(y), nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    const size_t samples = raw.size() / (out.bits == 16 ? 2 : 1);
+    out.rgba.resize(samples);
+    for (size_t i = 0; i < samples; ++i)
+        out.rgba[i] = out.bits == 16 ? uint16_t(raw[2 * i] | raw[2 * i + 1] << 8) : raw[i];
+    return out;
+}
+
+// Every pixel of the frame at `path` is `rgba`, in a `width` x `height` RGBA picture of `bits` bits.
+void expectSolidFrame(const std::string& path, int bits, const std::vector<uint16_t>& rgba, int width = 32,
+                      int height = 16) {
+    SCOPED_TRACE(path);
+    const Png png = readPng(path);
+    EXPECT_EQ(png.width, width);
+    EXPECT_EQ(png.height, height);
+    EXPECT_EQ(png.bits, bits);
+    EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_RGBA);
+    ASSERT_EQ(png.rgba.size(), size_t(width) * size_t(height) * 4u);
+    for (size_t i = 0; i < png.rgba.size(); i += 4)
+        ASSERT_EQ(std::vector<uint16_t>(png.rgba.begin() + long(i), png.rgba.begin() + long(i) + 4), rgba)
+            << "pixel " << i / 4;
+}
+
 std::string plugins() { return std::string("--plugins '") + QUORVALE_HOST_TEST_PLUGIN_DIR + "' "; }
 
 std::string project(const std::string& name, const std::string& text) {
@@ -67,8 +125,34 @@ TEST(HostCli, RendersFramesOfAProject) {
     for (const char* f : {"frame_0001.png", "frame_0002.png", "frame_0003.png"})
         EXPECT_TRUE(fs::exists(out + "/" + f)) << f;
     EXPECT_FALSE(fs::exists(out + "/frame_0000.png"));
+    // The test effect passes its input through: the blue solid, opaque, on every pixel.
+    for (const char* f : {"frame_0001.png", "frame_0002.png", "frame_0003.png"})
+        expectSolidFrame(out + "/" + f, 8, {0, 0, 255, 255});
     r = run("render " + plugins() + "'" + project("good", kProject) + "' --frames 0-0 --depth 16 --out '" + out + "'");
     EXPECT_EQ(r.code, 0) << r.err;
+    expectSolidFrame(out + "/frame_0000.png", 16, {0, 0, 65535, 65535});
+}
+
+// The example project through the real plug-ins: its first frame shows the solid alone, colour
+// (0.1, 0.25, 0.6) rounded to 8 bits, and in 16 bits rounded to the host's 32768 and scaled to 65535.
+TEST(HostCli, RendersTheExampleProjectsSolidInEightAndSixteenBits) {
+    if (!fs::exists(std::string(QUORVALE_PLUGIN_DIR) + "/Quorvale_effect.so"))
+        GTEST_SKIP() << "the main effect is not built in " << QUORVALE_PLUGIN_DIR;
+    const std::string example = std::string(QUORVALE_SOURCE_DIR) + "/examples/basic.json";
+    const std::string out = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/example";
+    struct Case {
+        int depth;
+        std::vector<uint16_t> rgba;
+    };
+    const Case cases[] = {{8, {26, 64, 153, 255}}, {16, {6554, 16384, 39321, 65535}}};
+    for (const Case& c : cases) {
+        const std::string dir = out + std::to_string(c.depth);
+        fs::remove_all(dir);
+        Result r = run("render --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' '" + example +
+                       "' --frames 0-0 --depth " + std::to_string(c.depth) + " --out '" + dir + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        expectSolidFrame(dir + "/frame_0000.png", c.depth, c.rgba, 320, 180);
+    }
 }
 
 TEST(HostCli, ListsEffectsAndParameters) {

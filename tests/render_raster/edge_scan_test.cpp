@@ -324,8 +324,11 @@ TEST(EdgeScan, DegeneratePolygonsDrawNothing) {
     EXPECT_TRUE(covered(scan<span_mode::interpolated, 2>(flat)).empty());
     EXPECT_TRUE(covered(scan<span_mode::coverage_only, 2>(flat)).empty());
     const float nan = std::nanf("");
+    // Two corners that are not numbers and one far outside bound no area: nothing is handed to
+    // the pixel operation.
     const raster_vertex broken[3] = {vtx(nan, 1), vtx(4, nan), vtx(1e30f, 1e30f)};
-    scan<span_mode::interpolated, 8>(broken); // must simply not crash
+    EXPECT_TRUE((scan<span_mode::interpolated, 8>(broken).pixels.empty()));
+    EXPECT_TRUE((scan<span_mode::coverage_only, 2>(broken).pixels.empty()));
 }
 
 } // namespace

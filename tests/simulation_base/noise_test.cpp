@@ -74,8 +74,9 @@ TEST(GradientDot, MatchesHandComputedProducts) {
     EXPECT_FLOAT_EQ(dot(g4, 7.0f, 1.0f, 2.0f, 4.0f), 3.0f);
 }
 
-// Known answers: values of this implementation, checked against an independent evaluation of
-// the same algorithm in double precision (agreement within 1e-6).
+// Known answers: values of this implementation, checked once against an independent evaluation of
+// the same algorithm in double precision (agreement within 1e-6). They guard against change only;
+// the properties below are what make the noise correct.
 TEST(SimplexNoise, GoldenValues) {
     struct Case {
         float x, y, z, w;
@@ -169,12 +170,22 @@ TEST(SimplexNoise4D, IsContinuousAcrossSimplexAndCellBorders) {
     }
 }
 
-TEST(SimplexNoise4D, IsDeterministic) {
-    for (const auto& p : sample_points(1000, 100.0f, 4)) {
-        const float first = quorvale_noise_xyzt(4.0f, 0.5f, 0.7f, p[0], p[1], p[2], p[3]);
-        const float again = quorvale_noise_xyzt(4.0f, 0.5f, 0.7f, p[0], p[1], p[2], p[3]);
-        EXPECT_EQ(first, again);
+// Gradients in every direction with equal weight: the noise has no bias, so its average over
+// points spread across many cells is close to 0 (a wrong gradient or a sign slip shifts it).
+TEST(SimplexNoise4D, AveragesToZero) {
+    const auto points = sample_points(200000, 100.0f, 4);
+    double sum = 0.0, octave_sum = 0.0, square_sum = 0.0;
+    for (const auto& p : points) {
+        const double v = quorvale_noise_base_xyzt(p[0], p[1], p[2], p[3]);
+        sum += v;
+        square_sum += v * v;
+        octave_sum += quorvale_noise_xyzt(4.0f, 0.5f, 0.7f, p[0], p[1], p[2], p[3]);
     }
+    const double n = static_cast<double>(points.size());
+    EXPECT_NEAR(sum / n, 0.0, 0.005);
+    EXPECT_NEAR(octave_sum / n, 0.0, 0.005);
+    // Not trivially so: the values spread well away from 0.
+    EXPECT_GT(square_sum / n, 0.01);
 }
 
 TEST(OctaveNoise, ZeroOrNegativeOctavesGiveZero) {
@@ -262,11 +273,42 @@ TEST(SimplexNoiseLowerDimensions, VanishOnLatticeVertices) {
     }
 }
 
-TEST(SimplexNoiseUtilities, FourDimensionalFunctionsMatchTheOctaveNoise) {
-    for (const auto& p : sample_points(500, 10.0f, 8)) {
-        EXPECT_EQ(raw_noise_4d(p[0], p[1], p[2], p[3]), quorvale_noise_base_xyzt(p[0], p[1], p[2], p[3]));
-        EXPECT_EQ(octave_noise_4d(3.5f, 0.4f, 0.8f, p[0], p[1], p[2], p[3]),
-                  quorvale_noise_xyzt(3.5f, 0.4f, 0.8f, p[0], p[1], p[2], p[3]));
+// Octave i samples at scale * 2^i with weight persistence^i, and the sum is divided by the sum of
+// the weights: the fractal noise equals that sum written out over single octaves.
+TEST(OctaveNoise, EqualsTheNormalisedWeightedSumOfScaledOctaves) {
+    struct Case {
+        float octaves, persistence, scale;
+        int runs; // octaves counted as floats: fractions round up
+    };
+    const Case cases[] = {{1.0f, 0.5f, 1.0f, 1}, {2.0f, 0.5f, 0.8f, 2}, {3.5f, 0.4f, 0.8f, 4},
+                          {4.0f, 0.7f, 0.3f, 4}, {6.0f, 1.0f, 0.05f, 6}, {3.0f, 1.5f, 2.0f, 3},
+                          {3.0f, -0.5f, 1.3f, 3}};
+    auto weighted = [](const Case& c, auto&& octave) {
+        double total = 0.0, weights = 0.0, weight = 1.0;
+        for (int i = 0; i < c.runs; ++i) {
+            total += weight * octave(c.scale * std::ldexp(1.0f, i));
+            weights += weight;
+            weight *= c.persistence;
+        }
+        return total / weights;
+    };
+    for (const Case& c : cases) {
+        for (const auto& p : sample_points(300, 10.0f, 8)) {
+            const double four = weighted(c, [&](float f) {
+                return raw_noise_4d(p[0] * f, p[1] * f, p[2] * f, p[3] * f);
+            });
+            const double three = weighted(c, [&](float f) { return raw_noise_3d(p[0] * f, p[1] * f, p[2] * f); });
+            const double two = weighted(c, [&](float f) { return raw_noise_2d(p[0] * f, p[1] * f); });
+            EXPECT_NEAR(octave_noise_4d(c.octaves, c.persistence, c.scale, p[0], p[1], p[2], p[3]), four, 1e-5)
+                << c.octaves << " " << c.persistence;
+            EXPECT_NEAR(quorvale_noise_xyzt(c.octaves, c.persistence, c.scale, p[0], p[1], p[2], p[3]), four,
+                        1e-5)
+                << c.octaves << " " << c.persistence;
+            EXPECT_NEAR(octave_noise_3d(c.octaves, c.persistence, c.scale, p[0], p[1], p[2]), three, 1e-5)
+                << c.octaves << " " << c.persistence;
+            EXPECT_NEAR(octave_noise_2d(c.octaves, c.persistence, c.scale, p[0], p[1]), two, 1e-5)
+                << c.octaves << " " << c.persistence;
+        }
     }
 }
 

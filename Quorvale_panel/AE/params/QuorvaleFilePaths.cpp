@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 #include "framework/files/GR_UTF16.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
@@ -148,10 +149,18 @@ std::string AcceptPresetPath(const std::string& path) {
         expanded = std::string(home != nullptr ? home : "") + expanded.substr(1);
     }
     const fs::path normal = fs::path(expanded).lexically_normal();
-    if (normal.is_absolute() && expanded.find('\0') == std::string::npos)
-        for (const std::string& folder : {QuorvaleUserPresetsFolder(), QuorvaleSystemPresetsFolder()})
-            if (IsInside(normal, fs::path(folder).lexically_normal()))
-                return normal.string();
+    if (normal.is_absolute() && expanded.find('\0') == std::string::npos) {
+        // Symbolic links resolved on both sides: a link inside a preset folder may point anywhere.
+        std::error_code error;
+        const fs::path real = fs::weakly_canonical(normal, error);
+        if (!error)
+            for (const std::string& folder : {QuorvaleUserPresetsFolder(), QuorvaleSystemPresetsFolder()}) {
+                const fs::path named = fs::path(folder).lexically_normal();
+                const fs::path realFolder = fs::weakly_canonical(named, error);
+                if (!error && IsInside(normal, named) && IsInside(real, realFolder))
+                    return normal.string();
+            }
+    }
     std::fprintf(stderr, "Quorvale: warning: preset path outside the preset folders ignored: %s\n", path.c_str());
     return {};
 }

@@ -28,8 +28,9 @@ std::string GetAEProjectFilePath(const SPBasicSuite* basic);
 // the home folder expanded) and the system-wide one.
 std::string QuorvaleUserPresetsFolder();
 std::string QuorvaleSystemPresetsFolder();
-// A path taken from preset data: normalised, and accepted only inside one of the two preset folders.
-// Anything else gives an empty path and a warning on the standard error stream.
+// A path taken from preset data: normalised, and accepted only inside one of the two preset folders,
+// both as written and with symbolic links resolved (a link inside a preset folder that leads out of
+// it is refused). Anything else gives an empty path and a warning on the standard error stream.
 std::string AcceptPresetPath(const std::string& path);
 
 // A file path kept twice: as set, and relative to the project file of the time (empty when the
