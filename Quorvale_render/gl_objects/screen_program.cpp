@@ -80,6 +80,48 @@ pixel_transform::pixel_transform(const char* fragment, int sampler_flags)
     : program(glsl::programs::screenspace_v, nullptr, fragment), target(GL_TEXTURE_2D),
       sampler(gl::sampler::create(sampler_flags)) {}
 
+namespace {
+
+const char* const cube_face_v = R"glsl(#version 330 core
+in vec3 v_pos;
+in vec2 v_uv;
+uniform mat4 u_mat = mat4(1.0);
+out vec3 f_pos;
+out vec2 f_uv;
+
+vec3 transform(mat4 m, vec3 p) {
+    vec4 x = m * vec4(p, 1.0);
+    return x.xyz / x.w;
+}
+
+void main() {
+    gl_Position = vec4(v_pos, 1.0);
+    f_pos = transform(u_mat, v_pos) * vec3(1.0, -1.0, 1.0);
+    f_uv = v_uv;
+}
+)glsl";
+
+} // namespace
+
+cube_face_program::cube_face_program(const char* fragment)
+    : vertex_source(cube_face_v), program(vertex_source, nullptr, fragment) {
+    const auto layout = screen_layout(glGetAttribLocation(program.get(), "v_pos"),
+                                      glGetAttribLocation(program.get(), "v_uv"));
+    vab = vertex_array_buffer(layout.data(), static_cast<int>(layout.size()), sizeof(screen_vertex));
+    sampler = gl::sampler::create(gl::sampler_linear_mipmap_linear);
+    vertices = full_screen_quad(1.0f);
+    vab.upload(vertices);
+}
+
+void cube_face_program::bind() const {
+    program.use();
+    glBindVertexArray(vab.vao.get());
+    gl::check("glBindVertexArray(_vao)");
+}
+
+cube_face_transform::cube_face_transform(const char* fragment, GLenum source_target, int sampler_flags)
+    : target(source_target), program(fragment), sampler(gl::sampler::create(sampler_flags)) {}
+
 void run_pixel_transform(const pixel_transform& transform, const render::rectangle& rect, GLuint source,
                          GLuint target, GLenum unit, GLint level, float scale_factor) {
     transform.program.bind();

@@ -97,6 +97,34 @@ struct pixel_transform {
     pixel_transform(const char* fragment, int sampler_flags);
 };
 
+// A program that draws one cube-map face at a time: its own vertex stage passes the quad at depth 1
+// through and hands the fragments f_pos = transform(u_mat, v_pos) with y negated (u_mat picks the
+// face) and f_uv.
+struct cube_face_program {
+    const char* vertex_source = nullptr;
+    gl::program program;
+    vertex_array_buffer vab;
+    gl::sampler sampler; // flags 0x20
+    std::vector<screen_vertex> vertices;
+
+    cube_face_program() = default;
+    explicit cube_face_program(const char* fragment);
+
+    // glUseProgram and glBindVertexArray.
+    void bind() const;
+};
+
+// A cube-face program with the target of its source texture (GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP)
+// and the sampler the cube passes bind.
+struct cube_face_transform {
+    gl::GLenum target = gl::GLenum::GL_TEXTURE_2D;
+    cube_face_program program;
+    gl::sampler sampler;
+
+    cube_face_transform() = default;
+    cube_face_transform(const char* fragment, gl::GLenum source_target, int sampler_flags);
+};
+
 // Draws `source` (on the transform's target, bound on `unit`, uniform u_tex) through the transform
 // into `level` of `target` over `rect`, with u_scale_factor = `scale_factor` when the program has
 // it. Program and vertex array stay bound; the framebuffer is deleted on return.

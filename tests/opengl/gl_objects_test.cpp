@@ -317,4 +317,37 @@ void main() {
     EXPECT_TRUE(gl_test::near(px[3], {0, 0, 0, 0}));
 }
 
+TEST_F(GLObjects, ACubeFaceProgramHandsOnTheFacePositionOfItsMatrix) {
+    const gl_prog::cube_face_transform t(R"(#version 330 core
+in vec3 f_pos;
+in vec2 f_uv;
+out vec4 f_color;
+void main() {
+    f_color = vec4(f_pos, f_uv.x);
+}
+)",
+                                         GL_TEXTURE_CUBE_MAP, gl::sampler_linear | gl::sampler_clamp_s | gl::sampler_clamp_t);
+    EXPECT_EQ(t.target, GL_TEXTURE_CUBE_MAP);
+    GLint min_filter = 0;
+    glGetSamplerParameteriv(t.program.sampler.get(), GL_TEXTURE_MIN_FILTER, &min_filter);
+    EXPECT_EQ(static_cast<GLenum>(min_filter), GL_LINEAR_MIPMAP_LINEAR);
+    GLint wrap = 0;
+    glGetSamplerParameteriv(t.sampler.get(), GL_TEXTURE_WRAP_T, &wrap);
+    EXPECT_EQ(static_cast<GLenum>(wrap), GL_CLAMP_TO_EDGE);
+
+    const gl::texture target = gl::make_render_target<render::vec4>({0, 0, 1, 1});
+    t.program.bind();
+    render::matrix shift = render::matrix::identity();
+    shift(0, 3) = 1.0f;
+    gl::set_uniform_matrix(t.program.program, "u_mat", shift, true);
+    {
+        const gl::framebuffer f = gl::bind_render_target({0, 0, 1, 1}, target, GL_TEXTURE_2D, 0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, t.program.vab.count);
+    }
+    const auto px = gl_test::read_texture(GL_TEXTURE_2D, target.get(), 2, 2);
+    // Lower left pixel centre: quad position (-0.5, -0.5, 1), moved by the matrix, y negated.
+    EXPECT_TRUE(gl_test::near(px[0], {0.5f, 0.5f, 1.0f, 0.25f}));
+    EXPECT_TRUE(gl_test::near(px[3], {1.5f, -0.5f, 1.0f, 0.75f}));
+}
+
 } // namespace
