@@ -69,7 +69,9 @@ function(quorvale_add_plugin target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUORVALE_PLUGIN_DIR})
   target_link_libraries(${target} PRIVATE ${P_LINKS})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  # --as-needed: a plug-in depends only on the shared libraries its code calls, so the controls
+  # builds, which reach the OpenGL layer's archive but none of its code, do not load EGL or GL.
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,--as-needed)
   configure_file(${P_DESCRIPTOR} ${QUORVALE_PLUGIN_DIR}/${target}.plugin COPYONLY)
 endfunction()
 
