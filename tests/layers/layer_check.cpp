@@ -257,7 +257,7 @@ Table parse_table(const fs::path& root, const std::string& rel) {
     std::istringstream in(read_text(root / rel));
     std::string line;
     int n = 0, heading_line = 0;
-    bool in_section = false, in_table = false;
+    bool in_section = false, in_table = false, table_done = false;
     int col_lib = -1, col_folders = -1, col_may = -1;
     static const std::regex heading(R"(^#+\s+(.*?)\s*$)");
     while (std::getline(in, line)) {
@@ -275,10 +275,17 @@ Table parse_table(const fs::path& root, const std::string& rel) {
             continue;
         const bool table_line = trim(line).rfind('|', 0) == 0;
         if (!table_line) {
+            const std::string text = trim(line);
+            const std::string made = "- Made at build time:";
+            if (text.rfind(made, 0) == 0)
+                for (const std::string& path : names_of(text.substr(made.size())))
+                    t.generated.insert(path);
             if (in_table)
-                break;
+                in_table = false, table_done = true;
             continue;
         }
+        if (table_done)
+            continue;
         const std::vector<std::string> cells = table_cells(line);
         if (!in_table) {
             in_table = true;
@@ -752,10 +759,13 @@ std::vector<Violation> check_tree(const fs::path& root) {
             fs::path target = (dir / inc.path).lexically_normal();
             if (!fs::is_regular_file(target))
                 target = (root / inc.path).lexically_normal();
-            const std::string rel = rel_path(target, root);
+            std::string rel = rel_path(target, root);
             if (!fs::is_regular_file(target) || rel.rfind("..", 0) == 0) {
-                out.push_back({file, inc.line, what + "(no such file)"});
-                continue;
+                rel = inc.path;
+                if (!table.generated.count(rel)) {
+                    out.push_back({file, inc.line, what + "(no such file)"});
+                    continue;
+                }
             }
             const std::optional<Unit> held = table.holder(rel);
             if (!held)

@@ -45,6 +45,9 @@ struct Unit {
 struct Table {
     std::string file; // relative path of the Markdown file
     std::vector<Row> rows;
+    // Files made at build time (found in the build folder): the section's line "Made at build time:"
+    // names them; each belongs to the row of its folder.
+    std::set<std::string> generated;
     std::vector<Violation> errors; // faults of the table itself
 
     // The unit of a library name, or nothing when no row names it.
