@@ -14,7 +14,8 @@ class ControlsDataFunctions : public GR_MemManagedClass {
 public:
     virtual ~ControlsDataFunctions() = default;
 
-    // Writes the handler's copy into the stream (the plug-in id is passed on to the host); returns
+    // Writes the handler's copy into the stream (the plug-in id is passed on to the host): as the
+    // stream's value when it has no keyframes, else as the value of a keyframe at `time`. Returns
     // the host error. A handler whose copy holds no value it can write leaves the stream untouched
     // and returns PF_Err_BAD_CALLBACK_PARAM.
     virtual A_Err SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID,
@@ -32,9 +33,17 @@ public:
     virtual int Query() { return 0; }
     // Moves a preset element's point to follow the composition size (origin handlers only).
     virtual void AdjustValueForLayer(GRFX_JsonItem* element) { (void)element; }
+    // Empties the copy before a preset element is taken, for handlers that merge a preset value
+    // into what they hold (the graphs), so that one keyframe's value does not leak into the next.
+    virtual void ClearForPresetValue() {}
 
     // A 32-bit value of the handler's own (the layer handler keeps its layer id here).
     std::int32_t value = 0;
     // The preset handler this handler works for (set by it; not owned).
     PresetEffectHandler* presetHandler = nullptr;
+    // Whether the handler writes preset values into the stream itself; clear for handlers that only
+    // adjust a value the plain form then writes (the origins).
+    std::uint8_t converts = 1;
+    // The layer time SetParamValue writes a keyframe at when the stream has keyframes.
+    A_Time time{0, 1};
 };

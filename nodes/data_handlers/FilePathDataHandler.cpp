@@ -1,5 +1,6 @@
 #include "nodes/data_handlers/FilePathDataHandler.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -70,7 +71,7 @@ bool FilePathDataHandler::ReadStoredBlock(const void* bytes, std::size_t size) {
 
 A_Err FilePathDataHandler::SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID,
                                          const SPBasicSuite* basic) {
-    return SetStreamArbBlock(stream, pluginID, basic, StoredBlock(GR_GenerateUID64()));
+    return SetStreamArbBlock(stream, pluginID, basic, StoredBlock(GR_GenerateUID64()), time);
 }
 
 A_Err FilePathDataHandler::GetParamValue(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
@@ -87,8 +88,11 @@ A_Err FilePathDataHandler::GetParamValue(AEGP_StreamRefH stream, const A_Time& t
 }
 
 bool FilePathDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
-    const std::string text =
-        item != nullptr && item->text != nullptr ? std::string(item->text) : std::string();
+    if (item == nullptr || (item->text == nullptr && item->type != GRFX_JSON_STRING)) {
+        std::fprintf(stderr, "Quorvale: a file path in preset data is not a string; the path is kept\n");
+        return false;
+    }
+    const std::string text = item->text != nullptr ? std::string(item->text) : std::string();
     if (text.empty() || text == kObjectsPresetPrefix) {
         SetPath(std::string());
         return true;

@@ -35,7 +35,8 @@ public:
     // PF_Err_INTERNAL_STRUCT_DAMAGED.
     A_Err GetParamValue(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
                         const SPBasicSuite* basic) override;
-    // A path named by preset data is taken only inside the two preset folders.
+    // A path named by preset data is taken only inside the two preset folders; a value that is no
+    // text is refused (false, path kept).
     bool SetDataWithJson(const GRFX_JsonItem* item) override;
     GRFX_JsonItem* GetDataToJson() override;
 

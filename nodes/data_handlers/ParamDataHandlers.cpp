@@ -112,12 +112,32 @@ std::vector<unsigned char> ArbDataHandlerBase::StoredBlock(std::uint64_t uniqueN
     return block;
 }
 
+A_Err SetStreamValueOrKeyframe(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic,
+                               AEGP_StreamValue2* value, const A_Time& time) {
+    AEGP_SuiteHandler suites(basic);
+    AEGP_StreamSuite9* streams = suites.StreamSuite9();
+    AEGP_KeyframeSuite3* keyframes = suites.KeyframeSuite3();
+    value->streamH = stream;
+    A_long keys = 0;
+    A_Err err = keyframes->AEGP_GetStreamNumKFs(stream, &keys);
+    if (err != A_Err(0))
+        return err;
+    if (keys <= 0)
+        return streams->AEGP_SetStreamValue(pluginID, stream, value);
+    AEGP_KeyframeIndex index = 0;
+    err = keyframes->AEGP_InsertKeyframe(stream, AEGP_LTimeMode_LayerTime, &time, &index);
+    if (err != A_Err(0))
+        return err;
+    return keyframes->AEGP_SetKeyframeValue(stream, index, value);
+}
+
 A_Err SetStreamArbBlock(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic,
-                        const std::vector<unsigned char>& block) {
-    // Both suites are taken before the handle is made, so that a missing one leaves nothing behind.
+                        const std::vector<unsigned char>& block, const A_Time& time) {
+    // The suites are taken before the handle is made, so that a missing one leaves nothing behind.
     AEGP_SuiteHandler suites(basic);
     PF_HandleSuite2* handles = suites.HandleSuite2();
-    AEGP_StreamSuite9* streams = suites.StreamSuite9();
+    suites.StreamSuite9();
+    suites.KeyframeSuite3();
     PF_Handle handle = handles->host_new_handle(block.size());
     if (handle == nullptr)
         return PF_Err_OUT_OF_MEMORY;
@@ -128,9 +148,8 @@ A_Err SetStreamArbBlock(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SP
     }
     std::memcpy(bytes, block.data(), block.size());
     AEGP_StreamValue2 value{};
-    value.streamH = stream;
     value.val.arbH = handle;
-    const A_Err err = streams->AEGP_SetStreamValue(pluginID, stream, &value);
+    const A_Err err = SetStreamValueOrKeyframe(stream, pluginID, basic, &value, time);
     handles->host_unlock_handle(handle);
     handles->host_dispose_handle(handle);
     return err;
@@ -156,7 +175,7 @@ A_Err ReadStreamArbBlock(AEGP_StreamRefH stream, const A_Time& time, AEGP_Plugin
 
 A_Err ArbDataHandlerBase::SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID,
                                         const SPBasicSuite* basic) {
-    return SetStreamArbBlock(stream, pluginID, basic, StoredBlock(GR_GenerateUID64()));
+    return SetStreamArbBlock(stream, pluginID, basic, StoredBlock(GR_GenerateUID64()), time);
 }
 
 A_Err ArbDataHandlerBase::GetParamValue(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
@@ -205,6 +224,11 @@ bool LineGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
                    static_cast<float>(point->children[1]->number));
     count = static_cast<std::int32_t>(points.size());
     return true;
+}
+
+void LineGraphDataHandler::ClearForPresetValue() {
+    points.clear();
+    count = 0;
 }
 
 GRFX_JsonItem* LineGraphDataHandler::GetDataToJson() {
@@ -286,6 +310,11 @@ bool ColorGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
     return true;
 }
 
+void ColorGraphDataHandler::ClearForPresetValue() {
+    entries.clear();
+    count = 0;
+}
+
 GRFX_JsonItem* ColorGraphDataHandler::GetDataToJson() {
     std::string text = "{\"type\": ";
     AppendNumber(&text, mode);
@@ -358,11 +387,9 @@ A_Err LayerDataHandler::SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID plug
         Report("no layer to write: the layer parameter is left as it is");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    AEGP_SuiteHandler suites(basic);
     AEGP_StreamValue2 streamValue{};
-    streamValue.streamH = stream;
     streamValue.val.layer_id = value;
-    return suites.StreamSuite9()->AEGP_SetStreamValue(pluginID, stream, &streamValue);
+    return SetStreamValueOrKeyframe(stream, pluginID, basic, &streamValue, time);
 }
 
 A_Err LayerDataHandler::GetParamValue(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
@@ -392,8 +419,13 @@ bool LayerDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
 
 GRFX_JsonItem* LayerDataHandler::GetDataToJson() {
     PresetsPeripheralsNodeData* peripheral = presetHandler != nullptr ? presetHandler->peripheral : nullptr;
-    if (peripheral != nullptr && value > 0 && peripheral->FindWritten(value) == nullptr)
-        peripheral->layers.push_back(KM_preset_layer_data{value, value});
+    if (peripheral != nullptr && peripheral->layers != nullptr && value > 0 &&
+        peripheral->FindWritten(value) == nullptr) {
+        KM_preset_layer_data layer;
+        layer.layerId = value;
+        layer.presetUid = value;
+        peripheral->layers->push_back(layer);
+    }
     GRFX_JsonItem* item = NewElement();
     item->AddPairNumber("value", value);
     return item;
@@ -408,10 +440,10 @@ void OriginXYDataHandler::AdjustValueForLayer(GRFX_JsonItem* element) {
     if (peripheral == nullptr || point == nullptr || point->type != GRFX_JSON_ARRAY ||
         point->children.size() < 2 || !IsNumber(point->children[0]) || !IsNumber(point->children[1]))
         return;
-    if (peripheral->storedExtent[0] == peripheral->currentExtent[0])
+    if (peripheral->presetWidth == peripheral->compWidth)
         return;
-    const int dx = (peripheral->currentExtent[0] - peripheral->storedExtent[0]) / 2;
-    const int dy = (peripheral->currentExtent[1] - peripheral->storedExtent[1]) / 2;
+    const int dx = (peripheral->compWidth - peripheral->presetWidth) / 2;
+    const int dy = (peripheral->compHeight - peripheral->presetHeight) / 2;
     point->children[0]->number += dx;
     point->children[1]->number += dy;
 }
@@ -447,27 +479,15 @@ A_Err PresetPopupParamValues::SetParamValue(AEGP_StreamRefH stream, AEGP_PluginI
         Report("no popup value to write: the popup parameter is left as it is");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    AEGP_SuiteHandler suites(basic);
     AEGP_StreamValue2 streamValue{};
-    streamValue.streamH = stream;
     streamValue.val.one_d = value;
-    A_long keys = 0;
-    A_Err err = suites.KeyframeSuite3()->AEGP_GetStreamNumKFs(stream, &keys);
-    if (err != A_Err(0))
-        return err;
-    if (keys <= 0)
-        return suites.StreamSuite9()->AEGP_SetStreamValue(pluginID, stream, &streamValue);
-    AEGP_KeyframeIndex index = 0;
-    err = suites.KeyframeSuite3()->AEGP_InsertKeyframe(stream, AEGP_LTimeMode_LayerTime, &time, &index);
-    if (err != A_Err(0))
-        return err;
-    return suites.KeyframeSuite3()->AEGP_SetKeyframeValue(stream, index, &streamValue);
+    return SetStreamValueOrKeyframe(stream, pluginID, basic, &streamValue, time);
 }
 
 A_Err PresetPopupParamValues::GetParamValue(AEGP_StreamRefH stream, const A_Time& at, AEGP_PluginID pluginID,
                                             const SPBasicSuite* basic) {
     AEGP_SuiteHandler suites(basic);
-    return ReadStreamValue(suites, stream, at, pluginID, true,
+    return ReadStreamValue(suites, stream, at, pluginID, false,
                            [this](const AEGP_StreamValue2& streamValue) -> A_Err {
                                std::int32_t kept = 0;
                                value = ToInt32(streamValue.val.one_d, &kept) ? kept : -1;
@@ -477,9 +497,11 @@ A_Err PresetPopupParamValues::GetParamValue(AEGP_StreamRefH stream, const A_Time
 
 bool PresetPopupParamValues::SetDataWithJson(const GRFX_JsonItem* item) {
     std::int32_t number = 0;
-    if (IsNumber(item) && ToInt32(item->number, &number)) {
-        value = number;
-        return true;
+    if (IsNumber(item)) {
+        value = ToInt32(item->number, &number) && number >= 0 ? number : -1;
+        if (value == -1)
+            Report("a popup value in preset data is no popup number; the popup is left as it is");
+        return value != -1;
     }
     value = item != nullptr && item->type == GRFX_JSON_STRING ? ParamValNameToNum(item->text) : -1;
     if (value == -1) {
@@ -491,6 +513,10 @@ bool PresetPopupParamValues::SetDataWithJson(const GRFX_JsonItem* item) {
 
 GRFX_JsonItem* PresetPopupParamValues::GetDataToJson() {
     GRFX_JsonItem* item = NewElement();
-    item->AddPairString("value", ParamValNumToName(value).c_str());
+    const std::string name = ParamValNumToName(value);
+    if (name.empty())
+        item->AddPairNumber("value", value);
+    else
+        item->AddPairString("value", name.c_str());
     return item;
 }

@@ -16,10 +16,14 @@
 
 // ---- Stream values ----
 
-// Sets the stream's value to a new host handle holding `block` (one undoable change); the handle is
-// given back afterwards.
+// Writes `value` as the stream's value when the stream has no keyframes, else as the value of the
+// keyframe at `time` (layer time), which is inserted when there is none.
+A_Err SetStreamValueOrKeyframe(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic,
+                               AEGP_StreamValue2* value, const A_Time& time);
+// Sets the stream's value (SetStreamValueOrKeyframe) to a new host handle holding `block`; the
+// handle is given back afterwards.
 A_Err SetStreamArbBlock(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic,
-                        const std::vector<unsigned char>& block);
+                        const std::vector<unsigned char>& block, const A_Time& time);
 // Reads the stream's arbitrary-data value at a layer time and hands its bytes to `read`; a value
 // that cannot be locked, or that `read` refuses, gives PF_Err_INTERNAL_STRUCT_DAMAGED.
 A_Err ReadStreamArbBlock(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
@@ -55,6 +59,7 @@ public:
     // "type" or "points" is missing or a point is not two numbers.
     bool SetDataWithJson(const GRFX_JsonItem* value) override;
     GRFX_JsonItem* GetDataToJson() override;
+    void ClearForPresetValue() override;
     std::vector<unsigned char> Payload() const override;
     bool ReadBlock(const void* block, std::size_t size) override;
 
@@ -73,6 +78,7 @@ public:
     // unchanged) when "points" is missing or an entry is malformed.
     bool SetDataWithJson(const GRFX_JsonItem* value) override;
     GRFX_JsonItem* GetDataToJson() override;
+    void ClearForPresetValue() override;
     std::vector<unsigned char> Payload() const override;
     bool ReadBlock(const void* block, std::size_t size) override;
 
@@ -116,17 +122,19 @@ public:
     void SetLayerId(std::int32_t id) { value = id; }
 };
 
-// Origins: no value of their own; a preset element's point follows the composition size.
+// Origins: no value of their own; a preset element's point follows the composition size. They do
+// not write preset values (`converts` clear): the point is written in the plain form.
 class OriginXYDataHandler : public ControlsDataFunctions {
 public:
+    OriginXYDataHandler() { converts = 0; }
     A_Err SetParamValue(AEGP_StreamRefH, AEGP_PluginID, const SPBasicSuite*) override { return A_Err(0); }
     A_Err GetParamValue(AEGP_StreamRefH, const A_Time&, AEGP_PluginID, const SPBasicSuite*) override {
         return A_Err(0);
     }
     bool SetDataWithJson(const GRFX_JsonItem*) override { return true; }
     GRFX_JsonItem* GetDataToJson() override { return nullptr; }
-    // When the first values of the stored and current extents differ, x grows by half the difference
-    // of the first values and y by half the difference of the second (integer halves, toward zero).
+    // When the preset's width and the composition's differ, x grows by half the width difference
+    // and y by half the height difference (integer halves, toward zero).
     void AdjustValueForLayer(GRFX_JsonItem* element) override;
 };
 
@@ -151,11 +159,11 @@ public:
     A_Err SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic) override;
     A_Err GetParamValue(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
                         const SPBasicSuite* basic) override;
-    // A number is truncated; a name is looked up (no row: -1 kept and false).
+    // A number is truncated; a name is looked up, letter case counting. A name in no row, a negative
+    // number or any other value keeps -1 and gives false.
     bool SetDataWithJson(const GRFX_JsonItem* value) override;
+    // The kept value's name; a value without a name is written as its number, which reads back.
     GRFX_JsonItem* GetDataToJson() override;
 
-    // The time SetParamValue writes a keyframe at.
-    A_Time time{0, 1};
     std::vector<Row> rows;
 };

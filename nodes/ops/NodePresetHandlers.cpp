@@ -1,9 +1,12 @@
 #include "nodes/ops/NodePresetHandlers.h"
 
+#include <memory>
+
 #include "nodes/tables/ClassRows.h"
+#include "nodes/tables/NodePresetTables.h"
 
 QuorvaleNodePresetHadler::QuorvaleNodePresetHadler(AEGP_EffectRefH effectRef, const SPBasicSuite* basicSuite)
-    : effect(effectRef), basic(basicSuite) {
+    : PresetEffectHandler(effectRef, basicSuite) {
     AddParamData(0, "default_layer_input", nullptr);
     AddParamData(2, "undo_data", nullptr);
     AddParamData(3, "undo_ui", nullptr);
@@ -12,54 +15,48 @@ QuorvaleNodePresetHadler::QuorvaleNodePresetHadler(AEGP_EffectRefH effectRef, co
     AddParamData(6, "dummy_start", nullptr);
 }
 
-QuorvaleNodePresetHadler::~QuorvaleNodePresetHadler() {
-    for (Entry& e : entries)
-        delete e.handler;
+void QuorvaleNodePresetHadler::AddKeyTable(const char* handlerClass) {
+    if (const PresetKeyTable* table = FindPresetKeyTable(handlerClass))
+        AddPresetKeys(*this, *table);
 }
 
-void QuorvaleNodePresetHadler::AddParamData(PF_ParamIndex index, const char* key,
-                                            ControlsDataFunctions* handler) {
-    entries.push_back(Entry{index, key != nullptr ? key : "", handler});
-}
-
-const QuorvaleNodePresetHadler::Entry* QuorvaleNodePresetHadler::FindKey(const char* key) const {
-    for (const Entry& e : entries)
-        if (key != nullptr && e.key == key)
-            return &e;
-    return nullptr;
-}
-
-#define QUORVALE_NODE_PRESET_SECTION(Class, Base, Section)                                                   \
+#define QUORVALE_NODE_PRESET_KEYS(Class, Base)                                                               \
     Class::Class(AEGP_EffectRefH effectRef, const SPBasicSuite* basicSuite) : Base(effectRef, basicSuite) {  \
-        sectionName = Section;                                                                               \
+        AddKeyTable(#Class);                                                                                 \
     }
-QUORVALE_NODE_PRESET_SECTION(EmitterPresetHadler, QuorvaleNodePresetHadler, "Emitter")
-QUORVALE_NODE_PRESET_SECTION(AuxilaryPresetHadler, EmitterPresetHadler, "Auxilary")
-QUORVALE_NODE_PRESET_SECTION(ParticlePresetHadler, QuorvaleNodePresetHadler, "Particle")
-QUORVALE_NODE_PRESET_SECTION(TransforNodePresetHandler, QuorvaleNodePresetHadler, "Transform")
-QUORVALE_NODE_PRESET_SECTION(ForcesNodeTurbulencePresetHadler, QuorvaleNodePresetHadler, "Turbulence")
-QUORVALE_NODE_PRESET_SECTION(AirNodePresetHadler, QuorvaleNodePresetHadler, "Forces")
-QUORVALE_NODE_PRESET_SECTION(LightsNodePresetHadler, QuorvaleNodePresetHadler, "Lights")
-QUORVALE_NODE_PRESET_SECTION(ReplicatorEmitterNodePresetHadler, QuorvaleNodePresetHadler, "ReplicatorEmitter")
-QUORVALE_NODE_PRESET_SECTION(ReplicatorNodePresetHadler, QuorvaleNodePresetHadler, "Replicator")
-QUORVALE_NODE_PRESET_SECTION(MotionPresetHadler, QuorvaleNodePresetHadler, "Motion")
-QUORVALE_NODE_PRESET_SECTION(FieldsPresetHadler, QuorvaleNodePresetHadler, "Fields")
-QUORVALE_NODE_PRESET_SECTION(ModelDeformNodePresetHandler, QuorvaleNodePresetHadler, "ModelDeform")
-QUORVALE_NODE_PRESET_SECTION(ModelNodePresetHandler, QuorvaleNodePresetHadler, "Model")
-QUORVALE_NODE_PRESET_SECTION(MaterialNodePresetHandler, QuorvaleNodePresetHadler, "Material")
-QUORVALE_NODE_PRESET_SECTION(OverrideNodePresetHandler, QuorvaleNodePresetHadler, "Override")
-QUORVALE_NODE_PRESET_SECTION(PhysicsParamsNodePresetHandler, QuorvaleNodePresetHadler, "Physical")
-QUORVALE_NODE_PRESET_SECTION(PhysicsForcesNodePresetHandler, QuorvaleNodePresetHadler, "PhysicalForces")
-#undef QUORVALE_NODE_PRESET_SECTION
+QUORVALE_NODE_PRESET_KEYS(EmitterPresetHadler, QuorvaleNodePresetHadler)
+// The emitter's keys first, then the auxiliary's own.
+QUORVALE_NODE_PRESET_KEYS(AuxilaryPresetHadler, EmitterPresetHadler)
+QUORVALE_NODE_PRESET_KEYS(ParticlePresetHadler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(TransforNodePresetHandler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(ForcesNodeTurbulencePresetHadler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(AirNodePresetHadler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(LightsNodePresetHadler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(ReplicatorEmitterNodePresetHadler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(ReplicatorNodePresetHadler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(MotionPresetHadler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(FieldsPresetHadler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(ModelDeformNodePresetHandler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(ModelNodePresetHandler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(MaterialNodePresetHandler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(OverrideNodePresetHandler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(PhysicsParamsNodePresetHandler, QuorvaleNodePresetHadler)
+QUORVALE_NODE_PRESET_KEYS(PhysicsForcesNodePresetHandler, QuorvaleNodePresetHadler)
+#undef QUORVALE_NODE_PRESET_KEYS
 
-// The plain handlers: the base's keys only; the kinds name the section and add their keys.
-SplitterNodePresetHandler::SplitterNodePresetHandler(AEGP_EffectRefH effectRef,
-                                                     const SPBasicSuite* basicSuite)
-    : QuorvaleNodePresetHadler(effectRef, basicSuite) {}
-LayerSetPresetHadler::LayerSetPresetHadler(AEGP_EffectRefH effectRef, const SPBasicSuite* basicSuite)
-    : QuorvaleNodePresetHadler(effectRef, basicSuite) {}
-UIGroupNodePresetHandler::UIGroupNodePresetHandler(AEGP_EffectRefH effectRef, const SPBasicSuite* basicSuite)
-    : QuorvaleNodePresetHadler(effectRef, basicSuite) {}
+// The OBJ file parameter and its sequence switch (-1: none) of the kinds that collect files.
+void EmitterPresetHadler::ListResourcesForCollection() {
+    ListResourcesForCollectionHandleFilesAndSequences(70, 86);
+}
+void FieldsPresetHadler::ListResourcesForCollection() {
+    ListResourcesForCollectionHandleFilesAndSequences(77, -1);
+}
+void ModelNodePresetHandler::ListResourcesForCollection() {
+    ListResourcesForCollectionHandleFilesAndSequences(10, 11);
+}
+void OverrideNodePresetHandler::ListResourcesForCollection() {
+    ListResourcesForCollectionHandleFilesAndSequences(10, 22);
+}
 
 namespace {
 
@@ -67,25 +64,21 @@ template <class Handler> QuorvaleNodePresetHadler* Make(AEGP_EffectRefH effect, 
     return new Handler(effect, basic);
 }
 
-QuorvaleNodePresetHadler* MakeLayerSet(AEGP_EffectRefH effect, const SPBasicSuite* basic) {
-    auto* h = new LayerSetPresetHadler(effect, basic);
-    h->sectionName = "Layer set";
-    h->AddParamData(43, "layer_set_usage", nullptr);
-    return h;
+// The plain handlers: the base's keys, then the kind's section name and keys.
+template <class Handler>
+QuorvaleNodePresetHadler* MakePlain(const char* handlerClass, AEGP_EffectRefH effect, const SPBasicSuite* basic) {
+    std::unique_ptr<Handler> h(new Handler(effect, basic));
+    h->AddKeyTable(handlerClass);
+    return h.release();
 }
-
 QuorvaleNodePresetHadler* MakeSplitter(AEGP_EffectRefH effect, const SPBasicSuite* basic) {
-    auto* h = new SplitterNodePresetHandler(effect, basic);
-    h->sectionName = "Clone";
-    h->AddParamData(7, "clone_time_shift", nullptr);
-    h->AddParamData(8, "clone_seed_shift", nullptr);
-    return h;
+    return MakePlain<SplitterNodePresetHandler>("SplitterNodePresetHandler", effect, basic);
 }
-
+QuorvaleNodePresetHadler* MakeLayerSet(AEGP_EffectRefH effect, const SPBasicSuite* basic) {
+    return MakePlain<LayerSetPresetHadler>("LayerSetPresetHadler", effect, basic);
+}
 QuorvaleNodePresetHadler* MakeUIGroup(AEGP_EffectRefH effect, const SPBasicSuite* basic) {
-    auto* h = new UIGroupNodePresetHandler(effect, basic);
-    h->sectionName = "UIGroups";
-    return h;
+    return MakePlain<UIGroupNodePresetHandler>("UIGroupNodePresetHandler", effect, basic);
 }
 
 struct PresetFactory {

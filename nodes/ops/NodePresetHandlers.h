@@ -1,72 +1,65 @@
 // The node kinds' preset handlers: for a kind's controls effect, which parameter is written under
-// which preset key. Here each handler carries its section name, the keys every controls effect has
-// and the keys of the kinds whose handlers are plain (layer set, clone); the other kinds' keys, the
-// data handlers and the engine that drives the handlers come with the presets.
+// which preset key and which data handler converts its value. Each class takes its section name and
+// keys from its row of the key tables (nodes/tables/NodePresetTables.h) after the keys every controls
+// effect has; the preset engine (PresetEffectHandler) drives them.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "framework/memory/GR_MemManagedClass.h"
 #include "host/include/AE_Effect.h"
 #include "host/include/AE_GeneralPlug.h"
 #include "host/include/SPBasic.h"
-#include "nodes/data_handlers/ControlsDataFunctions.h"
+#include "nodes/data_handlers/PresetPeripherals.h"
 
-
-class QuorvaleNodePresetHadler : public GR_MemManagedClass {
+class QuorvaleNodePresetHadler : public PresetEffectHandler {
 public:
-    struct Entry {
-        PF_ParamIndex index;
-        std::string key;
-        ControlsDataFunctions* handler; // owned; may be null
-    };
-
     // Registers the six keys of every controls effect: 0 "default_layer_input", 2 "undo_data",
-    // 3 "undo_ui", 4 "status_ui", 5 "presets_window", 6 "dummy_start".
+    // 3 "undo_ui", 4 "status_ui", 5 "presets_window", 6 "dummy_start". Index 1 (the UID) has none.
     QuorvaleNodePresetHadler(AEGP_EffectRefH effect, const SPBasicSuite* basic);
-    QuorvaleNodePresetHadler(const QuorvaleNodePresetHadler&) = delete;
-    QuorvaleNodePresetHadler& operator=(const QuorvaleNodePresetHadler&) = delete;
-    // Destroys every entry's data handler.
-    virtual ~QuorvaleNodePresetHadler();
 
-    // Takes ownership of `handler`.
-    void AddParamData(PF_ParamIndex index, const char* key, ControlsDataFunctions* handler);
-    const Entry* FindKey(const char* key) const;
-
-    AEGP_EffectRefH effect;
-    const SPBasicSuite* basic;
-    std::string sectionName;
-    std::vector<Entry> entries;
+protected:
+    // Adds the key table of the handler class (section name and entries).
+    void AddKeyTable(const char* handlerClass);
 };
 
-// One class per kind, each with its section name.
-#define QUORVALE_NODE_PRESET_HANDLER(Class, Base)                                                            \
+// One class per kind; the constructor adds the class's key table.
+#define QUORVALE_NODE_PRESET_HANDLER(Class, Base, Overrides)                                                 \
     class Class : public Base {                                                                              \
     public:                                                                                                  \
         Class(AEGP_EffectRefH effect, const SPBasicSuite* basic);                                            \
+        Overrides                                                                                            \
     };
-QUORVALE_NODE_PRESET_HANDLER(EmitterPresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(AuxilaryPresetHadler, EmitterPresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(ParticlePresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(TransforNodePresetHandler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(ForcesNodeTurbulencePresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(AirNodePresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(LightsNodePresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(ReplicatorEmitterNodePresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(ReplicatorNodePresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(MotionPresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(FieldsPresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(ModelDeformNodePresetHandler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(ModelNodePresetHandler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(MaterialNodePresetHandler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(OverrideNodePresetHandler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(PhysicsParamsNodePresetHandler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(PhysicsForcesNodePresetHandler, QuorvaleNodePresetHadler)
-// Plain handlers that the kinds fill themselves (NodePresetHandlerFor).
-QUORVALE_NODE_PRESET_HANDLER(SplitterNodePresetHandler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(LayerSetPresetHadler, QuorvaleNodePresetHadler)
-QUORVALE_NODE_PRESET_HANDLER(UIGroupNodePresetHandler, QuorvaleNodePresetHadler)
+// The kinds that name an OBJ file collect it (and its sequence) after the node has been written.
+#define QUORVALE_COLLECTS_RESOURCES void ListResourcesForCollection() override;
+QUORVALE_NODE_PRESET_HANDLER(EmitterPresetHadler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
+QUORVALE_NODE_PRESET_HANDLER(AuxilaryPresetHadler, EmitterPresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(ParticlePresetHadler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(TransforNodePresetHandler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(ForcesNodeTurbulencePresetHadler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(AirNodePresetHadler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(LightsNodePresetHadler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(ReplicatorEmitterNodePresetHadler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(ReplicatorNodePresetHadler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(MotionPresetHadler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(FieldsPresetHadler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
+QUORVALE_NODE_PRESET_HANDLER(ModelDeformNodePresetHandler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(ModelNodePresetHandler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
+QUORVALE_NODE_PRESET_HANDLER(MaterialNodePresetHandler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(OverrideNodePresetHandler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
+QUORVALE_NODE_PRESET_HANDLER(PhysicsParamsNodePresetHandler, QuorvaleNodePresetHadler, )
+QUORVALE_NODE_PRESET_HANDLER(PhysicsForcesNodePresetHandler, QuorvaleNodePresetHadler, )
+#undef QUORVALE_COLLECTS_RESOURCES
+
+// Plain handlers: only the keys every controls effect has; their kinds add the section name and
+// their keys (NodePresetHandlerFor).
+#define QUORVALE_PLAIN_NODE_PRESET_HANDLER(Class)                                                            \
+    class Class : public QuorvaleNodePresetHadler {                                                          \
+    public:                                                                                                  \
+        using QuorvaleNodePresetHadler::AddKeyTable;                                                         \
+        using QuorvaleNodePresetHadler::QuorvaleNodePresetHadler;                                            \
+    };
+QUORVALE_PLAIN_NODE_PRESET_HANDLER(SplitterNodePresetHandler)
+QUORVALE_PLAIN_NODE_PRESET_HANDLER(LayerSetPresetHadler)
+QUORVALE_PLAIN_NODE_PRESET_HANDLER(UIGroupNodePresetHandler)
+#undef QUORVALE_PLAIN_NODE_PRESET_HANDLER
 #undef QUORVALE_NODE_PRESET_HANDLER
 
 // The preset handler of a node class for a controls effect (the caller owns it); null for a class

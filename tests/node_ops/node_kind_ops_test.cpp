@@ -151,16 +151,22 @@ TEST(NodeKindOps, PresetHandlers) {
         const char* expectedClass = FindNodeKind(c.className)->presetHandlerClass;
         ASSERT_NE(expectedClass, nullptr);
         EXPECT_EQ(h->sectionName, c.section);
-        ASSERT_EQ(h->entries.size(), common.size() + c.own.size()) << c.className;
+        const std::vector<PresetParamData>& entries = h->Entries();
+        ASSERT_GE(entries.size(), common.size() + c.own.size()) << c.className;
         const int commonIndices[] = {0, 2, 3, 4, 5, 6};
         for (std::size_t i = 0; i < common.size(); ++i) {
-            EXPECT_EQ(h->entries[i].key, common[i]);
-            EXPECT_EQ(h->entries[i].index, commonIndices[i]);
+            EXPECT_EQ(entries[i].key, common[i]);
+            EXPECT_EQ(entries[i].index, commonIndices[i]);
+            EXPECT_EQ(entries[i].handler, nullptr);
+        }
+        // The kinds' own tables are checked with the presets; here the plain kinds' keys.
+        if (!c.own.empty()) {
+            ASSERT_EQ(entries.size(), common.size() + c.own.size()) << c.className;
         }
         for (std::size_t i = 0; i < c.own.size(); ++i) {
-            EXPECT_EQ(h->entries[common.size() + i].index, c.own[i].first);
-            EXPECT_EQ(h->entries[common.size() + i].key, c.own[i].second);
-            EXPECT_EQ(h->entries[common.size() + i].handler, nullptr);
+            EXPECT_EQ(entries[common.size() + i].index, c.own[i].first);
+            EXPECT_EQ(entries[common.size() + i].key, c.own[i].second);
+            EXPECT_EQ(entries[common.size() + i].handler, nullptr);
         }
         delete h;
     }
@@ -186,11 +192,10 @@ TEST(NodeKindOps, PresetHandlerFreesItsDataHandlers) {
     destroyed = 0;
     {
         EmitterPresetHadler h(nullptr, nullptr);
-        h.AddParamData(70, "emitter_obj_file_name", new Counting);
-        h.AddParamData(9, "emitter_starting_with", new Counting);
-        ASSERT_NE(h.FindKey("emitter_obj_file_name"), nullptr);
-        EXPECT_EQ(h.FindKey("emitter_obj_file_name")->index, 70);
-        EXPECT_EQ(h.FindKey("nothing"), nullptr);
+        h.AddParamData(200, "counted_a", new Counting);
+        h.AddParamData(201, "counted_b", new Counting);
+        EXPECT_EQ(h.GetParamIndex("counted_b"), 201);
+        EXPECT_EQ(h.GetParamIndex("nothing"), -1);
     }
     EXPECT_EQ(destroyed, 2);
 }

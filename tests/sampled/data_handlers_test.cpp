@@ -276,8 +276,11 @@ TEST(DataHandlerPresets, Text) {
 // Layers follow the preset's layer list; a layer the preset does not list sets nothing and writing
 // it changes nothing and says so.
 TEST(DataHandlerPresets, Layer) {
+    std::vector<KM_preset_layer_data> layers(1);
+    layers[0].presetUid = 7;
+    layers[0].layerId = 12;
     PresetsPeripheralsNodeData peripheral;
-    peripheral.layers.push_back({7, 12});
+    peripheral.layers = &layers;
     PresetEffectHandler preset;
     preset.SetPeripheralData(&peripheral);
     LayerDataHandler layer;
@@ -297,9 +300,9 @@ TEST(DataHandlerPresets, Layer) {
     Text(layer.GetDataToJson());
     layer.SetLayerId(0);
     Text(layer.GetDataToJson());
-    ASSERT_EQ(peripheral.layers.size(), 2u);
-    EXPECT_EQ(peripheral.layers[1].writtenId, 3);
-    EXPECT_EQ(peripheral.layers[1].currentId, 3);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[1].presetUid, 3);
+    EXPECT_EQ(layers[1].layerId, 3);
 }
 
 // A popup name in no row sets nothing, and writing it changes nothing and says so.
@@ -316,6 +319,8 @@ TEST(DataHandlerPresets, Popup) {
     EXPECT_TRUE(popup.SetDataWithJson(Json("3.9").get()));
     EXPECT_EQ(popup.value, 3);
     EXPECT_FALSE(popup.SetDataWithJson(Json("\"Hexagon\"").get()));
+    EXPECT_EQ(popup.value, -1);
+    EXPECT_FALSE(popup.SetDataWithJson(Json("-2").get()));
     EXPECT_EQ(popup.value, -1);
     EXPECT_EQ(popup.SetParamValue(nullptr, 0, nullptr), PF_Err_BAD_CALLBACK_PARAM);
 }
@@ -337,8 +342,10 @@ TEST(DataHandlerPresets, OriginsFollowTheExtent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PresetsPeripheralsNodeData peripheral;
-        std::memcpy(peripheral.storedExtent, c.stored, sizeof c.stored);
-        std::memcpy(peripheral.currentExtent, c.current, sizeof c.current);
+        peripheral.presetWidth = c.stored[0];
+        peripheral.presetHeight = c.stored[1];
+        peripheral.compWidth = c.current[0];
+        peripheral.compHeight = c.current[1];
         PresetEffectHandler preset;
         preset.SetPeripheralData(&peripheral);
         OriginXYZDataHandler origin;
