@@ -44,7 +44,8 @@ static void jpegQuiet(j_common_ptr cinfo) { (void)cinfo; }
 
 qrv_jpeg_reader* qrv_jpeg_open(const char* path, const qrv_image_limits* limits, int* width, int* height,
                                char* message, size_t message_size) {
-    qrv_jpeg_reader* r = calloc(1, sizeof *r);
+    /* volatile: read again after a jump back to the setjmp below */
+    qrv_jpeg_reader* volatile r = calloc(1, sizeof(qrv_jpeg_reader));
     if (!r) {
         setMessage(message, message_size, "out of memory");
         return NULL;

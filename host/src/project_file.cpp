@@ -239,13 +239,14 @@ Json numericStreamJson(const Stream& s) {
     js["value"] = numbersJson(s.value, valueWidth(s.type));
     if (!s.keys.empty()) {
         Json keys = Json::array();
+        keys.items().reserve(s.keys.size());
         for (auto& k : s.keys) {
             Json jk = Json::object();
             jk["time"] = k.time;
             jk["value"] = numbersJson(k.value, valueWidth(s.type));
-            keys.push(jk);
+            keys.push(std::move(jk));
         }
-        js["keyframes"] = keys;
+        js["keyframes"] = std::move(keys);
     }
     return js;
 }
@@ -293,12 +294,12 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
         Json wa = Json::array();
         wa.push(c.work_start);
         wa.push(c.work_duration);
-        jc["work_area"] = wa;
+        jc["work_area"] = std::move(wa);
         jc["current_time"] = c.current_time;
         Json bg = Json::array();
         for (double v : {c.bg[1], c.bg[2], c.bg[3], c.bg[0]})
             bg.push(v);
-        jc["background"] = bg;
+        jc["background"] = std::move(bg);
         Json layers = Json::array();
         // Bottom first, so reopening stacks each new layer on top.
         for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) {
@@ -316,7 +317,7 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                     Json col = Json::array();
                     for (double v : {f.colour[1], f.colour[2], f.colour[3], f.colour[0]})
                         col.push(v);
-                    jl["color"] = col;
+                    jl["color"] = std::move(col);
                     jl["width"] = l.source->width;
                     jl["height"] = l.source->height;
                 } else {
@@ -330,7 +331,7 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
             Json transform = Json::object();
             for (auto& [sel, s] : l.streams)
                 transform[std::to_string(sel)] = numericStreamJson(s);
-            jl["streams"] = transform;
+            jl["streams"] = std::move(transform);
             if (!l.masks.empty()) {
                 Json masks = Json::array();
                 for (auto& m : l.masks) {
@@ -343,16 +344,16 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                         Json jv = Json::array();
                         for (double x : {v.x, v.y, v.in_x, v.in_y, v.out_x, v.out_y})
                             jv.push(x);
-                        verts.push(jv);
+                        verts.push(std::move(jv));
                     }
-                    jm["vertices"] = verts;
+                    jm["vertices"] = std::move(verts);
                     Json mstreams = Json::object();
                     for (A_long sel : kSavedMaskStreams)
                         mstreams[std::to_string(sel)] = numericStreamJson(*m->stream(sel));
-                    jm["streams"] = mstreams;
-                    masks.push(jm);
+                    jm["streams"] = std::move(mstreams);
+                    masks.push(std::move(jm));
                 }
-                jl["masks"] = masks;
+                jl["masks"] = std::move(masks);
             }
             Json effects = Json::array();
             for (auto& e : l.effects) {
@@ -398,6 +399,7 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                     }
                     if (!s.keys.empty()) {
                         Json keys = Json::array();
+                        keys.items().reserve(s.keys.size());
                         for (auto& k : s.keys) {
                             Json jk = Json::object();
                             jk["time"] = k.time;
@@ -407,9 +409,9 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                                              std::to_string(i);
                                 return aerr;
                             }
-                            keys.push(jk);
+                            keys.push(std::move(jk));
                         }
-                        jp["keyframes"] = keys;
+                        jp["keyframes"] = std::move(keys);
                     }
                     if (!s.expression.empty()) {
                         jp["expression"] = s.expression;
@@ -417,18 +419,18 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                     }
                     if (s.dyn_flags)
                         jp["dynamic_flags"] = s.dyn_flags;
-                    params.push(jp);
+                    params.push(std::move(jp));
                 }
-                je["params"] = params;
-                effects.push(je);
+                je["params"] = std::move(params);
+                effects.push(std::move(je));
             }
-            jl["effects"] = effects;
-            layers.push(jl);
+            jl["effects"] = std::move(effects);
+            layers.push(std::move(jl));
         }
-        jc["layers"] = layers;
-        comps.push(jc);
+        jc["layers"] = std::move(layers);
+        comps.push(std::move(jc));
     }
-    root["compositions"] = comps;
+    root["compositions"] = std::move(comps);
     std::string text = root.dump(2) + "\n";
     std::string tmp = path + ".tmp";
     {
