@@ -571,8 +571,12 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     }
                     std::string ferr;
                     l = addFootageLayer(comp, fp, &ferr);
-                    if (!l)
-                        bad(at(lwhere, "path"), ferr);
+                    if (!l) {
+                        // The decoder's error starts with the path, which is quoted shortened.
+                        if (ferr.rfind(fp + ": ", 0) == 0)
+                            ferr.erase(0, fp.size() + 2);
+                        bad(at(lwhere, "path"), quoted(fp) + ": " + ferr);
+                    }
                     if (!lname.empty())
                         l->name = lname;
                 } else if (type == "null") {

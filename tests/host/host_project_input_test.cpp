@@ -185,6 +185,12 @@ TEST_F(HostProjectInput, ErrorsQuoteAtMostTheFirst200CharactersOfAValue) {
          "compositions[0].layers[0].type: unknown layer type \"" + huge.substr(0, 200) + "\"... (1048576 bytes)"},
         {"stream name", [&](Json& r) { layerAt(r, 0)["streams"][huge] = Json::object(); },
          "compositions[0].layers[0].streams.\"" + huge.substr(0, 200) + "\"... (1048576 bytes): unknown stream"},
+        {"footage path",
+         [&](Json& r) {
+             layerAt(r, 0)["type"] = "footage";
+             layerAt(r, 0)["path"] = "/" + huge + ".png";
+         },
+         "compositions[0].layers[0].path: \"/" + huge.substr(0, 199) + "\"... (1048581 bytes): "},
         // Control characters would break the line; a cut never splits a character.
         {"format", [](Json& r) { r["format"] = "one\ntwo"; }, "format: \"one\\u000atwo\" is not a project file format"},
         {"cut", [](Json& r) { r["format"] = std::string(199, 'a') + "\xc3\xa9" + "b"; },
@@ -197,7 +203,8 @@ TEST_F(HostProjectInput, ErrorsQuoteAtMostTheFirst200CharactersOfAValue) {
         const std::string path = writeJson(std::string("quote-") + c.name, changed);
         std::string err;
         EXPECT_EQ(h->open(path, &err), PF_Err_BAD_CALLBACK_PARAM);
-        EXPECT_EQ(err, path + ": " + c.expect);
+        EXPECT_EQ(err.rfind(path + ": " + c.expect, 0), 0u) << err.substr(0, 1000);
+        EXPECT_LT(err.size(), path.size() + c.expect.size() + 100) << err.substr(0, 1000);
     }
 }
 
