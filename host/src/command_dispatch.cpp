@@ -36,6 +36,19 @@ PF_Err interCheckin(PF_ProgPtr, PF_ParamDef*) { return PF_Err_NONE; }
 // Whose PARAMS_SETUP is running.
 Plugin* g_params_target = nullptr;
 
+// Doubles into the integer and fixed-point fields of in_data and params[]: saturating, never
+// overflowing.
+A_long toLong(double v) {
+    if (!(v == v))
+        return 0;
+    return A_long(std::lround(std::clamp(v, double(INT32_MIN), double(INT32_MAX))));
+}
+PF_Fixed toFixed(double v) {
+    if (!(v == v))
+        return 0;
+    return PF_Fixed(std::lround(std::clamp(v * 65536.0, double(INT32_MIN), double(INT32_MAX))));
+}
+
 } // namespace
 
 CommandDispatch::CommandDispatch(Host& host) : host_(host) { fillUtilCallbacks(utils_); }
@@ -88,7 +101,7 @@ void CommandDispatch::fillInData(PF_InData& in, Plugin& p, EffectInstance* e, do
         in.width = comp->item->width;
         in.height = comp->item->height;
         in.extent_hint = PF_Rect{0, 0, in.width, in.height};
-        in.pixel_aspect_ratio = PF_RationalScale{toTime(comp->pixel_aspect, 1000).value, 1000};
+        in.pixel_aspect_ratio = PF_RationalScale{toLong(comp->pixel_aspect * 1000), 1000};
     }
 }
 
@@ -414,22 +427,6 @@ PF_Err CommandDispatch::checkoutParam(EffectInstance& e, int index, double layer
     setDefValue(*param, size_t(index), v);
     return PF_Err_NONE;
 }
-
-namespace {
-
-// Stream values are doubles; the parameter fields they go to saturate instead of overflowing.
-A_long toLong(double v) {
-    if (!(v == v))
-        return 0;
-    return A_long(std::lround(std::clamp(v, double(INT32_MIN), double(INT32_MAX))));
-}
-PF_Fixed toFixed(double v) {
-    if (!(v == v))
-        return 0;
-    return PF_Fixed(std::lround(std::clamp(v * 65536.0, double(INT32_MIN), double(INT32_MAX))));
-}
-
-} // namespace
 
 void CommandDispatch::setDefValue(PF_ParamDef& d, size_t i, const Value& v) {
     switch (d.param_type) {

@@ -687,7 +687,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                             bad(pwhere, "no index");
                         const int idx = whole(jp, "index", 0, 1, A_long(raw->streams.size()) - 1, pwhere);
                         Stream& s = raw->streams[size_t(idx)];
-                        str(jp, "name", "", pwhere);
+                        (void)str(jp, "name", "", pwhere); // for people reading the file: checked, not used
                         auto readValue = [&](const Json& j, Value& v, const std::string& vwhere) {
                             if (s.type == AEGP_StreamType_ARB) {
                                 if (const Json* a = member(j, "arb", Json::Type::String, vwhere)) {

@@ -6,8 +6,8 @@
 #include "host/src/world_ops.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <system_error>
@@ -222,7 +222,7 @@ void Image::set(int x, int y, const float in[4]) {
 }
 
 uint64_t imageBytes(int64_t width, int64_t height, int depth) {
-    // Sides beyond 2^31 are impossible for a world, so the product stays below 2^66 / 2^4 checks.
+    // With sides below 2^31 the pixel count stays below 2^62; the byte count saturates.
     if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
         return 0;
     const uint64_t per_pixel = 4 * uint64_t(depth == 8 ? 1 : depth == 16 ? 2 : 4);
@@ -258,7 +258,7 @@ void Renderer::allocate(Image& img, int width, int height, int depth) {
     img.release();
     img.depth = depth;
     const uint64_t bytes = imageBytes(width, height, depth);
-    if (width < 0 || height < 0 || (width && height && !bytes))
+    if (width < 0 || height < 0)
         throw RenderMemoryError("a " + std::to_string(width) + " x " + std::to_string(height) + " image is impossible");
     // Reserve first, so two renders cannot both take the last room.
     std::shared_ptr<Budget> budget = budget_;

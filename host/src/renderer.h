@@ -91,12 +91,12 @@ public:
     std::atomic<bool> abort_requested{false}; // answered by the interact abort and progress callbacks
     std::atomic<int> render_nesting{0};       // renders started from inside renders
 
+private:
     struct Budget {
         std::atomic<size_t> limit{0};
         std::atomic<size_t> in_use{0};
     };
 
-private:
     // Runs `work` on a render thread, as in an interactive host, and gives back its result.
     PF_Err onRenderThread(const std::function<PF_Err()>& work);
 
