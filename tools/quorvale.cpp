@@ -221,7 +221,11 @@ int cmdRender(const std::string& folder, const std::string& project, const std::
         fail(project, "no composition");
     if (depth)
         h.project().bit_depth = depth;
-    long total = std::lround(comp->item->duration * comp->fps);
+    // The frame count, range-checked before it becomes a whole number.
+    const double frames_in_comp = std::round(comp->item->duration * comp->fps);
+    if (!(frames_in_comp >= 0 && frames_in_comp <= double(INT_MAX)))
+        fail(project, "the composition's frame count is out of range");
+    const long total = long(frames_in_comp);
     if (b >= total)
         fail("--frames " + frames, "impossible frame range: the composition has " + std::to_string(total) +
                                        " frames (0-" + std::to_string(total ? total - 1 : 0) + ")");
@@ -237,9 +241,11 @@ int cmdRender(const std::string& folder, const std::string& project, const std::
         if (PF_Err rerr = h.renderFrame(*comp, double(f) / comp->fps, img)) {
             if (tty)
                 std::fprintf(stderr, "\n");
-            fail("frame " + std::to_string(f), rerr == PF_Interrupt_CANCEL
-                                                   ? "cancelled"
-                                                   : "render failed (error " + std::to_string(rerr) + ")");
+            const std::string& why = h.renderer().lastError();
+            fail("render", "frame " + std::to_string(f) + ": " +
+                               (rerr == PF_Interrupt_CANCEL ? std::string("cancelled")
+                                : !why.empty()              ? why
+                                                            : "failed (error " + std::to_string(rerr) + ")"));
         }
         char name[32];
         std::snprintf(name, sizeof name, "frame_%04ld.png", f);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <cstring>
 
 namespace host {
@@ -33,6 +35,19 @@ PF_Err interCheckin(PF_ProgPtr, PF_ParamDef*) { return PF_Err_NONE; }
 
 // Whose PARAMS_SETUP is running.
 Plugin* g_params_target = nullptr;
+
+// Doubles into the integer and fixed-point fields of in_data and params[]: saturating, never
+// overflowing.
+A_long toLong(double v) {
+    if (!(v == v))
+        return 0;
+    return A_long(std::lround(std::clamp(v, double(INT32_MIN), double(INT32_MAX))));
+}
+PF_Fixed toFixed(double v) {
+    if (!(v == v))
+        return 0;
+    return PF_Fixed(std::lround(std::clamp(v * 65536.0, double(INT32_MIN), double(INT32_MAX))));
+}
 
 } // namespace
 
@@ -80,13 +95,13 @@ void CommandDispatch::fillInData(PF_InData& in, Plugin& p, EffectInstance* e, do
     in.time_step = 100;
     in.local_time_step = 100;
     double layer_time = time - (e && e->layer ? e->layer->in_point : 0);
-    in.current_time = A_long(std::llround(layer_time * in.time_scale));
+    in.current_time = toTime(layer_time, in.time_scale).value;
     if (comp && comp->item) {
-        in.total_time = A_long(std::llround(comp->item->duration * in.time_scale));
+        in.total_time = toTime(comp->item->duration, in.time_scale).value;
         in.width = comp->item->width;
         in.height = comp->item->height;
         in.extent_hint = PF_Rect{0, 0, in.width, in.height};
-        in.pixel_aspect_ratio = PF_RationalScale{A_long(std::lround(comp->pixel_aspect * 1000)), 1000};
+        in.pixel_aspect_ratio = PF_RationalScale{toLong(comp->pixel_aspect * 1000), 1000};
     }
 }
 
@@ -104,6 +119,10 @@ PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_O
     PF_Err err;
     try {
         err = p.entry(cmd, &in, &out, params, output, extra);
+    } catch (const std::bad_alloc&) {
+        err = PF_Err_OUT_OF_MEMORY;
+        host_.recordError(p.match_name + ": out of memory (std::bad_alloc left the entry point at command " +
+                          std::to_string(cmd) + ")");
     } catch (...) {
         err = PF_Err_INTERNAL_STRUCT_DAMAGED;
         host_.recordError(p.match_name + ": an exception left the entry point at command " +
@@ -412,11 +431,11 @@ PF_Err CommandDispatch::checkoutParam(EffectInstance& e, int index, double layer
 void CommandDispatch::setDefValue(PF_ParamDef& d, size_t i, const Value& v) {
     switch (d.param_type) {
     case PF_Param_FLOAT_SLIDER: d.u.fs_d.value = v.v[0]; break;
-    case PF_Param_SLIDER: d.u.sd.value = A_long(std::lround(v.v[0])); break;
-    case PF_Param_FIX_SLIDER: d.u.fd.value = FLOAT2FIX(v.v[0]); break;
-    case PF_Param_ANGLE: d.u.ad.value = FLOAT2FIX(v.v[0]); break;
+    case PF_Param_SLIDER: d.u.sd.value = toLong(v.v[0]); break;
+    case PF_Param_FIX_SLIDER: d.u.fd.value = toFixed(v.v[0]); break;
+    case PF_Param_ANGLE: d.u.ad.value = toFixed(v.v[0]); break;
     case PF_Param_CHECKBOX: d.u.bd.value = v.v[0] != 0; break;
-    case PF_Param_POPUP: d.u.pd.value = A_long(std::lround(v.v[0])); break;
+    case PF_Param_POPUP: d.u.pd.value = toLong(v.v[0]); break;
     case PF_Param_COLOR:
         d.u.cd.value.alpha = A_u_char(std::lround(std::clamp(v.v[0], 0.0, 1.0) * 255));
         d.u.cd.value.red = A_u_char(std::lround(std::clamp(v.v[1], 0.0, 1.0) * 255));
@@ -424,8 +443,8 @@ void CommandDispatch::setDefValue(PF_ParamDef& d, size_t i, const Value& v) {
         d.u.cd.value.blue = A_u_char(std::lround(std::clamp(v.v[3], 0.0, 1.0) * 255));
         break;
     case PF_Param_POINT:
-        d.u.td.x_value = FLOAT2FIX(v.v[0]);
-        d.u.td.y_value = FLOAT2FIX(v.v[1]);
+        d.u.td.x_value = toFixed(v.v[0]);
+        d.u.td.y_value = toFixed(v.v[1]);
         break;
     case PF_Param_LAYER:
         if (i > 0)

@@ -43,6 +43,13 @@ struct CallRecord {
     std::string args;
 };
 
+// What a footage file may declare before it is decoded.
+struct FootageLimits {
+    A_long max_side = kMaxCompSide;           // width and height, as for a composition
+    uint64_t max_pixels = uint64_t(1) << 28;  // width x height: 1 GiB decoded as 8-bit ARGB
+    uint64_t decoder_memory = uint64_t(1) << 31; // libjpeg's working memory (max_memory_to_use)
+};
+
 class Host {
 public:
     struct Options {
@@ -50,6 +57,9 @@ public:
         A_short api_minor = PF_PLUG_IN_SUBVERS;
         std::string resource_folder; // fn 7 (ends in '/'); empty = <data>/resources/
         std::string presets_root;    // fn 8
+        // Bytes of images renders may hold at once (Renderer::allocate); 0 = half the physical memory.
+        size_t render_memory_budget = 0;
+        FootageLimits footage;
     };
 
     Host();
@@ -303,12 +313,16 @@ size_t livePartObjects();
 // Effect references handed out (AEGP_GetLayerEffectByIndex, AEGP_ApplyEffect, AEGP_DuplicateEffect,
 // AEGP_GetNewEffectForEffect, AEGP_GetNewEffectForStream) and not yet disposed.
 size_t liveEffectRefs();
+// Of those, the worlds (AEGP world suite and render receipts) and the frame receipts.
+size_t liveWorlds();
+size_t liveReceipts();
 // The comp selection as a new collection, and a collection made the selection (the host takes it).
 A_Err selectionToCollection(Comp& comp, AEGP_Collection2H* out);
 A_Err collectionToSelection(Comp& comp, AEGP_Collection2H collection);
 
-// Footage decoding and PNG writing.
-bool decodeImageFile(const std::string& path, Footage& out, std::string* error);
+// Footage decoding and PNG writing. A file declaring more than `limits` allow is refused before
+// its pixels are decoded.
+bool decodeImageFile(const std::string& path, Footage& out, std::string* error, const FootageLimits& limits = {});
 bool writePng(const std::string& path, const Image& image, std::string* error);
 
 } // namespace host

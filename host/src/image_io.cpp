@@ -1,12 +1,14 @@
-// PNG and JPEG decoding into footage, PNG writing of rendered frames (libpng, libjpeg).
+// PNG and JPEG decoding into footage, PNG writing of rendered frames (libpng, libjpeg). The calls
+// whose errors longjmp are in image_codec.c.
 #include "host/src/host.h"
+#include "host/src/image_codec.h"
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <jpeglib.h>
+#include <memory>
+#include <new>
 #include <png.h>
 
 namespace host {
@@ -18,7 +20,23 @@ bool hasSuffix(std::string s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-bool decodePng(const std::string& path, Footage& out, std::string* error) {
+qrv_image_limits codecLimits(const FootageLimits& limits) {
+    return qrv_image_limits{limits.max_side, limits.max_pixels, limits.decoder_memory};
+}
+
+// The declared size checked against the limits; empty when it is within them.
+std::string sizeRefusal(uint64_t w, uint64_t h, const FootageLimits& limits) {
+    if (w > uint64_t(limits.max_side) || h > uint64_t(limits.max_side))
+        return "declares " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+               std::to_string(limits.max_side) + " on a side";
+    if (w * h > limits.max_pixels)
+        return "declares " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels, more than the footage limit of " + std::to_string(limits.max_pixels) + " pixels";
+    return {};
+}
+
+// libpng's simplified reader keeps its error handling (and its jumps) inside libpng.
+bool decodePng(const std::string& path, Footage& out, std::string* error, const FootageLimits& limits) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -27,8 +45,23 @@ bool decodePng(const std::string& path, Footage& out, std::string* error) {
             *error = path + ": " + image.message;
         return false;
     }
+    std::string refusal = sizeRefusal(image.width, image.height, limits);
+    if (!refusal.empty()) {
+        png_image_free(&image);
+        if (error)
+            *error = path + ": " + refusal;
+        return false;
+    }
     image.format = PNG_FORMAT_ARGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize(size_t(image.width) * size_t(image.height) * 4);
+    } catch (const std::bad_alloc&) {
+        png_image_free(&image);
+        if (error)
+            *error = path + ": out of memory";
+        return false;
+    }
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         if (error)
             *error = path + ": " + image.message;
@@ -42,59 +75,30 @@ bool decodePng(const std::string& path, Footage& out, std::string* error) {
     return true;
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+struct JpegCloser {
+    void operator()(qrv_jpeg_reader* r) const { qrv_jpeg_close(r); }
 };
 
-void jpegFail(j_common_ptr cinfo) {
-    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, e->message);
-    std::longjmp(e->jump, 1);
-}
-
-bool decodeJpeg(const std::string& path, Footage& out, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (error)
-            *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
+bool decodeJpeg(const std::string& path, Footage& out, std::string* error, const FootageLimits& limits) {
+    char message[256] = {};
+    const qrv_image_limits codec = codecLimits(limits);
+    int w = 0, h = 0;
+    std::unique_ptr<qrv_jpeg_reader, JpegCloser> reader(
+        qrv_jpeg_open(path.c_str(), &codec, &w, &h, message, sizeof message));
     std::vector<uint8_t> argb;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(f);
-        if (error)
-            *error = path + ": " + err.message;
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    int w = int(cinfo.output_width), h = int(cinfo.output_height);
-    argb.assign(size_t(w) * size_t(h) * 4, 255);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        int y = int(cinfo.output_scanline);
-        JSAMPROW rp = row.data();
-        jpeg_read_scanlines(&cinfo, &rp, 1);
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &argb[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            p[1] = row[size_t(x) * 3];
-            p[2] = row[size_t(x) * 3 + 1];
-            p[3] = row[size_t(x) * 3 + 2];
+    if (reader) {
+        try {
+            argb.resize(size_t(w) * size_t(h) * 4);
+        } catch (const std::bad_alloc&) {
+            std::snprintf(message, sizeof message, "out of memory");
+            reader.reset();
         }
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
+    if (!reader || qrv_jpeg_read(reader.get(), argb.data(), message, sizeof message) != 0) {
+        if (error)
+            *error = path + ": " + message;
+        return false;
+    }
     out.width = w;
     out.height = h;
     out.argb = std::move(argb);
@@ -104,11 +108,11 @@ bool decodeJpeg(const std::string& path, Footage& out, std::string* error) {
 
 } // namespace
 
-bool decodeImageFile(const std::string& path, Footage& out, std::string* error) {
+bool decodeImageFile(const std::string& path, Footage& out, std::string* error, const FootageLimits& limits) {
     if (hasSuffix(path, ".png"))
-        return decodePng(path, out, error);
+        return decodePng(path, out, error, limits);
     if (hasSuffix(path, ".jpg") || hasSuffix(path, ".jpeg"))
-        return decodeJpeg(path, out, error);
+        return decodeJpeg(path, out, error, limits);
     if (error)
         *error = path + ": not a PNG or JPEG file";
     return false;
@@ -156,31 +160,13 @@ bool writePng(const std::string& path, const Image& img, std::string* error) {
         }
         // The simplified API treats linear 16-bit data as premultiplied; write through the row API so
         // straight colour is stored as it is.
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) {
+        char message[256] = {};
+        if (qrv_png_write_rgba16(path.c_str(), rgba.data(), img.width, img.height, message, sizeof message) != 0) {
             if (error)
-                *error = path + ": " + std::strerror(errno);
+                *error = path + ": " + message;
             return false;
         }
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png ? png_create_info_struct(png) : nullptr;
-        if (!png || !info || setjmp(png_jmpbuf(png))) {
-            png_destroy_write_struct(&png, &info);
-            std::fclose(f);
-            if (error)
-                *error = path + ": cannot write PNG";
-            return false;
-        }
-        png_init_io(png, f);
-        png_set_IHDR(png, info, image.width, image.height, 16, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        png_set_swap(png); // PNG stores 16-bit samples big-endian
-        for (int y = 0; y < img.height; ++y)
-            png_write_row(png, reinterpret_cast<png_bytep>(&rgba[size_t(y) * size_t(img.width) * 4]));
-        png_write_end(png, nullptr);
-        png_destroy_write_struct(&png, &info);
-        ok = std::fclose(f) == 0;
+        ok = 1;
     }
     if (!ok) {
         if (error)

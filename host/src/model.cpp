@@ -1,6 +1,9 @@
 #include "host/src/model.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace host {
 
@@ -267,7 +270,11 @@ std::unique_ptr<Layer> copyLayer(const Layer& src, Comp& comp) {
 
 double timeOf(const A_Time& t) { return t.scale ? double(t.value) / double(t.scale) : 0.0; }
 A_Time toTime(double seconds, A_u_long scale) {
-    return A_Time{A_long(std::llround(seconds * double(scale))), scale};
+    // Saturates: a time beyond A_long's range holds at its end.
+    double units = seconds * double(scale);
+    if (!(units == units))
+        units = 0;
+    return A_Time{A_long(std::llround(std::clamp(units, double(INT32_MIN), double(INT32_MAX)))), scale};
 }
 A_u_long timeScaleOf(double fps) { return A_u_long(std::lround(fps * 100)); }
 

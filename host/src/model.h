@@ -12,6 +12,9 @@
 
 namespace host {
 
+// Widest and highest a composition, a solid or footage may be.
+constexpr A_long kMaxCompSide = 30000;
+
 struct Plugin;
 struct Layer;
 struct Comp;

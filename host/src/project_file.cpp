@@ -6,8 +6,12 @@
 #include "host/src/json.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace host {
@@ -42,40 +46,184 @@ const char* layerKind(const Layer& l) {
     return "null";
 }
 
+// ---- Reading: every member the reader knows is checked for its type and range, and a fault
+// names its place in the file ("compositions[0].layers[2].effects"). ----
+
 struct FileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void bad(const std::string& where, const std::string& why) { throw FileError(where + ": " + why); }
-
-double num(const Json& j, const std::string& key, double fallback, const std::string& where) {
-    const Json* v = j.find(key);
-    if (!v)
-        return fallback;
-    if (!v->isNumber())
-        bad(where, "\"" + key + "\" is not a number");
-    return v->number();
+[[noreturn]] void bad(const std::string& where, const std::string& why) {
+    throw FileError(where.empty() ? why : where + ": " + why);
 }
 
-std::string str(const Json& j, const std::string& key, const std::string& fallback, const std::string& where) {
-    const Json* v = j.find(key);
-    if (!v)
-        return fallback;
-    if (!v->isString())
-        bad(where, "\"" + key + "\" is not a text");
-    return v->string();
+std::string at(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
+std::string at(const std::string& where, size_t index) { return where + "[" + std::to_string(index) + "]"; }
+
+// A text from the file for an error: quoted, control characters escaped, at most its first
+// kQuoted bytes (cut between characters).
+constexpr size_t kQuoted = 200;
+std::string quoted(const std::string& s) {
+    size_t n = s.size();
+    if (n > kQuoted) {
+        n = kQuoted;
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::string out = "\"";
+    for (size_t i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+    if (n < s.size())
+        out += "... (" + std::to_string(s.size()) + " bytes)";
+    return out;
 }
 
-std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max) {
+std::string numText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+const char* expected(Json::Type t) {
+    switch (t) {
+    case Json::Type::Bool: return "expected true or false";
+    case Json::Type::Number: return "expected a number";
+    case Json::Type::String: return "expected a text";
+    case Json::Type::Array: return "expected a list";
+    case Json::Type::Object: return "expected an object";
+    default: return "expected null";
+    }
+}
+
+// The member `key` of object `o`, or null when it is left out; one of another type is a fault.
+const Json* member(const Json& o, const std::string& key, Json::Type type, const std::string& where) {
+    const Json* v = o.find(key);
+    if (v && v->type() != type)
+        bad(at(where, key), expected(type));
+    return v;
+}
+
+const Json& object(const Json& j, const std::string& where) {
+    if (!j.isObject())
+        bad(where, expected(Json::Type::Object));
+    return j;
+}
+
+// A list member whose items are all objects; null when left out.
+const std::vector<Json>* objects(const Json& o, const std::string& key, const std::string& where) {
+    const Json* v = member(o, key, Json::Type::Array, where);
+    if (!v)
+        return nullptr;
+    for (size_t i = 0; i < v->items().size(); ++i)
+        object(v->items()[i], at(at(where, key), i));
+    return &v->items();
+}
+
+double inRange(double v, double lo, double hi, const std::string& where) {
+    if (!std::isfinite(v) || v < lo || v > hi)
+        bad(where, numText(v) + " is out of range (" + numText(lo) + " to " + numText(hi) + ")");
+    return v;
+}
+
+double num(const Json& o, const std::string& key, double fallback, double lo, double hi, const std::string& where) {
+    const Json* v = member(o, key, Json::Type::Number, where);
+    return v ? inRange(v->number(), lo, hi, at(where, key)) : fallback;
+}
+
+// A whole number in [lo, hi], checked before it is converted.
+A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, A_long hi, const std::string& where) {
+    const Json* v = member(o, key, Json::Type::Number, where);
+    if (!v)
+        return fallback;
+    double x = inRange(v->number(), lo, hi, at(where, key));
+    if (x != std::trunc(x))
+        bad(at(where, key), numText(x) + " is not a whole number");
+    return A_long(x);
+}
+
+std::string str(const Json& o, const std::string& key, const std::string& fallback, const std::string& where) {
+    const Json* v = member(o, key, Json::Type::String, where);
+    return v ? v->string() : fallback;
+}
+
+bool flag(const Json& o, const std::string& key, bool fallback, const std::string& where) {
+    const Json* v = member(o, key, Json::Type::Bool, where);
+    return v ? v->boolean() : fallback;
+}
+
+// Up to four numbers in [lo, hi], between min and max of them.
+std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, double lo, double hi) {
     if (!j.isArray() || j.items().size() < min || j.items().size() > max)
-        bad(where, "expected " + std::to_string(min) + " to " + std::to_string(max) + " numbers");
+        bad(where, min == max ? "expected a list of " + std::to_string(min) + " numbers"
+                              : "expected a list of " + std::to_string(min) + " to " + std::to_string(max) + " numbers");
     std::array<double, 4> v{};
     for (size_t i = 0; i < j.items().size(); ++i) {
-        if (!j.items()[i].isNumber())
-            bad(where, "expected numbers");
-        v[i] = j.items()[i].number();
+        const Json& x = j.items()[i];
+        if (!x.isNumber())
+            bad(at(where, i), expected(Json::Type::Number));
+        v[i] = inRange(x.number(), lo, hi, at(where, i));
     }
     return v;
+}
+
+// A colour r, g, b(, a) in 0..1, as ARGB (alpha 1 when left out).
+std::array<double, 4> colour(const Json& j, const std::string& where) {
+    auto v = numbers(j, where, 3, 4, 0, 1);
+    return {j.items().size() > 3 ? v[3] : 1.0, v[0], v[1], v[2]};
+}
+
+// Ids stay far from the top of A_long, so the next id never overflows.
+constexpr A_long kMaxId = 0x3FFFFFFF;
+// Stream values, mask vertices: finite and far inside float.
+constexpr double kMaxValue = 1e9;
+// Flags are A_long bit sets.
+constexpr A_long kFlagsMin = INT32_MIN, kFlagsMax = INT32_MAX;
+
+// A selector given as a member name ("streams": {"1": ...}): a whole decimal number.
+std::optional<A_long> selectorOf(const std::string& key) {
+    A_long v = 0;
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), v);
+    if (ec != std::errc() || end != key.data() + key.size())
+        return std::nullopt;
+    return v;
+}
+
+// Keys sorted by time and unique per time: of keys less than 1e-9 s apart the one later in the
+// file is kept (at the earlier time); `dispose` gives back the values dropped. Sorting once keeps
+// reading n keys at O(n log n).
+template <class Dispose> void settleKeys(std::vector<Keyframe>& keys, Dispose&& dispose) {
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].time < keys[b].time; });
+    std::vector<Keyframe> out;
+    std::vector<size_t> from; // file position of each kept value
+    out.reserve(keys.size());
+    from.reserve(keys.size());
+    for (size_t i : order) {
+        if (!out.empty() && keys[i].time - out.back().time < 1e-9) {
+            if (i > from.back()) {
+                dispose(out.back().value);
+                out.back().value = keys[i].value;
+                from.back() = i;
+            } else {
+                dispose(keys[i].value);
+            }
+            continue;
+        }
+        out.push_back(keys[i]);
+        from.push_back(i);
+    }
+    keys = std::move(out);
 }
 
 Json numbersJson(const Value& v, int width) {
@@ -91,30 +239,34 @@ Json numericStreamJson(const Stream& s) {
     js["value"] = numbersJson(s.value, valueWidth(s.type));
     if (!s.keys.empty()) {
         Json keys = Json::array();
+        keys.items().reserve(s.keys.size());
         for (auto& k : s.keys) {
             Json jk = Json::object();
             jk["time"] = k.time;
             jk["value"] = numbersJson(k.value, valueWidth(s.type));
-            keys.push(jk);
+            keys.push(std::move(jk));
         }
-        js["keyframes"] = keys;
+        js["keyframes"] = std::move(keys);
     }
     return js;
 }
 
-void readNumericStream(const Json& js, Stream& s, const std::string& where) {
-    int wdt = valueWidth(s.type);
-    if (const Json* v = js.find("value"))
-        s.value.v = numbers(*v, where, 1, size_t(std::max(wdt, 1)));
-    if (const Json* keys = js.find("keyframes"))
-        for (auto& jk : keys->items()) {
-            Keyframe k{num(jk, "time", 0, where), {}};
-            if (const Json* v = jk.find("value"))
-                k.value.v = numbers(*v, where, 1, size_t(std::max(wdt, 1)));
+void readNumericStream(const Json& js, Stream& s, double max_time, const std::string& where) {
+    object(js, where);
+    const size_t wdt = size_t(std::max(valueWidth(s.type), 1));
+    if (const Json* v = member(js, "value", Json::Type::Array, where))
+        s.value.v = numbers(*v, at(where, "value"), 1, wdt, -kMaxValue, kMaxValue);
+    if (const std::vector<Json>* keys = objects(js, "keyframes", where)) {
+        for (size_t i = 0; i < keys->size(); ++i) {
+            const Json& jk = (*keys)[i];
+            std::string kwhere = at(at(where, "keyframes"), i);
+            Keyframe k{num(jk, "time", 0, -max_time, max_time, kwhere), {}};
+            if (const Json* v = member(jk, "value", Json::Type::Array, kwhere))
+                k.value.v = numbers(*v, at(kwhere, "value"), 1, wdt, -kMaxValue, kMaxValue);
             s.keys.push_back(k);
         }
-    std::sort(s.keys.begin(), s.keys.end(),
-              [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    }
+    settleKeys(s.keys, [](Value&) {});
 }
 
 constexpr A_long kSavedMaskStreams[] = {AEGP_MaskStream_OPACITY, AEGP_MaskStream_FEATHER,
@@ -142,12 +294,12 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
         Json wa = Json::array();
         wa.push(c.work_start);
         wa.push(c.work_duration);
-        jc["work_area"] = wa;
+        jc["work_area"] = std::move(wa);
         jc["current_time"] = c.current_time;
         Json bg = Json::array();
         for (double v : {c.bg[1], c.bg[2], c.bg[3], c.bg[0]})
             bg.push(v);
-        jc["background"] = bg;
+        jc["background"] = std::move(bg);
         Json layers = Json::array();
         // Bottom first, so reopening stacks each new layer on top.
         for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) {
@@ -165,7 +317,7 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                     Json col = Json::array();
                     for (double v : {f.colour[1], f.colour[2], f.colour[3], f.colour[0]})
                         col.push(v);
-                    jl["color"] = col;
+                    jl["color"] = std::move(col);
                     jl["width"] = l.source->width;
                     jl["height"] = l.source->height;
                 } else {
@@ -179,7 +331,7 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
             Json transform = Json::object();
             for (auto& [sel, s] : l.streams)
                 transform[std::to_string(sel)] = numericStreamJson(s);
-            jl["streams"] = transform;
+            jl["streams"] = std::move(transform);
             if (!l.masks.empty()) {
                 Json masks = Json::array();
                 for (auto& m : l.masks) {
@@ -192,16 +344,16 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                         Json jv = Json::array();
                         for (double x : {v.x, v.y, v.in_x, v.in_y, v.out_x, v.out_y})
                             jv.push(x);
-                        verts.push(jv);
+                        verts.push(std::move(jv));
                     }
-                    jm["vertices"] = verts;
+                    jm["vertices"] = std::move(verts);
                     Json mstreams = Json::object();
                     for (A_long sel : kSavedMaskStreams)
                         mstreams[std::to_string(sel)] = numericStreamJson(*m->stream(sel));
-                    jm["streams"] = mstreams;
-                    masks.push(jm);
+                    jm["streams"] = std::move(mstreams);
+                    masks.push(std::move(jm));
                 }
-                jl["masks"] = masks;
+                jl["masks"] = std::move(masks);
             }
             Json effects = Json::array();
             for (auto& e : l.effects) {
@@ -247,6 +399,7 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                     }
                     if (!s.keys.empty()) {
                         Json keys = Json::array();
+                        keys.items().reserve(s.keys.size());
                         for (auto& k : s.keys) {
                             Json jk = Json::object();
                             jk["time"] = k.time;
@@ -256,9 +409,9 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                                              std::to_string(i);
                                 return aerr;
                             }
-                            keys.push(jk);
+                            keys.push(std::move(jk));
                         }
-                        jp["keyframes"] = keys;
+                        jp["keyframes"] = std::move(keys);
                     }
                     if (!s.expression.empty()) {
                         jp["expression"] = s.expression;
@@ -266,18 +419,18 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                     }
                     if (s.dyn_flags)
                         jp["dynamic_flags"] = s.dyn_flags;
-                    params.push(jp);
+                    params.push(std::move(jp));
                 }
-                je["params"] = params;
-                effects.push(je);
+                je["params"] = std::move(params);
+                effects.push(std::move(je));
             }
-            jl["effects"] = effects;
-            layers.push(jl);
+            jl["effects"] = std::move(effects);
+            layers.push(std::move(jl));
         }
-        jc["layers"] = layers;
-        comps.push(jc);
+        jc["layers"] = std::move(layers);
+        comps.push(std::move(jc));
     }
-    root["compositions"] = comps;
+    root["compositions"] = std::move(comps);
     std::string text = root.dump(2) + "\n";
     std::string tmp = path + ".tmp";
     {
@@ -316,81 +469,96 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
             *error = path + ": " + e.what();
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    // Check everything that can be checked before the current project is touched.
+    // Check everything that can be checked before the current project is touched: the format, the
+    // depth, the list of compositions, layers and effects, and that every effect is installed.
     try {
         if (!root.isObject())
-            bad(path, "not a project");
-        std::string fmt = str(root, "format", kFormat, path);
+            bad("", "not a project");
+        std::string fmt = str(root, "format", kFormat, "");
         if (fmt != kFormat)
-            bad(path, "not a project file");
-        int depth = int(num(root, "bit_depth", 8, path));
+            bad("format", quoted(fmt) + " is not a project file format");
+        if (whole(root, "version", kFormatVersion, 1, INT32_MAX, "") > kFormatVersion)
+            bad("version", "newer than this host reads (" + std::to_string(kFormatVersion) + ")");
+        A_long depth = whole(root, "bit_depth", 8, 1, 32, "");
         if (depth != 8 && depth != 16 && depth != 32)
-            bad(path, "bit_depth must be 8, 16 or 32");
-        const Json* comps = root.find("compositions");
-        if (!comps || !comps->isArray() || comps->items().empty())
-            bad(path, "no compositions");
-        for (auto& jc : comps->items())
-            if (const Json* layers = jc.find("layers"))
-                for (auto& jl : layers->items())
-                    if (const Json* effects = jl.find("effects"))
-                        for (auto& je : effects->items()) {
-                            std::string m = str(je, "match_name", "", path);
-                            if (!host_.findPlugin(m))
-                                bad(path, "unknown effect \"" + m + "\"");
-                        }
+            bad("bit_depth", std::to_string(depth) + " is not 8, 16 or 32");
+        const std::vector<Json>* comps = objects(root, "compositions", "");
+        if (!comps || comps->empty())
+            bad("compositions", "no compositions");
+        for (size_t c = 0; c < comps->size(); ++c) {
+            std::string cwhere = at("compositions", c);
+            const std::vector<Json>* layers = objects((*comps)[c], "layers", cwhere);
+            for (size_t li = 0; layers && li < layers->size(); ++li) {
+                const Json& jl = (*layers)[li];
+                std::string lwhere = at(at(cwhere, "layers"), li);
+                std::string type = str(jl, "type", "solid", lwhere);
+                const std::vector<Json>* effects = objects(jl, "effects", lwhere);
+                if (!effects)
+                    continue;
+                if (!effects->empty() && (type == "camera" || type == "light"))
+                    bad(at(lwhere, "effects"), "a " + type + " carries no effects");
+                for (size_t ei = 0; ei < effects->size(); ++ei) {
+                    std::string ewhere = at(at(lwhere, "effects"), ei);
+                    const Json* m = member((*effects)[ei], "match_name", Json::Type::String, ewhere);
+                    if (!m)
+                        bad(ewhere, "no match_name");
+                    if (!host_.findPlugin(m->string()))
+                        bad(at(ewhere, "match_name"), "unknown effect " + quoted(m->string()));
+                }
+            }
+        }
     } catch (const FileError& e) {
         if (error)
-            *error = e.what();
+            *error = path + ": " + e.what();
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     closeProject();
     project_.render_only = render_only;
     PF_Err first_err = PF_Err_NONE;
     try {
-        project_.bit_depth = A_long(num(root, "bit_depth", 8, path));
-        for (auto& jc : root.find("compositions")->items()) {
-            std::string where = path + ": composition \"" + str(jc, "name", "Comp", path) + "\"";
-            A_long w = A_long(num(jc, "width", 0, where)), h = A_long(num(jc, "height", 0, where));
-            double fps = num(jc, "fps", 25, where), dur = num(jc, "duration", 0, where);
-            if (w <= 0 || h <= 0 || w > 30000 || h > 30000)
-                bad(where, "width and height must be 1 to 30000");
-            if (!(fps > 0 && fps <= 1000))
-                bad(where, "fps must be above 0");
-            if (!(dur >= 0))
-                bad(where, "duration must not be negative");
-            Item* item = newComp(str(jc, "name", "Comp", where), w, h, fps, dur);
+        project_.bit_depth = whole(root, "bit_depth", 8, 8, 32, "");
+        const std::vector<Json>& comps = root.find("compositions")->items();
+        for (size_t ci = 0; ci < comps.size(); ++ci) {
+            const Json& jc = comps[ci];
+            const std::string where = at("compositions", ci);
+            const std::string name = str(jc, "name", "Comp", where);
+            A_long w = whole(jc, "width", 0, 1, kMaxCompSide, where);
+            A_long h = whole(jc, "height", 0, 1, kMaxCompSide, where);
+            if (!jc.has("width") || !jc.has("height"))
+                bad(where, "width and height must be 1 to " + std::to_string(kMaxCompSide));
+            double fps = num(jc, "fps", 25, 0.01, 1000, where);
+            // Every time must fit the A_Time of the comp's time scale (100 units a frame).
+            const double max_time = double(INT32_MAX) / double(timeScaleOf(fps));
+            double dur = num(jc, "duration", 0, 0, max_time, where);
+            Item* item = newComp(name, w, h, fps, dur);
             Comp& comp = *item->comp;
-            comp.pixel_aspect = num(jc, "pixel_aspect", 1, where);
-            comp.current_time = num(jc, "current_time", 0, where);
-            if (const Json* wa = jc.find("work_area")) {
-                auto v = numbers(*wa, where + ": work_area", 2, 2);
+            comp.pixel_aspect = num(jc, "pixel_aspect", 1, 0.01, 100, where);
+            comp.current_time = num(jc, "current_time", 0, -max_time, max_time, where);
+            if (const Json* wa = member(jc, "work_area", Json::Type::Array, where)) {
+                auto v = numbers(*wa, at(where, "work_area"), 2, 2, -max_time, max_time);
+                if (v[1] < 0)
+                    bad(at(at(where, "work_area"), 1), "a work area's duration must not be negative");
                 comp.work_start = v[0];
                 comp.work_duration = v[1];
             }
-            if (const Json* bgj = jc.find("background")) {
-                auto v = numbers(*bgj, where + ": background", 3, 4);
-                comp.bg = {bgj->items().size() > 3 ? v[3] : 1.0, v[0], v[1], v[2]};
-            }
-            const Json* layers = jc.find("layers");
+            if (const Json* bgj = member(jc, "background", Json::Type::Array, where))
+                comp.bg = colour(*bgj, at(where, "background"));
+            const std::vector<Json>* layers = objects(jc, "layers", where);
             if (!layers)
                 continue;
-            if (!layers->isArray())
-                bad(where, "\"layers\" is not a list");
-            for (auto& jl : layers->items()) {
-                std::string lwhere = where + ": layer \"" + str(jl, "name", "", where) + "\"";
+            for (size_t li = 0; li < layers->size(); ++li) {
+                const Json& jl = (*layers)[li];
+                const std::string lwhere = at(at(where, "layers"), li);
                 std::string type = str(jl, "type", "solid", lwhere);
-                std::string name = str(jl, "name", "", lwhere);
+                std::string lname = str(jl, "name", "", lwhere);
                 Layer* l = nullptr;
                 if (type == "solid") {
                     std::array<double, 4> c{1, 1, 1, 1};
-                    if (const Json* cj = jl.find("color")) {
-                        auto v = numbers(*cj, lwhere + ": color", 3, 4);
-                        c = {cj->items().size() > 3 ? v[3] : 1.0, v[0], v[1], v[2]};
-                    }
-                    A_long sw = A_long(num(jl, "width", w, lwhere)), sh = A_long(num(jl, "height", h, lwhere));
-                    if (sw <= 0 || sh <= 0 || sw > 30000 || sh > 30000)
-                        bad(lwhere, "width and height must be 1 to 30000");
-                    l = addSolid(comp, name.empty() ? "Solid" : name, c, sw, sh);
+                    if (const Json* cj = member(jl, "color", Json::Type::Array, lwhere))
+                        c = colour(*cj, at(lwhere, "color"));
+                    A_long sw = whole(jl, "width", w, 1, kMaxCompSide, lwhere);
+                    A_long sh = whole(jl, "height", h, 1, kMaxCompSide, lwhere);
+                    l = addSolid(comp, lname.empty() ? "Solid" : lname, c, sw, sh);
                 } else if (type == "footage") {
                     std::string fp = str(jl, "path", "", lwhere);
                     if (fp.empty())
@@ -403,76 +571,81 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     }
                     std::string ferr;
                     l = addFootageLayer(comp, fp, &ferr);
-                    if (!l)
-                        bad(lwhere, ferr);
-                    if (!name.empty())
-                        l->name = name;
+                    if (!l) {
+                        // The decoder's error starts with the path, which is quoted shortened.
+                        if (ferr.rfind(fp + ": ", 0) == 0)
+                            ferr.erase(0, fp.size() + 2);
+                        bad(at(lwhere, "path"), quoted(fp) + ": " + ferr);
+                    }
+                    if (!lname.empty())
+                        l->name = lname;
                 } else if (type == "null") {
-                    l = addLayer(comp, AEGP_ObjectType_AV, name.empty() ? "Null" : name);
+                    l = addLayer(comp, AEGP_ObjectType_AV, lname.empty() ? "Null" : lname);
                     l->flags |= AEGP_LayerFlag_NULL_LAYER;
                 } else if (type == "camera") {
-                    l = addLayer(comp, AEGP_ObjectType_CAMERA, name.empty() ? "Camera" : name);
+                    l = addLayer(comp, AEGP_ObjectType_CAMERA, lname.empty() ? "Camera" : lname);
                 } else if (type == "light") {
-                    l = addLayer(comp, AEGP_ObjectType_LIGHT, name.empty() ? "Light" : name);
+                    l = addLayer(comp, AEGP_ObjectType_LIGHT, lname.empty() ? "Light" : lname);
                 } else if (type == "text") {
-                    l = addLayer(comp, AEGP_ObjectType_TEXT, name.empty() ? "Text" : name);
+                    l = addLayer(comp, AEGP_ObjectType_TEXT, lname.empty() ? "Text" : lname);
                     l->text = str(jl, "text", "", lwhere);
-                    l->text_size = num(jl, "text_size", 48, lwhere);
+                    l->text_size = num(jl, "text_size", 48, 0, 100000, lwhere);
                 } else {
-                    bad(lwhere, "unknown layer type \"" + type + "\"");
+                    bad(at(lwhere, "type"), "unknown layer type " + quoted(type));
                 }
                 if (jl.has("id")) {
-                    A_long id = A_long(num(jl, "id", 0, lwhere));
-                    if (id <= 0)
-                        bad(lwhere, "id must be positive");
+                    A_long id = whole(jl, "id", 0, 1, kMaxId, lwhere);
                     for (auto& other : comp.layers)
                         if (other.get() != l && other->id == id)
-                            bad(lwhere, "duplicate layer id " + std::to_string(id));
+                            bad(at(lwhere, "id"), "duplicate layer id " + std::to_string(id));
                     l->id = id;
                     comp.next_layer_id = std::max(comp.next_layer_id, id + 1);
                 }
                 if (jl.has("flags"))
-                    l->flags = A_long(num(jl, "flags", 0, lwhere));
-                l->in_point = num(jl, "in_point", 0, lwhere);
-                l->duration = num(jl, "duration", dur, lwhere);
-                if (const Json* streams = jl.find("streams")) {
+                    l->flags = whole(jl, "flags", 0, kFlagsMin, kFlagsMax, lwhere);
+                l->in_point = num(jl, "in_point", 0, -max_time, max_time, lwhere);
+                l->duration = num(jl, "duration", dur, 0, max_time, lwhere);
+                if (const Json* streams = member(jl, "streams", Json::Type::Object, lwhere)) {
                     for (auto& [key, js] : streams->members()) {
-                        Stream* s = l->stream(std::atoi(key.c_str()));
+                        std::string swhere = at(at(lwhere, "streams"), quoted(key));
+                        std::optional<A_long> sel = selectorOf(key);
+                        Stream* s = sel ? l->stream(*sel) : nullptr;
                         if (!s)
-                            bad(lwhere, "unknown stream " + key);
-                        readNumericStream(js, *s, lwhere + ": stream " + key);
+                            bad(swhere, "unknown stream");
+                        readNumericStream(js, *s, max_time, swhere);
                     }
                 }
-                if (const Json* masks = jl.find("masks")) {
-                    if (!masks->isArray())
-                        bad(lwhere, "\"masks\" is not a list");
-                    for (auto& jm : masks->items()) {
+                if (const std::vector<Json>* masks = objects(jl, "masks", lwhere)) {
+                    for (size_t mi = 0; mi < masks->size(); ++mi) {
+                        const Json& jm = (*masks)[mi];
+                        const std::string mwhere = at(at(lwhere, "masks"), mi);
                         auto m = std::make_unique<Mask>();
-                        m->id = A_long(num(jm, "id", l->next_mask_id, lwhere));
-                        m->name = str(jm, "name", "Mask " + std::to_string(l->masks.size() + 1), lwhere);
-                        const Json* open_flag = jm.find("open");
-                        m->outline.open = open_flag && open_flag->isBool() && open_flag->boolean();
-                        if (const Json* verts = jm.find("vertices")) {
-                            if (!verts->isArray())
-                                bad(lwhere, "mask vertices are not a list");
-                            for (auto& jv : verts->items()) {
+                        m->id = whole(jm, "id", l->next_mask_id, 1, kMaxId, mwhere);
+                        m->name = str(jm, "name", "Mask " + std::to_string(l->masks.size() + 1), mwhere);
+                        m->outline.open = flag(jm, "open", false, mwhere);
+                        if (const Json* verts = member(jm, "vertices", Json::Type::Array, mwhere)) {
+                            for (size_t vi = 0; vi < verts->items().size(); ++vi) {
+                                const Json& jv = verts->items()[vi];
+                                const std::string vwhere = at(at(mwhere, "vertices"), vi);
                                 if (!jv.isArray() || jv.items().size() != 6)
-                                    bad(lwhere, "a mask vertex needs 6 numbers");
+                                    bad(vwhere, "expected a list of 6 numbers");
                                 double x[6];
                                 for (size_t k = 0; k < 6; ++k) {
                                     if (!jv.items()[k].isNumber())
-                                        bad(lwhere, "a mask vertex needs 6 numbers");
-                                    x[k] = jv.items()[k].number();
+                                        bad(at(vwhere, k), expected(Json::Type::Number));
+                                    x[k] = inRange(jv.items()[k].number(), -kMaxValue, kMaxValue, at(vwhere, k));
                                 }
                                 m->outline.vertices.push_back(MaskVertex{x[0], x[1], x[2], x[3], x[4], x[5]});
                             }
                         }
-                        if (const Json* mstreams = jm.find("streams")) {
+                        if (const Json* mstreams = member(jm, "streams", Json::Type::Object, mwhere)) {
                             for (auto& [key, js] : mstreams->members()) {
-                                Stream* s = m->stream(std::atoi(key.c_str()));
+                                std::string swhere = at(at(mwhere, "streams"), quoted(key));
+                                std::optional<A_long> sel = selectorOf(key);
+                                Stream* s = sel ? m->stream(*sel) : nullptr;
                                 if (!s)
-                                    bad(lwhere, "unknown mask stream " + key);
-                                readNumericStream(js, *s, lwhere + ": mask stream " + key);
+                                    bad(swhere, "unknown mask stream");
+                                readNumericStream(js, *s, max_time, swhere);
                             }
                         }
                         l->next_mask_id = std::max(l->next_mask_id, m->id + 1);
@@ -480,12 +653,13 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     }
                 }
                 // Effects: instance, values (arbitrary ones unflattened), then RESETUP with the flat data.
-                const Json* effects = jl.find("effects");
+                const std::vector<Json>* effects = objects(jl, "effects", lwhere);
                 if (!effects)
                     continue;
-                for (auto& je : effects->items()) {
-                    Plugin* p = host_.findPlugin(str(je, "match_name", "", lwhere));
-                    std::string ewhere = lwhere + ": effect \"" + p->match_name + "\"";
+                for (size_t ei = 0; ei < effects->size(); ++ei) {
+                    const Json& je = (*effects)[ei];
+                    const std::string ewhere = at(at(lwhere, "effects"), ei);
+                    Plugin* p = host_.findPlugin(str(je, "match_name", "", ewhere));
                     PF_Err err = host_.dispatch().ensureSetup(*p);
                     if (err) {
                         first_err = first_err ? first_err : err;
@@ -497,89 +671,83 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     e->layer = l;
                     e->name = str(je, "name", p->name, ewhere);
                     e->ref.instance = e.get();
-                    const Json* active = je.find("active");
-                    if (active && active->isBool() && !active->boolean())
+                    if (!flag(je, "active", true, ewhere))
                         e->flags &= ~AEGP_EffectFlags_ACTIVE;
-                    e->group_dyn_flags = A_long(num(je, "dynamic_flags", 0, ewhere));
+                    e->group_dyn_flags = whole(je, "dynamic_flags", 0, kFlagsMin, kFlagsMax, ewhere);
+                    const std::string seq = str(je, "sequence_data", "", ewhere);
                     EffectInstance* raw = e.get();
                     live_instances_.insert(raw);
                     l->effects.push_back(std::move(e));
                     host_.lifecycle().createStreams(*raw);
-                    if (const Json* params = je.find("params")) {
-                        for (auto& jp : params->items()) {
-                            int idx = int(num(jp, "index", -1, ewhere));
-                            if (idx <= 0 || size_t(idx) >= raw->streams.size())
-                                bad(ewhere, "parameter index " + std::to_string(idx) + " out of range");
-                            Stream& s = raw->streams[size_t(idx)];
-                            std::string pwhere = ewhere + ": parameter " + std::to_string(idx);
-                            auto readValue = [&](const Json& j, Value& v) {
-                                if (s.type == AEGP_StreamType_ARB) {
-                                    if (const Json* a = j.find("arb")) {
-                                        if (!a->isString())
-                                            bad(pwhere, "\"arb\" is not a text");
-                                        std::vector<uint8_t> bytes;
-                                        try {
-                                            bytes = base64Decode(a->string());
-                                        } catch (const JsonError& x) {
-                                            bad(pwhere, x.what());
-                                        }
-                                        PF_Handle h = nullptr;
-                                        PF_Err aerr = host_.dispatch().arbUnflatten(*p, idx, bytes, &h);
-                                        if (aerr || !h) {
-                                            host_.dispatch().arbDispose(*p, idx, h);
-                                            bad(pwhere, "damaged arbitrary data");
-                                        }
-                                        host_.dispatch().arbDispose(*p, idx, v.arb);
-                                        v.arb = h;
+                    const std::vector<Json>* params = objects(je, "params", ewhere);
+                    for (size_t pi = 0; params && pi < params->size(); ++pi) {
+                        const Json& jp = (*params)[pi];
+                        const std::string pwhere = at(at(ewhere, "params"), pi);
+                        if (!jp.has("index"))
+                            bad(pwhere, "no index");
+                        const int idx = whole(jp, "index", 0, 1, A_long(raw->streams.size()) - 1, pwhere);
+                        Stream& s = raw->streams[size_t(idx)];
+                        (void)str(jp, "name", "", pwhere); // for people reading the file: checked, not used
+                        auto readValue = [&](const Json& j, Value& v, const std::string& vwhere) {
+                            if (s.type == AEGP_StreamType_ARB) {
+                                if (const Json* a = member(j, "arb", Json::Type::String, vwhere)) {
+                                    std::vector<uint8_t> bytes;
+                                    try {
+                                        bytes = base64Decode(a->string());
+                                    } catch (const JsonError& x) {
+                                        bad(at(vwhere, "arb"), x.what());
                                     }
-                                } else if (s.type == AEGP_StreamType_LAYER_ID) {
-                                    v.layer_id = A_long(num(j, "layer", v.layer_id, pwhere));
-                                } else if (const Json* vj = j.find("value")) {
-                                    int wdt = valueWidth(s.type);
-                                    if (wdt > 0)
-                                        v.v = numbers(*vj, pwhere, size_t(wdt), size_t(wdt));
-                                }
-                            };
-                            readValue(jp, s.value);
-                            if (const Json* keys = jp.find("keyframes")) {
-                                for (auto& jk : keys->items()) {
-                                    Keyframe k{num(jk, "time", 0, pwhere), {}};
-                                    k.value = s.value;
-                                    k.value.arb = nullptr;
-                                    if (s.type == AEGP_StreamType_ARB && !jk.has("arb"))
-                                        host_.dispatch().arbCopy(*p, idx, s.value.arb, &k.value.arb);
-                                    readValue(jk, k.value);
-                                    // Keys are unique per time: a later key at a time replaces the earlier.
-                                    auto same = std::find_if(s.keys.begin(), s.keys.end(), [&](const Keyframe& kk) {
-                                        return std::fabs(kk.time - k.time) < 1e-9;
-                                    });
-                                    if (same != s.keys.end()) {
-                                        if (s.type == AEGP_StreamType_ARB)
-                                            host_.dispatch().arbDispose(*p, idx, same->value.arb);
-                                        same->value = k.value;
-                                        continue;
+                                    PF_Handle hnd = nullptr;
+                                    PF_Err aerr = host_.dispatch().arbUnflatten(*p, idx, bytes, &hnd);
+                                    if (aerr || !hnd) {
+                                        host_.dispatch().arbDispose(*p, idx, hnd);
+                                        bad(at(vwhere, "arb"), "damaged arbitrary data");
                                     }
-                                    auto pos = std::upper_bound(
-                                        s.keys.begin(), s.keys.end(), k.time,
-                                        [](double t, const Keyframe& kk) { return t < kk.time; });
-                                    s.keys.insert(pos, k);
+                                    host_.dispatch().arbDispose(*p, idx, v.arb);
+                                    v.arb = hnd;
                                 }
+                            } else if (s.type == AEGP_StreamType_LAYER_ID) {
+                                v.layer_id = whole(j, "layer", v.layer_id, 0, kMaxId, vwhere);
+                            } else if (const Json* vj = member(j, "value", Json::Type::Array, vwhere)) {
+                                const int wdt = valueWidth(s.type);
+                                if (wdt > 0)
+                                    v.v = numbers(*vj, at(vwhere, "value"), size_t(wdt), size_t(wdt), -kMaxValue,
+                                                  kMaxValue);
                             }
-                            s.expression = str(jp, "expression", "", pwhere);
-                            if (const Json* on = jp.find("expression_on"))
-                                s.expression_on = on->isBool() && on->boolean();
-                            if (jp.has("dynamic_flags"))
-                                s.dyn_flags = A_long(num(jp, "dynamic_flags", 0, pwhere));
-                            s.revision = ++revision_;
+                        };
+                        readValue(jp, s.value, pwhere);
+                        if (const std::vector<Json>* keys = objects(jp, "keyframes", pwhere)) {
+                            // Read in file order, then sorted once (settleKeys); the keys sit in the
+                            // stream meanwhile, so a fault on the way leaves nothing undisposed.
+                            s.keys.reserve(s.keys.size() + keys->size());
+                            for (size_t ki = 0; ki < keys->size(); ++ki) {
+                                const Json& jk = (*keys)[ki];
+                                const std::string kwhere = at(at(pwhere, "keyframes"), ki);
+                                Keyframe k{num(jk, "time", 0, -max_time, max_time, kwhere), s.value};
+                                k.value.arb = nullptr;
+                                s.keys.push_back(k);
+                                Value& kv = s.keys.back().value;
+                                if (s.type == AEGP_StreamType_ARB && !jk.has("arb"))
+                                    host_.dispatch().arbCopy(*p, idx, s.value.arb, &kv.arb);
+                                readValue(jk, kv, kwhere);
+                            }
+                            settleKeys(s.keys, [&](Value& v) {
+                                if (s.type == AEGP_StreamType_ARB)
+                                    host_.dispatch().arbDispose(*p, idx, v.arb);
+                            });
                         }
+                        s.expression = str(jp, "expression", "", pwhere);
+                        s.expression_on = flag(jp, "expression_on", false, pwhere);
+                        if (jp.has("dynamic_flags"))
+                            s.dyn_flags = whole(jp, "dynamic_flags", 0, kFlagsMin, kFlagsMax, pwhere);
+                        s.revision = ++revision_;
                     }
-                    std::string seq = str(je, "sequence_data", "", ewhere);
                     if (!seq.empty()) {
                         std::vector<uint8_t> bytes;
                         try {
                             bytes = base64Decode(seq);
                         } catch (const JsonError& x) {
-                            bad(ewhere, x.what());
+                            bad(at(ewhere, "sequence_data"), x.what());
                         }
                         PF_Handle flat = host_.handleFromBytes(bytes);
                         err = flat ? host_.dispatch().cmdSequenceResetup(*raw, flat) : PF_Err_OUT_OF_MEMORY;
@@ -593,7 +761,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
         }
     } catch (const FileError& e) {
         if (error)
-            *error = e.what();
+            *error = path + ": " + e.what();
         closeProject();
         return PF_Err_BAD_CALLBACK_PARAM;
     }

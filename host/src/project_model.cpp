@@ -106,7 +106,7 @@ Layer* ProjectModel::addFootageLayer(Comp& comp, const std::string& path, std::s
     auto fp = std::make_unique<Footage>();
     fp->signature = AEGP_FOOTAGE_SIGNATURE_FILE;
     fp->path = path;
-    if (!decodeImageFile(path, *fp, error))
+    if (!decodeImageFile(path, *fp, error, host_.options().footage))
         return nullptr;
     auto item = std::make_unique<Item>();
     item->id = project_.next_item_id++;

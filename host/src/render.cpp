@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace host {
 namespace {
@@ -59,13 +64,14 @@ PF_PreRenderCallbacks kPreCallbacks = {checkoutLayer, guidMix};
 PF_SmartRenderCallbacks kSmartCallbacks = {checkoutPixels, checkinPixels, checkoutOutput};
 
 // The layer's source picture at its own size, in depth d.
-void sourceImage(const Layer& layer, int depth, Image& out) {
+void sourceImage(Renderer& r, const Layer& layer, int depth, Image& out) {
     const Item* src = layer.source;
     if (!src || !src->footage) {
-        out.allocate(0, 0, depth);
+        out.release();
+        out.depth = depth;
         return;
     }
-    out.allocate(src->width, src->height, depth);
+    r.allocate(out, src->width, src->height, depth);
     const Footage& f = *src->footage;
     if (f.signature == AEGP_FOOTAGE_SIGNATURE_SOLID) {
         float c[4] = {float(f.colour[0]), float(f.colour[1]), float(f.colour[2]), float(f.colour[3])};
@@ -83,10 +89,38 @@ void sourceImage(const Layer& layer, int depth, Image& out) {
         }
 }
 
+// Sets the smart callbacks' context for the calling thread while it lives.
+struct ContextScope {
+    explicit ContextScope(Renderer::RenderContext* ctx) { Renderer::render_context = ctx; }
+    ~ContextScope() { Renderer::render_context = nullptr; }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+};
+
+// The effect's pre-render data, given back through its own function however the render ends.
+struct PreRenderData {
+    Host& host;
+    const EffectInstance& effect;
+    PF_PreRenderOutput& out;
+    ~PreRenderData() noexcept(false) {
+        if (!out.pre_render_data || !out.delete_pre_render_data_func)
+            return;
+        void* data = out.pre_render_data;
+        out.pre_render_data = nullptr;
+        try {
+            out.delete_pre_render_data_func(data);
+        } catch (...) {
+            host.recordError(effect.plugin->match_name + ": an exception left its pre-render data's delete function");
+            if (!std::uncaught_exceptions())
+                throw;
+        }
+    }
+};
 
 // Source and effects of one layer; runs on the render thread.
 PF_Err renderLayerImage(Host& h, Layer& layer, double time, int depth, Image& img) {
-    sourceImage(layer, depth, img);
+    Renderer& r = h.renderer();
+    sourceImage(r, layer, depth, img);
     if (img.width == 0)
         return PF_Err_NONE;
     // Each active effect in order; the output of one is the input of the next.
@@ -94,29 +128,30 @@ PF_Err renderLayerImage(Host& h, Layer& layer, double time, int depth, Image& im
         if (!(e->flags & AEGP_EffectFlags_ACTIVE))
             continue;
         Image output;
-        output.allocate(img.width, img.height, depth);
+        r.allocate(output, img.width, img.height, depth);
         Renderer::RenderContext ctx;
         ctx.input = &img;
         ctx.output = &output;
         ctx.in_world = img.world();
         ctx.out_world = output.world();
         ctx.time = time;
-        Renderer::render_context = &ctx;
-        PF_RenderRequest req{};
-        req.rect = PF_LRect{0, 0, img.width, img.height};
-        req.channel_mask = PF_ChannelMask_ARGB;
-        PF_PreRenderInput pin{req, A_short(depth), 0, 0};
-        PF_PreRenderOutput pout{};
-        PF_PreRenderExtra pre{&pin, &pout, &kPreCallbacks};
-        PF_Err err = h.dispatch().cmdSmartPreRender(*e, pre, time);
-        if (!err) {
-            PF_SmartRenderInput sin{req, A_short(depth), 0, pout.pre_render_data, 0};
-            PF_SmartRenderExtra smart{&sin, &kSmartCallbacks};
-            err = h.dispatch().cmdSmartRender(*e, smart, time);
+        PF_Err err;
+        {
+            ContextScope scope(&ctx);
+            PF_RenderRequest req{};
+            req.rect = PF_LRect{0, 0, img.width, img.height};
+            req.channel_mask = PF_ChannelMask_ARGB;
+            PF_PreRenderInput pin{req, A_short(depth), 0, 0};
+            PF_PreRenderOutput pout{};
+            PreRenderData pre_data{h, *e, pout};
+            PF_PreRenderExtra pre{&pin, &pout, &kPreCallbacks};
+            err = h.dispatch().cmdSmartPreRender(*e, pre, time);
+            if (!err) {
+                PF_SmartRenderInput sin{req, A_short(depth), 0, pout.pre_render_data, 0};
+                PF_SmartRenderExtra smart{&sin, &kSmartCallbacks};
+                err = h.dispatch().cmdSmartRender(*e, smart, time);
+            }
         }
-        if (pout.pre_render_data && pout.delete_pre_render_data_func)
-            pout.delete_pre_render_data_func(pout.pre_render_data);
-        Renderer::render_context = nullptr;
         if (err)
             return err;
         img = std::move(output);
@@ -129,19 +164,21 @@ bool layerVisible(const Layer& layer, double time) {
            time >= layer.in_point && time < layer.in_point + layer.duration;
 }
 
+// A layer's placement in the frame, in whole pixels, kept far inside int.
+int placement(double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); }
+
 // Renders started from inside a render (a plug-in asking for a frame) nest at most this deep.
 constexpr int kMaxRenderNesting = 3;
 
-// Smart rendering runs on a render thread, as in an interactive host: `work` there, its result back.
-template <class Work> PF_Err onRenderThread(std::atomic<int>& nesting, Work&& work) {
-    if (nesting >= kMaxRenderNesting)
-        return PF_Err_BAD_CALLBACK_PARAM;
-    ++nesting;
-    PF_Err result = PF_Err_NONE;
-    std::thread worker([&] { result = work(); });
-    worker.join();
-    --nesting;
-    return result;
+std::string byteText(uint64_t bytes) {
+    char buf[32];
+    if (bytes >= (uint64_t(1) << 30))
+        std::snprintf(buf, sizeof buf, "%.1f GiB", double(bytes) / double(uint64_t(1) << 30));
+    else if (bytes >= (uint64_t(1) << 20))
+        std::snprintf(buf, sizeof buf, "%.1f MiB", double(bytes) / double(uint64_t(1) << 20));
+    else
+        std::snprintf(buf, sizeof buf, "%llu bytes", static_cast<unsigned long long>(bytes));
+    return buf;
 }
 
 } // namespace
@@ -154,6 +191,12 @@ void Image::allocate(int w, int h, int d) {
     height = h;
     depth = d;
     bytes.assign(rowbytes() * size_t(h), 0);
+}
+
+void Image::release() {
+    bytes = std::vector<uint8_t>();
+    charge.reset();
+    width = height = 0;
 }
 
 PF_EffectWorld Image::world() {
@@ -178,20 +221,116 @@ void Image::set(int x, int y, const float in[4]) {
     worldSet(w, x, y, in);
 }
 
-Renderer::Renderer(Host& host) : host_(host) {}
+uint64_t imageBytes(int64_t width, int64_t height, int depth) {
+    // With sides below 2^31 the pixel count stays below 2^62; the byte count saturates.
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
+        return 0;
+    const uint64_t per_pixel = 4 * uint64_t(depth == 8 ? 1 : depth == 16 ? 2 : 4);
+    uint64_t pixels = uint64_t(width) * uint64_t(height); // below 2^62
+    if (pixels > UINT64_MAX / per_pixel)
+        return UINT64_MAX;
+    return pixels * per_pixel;
+}
+
+size_t defaultMemoryBudget() {
+    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page <= 0)
+        return size_t(4) << 30;
+    return size_t(pages) / 2 * size_t(page);
+}
+
+// ---- Renderer ----
+Renderer::Renderer(Host& host) : host_(host), budget_(std::make_shared<Budget>()) {
+    size_t limit = host.options().render_memory_budget;
+    budget_->limit = limit ? limit : defaultMemoryBudget();
+}
+
+size_t Renderer::memoryBudget() const { return budget_->limit; }
+void Renderer::setMemoryBudget(size_t bytes) { budget_->limit = bytes; }
+size_t Renderer::memoryInUse() const { return budget_->in_use; }
+
+bool Renderer::fits(uint64_t bytes) const {
+    size_t used = budget_->in_use, limit = budget_->limit;
+    return used <= limit && bytes <= limit - used;
+}
+
+void Renderer::allocate(Image& img, int width, int height, int depth) {
+    img.release();
+    img.depth = depth;
+    const uint64_t bytes = imageBytes(width, height, depth);
+    if (width < 0 || height < 0)
+        throw RenderMemoryError("a " + std::to_string(width) + " x " + std::to_string(height) + " image is impossible");
+    // Reserve first, so two renders cannot both take the last room.
+    std::shared_ptr<Budget> budget = budget_;
+    size_t used = budget->in_use;
+    for (;;) {
+        const size_t limit = budget->limit;
+        if (used > limit || bytes > limit - used)
+            throw RenderMemoryError("a " + std::to_string(width) + " x " + std::to_string(height) + " image at " +
+                                    std::to_string(depth) + " bits needs " + byteText(bytes) + ", the memory budget is " +
+                                    byteText(limit) + " (" + byteText(used) + " in use)");
+        if (budget->in_use.compare_exchange_weak(used, used + size_t(bytes)))
+            break;
+    }
+    const size_t held = size_t(bytes);
+    std::shared_ptr<const void> charge(nullptr, [budget, held](const void*) { budget->in_use -= held; });
+    img.allocate(width, height, depth); // a system refusal gives the charge back as it unwinds
+    img.charge = std::move(charge);
+}
+
+PF_Err Renderer::onRenderThread(const std::function<PF_Err()>& work) {
+    if (render_nesting >= kMaxRenderNesting)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    const bool outermost = render_nesting++ == 0;
+    if (outermost)
+        last_error_.clear();
+    PF_Err result = PF_Err_NONE;
+    // Whatever leaves the work is the render's error; nothing may end the process.
+    auto guarded = [&] {
+        try {
+            result = work();
+        } catch (const std::bad_alloc& e) {
+            result = PF_Err_OUT_OF_MEMORY;
+            last_error_ = dynamic_cast<const RenderMemoryError*>(&e) ? std::string("out of memory: ") + e.what()
+                                                                    : "out of memory";
+        } catch (const std::exception& e) {
+            result = PF_Err_INTERNAL_STRUCT_DAMAGED;
+            last_error_ = std::string("an exception left the render: ") + e.what();
+            host_.recordError(last_error_);
+        } catch (...) {
+            result = PF_Err_INTERNAL_STRUCT_DAMAGED;
+            last_error_ = "an exception left the render";
+            host_.recordError(last_error_);
+        }
+    };
+    try {
+        std::thread worker(guarded);
+        worker.join();
+    } catch (const std::system_error& e) {
+        result = PF_Err_OUT_OF_MEMORY;
+        last_error_ = std::string("cannot start the render thread: ") + e.what();
+    }
+    --render_nesting;
+    if (outermost && !result)
+        last_error_.clear();
+    return result;
+}
 
 PF_Err Renderer::renderLayerFrame(Layer& layer, double time, Image& out, int depth) {
     if (!depth)
         depth = host_.project().bit_depth;
-    return onRenderThread(render_nesting, [&] { return renderLayerImage(host_, layer, time, depth, out); });
+    out.release();
+    return onRenderThread([&] { return renderLayerImage(host_, layer, time, depth, out); });
 }
 
 PF_Err Renderer::renderFrame(Comp& comp, double time, Image& out, int depth) {
     if (!depth)
         depth = host_.project().bit_depth;
-    return onRenderThread(render_nesting, [&]() -> PF_Err {
+    out.release(); // before the new frame is charged
+    return onRenderThread([&]() -> PF_Err {
+        // The frame is composited in the requested depth.
         Image frame;
-        frame.allocate(comp.item->width, comp.item->height, 32);
+        allocate(frame, comp.item->width, comp.item->height, depth);
         float bg[4] = {float(comp.bg[0]), float(comp.bg[1]), float(comp.bg[2]), float(comp.bg[3])};
         PF_EffectWorld fw = frame.world();
         worldFill(&fw, bg, nullptr);
@@ -208,7 +347,7 @@ PF_Err Renderer::renderFrame(Comp& comp, double time, Image& out, int depth) {
             Value pos = interpolateNumbers(*layer.stream(AEGP_LayerStream_POSITION), time - layer.in_point);
             Value anchor = interpolateNumbers(*layer.stream(AEGP_LayerStream_ANCHORPOINT), time - layer.in_point);
             double opacity = interpolateNumbers(*layer.stream(AEGP_LayerStream_OPACITY), time - layer.in_point).v[0] / 100;
-            int ox = int(std::lround(pos.v[0] - anchor.v[0])), oy = int(std::lround(pos.v[1] - anchor.v[1]));
+            int ox = placement(pos.v[0] - anchor.v[0]), oy = placement(pos.v[1] - anchor.v[1]);
             for (int y = 0; y < img.height; ++y) {
                 int fy = y + oy;
                 if (fy < 0 || fy >= frame.height)
@@ -229,10 +368,7 @@ PF_Err Renderer::renderFrame(Comp& comp, double time, Image& out, int depth) {
                 }
             }
         }
-        // To the requested depth.
-        out.allocate(frame.width, frame.height, depth);
-        PF_EffectWorld src = frame.world(), dst = out.world();
-        worldCopy(&src, &dst, nullptr, nullptr, false);
+        out = std::move(frame);
         return PF_Err_NONE;
     });
 }

@@ -260,6 +260,8 @@ size_t liveSuiteObjects() {
     return g_refs.size() + g_worlds.size() + g_outlines.size() + livePartObjects();
 }
 
+size_t liveWorlds() { return suite::g_worlds.size(); }
+
 size_t liveEffectRefs() {
     using namespace suite;
     std::lock_guard lock(g_effect_refs_mutex);

@@ -386,7 +386,7 @@ A_Err ftNew(AEGP_PluginID, const A_UTF16Char* path, const void*, const void*, A_
     f->path = fromUtf16(path);
     std::string err;
     H().record("AEGP_NewFootage", f->path);
-    if (!decodeImageFile(f->path, *f, &err))
+    if (!decodeImageFile(f->path, *f, &err, H().options().footage))
         return kBad;
     *out = reinterpret_cast<AEGP_FootageH>(f.get());
     g_footage.push_back(f.release());
@@ -524,7 +524,11 @@ A_Err finishRender(RenderOptions* o, Image& img, AEGP_FrameReceiptH* out) {
     // Downsampling: a smaller copy.
     if (o->dx > 1 || o->dy > 1) {
         Image small;
-        small.allocate(std::max(1, img.width / o->dx), std::max(1, img.height / o->dy), img.depth);
+        try {
+            H().renderer().allocate(small, std::max(1, img.width / o->dx), std::max(1, img.height / o->dy), img.depth);
+        } catch (const std::bad_alloc&) {
+            return PF_Err_OUT_OF_MEMORY;
+        }
         PF_EffectWorld s = img.world(), d = small.world();
         worldCopy(&s, &d, nullptr, nullptr, true);
         img = std::move(small);
@@ -603,6 +607,8 @@ A_Err cbCopy(const PF_EffectWorld* src, PF_EffectWorld* dst) { return worldCopy(
 const AEGP_CompositeSuite2 kComposite = {cbCopy};
 
 } // namespace
+
+size_t liveReceipts() { return g_receipts.size(); }
 
 size_t livePartObjects() {
     return g_collections.size() + g_options.size() + g_receipts.size() + g_preps.size() + g_footage.size();

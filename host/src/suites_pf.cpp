@@ -157,7 +157,10 @@ PF_Err worldNew(PF_ProgPtr, A_long w, A_long h, PF_Boolean, PF_PixelFormat f, PF
     if (!out || w <= 0 || h <= 0 || f < PF_PixelFormat_ARGB32 || f > PF_PixelFormat_ARGB128)
         return PF_Err_BAD_CALLBACK_PARAM;
     int bpc = f == PF_PixelFormat_ARGB32 ? 1 : f == PF_PixelFormat_ARGB64 ? 2 : 4;
-    Block* b = H().memory().allocate(size_t(w) * size_t(h) * 4 * size_t(bpc), true, false, "PF world");
+    const uint64_t bytes = imageBytes(w, h, bpc * 8);
+    if (!H().renderer().fits(bytes))
+        return PF_Err_OUT_OF_MEMORY;
+    Block* b = H().memory().allocate(size_t(bytes), true, false, "PF world");
     if (!b)
         return PF_Err_OUT_OF_MEMORY;
     std::memset(out, 0, sizeof *out);

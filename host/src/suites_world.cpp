@@ -77,8 +77,15 @@ const AEGP_PFInterfaceSuite1 kPFInterface = {pfiLayer, pfiEffect, pfiToComp, pfi
 A_Err wNew(AEGP_PluginID, AEGP_WorldType t, A_long w, A_long h, AEGP_WorldH* out) {
     if (!out || w <= 0 || h <= 0 || t < AEGP_WorldType_8 || t > AEGP_WorldType_32)
         return kBad;
+    *out = nullptr;
+    Image img;
+    try {
+        H().renderer().allocate(img, w, h, depthOf(t));
+    } catch (const std::bad_alloc&) {
+        return PF_Err_OUT_OF_MEMORY;
+    }
     AegpWorld* wd = newWorld();
-    wd->image.allocate(w, h, depthOf(t));
+    wd->image = std::move(img);
     *out = reinterpret_cast<AEGP_WorldH>(wd);
     return 0;
 }

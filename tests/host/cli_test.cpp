@@ -1,4 +1,5 @@
 // The command-line host: output on good input, one-line errors and exit codes on bad input.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -213,4 +215,52 @@ TEST(HostCli, BadInputGivesOneLineAndANonZeroExit) {
         EXPECT_EQ(r.err.rfind("quorvale: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+TEST(HostCli, HostileProjectsGiveOneLineAndANonZeroExit) {
+    const std::string out = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/hostile-out";
+    auto changed = [](const std::string& from, const std::string& to) {
+        std::string t = kProject;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expect;
+    } cases[] = {
+        {"long", changed("\"duration\": 0.4", "\"duration\": 1e300"), "compositions[0].duration: 1e+300 is out of range"},
+        {"effects", changed("\"effects\": [{\"match_name\": \"QRV Host Test Effect\"}]", "\"effects\": 5"),
+         "compositions[0].layers[0].effects: expected a list"},
+        {"layer", changed("\"layers\": [{", "\"layers\": [7, {"), "compositions[0].layers[0]: expected an object"},
+        {"camera", changed("\"type\": \"solid\"", "\"type\": \"camera\""),
+         "compositions[0].layers[0].effects: a camera carries no effects"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run("render " + plugins() + "'" + project(c.name, c.text) + "' --frames 0-0 --out '" + out + "'");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err.rfind("quorvale: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(HostCli, ARenderNeedingMoreMemoryThanTheMachineHasEndsWithOneLine) {
+    // 30000 x 30000 in float: the frame, the solid and the effect's output take 13.4 GiB each.
+    const uint64_t need = 3 * uint64_t(30000) * 30000 * 16;
+    const uint64_t physical = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGE_SIZE));
+    if (physical >= need)
+        GTEST_SKIP() << "this machine has the memory for the frame";
+    std::string text = kProject;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"bit_depth\": 8", "\"bit_depth\": 32"},
+                            {"\"width\": 32, \"height\": 16", "\"width\": 30000, \"height\": 30000"}})
+        text.replace(text.find(from), from.size(), to);
+    const std::string out = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/huge-out";
+    fs::remove_all(out);
+    Result r = run("render " + plugins() + "'" + project("huge", text) + "' --frames 0-0 --out '" + out + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("quorvale: render: frame 0: out of memory: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(out + "/frame_0000.png"));
 }

@@ -1,7 +1,8 @@
 // A small effect used by the host layer's own tests: parameters of several types (one arbitrary),
 // sequence data that needs flattening, supervision, the companion suite and the effect-to-effect call.
 // Built a second time with HOST_TEST_KEYED_DATA: its arbitrary "Data" can then take keyframes, and
-// UPDATE_PARAMS_UI notes the "Data" value it sees.
+// UPDATE_PARAMS_UI notes the "Data" value it sees. Built a third time with HOST_TEST_FAULTS: it then
+// fails in render the way host_test_fault asks.
 #include "host/include/AE_EffectSuites.h"
 #include "host/include/AE_GeneralPlug.h"
 #include "host/include/Quorvale_Suite.h"
@@ -9,6 +10,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#ifdef HOST_TEST_FAULTS
+#include <new>
+#include <stdexcept>
+#endif
 
 // What the tests read back through dlsym: INTERPOLATE calls, and the "Data" value seen in params[],
 // through the effect suite's parameter union and checked out at the last UPDATE_PARAMS_UI.
@@ -17,6 +22,11 @@ __attribute__((visibility("default"))) int host_test_interpolations = 0;
 __attribute__((visibility("default"))) double host_test_seen_param = 0;
 __attribute__((visibility("default"))) double host_test_seen_union = 0;
 __attribute__((visibility("default"))) double host_test_seen_checkout = 0; // checked out at 0.75 s
+#ifdef HOST_TEST_FAULTS
+// 0 none; SMART_RENDER throws std::runtime_error (1) or std::bad_alloc (3); the pre-render data's
+// delete function throws (2).
+__attribute__((visibility("default"))) int host_test_fault = 0;
+#endif
 }
 
 namespace {
@@ -415,11 +425,26 @@ PF_Err smartPreRender(PF_InData* in, PF_PreRenderExtra* x) {
         return err;
     x->output->result_rect = r.result_rect;
     x->output->max_result_rect = r.max_result_rect;
+#ifdef HOST_TEST_FAULTS
+    x->output->pre_render_data = new int(host_test_fault);
+    x->output->delete_pre_render_data_func = [](void* p) {
+        const int fault = *static_cast<int*>(p);
+        delete static_cast<int*>(p);
+        if (fault == 2)
+            throw std::runtime_error("pre-render data fault");
+    };
+#endif
     A_long zero = 0;
     return x->cb->GuidMixInPtr(in->effect_ref, sizeof zero, &zero);
 }
 
 PF_Err smartRender(PF_InData* in, PF_ParamDef* params[], PF_SmartRenderExtra* x) {
+#ifdef HOST_TEST_FAULTS
+    if (host_test_fault == 1)
+        throw std::runtime_error("render fault");
+    if (host_test_fault == 3)
+        throw std::bad_alloc();
+#endif
     PF_EffectWorld *input = nullptr, *output = nullptr;
     PF_Err err = x->cb->checkout_layer_pixels(in->effect_ref, 0, &input);
     if (!err)
