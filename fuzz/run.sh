@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build for a bounded number of inputs mutated from its seed
+# corpus, one line per target. The seed corpora are only read: new inputs go to a scratch folder,
+# findings to <build>/fuzz-artifacts/.
+#   fuzz/run.sh [build folder] [runs per target] [seconds per target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-fuzz}
+RUNS=${2:-2000}
+SECONDS_EACH=${3:-60}
+TARGETS=(json obj arb records seq_main seq_controls project png jpeg)
+
+SCRATCH=$(mktemp -d)
+trap 'rm -rf "$SCRATCH"' EXIT
+ARTIFACTS="$BUILD/fuzz-artifacts"
+mkdir -p "$ARTIFACTS"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+
+failed=()
+for t in "${TARGETS[@]}"; do
+  mkdir -p "$SCRATCH/$t"
+  log="$SCRATCH/$t.log"
+  start=$(date +%s)
+  status=0
+  "$BUILD/fuzz/fuzz_$t" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -timeout=25 -print_final_stats=1 \
+    -artifact_prefix="$ARTIFACTS/$t-" "$SCRATCH/$t" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
+  seconds=$(( $(date +%s) - start ))
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  seeds=$(find "fuzz/corpus/$t" -type f | wc -l)
+  found=$(find "$SCRATCH/$t" -type f | wc -l)
+  if [ "$status" -eq 0 ]; then
+    echo "fuzz_$t: ok, ${runs:-?} inputs in ${seconds}s, $seeds seeds, $found new corpus entries"
+  else
+    echo "fuzz_$t: FAILED (exit $status) after ${runs:-?} inputs in ${seconds}s; input kept in $ARTIFACTS/"
+    grep -E "ERROR|SUMMARY|runtime error|==[0-9]+==" "$log" | head -20 || true
+    failed+=("fuzz_$t")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets that failed: ${failed[*]}"
+  exit 1
+fi
