@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets with the project's own writers:
 //   fuzz_make_seeds <corpus folder>
-// Each target's seeds go to <corpus folder>/<target>/, replacing what is there. The records and the
+// Each target's seeds go to <corpus folder>/<target>/ under fixed names. The records and the
 // sequence data come from real node kinds and the effects' own flatten, the project files from
 // Host::save, the footage from libpng and libjpeg.
 #include <cstdint>
@@ -48,9 +48,9 @@ fs::path g_root;
     throw std::runtime_error(what);
 }
 
+// Other files in the folder (inputs kept from findings) are left alone.
 fs::path Folder(const char* target) {
     const fs::path dir = g_root / target;
-    fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }

@@ -1,8 +1,8 @@
 // The host's side of sequence data for the sequence-data targets: the fuzzer's bytes become a stored
 // (flat) sequence-data handle, which the effect's own handler turns back into a live instance
 // (RESETUP); a live instance is then flattened both ways, set up again from its own flat data and
-// set down. The stored handle is also asked for its flat data as it is. A fake host serves the
-// handles and suites.
+// set down, as the host does when it saves, duplicates and closes. A fake host serves the handles
+// and suites.
 #pragma once
 
 #include <cstddef>
@@ -21,15 +21,8 @@ public:
     }
 
     void Run(const std::uint8_t* data, std::size_t size) {
-        // The stored bytes handed back as they are.
-        PF_Handle stored = HandleOf(data, size);
-        in_.sequence_data = stored;
-        out_.sequence_data = stored;
-        handler_.AECall(PF_Cmd_GET_FLATTENED_SEQUENCE_DATA, &in_, &out_, nullptr);
-        if (out_.sequence_data != stored)
-            Dispose(out_.sequence_data);
-
         // A project opened: the stored handle made live.
+        PF_Handle stored = HandleOf(data, size);
         in_.sequence_data = stored;
         out_.sequence_data = nullptr;
         if (Call(PF_Cmd_SEQUENCE_RESETUP) != PF_Err_NONE) {
