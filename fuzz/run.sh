@@ -10,17 +10,20 @@ RUNS=${2:-2000}
 SECONDS_EACH=${3:-60}
 TARGETS=(json obj arb records seq_main seq_controls project png jpeg)
 # Faults of the host layer that are reported for a fix in host/src; each entry goes with its fix.
-# Leaks: fuzz/host_faults.supp. The image decoders allocate whatever size a file's header claims, so
-# the footage targets run in a child process that may run out of memory without failing the run.
+# Leaks: fuzz/host_faults_leak.supp; undefined behaviour: fuzz/host_faults_ub.supp. The image decoders
+# allocate whatever size a file's header claims, so the footage targets run in a child process that
+# may run out of memory (exit code 71) without failing the run.
 declare -A EXTRA=([png]="-fork=1 -ignore_ooms=1" [jpeg]="-fork=1 -ignore_ooms=1")
+OOM_EXIT=71
 
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 ARTIFACTS="$BUILD/fuzz-artifacts"
 mkdir -p "$ARTIFACTS"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/host_faults.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# The caller's sanitizer options come last and win.
+export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/host_faults_leak.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/fuzz/host_faults_ub.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 failed=()
 for t in "${TARGETS[@]}"; do
@@ -36,8 +39,14 @@ for t in "${TARGETS[@]}"; do
     "$log" | tail -1)
   seeds=$(find "fuzz/corpus/$t" -type f | wc -l)
   found=$(find "$SCRATCH/$t" -type f | wc -l)
+  # A forked run ends with the code of its last failed child, also of one that ran out of memory.
+  ooms=$(sed -n 's|.*oom/timeout/crash: \([0-9]*\)/.*|\1|p' "$log" | tail -1)
+  [ "${ooms:-0}" -eq 0 ] && ooms=""
+  if [ "$status" -eq "$OOM_EXIT" ] && [[ "${EXTRA[$t]:-}" == *-ignore_ooms=1* ]]; then
+    status=0
+  fi
   if [ "$status" -eq 0 ]; then
-    echo "fuzz_$t: ok, ${runs:-?} inputs in ${seconds}s, $seeds seeds, $found new corpus entries"
+    echo "fuzz_$t: ok, ${runs:-?} inputs in ${seconds}s, $seeds seeds, $found new corpus entries${ooms:+, $ooms out of memory (known)}"
   else
     echo "fuzz_$t: FAILED (exit $status) after ${runs:-?} inputs in ${seconds}s; input kept in $ARTIFACTS/"
     grep -E "ERROR|SUMMARY|runtime error|==[0-9]+==" "$log" | head -20 || true

@@ -16,4 +16,5 @@ FUZZ_BUILD=${QUORVALE_FUZZ_BUILD:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$FUZZ_BUILD" --target quorvale_fuzz -j"$(nproc)"
-ASAN_OPTIONS=detect_leaks=1 bash fuzz/run.sh "$FUZZ_BUILD" "${QUORVALE_FUZZ_RUNS:-2000}" "${QUORVALE_FUZZ_SECONDS:-60}"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  bash fuzz/run.sh "$FUZZ_BUILD" "${QUORVALE_FUZZ_RUNS:-2000}" "${QUORVALE_FUZZ_SECONDS:-60}"
