@@ -15,9 +15,26 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 # Several algorithms rely on exact single float steps: no contraction, no fast maths.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
+# float-cast-overflow is not part of GCC's "undefined" group: it is named on its own.
 if(QUORVALE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined -fsanitize=float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined -fsanitize=float-cast-overflow)
+endif()
+
+# libFuzzer build (build-fuzz): every library carries the fuzzer's coverage hooks and the sanitizers;
+# only the targets in fuzz/ link the fuzzer's main. UBSan findings abort, so the fuzzer sees them.
+if(QUORVALE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUORVALE_FUZZ needs clang: CC=clang CXX=clang++ cmake ...")
+  endif()
+  if(QUORVALE_SANITIZE OR QUORVALE_SANITIZE_THREAD)
+    message(FATAL_ERROR "QUORVALE_FUZZ brings its own sanitizers: leave QUORVALE_SANITIZE* off")
+  endif()
+  set(QUORVALE_FUZZ_SANITIZERS address,undefined,float-cast-overflow)
+  add_compile_options(-fsanitize=fuzzer-no-link,${QUORVALE_FUZZ_SANITIZERS} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${QUORVALE_FUZZ_SANITIZERS})
 endif()
 
 # ThreadSanitizer build (build-tsan, `ctest -L tsan`); it cannot share a build with AddressSanitizer.
@@ -31,6 +48,14 @@ if(QUORVALE_SANITIZE_THREAD)
 endif()
 
 find_package(Threads REQUIRED)
+
+# Link options of every plug-in module. clang leaves the sanitizer runtimes out of shared objects (the
+# executable that loads them supplies them), so the fuzz build cannot ask for every symbol defined.
+if(QUORVALE_FUZZ)
+  set(QUORVALE_MODULE_LINK_OPTIONS -Wl,--exclude-libs,ALL)
+else()
+  set(QUORVALE_MODULE_LINK_OPTIONS -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+endif()
 
 # quorvale_add_layer(name [DIRS folder...] [EXCLUDE folder...] LINKS...): one static library per
 # layer, made of every .cpp below the given folders of the calling folder (all of it when no DIRS are
@@ -71,7 +96,7 @@ function(quorvale_add_plugin target)
   target_link_libraries(${target} PRIVATE ${P_LINKS})
   # --as-needed: a plug-in depends only on the shared libraries its code calls, so the controls
   # builds, which reach the OpenGL layer's archive but none of its code, do not load EGL or GL.
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,--as-needed)
+  target_link_options(${target} PRIVATE ${QUORVALE_MODULE_LINK_OPTIONS} -Wl,--as-needed)
   configure_file(${P_DESCRIPTOR} ${QUORVALE_PLUGIN_DIR}/${target}.plugin COPYONLY)
 endfunction()
 
@@ -102,7 +127,7 @@ function(quorvale_add_test_plugin target)
   add_library(${target} MODULE ${P_SOURCES})
   set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${P_DIR})
   target_link_libraries(${target} PRIVATE ${P_LINKS})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${target} PRIVATE ${QUORVALE_MODULE_LINK_OPTIONS})
   if(P_DEFINES)
     target_compile_definitions(${target} PRIVATE ${P_DEFINES})
   endif()

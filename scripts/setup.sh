@@ -9,6 +9,7 @@ PACKAGES=(
   libbullet-dev libglbinding-dev libpolyclipping-dev libcgal-dev libgmp-dev libmpfr-dev
   zlib1g-dev libpng-dev libjpeg-dev libcairo2-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  clang libclang-rt-14-dev  # the fuzz build: clang and its libFuzzer runtime
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with the sanitizers on, and runs every test.
+# Sets up the machine, builds everything with the sanitizers on, and runs every test; then builds the
+# libFuzzer targets with clang and runs each for a bounded number of inputs from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,3 +10,11 @@ cmake --build "$BUILD" -j"$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+
+# Fuzz targets: the libraries they need and the plug-ins, not the test suite.
+FUZZ_BUILD=${QUORVALE_FUZZ_BUILD:-build-fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$FUZZ_BUILD" --target quorvale_fuzz -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  bash fuzz/run.sh "$FUZZ_BUILD" "${QUORVALE_FUZZ_RUNS:-2000}" "${QUORVALE_FUZZ_SECONDS:-60}"

@@ -47,6 +47,8 @@ BasicDataFacilities::BasicDataFacilities(GR_UIGlobalData* globalDataP)
 BasicDataFacilities::~BasicDataFacilities() {
     // Friends first, while every target is still alive: each drops its own reference to this object.
     DeleteFriendRecords();
+    // Then whoever still refers to this object without being referred to in return.
+    ReleaseReferrers();
     // Taken out of the list first: a child going away may take a sibling along (a link line whose
     // end dies removes itself from its parent), which must not disturb this loop.
     std::vector<BasicDataFacilities*> owned;
@@ -64,6 +66,20 @@ void BasicDataFacilities::DeleteFriendRecords() {
         if (record->target != nullptr && record->target != this)
             record->target->RemoveFriendNotify(this);
         delete record;
+    }
+}
+
+void BasicDataFacilities::ReleaseReferrers() {
+    // A notified holder drops one record, or several, or itself with its records: the list is read
+    // anew after every step. A step that released nothing lets go of the last record directly.
+    while (!referrers_.empty()) {
+        const std::size_t before = referrers_.size();
+        IndexedPointer* record = referrers_.back();
+        auto* holder = dynamic_cast<BasicDataFacilities*>(record->parent);
+        if (holder != nullptr && holder != this)
+            holder->RemoveFriendNotify(this);
+        if (referrers_.size() >= before)
+            referrers_.back()->SetTarget(nullptr);
     }
 }
 

@@ -81,9 +81,16 @@ public:
     std::vector<BasicDataFacilities*> guests;   // borrowed
 
 private:
+    friend class IndexedPointer;
+
     std::size_t HeaderSize() const;
     char* WriteHeader(char* out, std::int32_t childCount, std::int32_t guestCount);
     void DeleteFriendRecords();
+    // Lets every record that still refers to this object go: its holder is told
+    // (RemoveFriendNotify), and a record the holder keeps refers to nothing from then on.
+    void ReleaseReferrers();
+
+    std::vector<IndexedPointer*> referrers_; // records (of any object) whose target is this one
 };
 
 // A fresh 64-bit UID.

@@ -82,7 +82,7 @@ void CopyIndexedPointer(GRFX_SerializingClass* object, const GRFX_SerializingCla
     auto* from = dynamic_cast<const IndexedPointer*>(other);
     if (to != nullptr && from != nullptr) {
         to->storedUID = from->storedUID;
-        to->target = from->target;
+        to->SetTarget(from->target);
     }
 }
 

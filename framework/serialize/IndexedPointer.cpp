@@ -1,7 +1,31 @@
 #include "framework/serialize/IndexedPointer.h"
 
+#include <algorithm>
+
 #include "framework/serialize/BasicDataFacilities.h"
 #include "framework/serialize/GRFX_RecordIO.h"
+
+IndexedPointer::IndexedPointer(GRFX_SerializingClass* holder, BasicDataFacilities* targetObject)
+    : GRFX_SerializingClass(holder) {
+    SetTarget(targetObject);
+}
+
+IndexedPointer::~IndexedPointer() {
+    SetTarget(nullptr);
+}
+
+void IndexedPointer::SetTarget(BasicDataFacilities* object) {
+    if (object == target)
+        return;
+    if (target != nullptr) {
+        auto& list = target->referrers_;
+        if (auto it = std::find(list.begin(), list.end(), this); it != list.end())
+            list.erase(it);
+    }
+    target = object;
+    if (target != nullptr)
+        target->referrers_.push_back(this);
+}
 
 char* IndexedPointer::Serialize(char* out) {
     const std::uint64_t uid = target != nullptr ? target->uid : storedUID;
@@ -17,5 +41,5 @@ void IndexedPointer::DeserializePostOps() {
     while (top->parent != nullptr)
         top = top->parent;
     auto* root = dynamic_cast<BasicDataFacilities*>(top);
-    target = root != nullptr ? root->FindByUID(storedUID) : nullptr;
+    SetTarget(root != nullptr ? root->FindByUID(storedUID) : nullptr);
 }

@@ -1,6 +1,7 @@
 // Random and mutated inputs for every reader of stored data in the framework: the JSON parser, saved
 // object records and flat data blocks. Every input sits in a heap block of exactly its own size, so
-// the sanitizers see any read past its end. Run with `ctest -L fuzz`.
+// the sanitizers see any read past its end. Each run draws new inputs (tests/support/fuzz_seed.h).
+// Run with `ctest -L fuzz`.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "framework/serialize/GR_UIGlobalData.h"
 #include "tests/framework_data/arb_host_fake.h"
+#include "tests/support/fuzz_seed.h"
 
 namespace {
 
@@ -125,7 +127,8 @@ TEST(FuzzJson, RandomAndMutatedTexts) {
         R"([[[[{"k": []}]]], {}, "", "\b\t\n\v\r\'\\", FALSE, Null, .5])",
         "{\n\"x\":2.000000,\n\"s\":\"it\\'s\"}\n",
     };
-    std::mt19937 rng(20261216);
+    const test_support::FuzzSeed seed;
+    std::mt19937 rng(seed.value());
     int complete = 0;
     for (int i = 0; i < 10000 && !HasFailure(); ++i) {
         complete += CheckJson(RandomBytes(rng, alphabet, 64));
@@ -224,7 +227,8 @@ TEST(FuzzRecords, RandomAndMutatedSavedTrees) {
         alphabet += name;
     alphabet += std::string("\0\1\2\377", 4);
 
-    std::mt19937 rng(31415926);
+    const test_support::FuzzSeed seed;
+    std::mt19937 rng(seed.value());
     int loaded = 0;
     for (int i = 0; i < 4000 && !HasFailure(); ++i) {
         loaded += CheckRecord(RandomBytes(rng, alphabet, 96), global);
@@ -283,7 +287,8 @@ TEST(FuzzFlatBlocks, RandomAndMutatedBlocks) {
         seeds.push_back(b);
     }
     const std::string alphabet("\x00\x01\x76\x5E\xDF\xFF\x7F\x30", 8);
-    std::mt19937 rng(2718281);
+    const test_support::FuzzSeed seed;
+    std::mt19937 rng(seed.value());
     int accepted = 0;
     for (int i = 0; i < 6000 && !HasFailure(); ++i) {
         accepted += CheckFlatBlock(RandomBytes(rng, alphabet, 80), host);

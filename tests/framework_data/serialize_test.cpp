@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -483,6 +484,70 @@ TEST(BasicDataFacilitiesTree, DyingObjectsReleaseFriends) {
     b->AddFriend(&root);
     b->RemoveFriend(&root);
     EXPECT_EQ(b->FriendCount(), 0);
+}
+
+// References that the dying object does not return (one-way, or more of them than it holds back)
+// are all released when it goes.
+TEST(BasicDataFacilitiesTree, ReferencesNotReturnedAreReleased) {
+    const struct {
+        const char* what;
+        int toDying;    // references of the survivor to the dying object
+        int toSurvivor; // references of the dying object to the survivor
+    } cases[] = {{"one-way", 1, 0}, {"two, one back", 2, 1}, {"three, two back", 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = std::make_unique<BasicDataFacilities>(nullptr);
+        auto* dying = new BasicDataFacilities(nullptr);
+        auto* survivor = new BasicDataFacilities(nullptr);
+        root->AddChild(dying);
+        root->AddChild(survivor);
+        for (int i = 0; i < c.toDying; ++i)
+            survivor->AddFriend(dying);
+        for (int i = 0; i < c.toSurvivor; ++i)
+            dying->AddFriend(survivor);
+        root->DeleteChild(dying);
+        EXPECT_EQ(survivor->FriendCount(), 0);
+
+        // A parent destroying both, the referenced one first: the other one's references are
+        // released before that one is freed (the sanitizers see any use of a freed object).
+        dying = new BasicDataFacilities(nullptr);
+        root->AddChild(dying);
+        root->ReorderChild(dying, 0);
+        for (int i = 0; i < c.toDying; ++i)
+            survivor->AddFriend(dying);
+        for (int i = 0; i < c.toSurvivor; ++i)
+            dying->AddFriend(survivor);
+        root.reset();
+    }
+}
+
+// A stored tree whose second child names its earlier sibling as a friend, and not the other way:
+// the tree is destroyed after the load without the second child reaching its freed sibling.
+TEST_F(SerializeTest, LoadedOneWayReferenceToAnEarlierSibling) {
+    SerialBranch root(&global);
+    auto* first = new SerialLeaf(&global);
+    auto* second = new SerialLeaf(&global);
+    root.AddChild(first);
+    root.AddChild(second);
+    second->AddFriend(first);
+    const std::vector<char> bytes = Save(root);
+
+    std::string error;
+    SerialBranch* loaded = Load<SerialBranch>(bytes, &error);
+    ASSERT_NE(loaded, nullptr) << error;
+    ASSERT_EQ(loaded->ChildCount(), 2);
+    BasicDataFacilities* loadedFirst = loaded->children[0];
+    BasicDataFacilities* loadedSecond = loaded->children[1];
+    ASSERT_EQ(loadedSecond->FriendCount(), 1);
+    EXPECT_EQ(loadedSecond->friends[0]->target, loadedFirst);
+    loaded->DeleteChild(loadedFirst);
+    EXPECT_EQ(loadedSecond->FriendCount(), 0);
+    delete loaded;
+
+    // Destroyed whole, children in stored order.
+    loaded = Load<SerialBranch>(bytes, &error);
+    ASSERT_NE(loaded, nullptr) << error;
+    delete loaded;
 }
 
 } // namespace

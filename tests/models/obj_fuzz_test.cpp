@@ -4,6 +4,7 @@
 #include "models/obj/obj_writer.h"
 #include "models/prepare/model_prepare.h"
 #include "obj_test_util.h"
+#include "tests/support/fuzz_seed.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@
 #include <vector>
 
 // Random and mutated OBJ text through the readers and the mesh builder. Every input must give a
-// consistent object, or a clear error, and never read outside its buffer.
+// consistent object, or a clear error, and never read outside its buffer. Each run draws new inputs
+// (tests/support/fuzz_seed.h).
 namespace {
 
 const char* const tokens[] = {"v ", "vt ", "vn ", "f ",  "usemtl ", "mtllib ", "/",           "//",    "-",
@@ -156,7 +158,8 @@ std::vector<std::string> seeds() {
 }
 
 TEST(FuzzObjReader, RandomText) {
-    std::mt19937 rng(20261216);
+    const test_support::FuzzSeed seed;
+    std::mt19937 rng(seed.value());
     for (int i = 0; i < 3000; ++i) {
         check(random_text(rng, rng() % 512));
         if (HasFatalFailure() || HasNonfatalFailure()) {
@@ -173,7 +176,8 @@ TEST(FuzzObjReader, MutatedSnippetsAndCorpus) {
     }
     models_test::temp_dir dir("fuzz");
     const std::string scratch = (dir.path() / "written.obj").string();
-    std::mt19937 rng(7);
+    const test_support::FuzzSeed seed;
+    std::mt19937 rng(seed.value());
     for (int i = 0; i < 4000; ++i) {
         // Every eighth input also goes through the model code downstream.
         const int variant = i % 8 == 0 ? i / 8 : -1;
