@@ -151,8 +151,8 @@ std::vector<std::string> table_cells(const std::string& line) {
 }
 
 bool excluded_top(const std::string& first) {
-    return first == "tests" || first == "bench" || first == "docs" || first.rfind("build", 0) == 0 ||
-           (!first.empty() && first[0] == '.');
+    return first == "tests" || first == "bench" || first == "fuzz" || first == "docs" ||
+           first.rfind("build", 0) == 0 || (!first.empty() && first[0] == '.');
 }
 
 std::string rel_path(const fs::path& p, const fs::path& root) {

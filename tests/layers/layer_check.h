@@ -82,7 +82,7 @@ struct Target {
     std::vector<Link> links;
 };
 
-// Every target of the CMakeLists.txt files outside tests, benchmarks, docs and build folders.
+// Every target of the CMakeLists.txt files outside tests, benchmarks, fuzz targets, docs and build folders.
 std::map<std::string, Target> parse_cmake(const std::filesystem::path& root);
 
 // Every name a target links, directly or through the project's targets it links.
