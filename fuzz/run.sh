@@ -9,10 +9,10 @@ BUILD=${1:-build-fuzz}
 RUNS=${2:-2000}
 SECONDS_EACH=${3:-60}
 TARGETS=(json obj arb records seq_main seq_controls project png jpeg)
-# Faults of the host layer that are reported for a fix in host/src; each entry goes with its fix.
-# Leaks: fuzz/host_faults_leak.supp; undefined behaviour: fuzz/host_faults_ub.supp. The image decoders
-# allocate whatever size a file's header claims, so the footage targets run in a child process that
-# may run out of memory (exit code 71) without failing the run.
+# Faults of the host layer awaiting a fix in host/src (none open): leaks in fuzz/host_faults_leak.supp,
+# undefined behaviour in fuzz/host_faults_ub.supp. The image decoders may allocate up to their pixel
+# budget, so the footage targets run in a child process that may run out of the fuzzer's memory
+# limit (exit code 71) without failing the run.
 declare -A EXTRA=([png]="-fork=1 -ignore_ooms=1" [jpeg]="-fork=1 -ignore_ooms=1")
 OOM_EXIT=71
 

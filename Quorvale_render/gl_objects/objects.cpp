@@ -84,6 +84,52 @@ void sampler_parameter(GLuint s, GLenum pname, GLenum value, const char* call) {
     check(call);
 }
 
+// The wrap and filter flags, each with its parameter settings in the order they are made.
+struct sampler_setting {
+    int flag;
+    GLenum pname;
+    GLenum value;
+    const char* call;
+};
+const sampler_setting kSamplerSettings[] = {
+    {sampler_repeat_s, GL_TEXTURE_WRAP_S, GL_REPEAT,
+     "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_S, GL_REPEAT)"},
+    {sampler_repeat_t, GL_TEXTURE_WRAP_T, GL_REPEAT,
+     "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_T, GL_REPEAT)"},
+    {sampler_clamp_s, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE,
+     "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)"},
+    {sampler_clamp_t, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE,
+     "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE)"},
+    {sampler_mirror_s, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT,
+     "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT)"},
+    {sampler_mirror_t, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT,
+     "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT)"},
+    {sampler_nearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_NEAREST)"},
+    {sampler_nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_NEAREST)"},
+    {sampler_linear_mipmap_linear, GL_TEXTURE_MAG_FILTER, GL_LINEAR,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_LINEAR)"},
+    {sampler_linear_mipmap_linear, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR)"},
+    {sampler_linear, GL_TEXTURE_MAG_FILTER, GL_LINEAR,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_LINEAR)"},
+    {sampler_linear, GL_TEXTURE_MIN_FILTER, GL_LINEAR,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_LINEAR)"},
+    {sampler_nearest_mipmap_nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_NEAREST)"},
+    {sampler_nearest_mipmap_nearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST)"},
+    {sampler_linear_mipmap_nearest, GL_TEXTURE_MAG_FILTER, GL_LINEAR,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_LINEAR)"},
+    {sampler_linear_mipmap_nearest, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST)"},
+    {sampler_nearest_mipmap_linear, GL_TEXTURE_MAG_FILTER, GL_NEAREST,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_NEAREST)"},
+    {sampler_nearest_mipmap_linear, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR,
+     "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR)"},
+};
+
 } // namespace
 
 void configure_sampler(const sampler& samp, int flags) {
@@ -104,58 +150,9 @@ void configure_sampler(const sampler& samp, int flags) {
         glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
         check("glSamplerParameterfv(_samp, GL_TEXTURE_BORDER_COLOR, border)");
     }
-    if (flags & sampler_repeat_s)
-        sampler_parameter(s, GL_TEXTURE_WRAP_S, GL_REPEAT, "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_S, GL_REPEAT)");
-    if (flags & sampler_repeat_t)
-        sampler_parameter(s, GL_TEXTURE_WRAP_T, GL_REPEAT, "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_T, GL_REPEAT)");
-    if (flags & sampler_clamp_s)
-        sampler_parameter(s, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)");
-    if (flags & sampler_clamp_t)
-        sampler_parameter(s, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE)");
-    if (flags & sampler_mirror_s)
-        sampler_parameter(s, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT)");
-    if (flags & sampler_mirror_t)
-        sampler_parameter(s, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT)");
-    if (flags & sampler_nearest) {
-        sampler_parameter(s, GL_TEXTURE_MIN_FILTER, GL_NEAREST,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_NEAREST)");
-        sampler_parameter(s, GL_TEXTURE_MAG_FILTER, GL_NEAREST,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_NEAREST)");
-    }
-    if (flags & sampler_linear_mipmap_linear) {
-        sampler_parameter(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_LINEAR)");
-        sampler_parameter(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR)");
-    }
-    if (flags & sampler_linear) {
-        sampler_parameter(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_LINEAR)");
-        sampler_parameter(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_LINEAR)");
-    }
-    if (flags & sampler_nearest_mipmap_nearest) {
-        sampler_parameter(s, GL_TEXTURE_MAG_FILTER, GL_NEAREST,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_NEAREST)");
-        sampler_parameter(s, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST)");
-    }
-    if (flags & sampler_linear_mipmap_nearest) {
-        sampler_parameter(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_LINEAR)");
-        sampler_parameter(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST)");
-    }
-    if (flags & sampler_nearest_mipmap_linear) {
-        sampler_parameter(s, GL_TEXTURE_MAG_FILTER, GL_NEAREST,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MAG_FILTER, GL_NEAREST)");
-        sampler_parameter(s, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR,
-                          "glSamplerParameteri(_samp, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR)");
-    }
+    for (const sampler_setting& row : kSamplerSettings)
+        if (flags & row.flag)
+            sampler_parameter(s, row.pname, row.value, row.call);
 }
 
 scoped_enable::scoped_enable(GLenum cap) : _cap(cap) {
@@ -239,7 +236,8 @@ framebuffer bind_render_target(const render::rectangle& rect, GLuint tex, GLenum
     return f;
 }
 
-framebuffer bind_render_target(const render::rectangle& rect, const texture& tex, GLenum textarget, GLint level) {
+framebuffer bind_render_target(const render::rectangle& rect, const texture& tex, GLenum textarget,
+                               GLint level) {
     return bind_render_target(rect, tex.get(), textarget, level);
 }
 
