@@ -85,23 +85,23 @@ void clear_cache_over_life(SimInfo& info) {
             if (record != nullptr)
                 record->cachedParams.reset();
     };
-    for (SimBundle& bundle : info.bundles) {
-        if (bundle.emitter != nullptr)
-            bundle.emitter->cachedParams.reset();
-        if (bundle.particle != nullptr)
-            bundle.particle->cachedParams.reset();
-        release(bundle.manipulators);
-        release(bundle.emitter_manipulators);
-        release(bundle.physics_forces);
+    for (const std::unique_ptr<SimBundle>& bundle : info.bundles) {
+        if (bundle->emitter != nullptr)
+            bundle->emitter->cachedParams.reset();
+        if (bundle->particle != nullptr)
+            bundle->particle->cachedParams.reset();
+        release(bundle->manipulators);
+        release(bundle->emitter_manipulators);
+        release(bundle->physics_forces);
     }
 }
 
 frame_param_caches::frame_param_caches(SimInfo& info) : info_(info) {
     try {
-        for (SimBundle& bundle : info_.bundles)
-            cache_bundle_params(bundle);
-        for (SimModelBundleData& model : info_.model_bundles)
-            cache_physics_forces_params(model.physics_forces);
+        for (const std::unique_ptr<SimBundle>& bundle : info_.bundles)
+            cache_bundle_params(*bundle);
+        for (const std::unique_ptr<SimModelBundleData>& model : info_.model_bundles)
+            cache_physics_forces_params(model->physics_forces);
     } catch (...) {
         clear_cache_over_life(info_);
         throw;

@@ -129,10 +129,10 @@ void manipulator_lists::apply_life(particle_info& particle, bool physics_birth, 
 void manipulator_lists::apply_emitter_display(const SimRenderData& render_data,
                                               std::vector<particle_info>& display,
                                               const render::matrix& camera) {
-    if (!render_data.emitter_display)
+    if (!render_data.draw_helpers)
         return;
     for (std::shared_ptr<manipulator> m : life)
-        m->apply_emitter_display(display, camera, render_data.display_size_factor);
+        m->apply_emitter_display(display, camera, render_data.size_scale());
 }
 
 } // namespace particles

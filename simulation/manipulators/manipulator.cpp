@@ -66,10 +66,10 @@ void physics_manipulator::select_light_positions(SimForceData* force, const SimR
     select_lights(force, render_data, selected);
     for (int i : selected) {
         const Quorvale_Light& light = render_data.lights[static_cast<std::size_t>(i)];
-        const double w = light.matrix[15];
-        positions.push_back({static_cast<float>(light.matrix[12] / w),
-                             static_cast<float>(light.matrix[13] / w),
-                             static_cast<float>(light.matrix[14] / w)});
+        const double w = light.matrix.mat[3][3];
+        positions.push_back({static_cast<float>(light.matrix.mat[3][0] / w),
+                             static_cast<float>(light.matrix.mat[3][1] / w),
+                             static_cast<float>(light.matrix.mat[3][2] / w)});
         const double fraction = light.intensity;
         intensities.push_back(static_cast<float>(fraction));
     }

@@ -284,8 +284,9 @@ TEST(ManipulatorCalls, EmitterDisplayOfTheLifeListOnlyWhenAskedFor) {
     SimRenderData render;
     lists.apply_emitter_display(render, display, render::matrix{});
     EXPECT_EQ(Join(log), "");
-    render.emitter_display = true;
-    render.display_size_factor = 2.5;
+    render.draw_helpers = 1;
+    render.out_height = 250;
+    render.plane_height = 100.0f;
     lists.apply_emitter_display(render, display, render::matrix{});
     EXPECT_EQ(Join(log), "L1.display(2.5) L2.display(2.5)");
     EXPECT_EQ(display.size(), 3u);
@@ -309,13 +310,13 @@ TEST(PhysicsManipulatorLights, StartingWithFilterSelectsByNamePrefix) {
     SimRenderData render;
     for (const char* name : {"Key Light", "Fill", "Key", "All lights"}) {
         Quorvale_Light light;
-        light.name = name;
+        std::snprintf(light.name, sizeof light.name, "%s", name);
         render.lights.push_back(light);
     }
-    render.lights[0].matrix[12] = 2.0;
-    render.lights[0].matrix[13] = 4.0;
-    render.lights[0].matrix[14] = 6.0;
-    render.lights[0].matrix[15] = 2.0;
+    render.lights[0].matrix.mat[3][0] = 2.0;
+    render.lights[0].matrix.mat[3][1] = 4.0;
+    render.lights[0].matrix.mat[3][2] = 6.0;
+    render.lights[0].matrix.mat[3][3] = 2.0;
     render.lights[0].intensity = 0.5;
     for (const Case& c : std::vector<Case>{{"", {0, 1, 2, 3}},
                                            {"All", {0, 1, 2, 3}},
@@ -376,7 +377,8 @@ TEST(ManipulatorLists, BuiltFromABundlesNodeRecords) {
     BundlizeNodes(&g.tree, &g.data);
     ASSERT_EQ(g.data.nodeBundles.size(), 1u);
 
-    const SimBundle bundle = MakeSimBundle(*g.data.nodeBundles[0]);
+    const std::unique_ptr<SimBundle> made = ConvertNodeBundleToRenderBundle(*g.data.nodeBundles[0], {}, {});
+    const SimBundle& bundle = *made;
     EXPECT_EQ(bundle.emitter, &e->emitterRecord);
     EXPECT_EQ(bundle.particle, &p->particleRecord);
     ASSERT_EQ(bundle.manipulators, (std::vector<SimForceData*>{&motion->forceRecord, &force->forceRecord}));

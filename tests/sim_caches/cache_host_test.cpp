@@ -90,10 +90,10 @@ TEST_F(CacheHost, GraphsAreTakenFromTheHostOnceAFrame) {
     const int animated = AnimatedGraphs(pr) + 1;
 
     SimInfo info;
-    SimBundle bundle;
-    bundle.particle = &pr;
-    bundle.manipulators = {&fr};
-    info.bundles.push_back(bundle);
+    auto bundle = std::make_unique<SimBundle>();
+    bundle->particle = &pr;
+    bundle->manipulators = {&fr};
+    info.bundles.push_back(std::move(bundle));
 
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE(frame);

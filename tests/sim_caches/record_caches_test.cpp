@@ -226,16 +226,16 @@ struct FrameRecords {
         Bind(physics.amountOverLife, &affect);
         modelPhysics.subKind = 10;
         Bind(modelPhysics.amountOverLife, &affect);
-        SimBundle bundle;
-        bundle.emitter = &emitter;
-        bundle.particle = &particle;
-        bundle.manipulators = {&force};
-        bundle.emitter_manipulators = {&field};
-        bundle.physics_forces = {&physics};
-        info.bundles.push_back(bundle);
-        SimModelBundleData model;
-        model.physics_forces = {&modelPhysics};
-        info.model_bundles.push_back(model);
+        auto bundle = std::make_unique<SimBundle>();
+        bundle->emitter = &emitter;
+        bundle->particle = &particle;
+        bundle->manipulators = {&force};
+        bundle->emitter_manipulators = {&field};
+        bundle->physics_forces = {&physics};
+        info.bundles.push_back(std::move(bundle));
+        auto model = std::make_unique<SimModelBundleData>();
+        model->physics_forces = {&modelPhysics};
+        info.model_bundles.push_back(std::move(model));
     }
     int reads() const { return speed.reads + size.reads + wind.reads + affect.reads; }
 };
@@ -301,8 +301,8 @@ TEST(FrameCaches, FrameThatFailsReleasesItsCaches) {
 TEST(FrameCaches, EditedCurveIsNeverReadFromAnOldCache) {
     FrameRecords f;
     // A cache left from an earlier frame (one that ended before its release, or a model bundle's).
-    cache_bundle_params(f.info.bundles[0]);
-    cache_physics_forces_params(f.info.model_bundles[0].physics_forces);
+    cache_bundle_params(*f.info.bundles[0]);
+    cache_physics_forces_params(f.info.model_bundles[0]->physics_forces);
     // Held here so that it stays readable after the frame replaces it.
     const std::shared_ptr<param_cache_base> oldForce = f.force.cachedParams;
     EXPECT_EQ(CacheOf<force_cached_params>(f.force)->wind_spin_over_life.at(1.0f), 1.0f);

@@ -1,0 +1,98 @@
+#pragma once
+
+// What a frame reads of the host besides the node graph: access to layer frames (KeyInfo,
+// TextureCacheData), the composition's 3D null layers and its lights. The render job fills these
+// records; the simulation, the manipulators and the model deformers read them and fetch layer frames
+// through the texture-cache operations while a frame renders. Every operation makes its own suite
+// handler for the length of the call and returns the first host error it met (0 on success).
+
+#include <cstdint>
+#include <vector>
+
+#include "host/include/AE_Effect.h"
+#include "host/include/AE_EffectSuites.h"
+#include "host/include/AE_GeneralPlug.h"
+#include "framework/math/GR_ARGB.h"
+
+// The host access of one render: the effect reference, the input world, the input data (suites,
+// time scale, downsample factors, utility callbacks) and the pixel format of the worlds.
+struct KeyInfo {
+    PF_ProgPtr effect_ref = nullptr;
+    PF_EffectWorld* input_world = nullptr;
+    PF_InData* in_data = nullptr;
+    PF_PixelFormat pixel_format = PF_PixelFormat_INVALID;
+    std::int32_t pixel_kind = 0; // 1 8-bit, 2 16-bit, 3 32-bit float (also the host's world type); 0 none
+};
+
+// One layer's frames. Entries are made anew by every render; the worlds of an entry whose
+// owns_worlds flag is set were made by cacheLayerIdTextureNew and are disposed of by the render job.
+struct TextureCacheData {
+    std::vector<PF_LayerDef> views;  // one per frame time: pixels, row bytes, width, height
+    std::vector<AEGP_WorldH> worlds; // one per frame time; null = frame not rendered
+    std::vector<A_Time> times;       // frame times on the source duration's scale
+    std::int32_t width = 0;          // the layer's source size, or the frame last checked out
+    std::int32_t height = 0;
+    bool valid = false;              // the layer was found and is an audio/video layer
+    AEGP_ItemH item = nullptr;       // the layer's source item
+    bool owns_worlds = false;
+    A_Time duration{0, 1};           // the source item's duration
+    bool no_checkout = false;        // frames are held; draws never check out or release
+    float frame_rate = 0.0f;         // the rate the frame times were made at
+    std::int32_t layer_id = 0;
+};
+
+constexpr A_Matrix4 kIdentityMatrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+// A 3D null layer of the composition at the frame time.
+struct Quorvale_Layer_generic {
+    A_Matrix4 matrix = kIdentityMatrix4; // layer to world, row vectors, translation in the last row
+    std::int32_t layer_id = 0;
+    char name[32] = {};            // NUL-terminated; the source name when the layer has none
+};
+
+// A light layer of the composition at the frame time.
+struct Quorvale_Light {
+    std::uint64_t reserved0 = 0;
+    std::int32_t type = 0;         // host light type
+    GR_ARGB colour;                // colour stream
+    double intensity = 1.0;        // intensity stream / 100
+    double shadow_diffusion = 0.0; // read only for types other than 0
+    double shadow_darkness = 0.0;  // stream / 100
+    double position[3] = {0, 0, 0};
+    double direction[3] = {0, 0, 1};
+    double right[3] = {1, 0, 0};
+    double cone_angle = 0.0;       // degrees
+    double cone_feather = 0.0;     // percent
+    double falloff_distance = 0.0; // layer stream 42
+    double falloff_radius = 0.0;   // layer stream 41
+    std::uint8_t reserved1 = 0;
+    bool casts_shadows = false;
+    A_Matrix4 matrix = kIdentityMatrix4; // light to world, row vectors, translation in the last row
+    std::int32_t reserved2 = 0;
+    std::int32_t layer_id = 0;
+    char name[32] = {};            // NUL-terminated; the source name when the layer has none
+    bool active = false;           // video active at the time
+};
+
+// Texture cache.
+A_Err FillTextureCacheData(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float time);
+A_Err cacheLayerIdTextureNew(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float start,
+                             float frames_per_second, float limit_gb);
+// The world this makes is the caller's (cleanup_cacheLayerIdTextureFrame gives it back).
+A_Err cacheLayerIdTextureFrame(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float time,
+                               float scale = 0.0f);
+A_Err prepareRenderOptions(const KeyInfo& key, AEGP_ItemH item, AEGP_RenderOptionsH& options);
+A_Err getWorldForTime(const KeyInfo& key, AEGP_ItemH item, AEGP_RenderOptionsH options,
+                      AEGP_FrameReceiptH& receipt, const A_Time& time, AEGP_WorldH& world, PF_LayerDef& view);
+A_Err clearRecieptOptions(const KeyInfo& key, AEGP_RenderOptionsH& options);
+A_Err clearReciept(const KeyInfo& key, AEGP_FrameReceiptH& receipt);
+A_Err cleanup_cacheLayerIdTextureFrame(const KeyInfo& key, TextureCacheData& entry);
+A_Err CreateEmptyWorld(PF_InData* in_data, std::int32_t world_type, std::int32_t width, std::int32_t height,
+                       const float colour[4], AEGP_WorldH& world, PF_LayerDef& view);
+A_Err CreateWrapAndFillWorld(PF_InData* in_data, std::int32_t world_type, std::int32_t width,
+                             std::int32_t height, const float colour[4], AEGP_WorldH& world, PF_LayerDef& view);
+
+// Layers and lights; `time` 0 means the effect's current time.
+A_Err GetLayerGenericData(PF_InData* in_data, std::vector<Quorvale_Layer_generic>& list, const A_Time& time);
+A_Err GetLayerGenericDataById(PF_InData* in_data, Quorvale_Layer_generic& record);
+A_Err GetLightData(PF_InData* in_data, std::vector<Quorvale_Light>& list, const A_Time& time);
