@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Quorvale_render/raster/bitmap.h"
-#include "Quorvale_render/raster/bitmap_info.h"
+#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/raster/disc.h"
 #include "Quorvale_render/raster/flat_fill.h"
 #include "Quorvale_render/raster/raster_target.h"

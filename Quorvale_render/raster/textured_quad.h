@@ -5,7 +5,7 @@
 // coverage, and the transfer-mode blend. A blur radius above zero sends the quad through
 // the blurred path (textured_quad_draw.h).
 
-#include "Quorvale_render/raster/bitmap_info.h"
+#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/raster/edge_scan.h"
 #include "Quorvale_render/raster/raster_target.h"
 #include "Quorvale_render/raster/raster_vertex.h"

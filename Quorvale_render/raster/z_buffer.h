@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Quorvale_render/raster/bitmap_info.h"
+#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/surface.h"
 #include "Quorvale_render/types/vec.h"
 
