@@ -1,6 +1,7 @@
 // The point-in-model test: a ray along +Y counted against the scene's triangles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,57 @@ TEST(IsInsideScene, GridMatchesTheBox) {
                 if (on_side)
                     continue; // on a side face: either answer is right
                 EXPECT_EQ(is_inside_scene(p, box), want) << p.x << " " << p.y << " " << p.z;
+            }
+        }
+    }
+}
+
+// A closed box from (-2, -1, -2) to (2, 1, 2) whose top and bottom are grids of unit quads, so rays
+// at whole x and z meet corners shared by six triangles and edges shared by two.
+simple_scene gridded_box() {
+    simple_scene s;
+    const auto vertex = [&](float x, float y, float z) {
+        s.vertices.push_back({x, y, z});
+        return static_cast<std::int32_t>(s.vertices.size());
+    };
+    const auto quad = [&](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+        simple_scene::face f;
+        f.vertices = {a, b, c, d};
+        s.add_face(f);
+    };
+    for (float y : {-1.0f, 1.0f}) {
+        std::int32_t index[5][5];
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 5; ++k)
+                index[i][k] = vertex(i - 2.0f, y, k - 2.0f);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k)
+                quad(index[i][k], index[i + 1][k], index[i + 1][k + 1], index[i][k + 1]);
+    }
+    // Sides: corners of the bottom (1 .. 25) and top (26 .. 50) grids.
+    const std::int32_t b00 = 1, b40 = 21, b04 = 5, b44 = 25, t00 = 26, t40 = 46, t04 = 30, t44 = 50;
+    quad(b00, b40, t40, t00);
+    quad(b04, b44, t44, t04);
+    quad(b00, b04, t04, t00);
+    quad(b40, b44, t44, t40);
+    s.triangulate();
+    return s;
+}
+
+TEST(IsInsideScene, SeamsOfSubdividedFacesCountOnce) {
+    const simple_scene box = gridded_box();
+    for (int i = -3; i <= 3; ++i) {
+        for (int k = -3; k <= 3; ++k) {
+            // Corners, cell centres (on the diagonals) and edge midpoints.
+            for (const render::vec2 offset : {render::vec2{0, 0}, {0.5f, 0.5f}, {0.5f, 0}, {0, 0.5f}}) {
+                const float x = i + offset.x, z = k + offset.y;
+                if (std::abs(x) == 2.0f || std::abs(z) == 2.0f)
+                    continue; // on a side
+                const bool within = std::abs(x) < 2.0f && std::abs(z) < 2.0f;
+                for (float y : {-3.0f, 0.0f, 0.5f, 3.0f}) {
+                    const bool want = within && y > -1.0f && y < 1.0f;
+                    EXPECT_EQ(is_inside_scene({x, y, z}, box), want) << x << " " << y << " " << z;
+                }
             }
         }
     }
