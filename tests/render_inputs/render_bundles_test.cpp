@@ -68,8 +68,11 @@ public:
     }
     template <class T> std::string Names(const std::vector<T*>& records) const {
         std::string s;
-        for (const T* r : records)
-            s += (s.empty() ? "" : ",") + Name(r);
+        for (const T* r : records) {
+            if (!s.empty())
+                s += ',';
+            s += Name(r);
+        }
         return s;
     }
 

@@ -258,6 +258,12 @@ A_Err FindSourceLayer(AEGP_SuiteHandler& suites, const KeyInfo& key, std::int32_
     return PF_Err_NONE;
 }
 
+// Grows a list ahead of a push_back that must not throw.
+template <class T> void RoomForOneMore(std::vector<T>& list) {
+    if (list.size() == list.capacity())
+        list.reserve(std::max<std::size_t>(8, list.capacity() * 2));
+}
+
 bool UsableKey(const KeyInfo& key) {
     return key.in_data != nullptr;
 }
@@ -527,8 +533,8 @@ A_Err cacheLayerIdTextureNew(const KeyInfo& key, std::int32_t layer_id, TextureC
         entry.times.push_back(at);
         if (!preRender)
             continue;
-        entry.worlds.reserve(entry.times.size()); // the world is the entry's once made
-        entry.views.reserve(entry.times.size());
+        RoomForOneMore(entry.worlds); // the world is the entry's once made
+        RoomForOneMore(entry.views);
         AEGP_WorldH world = nullptr;
         PF_LayerDef view{};
         err = RenderFrameCopy(suites, key, options, at, world, view);
@@ -578,8 +584,8 @@ A_Err cacheLayerIdTextureFrame(const KeyInfo& key, std::int32_t layer_id, Textur
     entry.valid = false; // until the frame is copied
     entry.worlds.clear();
     entry.views.clear();
-    entry.worlds.reserve(1);
-    entry.views.reserve(1);
+    RoomForOneMore(entry.worlds);
+    RoomForOneMore(entry.views);
     A_Time at{};
     if (!ToHostTime(time, source.duration.scale, at))
         return kBadParam;

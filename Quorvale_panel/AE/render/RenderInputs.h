@@ -83,14 +83,16 @@ struct Quorvale_Light {
 // without rendering; the worlds and views lists grow with empty entries to the number of times.
 A_Err FillTextureCacheData(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float time,
                            float frame_rate = 0.0f);
-// Every frame time of the layer's source from `start` at `frames_per_second` (at least one time). The
+// Every frame time of the layer's source from `start` at `frames_per_second` (at least one time),
+// while a whole frame remains before the source's end; the entry's earlier frames are dropped. The
 // frames are pre-rendered into worlds the entry owns when their estimated size lies below
 // `limit_gb`; otherwise one frame is rendered to learn the frame size and the entry holds no worlds.
 A_Err cacheLayerIdTextureNew(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float start,
                              float frames_per_second, float limit_gb);
 // Renders the frame at `time` (seconds) into a world of its own and makes it the entry's only world;
-// the world is the caller's (cleanup_cacheLayerIdTextureFrame gives it back). Worlds the entry owned
-// are disposed of first. `scale`, when positive, is kept as the entry's frame rate.
+// the world is the caller's (cleanup_cacheLayerIdTextureFrame gives it back before the next call).
+// Worlds the entry owned are disposed of first. `scale`, when positive, is kept as the entry's frame
+// rate. The frame times stay as they were.
 A_Err cacheLayerIdTextureFrame(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float time,
                                float scale = 0.0f);
 // New render options for the item in the key's pixel kind and downsampling. On failure nothing is
