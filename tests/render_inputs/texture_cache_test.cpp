@@ -389,6 +389,13 @@ TEST_F(TextureCache, BadArgumentsAreRefused) {
         EXPECT_FALSE(entry.valid) << fps;
         EXPECT_TRUE(entry.times.empty()) << fps;
     }
+    // So many frame times that no count holds them.
+    {
+        TextureCacheData entry;
+        EXPECT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, 1e30f, kNoPreRender), PF_Err_BAD_CALLBACK_PARAM);
+        EXPECT_FALSE(entry.valid);
+        EXPECT_TRUE(entry.times.empty());
+    }
     KeyInfo none;
     TextureCacheData entry;
     EXPECT_EQ(FillTextureCacheData(none, texture->id, entry, 0.0f), PF_Err_BAD_CALLBACK_PARAM);

@@ -505,6 +505,13 @@ A_Err cacheLayerIdTextureNew(const KeyInfo& key, std::int32_t layer_id, TextureC
     err = FindSourceLayer(suites, key, layer_id, entry, source, found);
     if (err != PF_Err_NONE || !found)
         return err;
+    const double step = 1.0 / double(frames_per_second);
+    const double seconds = double(source.duration.value) / double(source.duration.scale);
+    const double end = std::max(seconds, step) - step + 0.000001;
+    if ((end - double(start)) * double(frames_per_second) > double(std::numeric_limits<std::int32_t>::max())) {
+        entry.valid = false; // more frame times than a count holds
+        return kBadParam;
+    }
     entry.width = source.width;
     entry.height = source.height;
     entry.frame_rate = frames_per_second;
@@ -517,9 +524,6 @@ A_Err cacheLayerIdTextureNew(const KeyInfo& key, std::int32_t layer_id, TextureC
     if (err != PF_Err_NONE)
         return err;
 
-    const double step = 1.0 / double(frames_per_second);
-    const double seconds = double(source.duration.value) / double(source.duration.scale);
-    const double end = std::max(seconds, step) - step + 0.000001;
     entry.owns_worlds = preRender;
     for (long long i = 0; err == PF_Err_NONE; ++i) {
         const double t = double(start) + double(i) * step;
