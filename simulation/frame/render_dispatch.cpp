@@ -11,6 +11,7 @@
 #include "Quorvale_panel/AE/render/RenderInputs.h"
 #include "Quorvale_render/raster/quorvale_bitmap.h"
 #include "simulation/SimInfo.h"
+#include "simulation/maths/camera.h"
 
 namespace particles {
 
@@ -115,8 +116,9 @@ void release_frame(texture_reader& r) noexcept {
 }
 
 // Frame check-out (starting thread): render options for the layer's item, then the frame at the
-// reader's time. On failure the reader is marked failed and holds nothing.
-void check_out_frame(texture_reader& r) noexcept {
+// reader's time. On failure the reader is marked failed and holds nothing. A host that throws (a
+// missing suite) fails the render: the exception goes on once the reader holds nothing.
+void check_out_frame(texture_reader& r) {
     try {
         A_Err err = prepareRenderOptions(*r.key, r.entry->item, r.options);
         if (!err)
@@ -124,6 +126,8 @@ void check_out_frame(texture_reader& r) noexcept {
         r.failed = err != PF_Err_NONE;
     } catch (...) {
         r.failed = true;
+        release_frame(r);
+        throw;
     }
     if (r.failed)
         release_frame(r);
@@ -317,6 +321,34 @@ void particle_thread_render(SimInfo& info, std::shared_ptr<particles::bitmap> ta
             break;
         }
     }
+}
+
+void particle_draw_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> depth) {
+    const SimRenderData& settings = info.render_data;
+    if (!depth || settings.obstruction_caches.empty())
+        return;
+    const TextureCacheData& entry = settings.obstruction_caches.front();
+    if (!entry.valid || entry.views.empty() || !entry.views.front().data)
+        return;
+    const PF_LayerDef& frame = entry.views.front();
+    const float w = static_cast<float>(frame.width);
+    const float h = static_cast<float>(frame.height);
+    const render::vec3 local[4] = {{0.0f, 0.0f, 0.0f}, {w, 0.0f, 0.0f}, {w, h, 0.0f}, {0.0f, h, 0.0f}};
+
+    // Layer to world: the host matrix (row vectors, translation in the last row) in float.
+    const A_Matrix4& layer = settings.obstruction_record.matrix;
+    const render::matrix to_world = from_a_matrix(layer);
+    const render::matrix camera = build_matrix(settings.out_width, settings.out_height, settings.camera_matrix,
+                                               settings.camera_distance, settings.plane_height);
+    render::vec3 corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const render::vec4 p = to_world * render::vec4{local[i].x, local[i].y, local[i].z, 1.0f};
+        const render::vec3 world{p.x / p.w, p.y / p.w, p.z / p.w};
+        // Screen x and y, and the camera depth that particles carry, so that the buffer holds
+        // 1 / depth for the layer as it does for them.
+        corners[i] = project_point(camera, world);
+    }
+    depth->draw_depth_quad(corners[0], corners[1], corners[2], corners[3], particles::layer_frame_info(frame));
 }
 
 void particle_draw_external_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> depth) {

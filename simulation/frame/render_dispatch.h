@@ -68,13 +68,15 @@ void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output
 // triangles, textured quads (two-sided ones seen from their back with corners 0/1 and 2/3
 // swapped); model instances draw nothing here. Texture frames that need a check-out are checked
 // out and released through the manager's starting thread, or here when `manager` is null. A
-// particle whose texture cannot be had is skipped. Stops at every 10000th particle (the first
-// included) once the manager is aborted.
+// particle whose texture cannot be had is skipped; a host that throws on a check-out (a missing
+// suite) fails the render, through thread_manager::wait() when there is a manager. Stops at every
+// 10000th particle (the first included) once the manager is aborted.
 void particle_thread_render(SimInfo& info, std::shared_ptr<particles::bitmap> target,
                             const std::vector<particle_info_compact>& list, particles::thread_manager* manager);
 
 // Draws the obstruction layer (the first entry of the obstruction caches) into the depth buffer as
-// a quad placed by the layer's matrix and the output's camera. Nothing when there is no frame.
+// a quad placed by the layer's matrix and the output's camera, at its camera depth (as particles
+// are tested), where it is at least half opaque. Nothing when there is no frame.
 void particle_draw_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> depth);
 
 // Loads the depth layer (the first entry of the z-buffer caches) into the depth buffer, its pixels

@@ -472,6 +472,64 @@ TEST(DepthLayer, LoadsWithItsOwnPixelDepth) {
     }
 }
 
+// The obstruction layer is placed by its matrix and seen through the output's camera: a 64 x 64
+// layer moved to (-32, -32, 200) covers the middle half of a 64 x 64 output at zoom 100, and hides
+// what lies behind it at the depth particles are tested at. Its transparent right half hides
+// nothing.
+template <class P> void expect_obstruction_layer_drawn() {
+    constexpr int n = 64;
+    std::vector<P> layer(static_cast<std::size_t>(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n / 2; ++x)
+            layer[static_cast<std::size_t>(y) * n + x] = opaque<P>(1, 1, 1);
+    SimInfo info;
+    SimRenderData& rd = info.render_data;
+    rd.out_width = n;
+    rd.out_height = n;
+    rd.camera_matrix = kIdentityMatrix4;
+    rd.camera_distance = 100.0f;
+    rd.plane_height = static_cast<float>(n);
+    rd.obstruction_record.matrix = kIdentityMatrix4;
+    rd.obstruction_record.matrix.mat[3][0] = -32.0;
+    rd.obstruction_record.matrix.mat[3][1] = -32.0;
+    rd.obstruction_record.matrix.mat[3][2] = 200.0;
+    TextureCacheData entry;
+    entry.valid = true;
+    entry.views = {layer_def(layer, n, n)};
+    rd.obstruction_caches = {entry};
+
+    frame<P> out(n, n);
+    std::shared_ptr<particles::z_buffer> depth = particles::make_z_buffer(out.info());
+    particle_draw_z_buffer(info, depth);
+    const render::surface<float> s = depth->depth_surface();
+    EXPECT_NEAR(s.row(24)[24], 1.0f / 200.0f, 1e-6f);
+    EXPECT_EQ(s.row(8)[8], -std::numeric_limits<float>::infinity());   // beside the layer
+    EXPECT_EQ(s.row(24)[40], -std::numeric_limits<float>::infinity()); // its transparent half
+
+    const std::vector<particle_info> ps = {disc(24.5f, 24.5f, 300.0f, 5.0f, kRed),
+                                           disc(24.5f, 40.5f, 150.0f, 5.0f, kGreen),
+                                           disc(40.5f, 24.5f, 300.0f, 5.0f, kBlue)};
+    software_pass(info, out.info(), ps, 2, depth);
+    EXPECT_EQ(out.at(24, 24), P{});
+    EXPECT_EQ(out.at(24, 40), opaque<P>(0, 1, 0));
+    EXPECT_EQ(out.at(40, 24), opaque<P>(0, 0, 1));
+}
+
+TEST(DepthLayer, ObstructionLayerHidesWhatLiesBehindIt) {
+    {
+        SCOPED_TRACE("8-bit");
+        expect_obstruction_layer_drawn<u8>();
+    }
+    {
+        SCOPED_TRACE("16-bit");
+        expect_obstruction_layer_drawn<u16>();
+    }
+    {
+        SCOPED_TRACE("float");
+        expect_obstruction_layer_drawn<f32>();
+    }
+}
+
 TEST(DepthLayer, NothingToLoadLeavesTheBufferEmpty) {
     std::vector<u8> layer(4, opaque<u8>(1, 1, 1));
     struct Case {
@@ -497,13 +555,19 @@ TEST(DepthLayer, NothingToLoadLeavesTheBufferEmpty) {
                 e.views[0].data = nullptr;
             info.render_data.zbuffer_caches = {e};
         }
+        info.render_data.obstruction_caches = info.render_data.zbuffer_caches;
+        info.render_data.out_width = info.render_data.out_height = 2;
+        info.render_data.camera_distance = 1.0f;
+        info.render_data.obstruction_record.matrix.mat[3][2] = 1.0;
         std::shared_ptr<particles::z_buffer> depth = particles::make_z_buffer(out.info());
         particle_draw_external_z_buffer(info, depth);
+        particle_draw_z_buffer(info, depth);
         const render::surface<float> s = depth->depth_surface();
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
                 EXPECT_EQ(s.row(y)[x], -std::numeric_limits<float>::infinity());
         particle_draw_external_z_buffer(info, nullptr);
+        particle_draw_z_buffer(info, nullptr);
     }
 }
 
