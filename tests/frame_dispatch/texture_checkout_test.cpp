@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
+#include <string>
 #include <set>
 #include <thread>
 #include <vector>
@@ -16,19 +18,46 @@ namespace {
 
 using namespace dispatch_test;
 
-// The host's basic suite, recording the thread of every suite acquisition: every host call of
-// the render inputs acquires its suites first.
+// The host's basic suite, recording the thread of every suite acquisition (every host call of the
+// render inputs acquires its suites first) and the times that frames are rendered at.
 struct recording_basic_suite {
     static inline const SPBasicSuite* host = nullptr;
     static inline std::mutex mutex;
     static inline std::set<std::thread::id> threads;
+    static inline std::vector<A_Time> render_times;
+    static inline AEGP_RenderOptionsSuite4 render_options{};
+    static inline A_Err (*host_set_time)(AEGP_RenderOptionsH, A_Time) = nullptr;
+
+    static A_Err set_time(AEGP_RenderOptionsH options, A_Time time) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            render_times.push_back(time);
+        }
+        return host_set_time(options, time);
+    }
 
     static SPErr acquire(const char* name, int32_t version, const void** suite) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             threads.insert(std::this_thread::get_id());
         }
-        return host->AcquireSuite(name, version, suite);
+        const SPErr err = host->AcquireSuite(name, version, suite);
+        if (err == kSPNoError && *suite && std::string(name) == kAEGPRenderOptionsSuite &&
+            version == kAEGPRenderOptionsSuiteVersion4) {
+            std::lock_guard<std::mutex> lock(mutex);
+            render_options = *static_cast<const AEGP_RenderOptionsSuite4*>(*suite);
+            host_set_time = render_options.AEGP_SetTime;
+            render_options.AEGP_SetTime = set_time;
+            *suite = &render_options;
+        }
+        return err;
+    }
+
+    static void reset(const SPBasicSuite* basic) {
+        std::lock_guard<std::mutex> lock(mutex);
+        host = basic;
+        threads.clear();
+        render_times.clear();
     }
 };
 
@@ -36,11 +65,7 @@ class TextureCheckout : public render_inputs_test::RenderInputsHost {
 protected:
     void SetUp() override {
         RenderInputsHost::SetUp();
-        recording_basic_suite::host = h->basicSuite();
-        {
-            std::lock_guard<std::mutex> lock(recording_basic_suite::mutex);
-            recording_basic_suite::threads.clear();
-        }
+        recording_basic_suite::reset(h->basicSuite());
         basic = *h->basicSuite();
         basic.AcquireSuite = recording_basic_suite::acquire;
         in.pica_basicP = &basic;
@@ -65,6 +90,10 @@ protected:
     std::set<std::thread::id> HostThreads() {
         std::lock_guard<std::mutex> lock(recording_basic_suite::mutex);
         return recording_basic_suite::threads;
+    }
+    std::vector<A_Time> RenderTimes() {
+        std::lock_guard<std::mutex> lock(recording_basic_suite::mutex);
+        return recording_basic_suite::render_times;
     }
 
     SPBasicSuite basic{};
@@ -125,6 +154,30 @@ TEST_F(TextureCheckout, WithoutManagerTheCallerChecksOut) {
     EXPECT_EQ(out.at(8, 8), opaque<u8>(1, 0, 0));
     EXPECT_EQ(out.at(24, 8), u8{});
     EXPECT_EQ(host::liveSuiteObjects(), 0u);
+}
+
+// A layer-set particle's first frame time is its layer-set frame at the entry's frame rate; other
+// particles take their texture frame's time as it is.
+TEST_F(TextureCheckout, LayerSetFrameChoosesTheTime) {
+    SimInfo info;
+    Settings(info);
+    TextureCacheData entry = info.render_data.layer_texture_caches[0];
+    ASSERT_GT(entry.frame_rate, 0.0f);
+    const A_Time first = entry.times[0];
+    info.render_data.particle_texture_caches = {entry};
+    particle_info set_particle = textured(2.0f, 14.0f, 0);
+    set_particle.layer_set_texture = 1;
+    set_particle.layer_set_index = 7;
+    const std::vector<particle_info> ps = {set_particle, textured(18.0f, 30.0f, 0)};
+    frame<u8> out(32, 16);
+    whole_frame(info, out.info(), ps);
+    EXPECT_EQ(out.at(8, 8), opaque<u8>(1, 0, 0));
+    const std::vector<A_Time> times = RenderTimes();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times[0].scale, first.scale);
+    EXPECT_EQ(times[0].value, static_cast<A_long>(std::lround(double(first.scale) * 7.0 / entry.frame_rate)));
+    EXPECT_EQ(times[1].scale, first.scale);
+    EXPECT_EQ(times[1].value, first.value);
 }
 
 // A host that throws on a check-out (its render suite is missing) fails the render with the
