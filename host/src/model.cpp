@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 namespace host {
 
@@ -251,16 +252,16 @@ std::unique_ptr<Layer> makeLayer(Comp& comp, AEGP_ObjectType type, const std::st
 }
 
 bool nestsComp(const Comp& outer, const Comp& inner) {
-    // Walked with a list of comps seen, so a cycle already in the project still ends.
-    std::vector<const Comp*> todo{&outer}, seen;
+    // Each comp walked once, so a cycle already in the project still ends.
+    std::vector<const Comp*> todo{&outer};
+    std::unordered_set<const Comp*> seen;
     while (!todo.empty()) {
         const Comp* c = todo.back();
         todo.pop_back();
         if (c == &inner)
             return true;
-        if (std::find(seen.begin(), seen.end(), c) != seen.end())
+        if (!seen.insert(c).second)
             continue;
-        seen.push_back(c);
         for (auto& l : c->layers)
             if (l->source && l->source->comp)
                 todo.push_back(l->source->comp.get());

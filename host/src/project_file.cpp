@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -271,21 +272,39 @@ void readNumericStream(const Json& js, Stream& s, double max_time, const std::st
     settleKeys(s.keys, [](Value&) {});
 }
 
-// Whether composition `from` is `to` or shows it through the layers read so far (`shows`).
-bool nestsInFile(const std::vector<std::vector<size_t>>& shows, size_t from, size_t to) {
-    std::vector<size_t> todo{from};
-    std::vector<bool> seen(shows.size());
-    while (!todo.empty()) {
-        const size_t c = todo.back();
-        todo.pop_back();
-        if (c == to)
-            return true;
-        if (seen[c])
+// A composition a layer shows, by its place in the file's list, and where that layer is.
+struct Shown {
+    size_t comp;
+    std::string where;
+};
+
+// Refuses the first layer found that would put a composition inside itself, at any depth: one walk
+// over the compositions and what their layers show.
+void refuseNesting(const std::vector<std::vector<Shown>>& shows) {
+    enum : uint8_t { kNew, kOpen, kDone };
+    std::vector<uint8_t> state(shows.size(), kNew);
+    std::vector<std::pair<size_t, size_t>> stack; // composition, next of its layers
+    for (size_t root = 0; root < shows.size(); ++root) {
+        if (state[root] != kNew)
             continue;
-        seen[c] = true;
-        todo.insert(todo.end(), shows[c].begin(), shows[c].end());
+        state[root] = kOpen;
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            auto& [c, next] = stack.back();
+            if (next == shows[c].size()) {
+                state[c] = kDone;
+                stack.pop_back();
+                continue;
+            }
+            const Shown& s = shows[c][next++];
+            if (state[s.comp] == kOpen)
+                bad(s.where, "composition " + std::to_string(c) + " would contain itself");
+            if (state[s.comp] == kNew) {
+                state[s.comp] = kOpen;
+                stack.push_back({s.comp, 0});
+            }
+        }
     }
-    return false;
 }
 
 constexpr A_long kSavedMaskStreams[] = {AEGP_MaskStream_OPACITY, AEGP_MaskStream_FEATHER,
@@ -516,8 +535,9 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
         const std::vector<Json>* comps = objects(root, "compositions", "");
         if (!comps || comps->empty())
             bad("compositions", "no compositions");
-        // The compositions each one shows through its layers, by place in the list.
-        std::vector<std::vector<size_t>> shows(comps->size());
+        // The compositions each one shows through its layers, by place in the list, with the place of
+        // each layer in the file.
+        std::vector<std::vector<Shown>> shows(comps->size());
         for (size_t c = 0; c < comps->size(); ++c) {
             std::string cwhere = at("compositions", c);
             const std::vector<Json>* layers = objects((*comps)[c], "layers", cwhere);
@@ -529,9 +549,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     if (!jl.has("composition"))
                         bad(lwhere, "no \"composition\"");
                     const A_long shown = whole(jl, "composition", 0, 0, A_long(comps->size()) - 1, lwhere);
-                    shows[c].push_back(size_t(shown));
-                    if (nestsInFile(shows, size_t(shown), c))
-                        bad(at(lwhere, "composition"), "composition " + std::to_string(c) + " would contain itself");
+                    shows[c].push_back(Shown{size_t(shown), at(lwhere, "composition")});
                 }
                 const std::vector<Json>* effects = objects(jl, "effects", lwhere);
                 if (!effects)
@@ -548,6 +566,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                 }
             }
         }
+        refuseNesting(shows);
     } catch (const FileError& e) {
         if (error)
             *error = path + ": " + e.what();
@@ -642,10 +661,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                 } else if (type == "comp") {
                     // Checked above: in the list, and no composition inside itself.
                     Item& shown = *made[size_t(whole(jl, "composition", 0, 0, A_long(made.size()) - 1, lwhere))];
-                    std::string cerr;
-                    l = addCompLayer(comp, shown, &cerr);
-                    if (!l)
-                        bad(at(lwhere, "composition"), cerr);
+                    l = placeCompLayer(comp, shown);
                     if (!lname.empty())
                         l->name = lname;
                 } else if (type == "text") {

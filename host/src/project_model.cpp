@@ -137,6 +137,10 @@ Layer* ProjectModel::addCompLayer(Comp& comp, Item& source, std::string* error) 
             *error = "\"" + source.name + "\" would contain itself";
         return nullptr;
     }
+    return placeCompLayer(comp, source);
+}
+
+Layer* ProjectModel::placeCompLayer(Comp& comp, Item& source) {
     Layer* l = addLayer(comp, AEGP_ObjectType_AV, source.name);
     l->source = &source;
     l->duration = source.duration;
