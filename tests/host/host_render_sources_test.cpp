@@ -391,7 +391,7 @@ TEST_F(HostRenderSources, TheDownsampleReachesFramesLayersAndEffects) {
     EXPECT_EQ(h->renderer().downsample(), (host::Downsample{1, 1}));
 
     // A 16 x 16 green solid at x 32..47, y 0..15 over the white one, the effect on the white one.
-    apply();
+    host::EffectInstance* e = apply();
     host::Layer* green = h->addSolid(*comp, "Green", {1, 0, 1, 0}, 16, 16);
     green->stream(AEGP_LayerStream_POSITION)->value.v = {40, 8, 0, 0};
     struct Case {
@@ -428,6 +428,13 @@ TEST_F(HostRenderSources, TheDownsampleReachesFramesLayersAndEffects) {
         EXPECT_EQ(alone.width, host::downsampled(16, c.x));
         EXPECT_EQ(alone.height, host::downsampled(16, c.y));
     }
+
+    // Commands outside a render carry the host's factors too.
+    auto* seen = effectVariable<unsigned>("host_test_seen_downsample");
+    ASSERT_NE(seen, nullptr);
+    ASSERT_EQ(h->cmdUpdateParamsUI(*e), PF_Err_NONE);
+    EXPECT_EQ(seen[0], 3u);
+    EXPECT_EQ(seen[1], 1u);
 
     // The render suite renders at full resolution for its options, whatever the host's factors.
     ASSERT_TRUE(h->renderer().setDownsample(2, 2));

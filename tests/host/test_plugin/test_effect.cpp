@@ -23,7 +23,8 @@ __attribute__((visibility("default"))) int host_test_interpolations = 0;
 __attribute__((visibility("default"))) double host_test_seen_param = 0;
 __attribute__((visibility("default"))) double host_test_seen_union = 0;
 __attribute__((visibility("default"))) double host_test_seen_checkout = 0; // checked out at 0.75 s
-// The downsample denominators (x, y) the last SMART_PRE_RENDER and SMART_RENDER were given.
+// The downsample denominators (x, y) the last command, SMART_PRE_RENDER and SMART_RENDER were given.
+__attribute__((visibility("default"))) unsigned host_test_seen_downsample[2] = {0, 0};
 __attribute__((visibility("default"))) unsigned host_test_seen_pre_render_downsample[2] = {0, 0};
 __attribute__((visibility("default"))) unsigned host_test_seen_render_downsample[2] = {0, 0};
 #ifdef HOST_TEST_FAULTS
@@ -499,6 +500,8 @@ PF_Err smartRender(PF_InData* in, PF_ParamDef* params[], PF_SmartRenderExtra* x)
 
 QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
                                       PF_LayerDef*, void* extra) {
+    host_test_seen_downsample[0] = in->downsample_x.den;
+    host_test_seen_downsample[1] = in->downsample_y.den;
     switch (cmd) {
     case PF_Cmd_ABOUT: std::strcpy(out->return_msg, "Host test effect, v1.0"); return PF_Err_NONE;
     case PF_Cmd_GLOBAL_SETUP:
