@@ -165,8 +165,20 @@ void renderTextLayer(Renderer& renderer, const Layer& layer, int depth, Downsamp
             continue; // nothing of it falls on the layer
         cairo_text_extents_t te;
         cairo_text_extents(cr, lines[i].c_str(), &te);
-        cairo_move_to(cr, (width - te.x_advance) / 2, baseline);
-        cairo_text_path(cr, lines[i].c_str());
+        // Only the glyphs that can touch the layer: a line far wider than it costs no outlines
+        // beyond it.
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), (width - te.x_advance) / 2, baseline,
+                                             lines[i].data(), int(lines[i].size()), &glyphs, &count, nullptr,
+                                             nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+            continue;
+        std::vector<cairo_glyph_t> shown;
+        for (int g = 0; g < count; ++g)
+            if (glyphs[g].x > -2 * em && glyphs[g].x < width + em)
+                shown.push_back(glyphs[g]);
+        cairo_glyph_free(glyphs);
+        cairo_glyph_path(cr, shown.data(), int(shown.size()));
     }
     // The outlines to the render's pixels.
     cairo_path_t* path = cairo_copy_path(cr);

@@ -372,6 +372,17 @@ TEST_F(HostRenderSources, TextLayersDrawTheirTextAtTheirSizeInTheirColour) {
         empty_rows += any ? 0 : 1;
     }
     EXPECT_GE(empty_rows, 3);
+    // A line two million pixels long: the part over the layer is drawn, row for row like a short one.
+    textLayer(std::string(100001, 'W'), 20);
+    ASSERT_EQ(h->renderFrame(*comp, 0, frame), PF_Err_NONE) << h->renderer().lastError();
+    const Ink long_ink = inkOf(frame);
+    textLayer("WWWWW", 20);
+    ASSERT_EQ(h->renderFrame(*comp, 0, frame), PF_Err_NONE);
+    const Ink short_ink = inkOf(frame);
+    EXPECT_EQ(long_ink.x0, 0);
+    EXPECT_EQ(long_ink.x1, 63);
+    EXPECT_EQ(long_ink.y0, short_ink.y0);
+    EXPECT_EQ(long_ink.y1, short_ink.y1);
     // A huge size costs only the layer's pixels: the middle of one stroke covers the layer.
     textLayer("I", 100000);
     ASSERT_EQ(h->renderFrame(*comp, 0, frame), PF_Err_NONE) << h->renderer().lastError();
