@@ -114,12 +114,14 @@ protected:
         return err;
     }
 
-    // The frame record's render settings of one render, as the simulation received them.
+    // The frame record's render settings of one render, as the simulation received them. What they
+    // point at belongs to the frame and is gone once it ended.
     struct Frame {
         bool seen = false;
         SimRenderData render;
         float time = 0;
         std::size_t bundles = 0;
+        PF_ParamIndex cacheFolderIndex = -1; // of the "Cache Folder" reader
     };
     Frame RenderAndCapture(double time, PF_Err* err = nullptr, int depth = 8) {
         Frame frame;
@@ -128,6 +130,8 @@ protected:
             frame.render = info.render_data;
             frame.time = t;
             frame.bundles = info.bundles.size();
+            if (info.render_data.cache_folder != nullptr)
+                frame.cacheFolderIndex = info.render_data.cache_folder->index;
         };
         host::Image image;
         const PF_Err result = Render(time, image, depth);

@@ -159,8 +159,7 @@ TEST_F(RenderJob, FillsTheFrameRecordFromTheEffectsParameters) {
     EXPECT_FLOAT_EQ(r.environment_intensity, 100.0f);
     EXPECT_EQ(r.key_info.pixel_kind, 1);
     EXPECT_EQ(r.key_info.effect_ref, host::Host::refOf(*main));
-    ASSERT_NE(r.cache_folder, nullptr);
-    EXPECT_EQ(r.cache_folder->index, kMainParamCacheFolder);
+    EXPECT_EQ(frame.cacheFolderIndex, kMainParamCacheFolder);
     // Motion blur is on: the simulation runs from the shutter's phase on.
     EXPECT_NEAR(frame.time, time + 45.0 / 360.0 / kFps, 1e-6);
 }

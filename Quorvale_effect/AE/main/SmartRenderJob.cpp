@@ -688,7 +688,7 @@ void SmartRenderJob::CacheLayerTextures() {
     // Entries are referred to by their position in the list, which grows.
     auto cache = [&](ExternalParam* param, MemManagedVector<std::int32_t>& indices,
                      MemManagedVector<std::int32_t>& counts) -> std::int32_t {
-        if (param == nullptr)
+        if (param == nullptr || err_ != PF_Err_NONE)
             return -1;
         param->GetValue(0.0f, data);
         const std::int32_t layerID = param->LayerID();
