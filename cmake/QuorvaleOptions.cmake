@@ -68,8 +68,9 @@ function(quorvale_add_layer name)
   endif()
   set(_srcs)
   foreach(_dir ${L_DIRS})
-    file(GLOB_RECURSE _found CONFIGURE_DEPENDS
-      ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.c)
+    # Normalised, so that EXCLUDE's prefixes match the found paths (no "/./" inside them).
+    get_filename_component(_base ${CMAKE_CURRENT_SOURCE_DIR}/${_dir} ABSOLUTE)
+    file(GLOB_RECURSE _found CONFIGURE_DEPENDS ${_base}/*.cpp ${_base}/*.c)
     list(APPEND _srcs ${_found})
   endforeach()
   foreach(_ex ${L_EXCLUDE})
