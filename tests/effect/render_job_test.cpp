@@ -580,3 +580,76 @@ TEST_F(RenderJob, FailedRequestsAnswerTheirErrorAndRenderNothing) {
     // The instance renders again afterwards.
     EXPECT_TRUE(RenderAndCapture(0).seen);
 }
+
+// The composition's lights reach the frame and every emitter through layer links of the frame's own,
+// in light order; the 3D nulls and the named depth layers reach the frame as layer records.
+TEST_F(RenderJob, LightsLayersAndDepthLayersReachTheFrame) {
+    host::Layer* key = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key");
+    host::Layer* fill = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Fill");
+    key->stream(AEGP_LayerStream_INTENSITY)->value.v[0] = 80;
+    fill->stream(AEGP_LayerStream_INTENSITY)->value.v[0] = 40;
+    host::Layer* null3D = h->addLayer(*comp, AEGP_ObjectType_AV, "Pivot");
+    null3D->flags |= AEGP_LayerFlag_NULL_LAYER | AEGP_LayerFlag_LAYER_IS_3D;
+    host::Layer* wall = h->addSolid(*comp, "Wall", {1, 1, 1, 1}, 16, 16);
+    wall->flags |= AEGP_LayerFlag_LAYER_IS_3D;
+    BuildGraph({"EmitterNode", "ParticleNode"});
+    Set(P(21), LayerValue(wall->id)); // "Obstruction"
+
+    struct Seen {
+        std::vector<std::string> lights;
+        std::vector<std::int32_t> lightIDs;
+        std::size_t lightMatrices = 0;
+        std::vector<std::string> layers;
+        std::string obstruction;
+        std::size_t emitterLists[5] = {};
+        std::vector<float> intensities;
+        std::vector<PF_ParamIndex> coneAngles, colours, positions;
+        bool lastIsFillsMatrix = false;
+    } seen;
+    OnFrame() = [&seen](SimInfo& info, float time) {
+        const SimRenderData& r = info.render_data;
+        for (const Quorvale_Light& light : r.lights) {
+            seen.lights.push_back(light.name);
+            seen.lightIDs.push_back(light.layer_id);
+        }
+        seen.lightMatrices = r.light_matrices.size();
+        for (const Quorvale_Layer_generic& generic : r.layers)
+            seen.layers.push_back(generic.name);
+        seen.obstruction = r.obstruction_record.name;
+        ASSERT_EQ(info.bundles.size(), 1u);
+        SimEmitterData& e = *info.bundles[0]->emitter;
+        const std::size_t sizes[5] = {e.lightIntensities.size(), e.lightConeAngles.size(), e.lightColours.size(),
+                                      e.lightPositions.size(), e.lightMatrices.size()};
+        std::copy(std::begin(sizes), std::end(sizes), seen.emitterLists);
+        for (std::size_t i = 0; i < e.lightIntensities.size(); ++i) {
+            ExternalParam* intensity = e.lightIntensities[i];
+            ASSERT_NE(intensity, nullptr);
+            intensity->GetValue(time, intensity->owner->globalData);
+            seen.intensities.push_back(intensity->Number());
+            seen.coneAngles.push_back(e.lightConeAngles[i] != nullptr ? e.lightConeAngles[i]->index : -1);
+            seen.colours.push_back(e.lightColours[i].param != nullptr ? e.lightColours[i].param->index : -1);
+            seen.positions.push_back(e.lightPositions[i].param != nullptr ? e.lightPositions[i].param->index : -1);
+        }
+        seen.lastIsFillsMatrix = !r.light_matrices.empty() && e.lastLightMatrix == r.light_matrices.back() &&
+                                 e.lightMatrices.back().param == r.light_matrices.back();
+    };
+    host::Image out;
+    ASSERT_EQ(Render(0.2, out), PF_Err_NONE);
+    OnFrame() = nullptr;
+
+    // The composition lists its top layer first.
+    const std::vector<std::string> lights = {"Fill", "Key"};
+    EXPECT_EQ(seen.lights, lights);
+    EXPECT_EQ(seen.lightIDs, (std::vector<std::int32_t>{fill->id, key->id}));
+    EXPECT_EQ(seen.lightMatrices, 2u);
+    EXPECT_EQ(seen.layers, std::vector<std::string>{"Pivot"});
+    EXPECT_EQ(seen.obstruction, "Wall");
+    for (std::size_t n : seen.emitterLists)
+        EXPECT_EQ(n, 2u);
+    EXPECT_EQ(seen.intensities, (std::vector<float>{40, 80}));
+    EXPECT_EQ(seen.coneAngles, (std::vector<PF_ParamIndex>{AEGP_LayerStream_CONE_ANGLE, AEGP_LayerStream_CONE_ANGLE}));
+    EXPECT_EQ(seen.colours, (std::vector<PF_ParamIndex>{AEGP_LayerStream_COLOR, AEGP_LayerStream_COLOR}));
+    EXPECT_EQ(seen.positions, (std::vector<PF_ParamIndex>{AEGP_LayerStream_POINT_OF_INTEREST,
+                                                          AEGP_LayerStream_POINT_OF_INTEREST}));
+    EXPECT_TRUE(seen.lastIsFillsMatrix);
+}

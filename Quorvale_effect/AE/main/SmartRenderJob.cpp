@@ -575,23 +575,8 @@ void SmartRenderJob::MakeRenderBundles() {
 
     BundleData bundles;
     BundlizeNodes(tree, &bundles);
-    for (const MaterialBundle* material : bundles.materialBundles)
-        simInfo_.material_bundles.push_back(ConvertMaterialBundleToRenderBundle(*material));
-    for (const ModelBundle* model : bundles.modelBundles)
-        simInfo_.model_bundles.push_back(
-            ConvertModelBundleToRenderBundle(*model, bundles.materialBundles, simInfo_.material_bundles));
-    for (const NodeBundle* bundle : bundles.nodeBundles)
-        simInfo_.bundles.push_back(
-            ConvertNodeBundleToRenderBundle(*bundle, bundles.modelBundles, simInfo_.model_bundles));
-    // An auxiliary emitter's bundle keeps the render bundle of the bundle that feeds it.
-    const NodeBundleList& list = bundles.nodeBundles;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->parentBundle == nullptr)
-            continue;
-        const auto parent = std::find(list.begin(), list.end(), list[i]->parentBundle);
-        if (parent != list.end())
-            simInfo_.bundles[i]->parent = simInfo_.bundles[static_cast<std::size_t>(parent - list.begin())].get();
-    }
+    // In bundle order, each auxiliary emitter's render bundle with the render bundle that feeds it.
+    ConvertBundlesToRenderBundles(bundles, simInfo_);
 }
 
 // ---- 6: node parameter caches ----
@@ -748,16 +733,8 @@ void SmartRenderJob::Teardown() noexcept {
         if (TreeHouse* tree = instance_.Tree())
             for (BasicNodeData* node : tree->nodes)
                 node->SimulationCleanup();
-        for (TextureCacheData& entry : simInfo_.render_data.layer_texture_caches) {
-            if (!entry.owns_worlds)
-                continue;
-            for (AEGP_WorldH& world : entry.worlds) {
-                if (world == nullptr)
-                    continue;
-                Check(suites_.AEGPWorldSuite3()->AEGP_Dispose(world));
-                world = nullptr;
-            }
-        }
+        for (TextureCacheData& entry : simInfo_.render_data.layer_texture_caches)
+            Check(ReleaseOwnedTextureWorlds(keyInfo_, entry));
         if (ownControls_ != nullptr) {
             ownControls_->SetdownMassAccess();
             ownControls_->ClearCacheAll();
