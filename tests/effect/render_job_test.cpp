@@ -134,7 +134,10 @@ TEST_F(RenderJob, FillsTheFrameRecordFromTheEffectsParameters) {
     ASSERT_EQ(h->setParam(*main, kMainParamLinkLayersExpression, Number(105), 1.0), PF_Err_NONE);
 
     const double time = 0.4;
+    const std::size_t starts = h->countCalls("QRV_23");
     const Frame frame = RenderAndCapture(time);
+    // The companion hears of every smart render of the main effect.
+    EXPECT_EQ(h->countCalls("QRV_23"), starts + 1);
     ASSERT_TRUE(frame.seen);
     const SimRenderData& r = frame.render;
     for (const Case& c : cases)
@@ -652,4 +655,48 @@ TEST_F(RenderJob, LightsLayersAndDepthLayersReachTheFrame) {
     EXPECT_EQ(seen.positions, (std::vector<PF_ParamIndex>{AEGP_LayerStream_POINT_OF_INTEREST,
                                                           AEGP_LayerStream_POINT_OF_INTEREST}));
     EXPECT_TRUE(seen.lastIsFillsMatrix);
+}
+
+// A particle's texture layers become texture cache entries of the frame, referred to by position.
+TEST_F(RenderJob, ParticleTextureLayersBecomeTextureCacheEntries) {
+    host::Layer* front = h->addSolid(*comp, "Front", {1, 1, 0, 0}, 8, 8);
+    host::Layer* back = h->addSolid(*comp, "Back", {1, 0, 0, 1}, 4, 4);
+    BuildGraph({"EmitterNode", "ParticleNode"});
+    host::EffectInstance* particle = Controls("KM_Qorvle_cntrls_particle_1");
+    ASSERT_NE(particle, nullptr);
+    ASSERT_EQ(h->setParam(*particle, 47, LayerValue(front->id)), PF_Err_NONE); // texture layer
+    ASSERT_EQ(h->setParam(*particle, 48, LayerValue(back->id)), PF_Err_NONE);  // dark side
+    struct Seen {
+        std::vector<std::int32_t> indices, darkIndices, counts, darkCounts, bundleTextures;
+        std::vector<std::int32_t> entryIDs, entryTimes, entryWidths;
+        std::vector<bool> entryValid;
+    } seen;
+    OnFrame() = [&seen](SimInfo& info, float) {
+        ASSERT_EQ(info.bundles.size(), 1u);
+        const SimParticleData& p = *info.bundles[0]->particle;
+        seen.indices.assign(p.textureIndices.begin(), p.textureIndices.end());
+        seen.darkIndices.assign(p.darkSideTextureIndices.begin(), p.darkSideTextureIndices.end());
+        seen.counts.assign(p.textureFrameCounts.begin(), p.textureFrameCounts.end());
+        seen.darkCounts.assign(p.darkSideFrameCounts.begin(), p.darkSideFrameCounts.end());
+        seen.bundleTextures = info.bundles[0]->textures;
+        for (const TextureCacheData& entry : info.render_data.layer_texture_caches) {
+            seen.entryIDs.push_back(entry.layer_id);
+            seen.entryTimes.push_back(std::int32_t(entry.times.size()));
+            seen.entryWidths.push_back(entry.width);
+            seen.entryValid.push_back(entry.valid);
+        }
+    };
+    host::Image out;
+    ASSERT_EQ(Render(0, out), PF_Err_NONE);
+    OnFrame() = nullptr;
+    ASSERT_EQ(seen.entryIDs, (std::vector<std::int32_t>{front->id, back->id}));
+    EXPECT_EQ(seen.entryValid, (std::vector<bool>{true, true}));
+    EXPECT_EQ(seen.entryWidths, (std::vector<std::int32_t>{8, 4}));
+    EXPECT_EQ(seen.indices, std::vector<std::int32_t>{0});
+    EXPECT_EQ(seen.darkIndices, std::vector<std::int32_t>{1});
+    EXPECT_EQ(seen.counts, std::vector<std::int32_t>{seen.entryTimes[0]});
+    EXPECT_EQ(seen.darkCounts, std::vector<std::int32_t>{seen.entryTimes[1]});
+    EXPECT_GT(seen.entryTimes[0], 1);
+    // The render bundle keeps the dark side's entry.
+    EXPECT_EQ(seen.bundleTextures, std::vector<std::int32_t>{1});
 }
