@@ -1,9 +1,11 @@
 // Arbitrary data through the plug-in: ARBITRARY_CALLBACK and its functions.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 
 namespace host {
 
 PF_Err CommandDispatch::cmdArbitrary(Plugin& p, int index, PF_ArbParamsExtra& extra) {
+    HostLock::Scope lock;
     if (index < 0 || size_t(index) >= p.params.size())
         return PF_Err_BAD_CALLBACK_PARAM;
     const PF_ParamDef& d = p.params[size_t(index)].def;
@@ -17,6 +19,7 @@ PF_Err CommandDispatch::cmdArbitrary(Plugin& p, int index, PF_ArbParamsExtra& ex
 }
 
 PF_Err CommandDispatch::arbCopy(Plugin& p, int index, PF_Handle src, PF_Handle* dst) {
+    HostLock::Scope lock;
     *dst = nullptr;
     if (!src)
         return PF_Err_NONE;
@@ -28,6 +31,7 @@ PF_Err CommandDispatch::arbCopy(Plugin& p, int index, PF_Handle src, PF_Handle* 
 }
 
 void CommandDispatch::arbDispose(Plugin& p, int index, PF_Handle h) {
+    HostLock::Scope lock;
     if (!h)
         return;
     PF_ArbParamsExtra x{};
@@ -37,6 +41,7 @@ void CommandDispatch::arbDispose(Plugin& p, int index, PF_Handle h) {
 }
 
 PF_Err CommandDispatch::arbFlatten(Plugin& p, int index, PF_Handle h, std::vector<uint8_t>* bytes) {
+    HostLock::Scope lock;
     bytes->clear();
     if (!h)
         return PF_Err_NONE;
@@ -58,6 +63,7 @@ PF_Err CommandDispatch::arbFlatten(Plugin& p, int index, PF_Handle h, std::vecto
 }
 
 PF_Err CommandDispatch::arbUnflatten(Plugin& p, int index, const std::vector<uint8_t>& bytes, PF_Handle* h) {
+    HostLock::Scope lock;
     *h = nullptr;
     PF_ArbParamsExtra x{};
     x.which_function = PF_Arbitrary_UNFLATTEN_FUNC;
@@ -68,6 +74,7 @@ PF_Err CommandDispatch::arbUnflatten(Plugin& p, int index, const std::vector<uin
 }
 
 PF_Err CommandDispatch::arbCompare(Plugin& p, int index, PF_Handle a, PF_Handle b, bool* equal) {
+    HostLock::Scope lock;
     PF_ArbCompareResult r = PF_ArbCompare_NOT_EQUAL;
     PF_ArbParamsExtra x{};
     x.which_function = PF_Arbitrary_COMPARE_FUNC;
@@ -81,6 +88,7 @@ PF_Err CommandDispatch::arbCompare(Plugin& p, int index, PF_Handle a, PF_Handle 
 
 PF_Err CommandDispatch::arbInterpolate(Plugin& p, int index, PF_Handle left, PF_Handle right, double t,
                                        PF_Handle* out) {
+    HostLock::Scope lock;
     *out = nullptr;
     PF_ArbParamsExtra x{};
     x.which_function = PF_Arbitrary_INTERP_FUNC;

@@ -1,6 +1,7 @@
 // Entry calls and the typed commands: in_data and out_data, params[] at a time, the per-thread record
 // of running entries, and the interact callbacks.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ bool CommandDispatch::runningOnThisThread(const EffectInstance* e) {
 }
 
 PF_Err CommandDispatch::ensureSetup(Plugin& p) {
+    HostLock::Scope lock;
     PF_Err err = PF_Err_NONE;
     if (!p.global_done)
         err = cmdGlobalSetup(p);
@@ -71,11 +73,11 @@ PF_Err CommandDispatch::ensureSetup(Plugin& p) {
 // ---- Dispatch ----
 void CommandDispatch::fillInData(PF_InData& in, Plugin& p, EffectInstance* e, double time) {
     std::memset(&in, 0, sizeof in);
-    in.inter.add_param = interAddParam;
+    in.inter.add_param = locked<interAddParam>;
     in.inter.abort = interAbort;
     in.inter.progress = interProgress;
-    in.inter.register_ui = interRegisterUI;
-    in.inter.checkout_param = interCheckout;
+    in.inter.register_ui = locked<interRegisterUI>;
+    in.inter.checkout_param = locked<interCheckout>;
     in.inter.checkin_param = interCheckin;
     in.utils = &utils_;
     in.effect_ref = e ? Host::refOf(*e) : nullptr;
@@ -122,6 +124,7 @@ PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_O
     ++t_entry_depth;
     PF_Err err;
     try {
+        HostLock::Release plugin_code;
         err = p.entry(cmd, &in, &out, params, output, extra);
     } catch (const std::bad_alloc&) {
         err = PF_Err_OUT_OF_MEMORY;
@@ -159,6 +162,7 @@ void CommandDispatch::initOut(PF_OutData& out, Plugin& p, EffectInstance* e) {
 }
 
 PF_Err CommandDispatch::cmdAbout(Plugin& p, std::string* message) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, p, nullptr);
     PF_Err err = callEntry(p, nullptr, PF_Cmd_ABOUT, out, nullptr, nullptr, nullptr);
@@ -186,6 +190,7 @@ void CommandDispatch::checkGlobalSetup(Plugin& p) {
 }
 
 PF_Err CommandDispatch::cmdGlobalSetup(Plugin& p) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, p, nullptr);
     PF_Err err = callEntry(p, nullptr, PF_Cmd_GLOBAL_SETUP, out, nullptr, nullptr, nullptr);
@@ -199,6 +204,7 @@ PF_Err CommandDispatch::cmdGlobalSetup(Plugin& p) {
 }
 
 PF_Err CommandDispatch::cmdGlobalSetdown(Plugin& p) {
+    HostLock::Scope lock;
     if (!p.global_done)
         return PF_Err_NONE;
     PF_OutData out;
@@ -281,6 +287,7 @@ PF_Err interCheckout(PF_ProgPtr ref, PF_ParamIndex index, A_long what_time, A_lo
 } // namespace
 
 PF_Err CommandDispatch::cmdParamsSetup(Plugin& p) {
+    HostLock::Scope lock;
     p.params.clear();
     ParamInfo input;
     input.def.param_type = PF_Param_LAYER;
@@ -312,6 +319,7 @@ PF_Err CommandDispatch::cmdParamsSetup(Plugin& p) {
 }
 
 PF_Err CommandDispatch::cmdSequenceSetup(EffectInstance& e) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     out.sequence_data = nullptr;
@@ -322,6 +330,7 @@ PF_Err CommandDispatch::cmdSequenceSetup(EffectInstance& e) {
 }
 
 PF_Err CommandDispatch::cmdSequenceResetup(EffectInstance& e, PF_Handle flat) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     out.sequence_data = e.sequence_data; // the live handle, if any
@@ -336,6 +345,7 @@ PF_Err CommandDispatch::cmdSequenceResetup(EffectInstance& e, PF_Handle flat) {
 }
 
 PF_Err CommandDispatch::cmdSequenceFlatten(EffectInstance& e, PF_Handle* flat) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     PF_Err err = callEntry(*e.plugin, &e, PF_Cmd_SEQUENCE_FLATTEN, out, nullptr, nullptr, nullptr);
@@ -352,6 +362,7 @@ PF_Err CommandDispatch::cmdSequenceFlatten(EffectInstance& e, PF_Handle* flat) {
 }
 
 PF_Err CommandDispatch::cmdSequenceSetdown(EffectInstance& e) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     PF_Err err = callEntry(*e.plugin, &e, PF_Cmd_SEQUENCE_SETDOWN, out, nullptr, nullptr, nullptr);
@@ -363,6 +374,7 @@ PF_Err CommandDispatch::cmdSequenceSetdown(EffectInstance& e) {
 }
 
 PF_Err CommandDispatch::cmdGetFlattenedSequenceData(EffectInstance& e, PF_Handle* flat) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     out.sequence_data = nullptr;
@@ -372,6 +384,7 @@ PF_Err CommandDispatch::cmdGetFlattenedSequenceData(EffectInstance& e, PF_Handle
 }
 
 PF_Err CommandDispatch::flatSequenceData(EffectInstance& e, std::vector<uint8_t>* bytes) {
+    HostLock::Scope lock;
     bytes->clear();
     if (!e.sequence_data)
         return PF_Err_NONE;
@@ -419,6 +432,7 @@ std::vector<PF_ParamDef> CommandDispatch::paramsAt(EffectInstance& e, double tim
 }
 
 PF_Err CommandDispatch::checkoutParam(EffectInstance& e, int index, double layer_time, PF_ParamDef* param) {
+    HostLock::Scope lock;
     if (index < 0 || size_t(index) >= e.streams.size() || !param)
         return PF_Err_BAD_CALLBACK_PARAM;
     bool owned = false;
@@ -460,6 +474,7 @@ void CommandDispatch::setDefValue(PF_ParamDef& d, size_t i, const Value& v) {
 }
 
 Value CommandDispatch::streamValueAt(EffectInstance& e, int index, double layer_time, bool* owned) {
+    HostLock::Scope lock;
     if (owned)
         *owned = false;
     if (index < 0 || size_t(index) >= e.streams.size())
@@ -484,6 +499,7 @@ Value CommandDispatch::streamValueAt(EffectInstance& e, int index, double layer_
 }
 
 bool CommandDispatch::holdForEntry(Plugin& p, int index, PF_Handle h) {
+    HostLock::Scope lock;
     if (t_entry_depth == 0)
         return false;
     t_held_arbs.push_back({&p, index, h});
@@ -513,6 +529,7 @@ double CommandDispatch::compTime(const EffectInstance& e) {
 }
 
 PF_Err CommandDispatch::cmdUserChangedParam(EffectInstance& e, int index) {
+    HostLock::Scope lock;
     PF_UserChangedParamExtra extra{index};
     PF_OutData out;
     initOut(out, *e.plugin, &e);
@@ -523,12 +540,14 @@ PF_Err CommandDispatch::cmdUserChangedParam(EffectInstance& e, int index) {
 }
 
 PF_Err CommandDispatch::cmdUpdateParamsUI(EffectInstance& e) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     return callWithParams(e, PF_Cmd_UPDATE_PARAMS_UI, out, nullptr, compTime(e));
 }
 
 PF_Err CommandDispatch::cmdEvent(EffectInstance& e, PF_EventExtra& event) {
+    HostLock::Scope lock;
     if (event.e_type == PF_Event_NONE)
         return PF_Err_NONE;
     PF_OutData out;
@@ -547,6 +566,7 @@ PF_Err CommandDispatch::cmdEvent(EffectInstance& e, PF_EventExtra& event) {
 }
 
 PF_Err CommandDispatch::cmdCompletelyGeneral(EffectInstance& e, void* extra) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     return callEntry(*e.plugin, &e, PF_Cmd_COMPLETELY_GENERAL, out, nullptr, nullptr, extra);
@@ -554,12 +574,14 @@ PF_Err CommandDispatch::cmdCompletelyGeneral(EffectInstance& e, void* extra) {
 
 
 PF_Err CommandDispatch::cmdSmartPreRender(EffectInstance& e, PF_PreRenderExtra& extra, double time) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     return callEntry(*e.plugin, &e, PF_Cmd_SMART_PRE_RENDER, out, nullptr, nullptr, &extra, time);
 }
 
 PF_Err CommandDispatch::cmdSmartRender(EffectInstance& e, PF_SmartRenderExtra& extra, double time) {
+    HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     return callWithParams(e, PF_Cmd_SMART_RENDER, out, &extra, time, time);

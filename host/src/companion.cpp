@@ -1,5 +1,6 @@
 // The companion suite "AEGP Quorvale Suite 1": one table shared by every plug-in, every call recorded.
 #include "host/src/companion.h"
+#include "host/src/host_lock.h"
 
 #include "host/src/host.h"
 
@@ -109,9 +110,12 @@ A_Err f37(const A_char* text) {
     return rec(37, t);
 }
 
-const QRV_QuorvaleSuite1 kSuite = {f0,  f1,  f2,  f3,  f4,  f5,  f6,  f7,  f8,  f9,  f10, f11, f12,
-                                   f13, f14, f15, f16, f17, f18, f19, f20, f21, f22, f23, f24, f25,
-                                   f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37};
+const QRV_QuorvaleSuite1 kSuite = {
+    locked<f0>,  locked<f1>,  locked<f2>,  locked<f3>,  locked<f4>,  locked<f5>,  locked<f6>,  locked<f7>,
+    locked<f8>,  locked<f9>,  locked<f10>, locked<f11>, locked<f12>, locked<f13>, locked<f14>, locked<f15>,
+    locked<f16>, locked<f17>, locked<f18>, locked<f19>, locked<f20>, locked<f21>, locked<f22>, locked<f23>,
+    locked<f24>, locked<f25>, locked<f26>, locked<f27>, locked<f28>, locked<f29>, locked<f30>, locked<f31>,
+    locked<f32>, locked<f33>, locked<f34>, locked<f35>, locked<f36>, locked<f37>};
 
 } // namespace
 

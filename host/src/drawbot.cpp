@@ -1,6 +1,7 @@
 // DRAWBOT draw, supplier, path and surface suites over Cairo, and the custom-UI suite that hands out
 // the drawing reference of a bound canvas.
 #include "host/src/drawbot.h"
+#include "host/src/host_lock.h"
 
 #include "host/include/AE_EffectSuites.h"
 #include "host/src/host.h"
@@ -154,7 +155,7 @@ SPErr dbGetSurface(DRAWBOT_DrawRef ref, DRAWBOT_SurfaceRef* out) {
     *out = reinterpret_cast<DRAWBOT_SurfaceRef>(c);
     return 0;
 }
-const DRAWBOT_DrawbotSuite1 kDraw = {dbGetSupplier, dbGetSurface};
+const DRAWBOT_DrawbotSuite1 kDraw = {locked<dbGetSupplier>, locked<dbGetSurface>};
 
 // ---- Supplier suite ----
 SPErr spNewPen(DRAWBOT_SupplierRef s, const DRAWBOT_ColorRGBA* colour, float size, DRAWBOT_PenRef* out) {
@@ -250,9 +251,10 @@ SPErr spRelease(DRAWBOT_ObjectRef ref) {
     freeObject(o);
     return 0;
 }
-const DRAWBOT_SupplierSuite1 kSupplier = {spNewPen,          spNewBrush,       spSupportsText,
-                                          spDefaultFontSize, spNewDefaultFont, spNewFont,
-                                          spNewImage,        spNewPath,        spRelease};
+const DRAWBOT_SupplierSuite1 kSupplier = {
+    locked<spNewPen>,          locked<spNewBrush>,       locked<spSupportsText>,
+    locked<spDefaultFontSize>, locked<spNewDefaultFont>, locked<spNewFont>,
+    locked<spNewImage>,        locked<spNewPath>,        locked<spRelease>};
 
 // ---- Path suite ----
 SPErr addOp(DRAWBOT_PathRef ref, PathOp op) {
@@ -287,7 +289,8 @@ SPErr paEllipse(DRAWBOT_PathRef p, const DRAWBOT_RectF32* r) {
 SPErr paClose(DRAWBOT_PathRef p) {
     return addOp(p, {PathOp::Close, {}});
 }
-const DRAWBOT_PathSuite1 kPath = {paMove, paLine, paBezier, paRect, paEllipse, paClose};
+const DRAWBOT_PathSuite1 kPath = {locked<paMove>, locked<paLine>,    locked<paBezier>,
+                                  locked<paRect>, locked<paEllipse>, locked<paClose>};
 
 // ---- Surface suite ----
 SPErr suPush(DRAWBOT_SurfaceRef s) {
@@ -421,9 +424,10 @@ SPErr suFlush(DRAWBOT_SurfaceRef s) {
     Host::current()->record("DRAWBOT_Flush");
     return 0;
 }
-const DRAWBOT_SurfaceSuite1 kSurface = {suPush,      suPop,           suClip,       suPaintRect,
-                                        suFillPath,  suStrokePath,    suDrawString, suDrawImage,
-                                        suTransform, suInterpolation, suFlush};
+const DRAWBOT_SurfaceSuite1 kSurface = {locked<suPush>,          locked<suPop>,       locked<suClip>,
+                                        locked<suPaintRect>,     locked<suFillPath>,  locked<suStrokePath>,
+                                        locked<suDrawString>,    locked<suDrawImage>, locked<suTransform>,
+                                        locked<suInterpolation>, locked<suFlush>};
 
 // ---- Custom-UI suite: the drawing reference of the context's bound canvas ----
 PF_Err customGetRef(PF_ContextH context, DRAWBOT_DrawRef* ref) {
@@ -441,7 +445,7 @@ PF_Err customGetRef(PF_ContextH context, DRAWBOT_DrawRef* ref) {
     *ref = canvas->ref();
     return 0;
 }
-const PF_EffectCustomUISuite1 kCustomUI = {customGetRef};
+const PF_EffectCustomUISuite1 kCustomUI = {locked<customGetRef>};
 
 } // namespace
 

@@ -84,13 +84,17 @@ A_Err Host::injected(const std::string& name) {
 }
 
 void Host::setSuiteMissing(const std::string& name, bool missing) {
+    HostLock::Scope lock;
     if (missing)
         missing_.insert(name);
     else
         missing_.erase(name);
 }
 
-bool Host::suiteMissing(const std::string& name) const { return missing_.count(name) > 0; }
+bool Host::suiteMissing(const std::string& name) const {
+    HostLock::Scope lock;
+    return missing_.count(name) > 0;
+}
 
 const void* Host::findSuite(const std::string& name, int32_t version) const {
     auto it = suites_.find({name, version});
@@ -123,6 +127,7 @@ PF_Handle Host::handleFromBytes(const std::vector<uint8_t>& bytes) {
 }
 
 void Host::exit() {
+    HostLock::Scope lock;
     if (exited_)
         return;
     exited_ = true;

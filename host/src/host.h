@@ -18,6 +18,7 @@
 #include "host/include/SPBasic.h"
 #include "host/src/command_dispatch.h"
 #include "host/src/companion.h"
+#include "host/src/host_lock.h"
 #include "host/src/lifecycle.h"
 #include "host/src/memory.h"
 #include "host/src/model.h"
@@ -84,77 +85,125 @@ public:
     // Loads every <name>.plugin descriptor of a folder and its shared library. Returns the number
     // loaded; error lists what could not be loaded.
     int loadPlugins(const std::string& folder, std::string* error = nullptr) {
+        HostLock::Scope lock;
         return registry_.loadPlugins(folder, error);
     }
-    Plugin* findPlugin(const std::string& match_name) { return registry_.findPlugin(match_name); }
+    Plugin* findPlugin(const std::string& match_name) {
+        HostLock::Scope lock;
+        return registry_.findPlugin(match_name);
+    }
     const std::vector<std::unique_ptr<Plugin>>& plugins() const { return registry_.plugins(); }
     // Global setup then params setup, once per plug-in.
-    PF_Err ensureSetup(Plugin& p) { return dispatch_.ensureSetup(p); }
+    PF_Err ensureSetup(Plugin& p) {
+        HostLock::Scope lock;
+        return dispatch_.ensureSetup(p);
+    }
 
     // ---- Project ----
     Project& project() { return model_.project(); }
     Item* newComp(const std::string& name, A_long w, A_long h, double fps, double duration) {
+        HostLock::Scope lock;
         return model_.newComp(name, w, h, fps, duration);
     }
-    Comp* firstComp() { return model_.firstComp(); }
+    Comp* firstComp() {
+        HostLock::Scope lock;
+        return model_.firstComp();
+    }
     Layer* addSolid(Comp& comp, const std::string& name, const std::array<double, 4>& argb, A_long w,
                     A_long h) {
+        HostLock::Scope lock;
         return model_.addSolid(comp, name, argb, w, h);
     }
     // Footage from a PNG or JPEG file; null with error on failure.
     Layer* addFootageLayer(Comp& comp, const std::string& path, std::string* error) {
+        HostLock::Scope lock;
         return model_.addFootageLayer(comp, path, error);
     }
     // A layer showing another composition (see ProjectModel::addCompLayer); null with `error` when
     // the item is no composition or would contain `comp`.
     Layer* addCompLayer(Comp& comp, Item& source, std::string* error = nullptr) {
+        HostLock::Scope lock;
         return model_.addCompLayer(comp, source, error);
     }
     Layer* addLayer(Comp& comp, AEGP_ObjectType type, const std::string& name) {
+        HostLock::Scope lock;
         return model_.addLayer(comp, type, name);
     }
     // A new mask last on the layer, named "Mask <n>".
-    Mask* addMask(Layer& layer) { return model_.addMask(layer); }
+    Mask* addMask(Layer& layer) {
+        HostLock::Scope lock;
+        return model_.addMask(layer);
+    }
     // A copy of a comp as a new item in the same folder, named as duplicateName gives: the comp's
     // settings, every layer with its streams, masks and switches, every effect duplicated as
     // duplicateEffect does. One undoable change (of the open group, or a group of its own). A
     // failure leaves no copy.
-    PF_Err duplicateComp(Comp& src, Comp** out) { return model_.duplicateComp(src, out); }
+    PF_Err duplicateComp(Comp& src, Comp** out) {
+        HostLock::Scope lock;
+        return model_.duplicateComp(src, out);
+    }
     // "<name> 2", or the name's trailing number raised by one, then raised until no item has it.
-    std::string duplicateName(const std::string& name) const { return model_.duplicateName(name); }
-    EffectInstance* findInstance(uint64_t uid) { return model_.findInstance(uid); }
-    void closeProject() { model_.closeProject(); } // setdown of every instance, project emptied
+    std::string duplicateName(const std::string& name) const {
+        HostLock::Scope lock;
+        return model_.duplicateName(name);
+    }
+    EffectInstance* findInstance(uint64_t uid) {
+        HostLock::Scope lock;
+        return model_.findInstance(uid);
+    }
+    void closeProject() {
+        HostLock::Scope lock;
+        model_.closeProject();
+    } // setdown of every instance, project emptied
 
     // ---- Effect lifecycle drivers ----
     // Global and params setup on first use, new instance with its streams, SEQUENCE_SETUP.
     PF_Err applyEffect(Layer& layer, Plugin& plugin, EffectInstance** out) {
+        HostLock::Scope lock;
         return lifecycle_.applyEffect(layer, plugin, out);
     }
     // Inside an undo group: sets the value (static, or a keyframe at `time` when the stream has keys
     // or `keyframe` is set), USER_CHANGED_PARAM when supervised, UPDATE_PARAMS_UI when asked.
     PF_Err setParam(EffectInstance& e, int index, const Value& v, std::optional<double> keyframe_time = {}) {
+        HostLock::Scope lock;
         return lifecycle_.setParam(e, index, v, keyframe_time);
     }
     PF_Err duplicateEffect(EffectInstance& e, EffectInstance** out) {
+        HostLock::Scope lock;
         return lifecycle_.duplicateEffect(e, out);
     }
-    PF_Err deleteEffect(EffectInstance& e) { return lifecycle_.deleteEffect(e); }
-    PF_Err save(const std::string& path, std::string* error) { return model_.save(path, error); }
+    PF_Err deleteEffect(EffectInstance& e) {
+        HostLock::Scope lock;
+        return lifecycle_.deleteEffect(e);
+    }
+    PF_Err save(const std::string& path, std::string* error) {
+        HostLock::Scope lock;
+        return model_.save(path, error);
+    }
     PF_Err open(const std::string& path, std::string* error, bool render_only = false) {
+        HostLock::Scope lock;
         return model_.open(path, error, render_only);
     }
     // Renders a comp frame in the project depth: per layer, each active effect's smart pre-render
     // and smart render on a render thread, then the layers composited.
     // depth 0 = the project's depth.
     PF_Err renderFrame(Comp& comp, double time, Image& out, int depth = 0) {
+        HostLock::Scope lock;
         return renderer_.renderFrame(comp, time, out, depth);
     }
     // One layer's source with its active effects, at its own size.
     PF_Err renderLayerFrame(Layer& layer, double time, Image& out, int depth = 0) {
+        HostLock::Scope lock;
         return renderer_.renderLayerFrame(layer, time, out, depth);
     }
-    bool undo() { return history_.undo(); }
-    bool redo() { return history_.redo(); }
+    bool undo() {
+        HostLock::Scope lock;
+        return history_.undo();
+    }
+    bool redo() {
+        HostLock::Scope lock;
+        return history_.redo();
+    }
     // SEQUENCE_SETDOWN of every instance, GLOBAL_SETDOWN of every plug-in, dlclose. Idempotent.
     void exit();
 
@@ -163,75 +212,126 @@ public:
     // INTERPOLATE makes a new handle: *owned is set and the caller disposes it through the plug-in
     // (arbDispose). Without `owned` nobody could dispose one, so the left key's handle is given.
     Value streamValueAt(EffectInstance& e, int index, double layer_time, bool* owned = nullptr) {
+        HostLock::Scope lock;
         return dispatch_.streamValueAt(e, index, layer_time, owned);
     }
 
     // ---- Commands: one typed method each ----
-    PF_Err cmdAbout(Plugin& p, std::string* message) { return dispatch_.cmdAbout(p, message); }
-    PF_Err cmdGlobalSetup(Plugin& p) { return dispatch_.cmdGlobalSetup(p); }
-    PF_Err cmdGlobalSetdown(Plugin& p) { return dispatch_.cmdGlobalSetdown(p); }
-    PF_Err cmdParamsSetup(Plugin& p) { return dispatch_.cmdParamsSetup(p); }
-    PF_Err cmdSequenceSetup(EffectInstance& e) { return dispatch_.cmdSequenceSetup(e); }
+    PF_Err cmdAbout(Plugin& p, std::string* message) {
+        HostLock::Scope lock;
+        return dispatch_.cmdAbout(p, message);
+    }
+    PF_Err cmdGlobalSetup(Plugin& p) {
+        HostLock::Scope lock;
+        return dispatch_.cmdGlobalSetup(p);
+    }
+    PF_Err cmdGlobalSetdown(Plugin& p) {
+        HostLock::Scope lock;
+        return dispatch_.cmdGlobalSetdown(p);
+    }
+    PF_Err cmdParamsSetup(Plugin& p) {
+        HostLock::Scope lock;
+        return dispatch_.cmdParamsSetup(p);
+    }
+    PF_Err cmdSequenceSetup(EffectInstance& e) {
+        HostLock::Scope lock;
+        return dispatch_.cmdSequenceSetup(e);
+    }
     // Hands `flat` (owned by the effect from now on) in in_data, the live handle in out_data.
     PF_Err cmdSequenceResetup(EffectInstance& e, PF_Handle flat) {
+        HostLock::Scope lock;
         return dispatch_.cmdSequenceResetup(e, flat);
     }
     PF_Err cmdSequenceFlatten(EffectInstance& e, PF_Handle* flat) {
+        HostLock::Scope lock;
         return dispatch_.cmdSequenceFlatten(e, flat);
     }
-    PF_Err cmdSequenceSetdown(EffectInstance& e) { return dispatch_.cmdSequenceSetdown(e); }
+    PF_Err cmdSequenceSetdown(EffectInstance& e) {
+        HostLock::Scope lock;
+        return dispatch_.cmdSequenceSetdown(e);
+    }
     PF_Err cmdGetFlattenedSequenceData(EffectInstance& e, PF_Handle* flat) {
+        HostLock::Scope lock;
         return dispatch_.cmdGetFlattenedSequenceData(e, flat);
     }
     PF_Err cmdUserChangedParam(EffectInstance& e, int index) {
+        HostLock::Scope lock;
         return dispatch_.cmdUserChangedParam(e, index);
     }
-    PF_Err cmdUpdateParamsUI(EffectInstance& e) { return dispatch_.cmdUpdateParamsUI(e); }
-    PF_Err cmdEvent(EffectInstance& e, PF_EventExtra& event) { return dispatch_.cmdEvent(e, event); }
+    PF_Err cmdUpdateParamsUI(EffectInstance& e) {
+        HostLock::Scope lock;
+        return dispatch_.cmdUpdateParamsUI(e);
+    }
+    PF_Err cmdEvent(EffectInstance& e, PF_EventExtra& event) {
+        HostLock::Scope lock;
+        return dispatch_.cmdEvent(e, event);
+    }
     PF_Err cmdCompletelyGeneral(EffectInstance& e, void* extra) {
+        HostLock::Scope lock;
         return dispatch_.cmdCompletelyGeneral(e, extra);
     }
     PF_Err cmdArbitrary(Plugin& p, int index, PF_ArbParamsExtra& extra) {
+        HostLock::Scope lock;
         return dispatch_.cmdArbitrary(p, index, extra);
     }
     PF_Err cmdSmartPreRender(EffectInstance& e, PF_PreRenderExtra& extra, double time) {
+        HostLock::Scope lock;
         return dispatch_.cmdSmartPreRender(e, extra, time);
     }
     PF_Err cmdSmartRender(EffectInstance& e, PF_SmartRenderExtra& extra, double time) {
+        HostLock::Scope lock;
         return dispatch_.cmdSmartRender(e, extra, time);
     }
 
     // Flat sequence data as bytes (GET_FLATTENED, or FLATTEN then RESETUP).
     PF_Err flatSequenceData(EffectInstance& e, std::vector<uint8_t>* bytes) {
+        HostLock::Scope lock;
         return dispatch_.flatSequenceData(e, bytes);
     }
 
     // Arbitrary data through the plug-in.
     PF_Err arbCopy(Plugin& p, int index, PF_Handle src, PF_Handle* dst) {
+        HostLock::Scope lock;
         return dispatch_.arbCopy(p, index, src, dst);
     }
-    void arbDispose(Plugin& p, int index, PF_Handle h) { dispatch_.arbDispose(p, index, h); }
+    void arbDispose(Plugin& p, int index, PF_Handle h) {
+        HostLock::Scope lock;
+        dispatch_.arbDispose(p, index, h);
+    }
     PF_Err arbFlatten(Plugin& p, int index, PF_Handle h, std::vector<uint8_t>* bytes) {
+        HostLock::Scope lock;
         return dispatch_.arbFlatten(p, index, h, bytes);
     }
     PF_Err arbUnflatten(Plugin& p, int index, const std::vector<uint8_t>& bytes, PF_Handle* h) {
+        HostLock::Scope lock;
         return dispatch_.arbUnflatten(p, index, bytes, h);
     }
     PF_Err arbCompare(Plugin& p, int index, PF_Handle a, PF_Handle b, bool* equal) {
+        HostLock::Scope lock;
         return dispatch_.arbCompare(p, index, a, b, equal);
     }
 
     // ---- Undo groups ----
-    void startUndoGroup(const std::string& name) { history_.startUndoGroup(name); }
-    void endUndoGroup() { history_.endUndoGroup(); }
+    void startUndoGroup(const std::string& name) {
+        HostLock::Scope lock;
+        history_.startUndoGroup(name);
+    }
+    void endUndoGroup() {
+        HostLock::Scope lock;
+        history_.endUndoGroup();
+    }
     // Sets a comp's work area (seconds) as one undoable change.
     void setWorkArea(Comp& comp, double start, double duration) {
+        HostLock::Scope lock;
         history_.setWorkArea(comp, start, duration);
     }
     const std::vector<UndoGroup>& undoStack() const { return history_.undoStack(); }
 
     // ---- Parameter state ----
-    PF_State paramState(EffectInstance& e, int index) { return model_.paramState(e, index); }
+    PF_State paramState(EffectInstance& e, int index) {
+        HostLock::Scope lock;
+        return model_.paramState(e, index);
+    }
 
     // ---- Memory ----
     HandleStore& memory() { return memory_; }
@@ -274,7 +374,10 @@ public:
 
     // ---- Instances ----
     PF_Handle sequenceOf(EffectInstance& e) const { return e.sequence_data; }
-    uint64_t cacheGeneration(EffectInstance& e) { return model_.cacheGeneration(e); }
+    uint64_t cacheGeneration(EffectInstance& e) {
+        HostLock::Scope lock;
+        return model_.cacheGeneration(e);
+    }
     // Cell a PF_ProgPtr points at.
     static EffectInstance* instanceOf(PF_ProgPtr ref);
     static PF_ProgPtr refOf(EffectInstance& e) { return reinterpret_cast<PF_ProgPtr>(&e.ref); }

@@ -4,6 +4,7 @@
 #include "host/src/renderer.h"
 
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/text_layer.h"
 #include "host/src/world_ops.h"
 
@@ -62,8 +63,9 @@ PF_Err checkoutOutput(PF_ProgPtr ref, PF_EffectWorld** out) {
     return PF_Err_NONE;
 }
 
-PF_PreRenderCallbacks kPreCallbacks = {checkoutLayer, guidMix};
-PF_SmartRenderCallbacks kSmartCallbacks = {checkoutPixels, checkinPixels, checkoutOutput};
+PF_PreRenderCallbacks kPreCallbacks = {locked<checkoutLayer>, locked<guidMix>};
+PF_SmartRenderCallbacks kSmartCallbacks = {locked<checkoutPixels>, locked<checkinPixels>,
+                                           locked<checkoutOutput>};
 
 // Sets the smart callbacks' context for the calling thread while it lives.
 struct ContextScope {
@@ -84,6 +86,7 @@ struct PreRenderData {
         void* data = out.pre_render_data;
         out.pre_render_data = nullptr;
         try {
+            HostLock::Release plugin_code;
             out.delete_pre_render_data_func(data);
         } catch (...) {
             host.recordError(effect.plugin->match_name + ": an exception left its pre-render data's delete function");
@@ -112,10 +115,13 @@ public:
             return err;
         if (img.width == 0)
             return PF_Err_NONE;
-        // Each active effect in order; the output of one is the input of the next.
-        for (auto& e : layer.effects) {
-            if (!(e->flags & AEGP_EffectFlags_ACTIVE))
-                continue;
+        // Each active effect in order; the output of one is the input of the next. The list is taken
+        // first: effects run without the host lock, and another thread may add to the layer's list.
+        std::vector<EffectInstance*> effects;
+        for (auto& e : layer.effects)
+            if (e->flags & AEGP_EffectFlags_ACTIVE)
+                effects.push_back(e.get());
+        for (EffectInstance* e : effects) {
             Image output;
             r_.allocate(output, img.width, img.height, depth_);
             Renderer::RenderContext ctx;
@@ -177,8 +183,12 @@ private:
             PF_EffectWorld fw = frame.world();
             worldFill(&fw, bg, nullptr);
         }
-        for (auto it = comp.layers.rbegin(); it != comp.layers.rend(); ++it) {
-            Layer& layer = **it;
+        // Taken first, as the effect lists are (see layer()).
+        std::vector<Layer*> layers;
+        for (auto it = comp.layers.rbegin(); it != comp.layers.rend(); ++it)
+            layers.push_back(it->get());
+        for (Layer* lp : layers) {
+            Layer& layer = *lp;
             if (!visible(layer, time))
                 continue;
             Image img;
@@ -294,6 +304,7 @@ std::string byteText(uint64_t bytes) {
 } // namespace
 
 thread_local Renderer::RenderContext* Renderer::render_context = nullptr;
+thread_local int Renderer::t_render_nesting = 0;
 
 // ---- Image ----
 void Image::allocate(int w, int h, int d) {
@@ -392,6 +403,11 @@ void Renderer::allocate(Image& img, int width, int height, int depth) {
     img.charge = std::move(held);
 }
 
+std::string Renderer::lastError() const {
+    HostLock::Scope lock;
+    return last_error_;
+}
+
 bool Renderer::setDownsample(int x, int y) {
     if (x < 1 || y < 1 || x > kMaxDownsample || y > kMaxDownsample)
         return false;
@@ -400,14 +416,22 @@ bool Renderer::setDownsample(int x, int y) {
 }
 
 PF_Err Renderer::onRenderThread(const std::function<PF_Err()>& work) {
-    if (render_nesting >= kMaxRenderNesting)
+    HostLock::Scope host_lock;
+    // Nesting follows the chain of render threads: a render started from inside a render is one
+    // deeper than the render that started it, whatever other thread renders meanwhile.
+    const int nesting = t_render_nesting;
+    if (nesting >= kMaxRenderNesting)
         return PF_Err_BAD_CALLBACK_PARAM;
-    const bool outermost = render_nesting++ == 0;
+    const bool outermost = nesting == 0;
+    ++render_nesting;
     if (outermost)
         last_error_.clear();
     PF_Err result = PF_Err_NONE;
-    // Whatever leaves the work is the render's error; nothing may end the process.
+    // Whatever leaves the work is the render's error; nothing may end the process. The render
+    // thread's own host work holds the host lock; the effects it calls run without it.
     auto guarded = [&] {
+        t_render_nesting = nesting + 1;
+        HostLock::Scope render_lock;
         try {
             result = work();
         } catch (const RenderRefusal& e) {
@@ -428,6 +452,8 @@ PF_Err Renderer::onRenderThread(const std::function<PF_Err()>& work) {
         }
     };
     try {
+        // The caller waits without the lock, so the render thread and other threads can take it.
+        HostLock::Release waiting;
         std::thread worker(guarded);
         worker.join();
     } catch (const std::system_error& e) {

@@ -91,7 +91,7 @@ public:
     PF_Err renderLayerFrame(Layer& layer, double time, Image& out, int depth, Downsample downsample);
     // Why the last failed render failed, in words (empty when it has only a code): out of memory,
     // or an exception that left the render thread.
-    const std::string& lastError() const { return last_error_; }
+    std::string lastError() const;
 
     // ---- Resolution ----
     // The downsample of the renders the host starts (frames, layer frames); the render suite's
@@ -128,7 +128,7 @@ public:
     static thread_local RenderContext* render_context;
 
     std::atomic<bool> abort_requested{false}; // answered by the interact abort and progress callbacks
-    std::atomic<int> render_nesting{0};       // renders started from inside renders
+    std::atomic<int> render_nesting{0};       // renders running (on every thread, nested ones too)
 
 private:
     struct Budget {
@@ -138,6 +138,9 @@ private:
 
     // Runs `work` on a render thread, as in an interactive host, and gives back its result.
     PF_Err onRenderThread(const std::function<PF_Err()>& work);
+
+    // How deep the calling thread's render is nested (0 = not a render thread).
+    static thread_local int t_render_nesting;
 
     Host& host_;
     std::shared_ptr<Budget> budget_; // shared with the charges, which may outlive the host

@@ -1,6 +1,7 @@
 // The basic suite, the PF handle store functions (utils and the PF Handle suite), the ANSI functions
 // and the utility callbacks' world copy and fill.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 
 #include "host/src/world_ops.h"
 
@@ -120,28 +121,29 @@ PF_Err utilFill(PF_ProgPtr, const PF_Pixel* c, const PF_Rect* r, PF_EffectWorld*
 
 } // namespace
 
-const PF_HandleSuite1 kPFHandleFunctions = {hNew, hLock, hUnlock, hDispose, hSize, hResize};
-const PF_ANSICallbacksSuite1 kPFAnsiFunctions = {ansiSprintf, ansiStrcpy};
+const PF_HandleSuite1 kPFHandleFunctions = {locked<hNew>,     locked<hLock>, locked<hUnlock>,
+                                            locked<hDispose>, locked<hSize>, locked<hResize>};
+const PF_ANSICallbacksSuite1 kPFAnsiFunctions = {ansiSprintf, locked<ansiStrcpy>};
 
 void fillBasicSuite(SPBasicSuite& basic) {
-    basic.AcquireSuite = basicAcquire;
-    basic.ReleaseSuite = basicRelease;
+    basic.AcquireSuite = locked<basicAcquire>;
+    basic.ReleaseSuite = locked<basicRelease>;
     basic.IsEqual = basicIsEqual;
     basic.AllocateBlock = basicAllocate;
     basic.FreeBlock = basicFree;
     basic.ReallocateBlock = basicRealloc;
-    basic.Undefined = basicUndefined;
+    basic.Undefined = locked<basicUndefined>;
 }
 
 void fillUtilCallbacks(PF_UtilCallbacks& utils) {
-    utils.copy = utilCopy;
-    utils.fill = utilFill;
-    utils.host_new_handle = hNew;
-    utils.host_lock_handle = hLock;
-    utils.host_unlock_handle = hUnlock;
-    utils.host_dispose_handle = hDispose;
-    utils.host_get_handle_size = hSize;
-    utils.host_resize_handle = hResize;
+    utils.copy = locked<utilCopy>;
+    utils.fill = locked<utilFill>;
+    utils.host_new_handle = locked<hNew>;
+    utils.host_lock_handle = locked<hLock>;
+    utils.host_unlock_handle = locked<hUnlock>;
+    utils.host_dispose_handle = locked<hDispose>;
+    utils.host_get_handle_size = locked<hSize>;
+    utils.host_resize_handle = locked<hResize>;
     utils.ansi.sprintf = ansiSprintf;
     utils.ansi.strcpy = ansiStrcpy;
 }

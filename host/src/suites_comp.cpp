@@ -1,5 +1,6 @@
 // AEGP comp suite: comp settings, work area, selection, duplicate and new layers.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
@@ -139,8 +140,10 @@ A_Err cpFrameDur(AEGP_CompH h, A_Time* t) {
     *t = A_Time{100, timeScaleOf(c->fps)};
     return 0;
 }
-const AEGP_CompSuite14 kComp = {cpFromItem, cpItem, cpFps,  cpWorkStart, cpWorkDur, cpSetWork, cpSel, cpSetSel,
-                                cpDup,      cpNull, cpSolid, cpLight,    cpCamera,  cpBg,      cpFrameDur};
+const AEGP_CompSuite14 kComp = {locked<cpFromItem>, locked<cpItem>,    locked<cpFps>,     locked<cpWorkStart>,
+                                locked<cpWorkDur>,  locked<cpSetWork>, locked<cpSel>,     locked<cpSetSel>,
+                                locked<cpDup>,      locked<cpNull>,    locked<cpSolid>,   locked<cpLight>,
+                                locked<cpCamera>,   locked<cpBg>,      locked<cpFrameDur>};
 
 } // namespace
 

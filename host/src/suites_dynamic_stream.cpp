@@ -1,5 +1,6 @@
 // AEGP dynamic stream suite: a layer's stream tree of groups and leaves.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
@@ -288,9 +289,10 @@ A_Err dsEffectFor(AEGP_PluginID, AEGP_StreamRefH h, AEGP_EffectRefH* out) {
     return 0;
 }
 A_Err dsSetNameUtf8(AEGP_StreamRefH h, const A_char* name) { return name ? setGroupName(ref(h), name) : kBad; }
-const AEGP_DynamicStreamSuite2 kDynamic = {dsLayer, dsEffect, dsParent, dsIndex,   dsGrouping,  dsNum,        dsFlags,
-                                           dsSetFlag, dsByIndex, dsSetName, dsMatch, dsEffectFor, dsSetNameUtf8};
-
+const AEGP_DynamicStreamSuite2 kDynamic = {
+    locked<dsLayer>, locked<dsEffect>,    locked<dsParent>,     locked<dsIndex>,   locked<dsGrouping>,
+    locked<dsNum>,   locked<dsFlags>,     locked<dsSetFlag>,    locked<dsByIndex>, locked<dsSetName>,
+    locked<dsMatch>, locked<dsEffectFor>, locked<dsSetNameUtf8>};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // AEGP effect suite: effect references, parameters, flags, apply, duplicate, delete, reorder.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
@@ -141,9 +142,11 @@ A_Err efDuplicate(AEGP_EffectRefH h, AEGP_EffectRefH* out) {
     *out = handOutEffect(d);
     return err;
 }
-const AEGP_EffectSuite2 kEffect = {efNum,    efByIndex,   efKey,          efUnion,  efFlags,  efSetFlags,
-                                   efReorder, efCallGeneric, efDispose,   efApply,  efDelete, efNumInstalled,
-                                   efNext,   efName,      efMatch,        efCategory, efDuplicate};
+const AEGP_EffectSuite2 kEffect = {
+    locked<efNum>,      locked<efByIndex>,      locked<efKey>,         locked<efUnion>,   locked<efFlags>,
+    locked<efSetFlags>, locked<efReorder>,      locked<efCallGeneric>, locked<efDispose>, locked<efApply>,
+    locked<efDelete>,   locked<efNumInstalled>, locked<efNext>,        locked<efName>,    locked<efMatch>,
+    locked<efCategory>, locked<efDuplicate>};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // AEGP item and project suites: the project walk, item names, types and folders.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
@@ -123,8 +124,10 @@ A_Err itNewFolder(const A_char* name, AEGP_ItemH parent, AEGP_ItemH* out) {
     H().project().items.push_back(std::move(item));
     return 0;
 }
-const AEGP_ItemSuite7 kItem = {itFirst, itNext,  itActive, itType,  itID,      itName,      itSetName,
-                               itDuration, itTime, itDims, itPar,  itParent,  itSetParent, itNewFolder};
+const AEGP_ItemSuite7 kItem = {locked<itFirst>,     locked<itNext>,     locked<itActive>,  locked<itType>,
+                               locked<itID>,        locked<itName>,     locked<itSetName>, locked<itDuration>,
+                               locked<itTime>,      locked<itDims>,     locked<itPar>,     locked<itParent>,
+                               locked<itSetParent>, locked<itNewFolder>};
 
 // ---- Project ----
 AEGP_ProjectH kTheProject = reinterpret_cast<AEGP_ProjectH>(uintptr_t(1));
@@ -172,7 +175,8 @@ A_Err prDirty(AEGP_ProjectH p, A_Boolean* d) {
     *d = H().project().dirty;
     return 0;
 }
-const AEGP_ProjSuite9 kProject = {prNum, prByIndex, prName, prPath, prRoot, prDepth, prDirty};
+const AEGP_ProjSuite9 kProject = {locked<prNum>,  locked<prByIndex>, locked<prName>, locked<prPath>,
+                                  locked<prRoot>, locked<prDepth>,   locked<prDirty>};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // AEGP keyframe suite: keyframes of effect, layer and mask streams.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
@@ -136,7 +137,8 @@ A_Err kfSetValue(AEGP_StreamRefH h, AEGP_KeyframeIndex i, const AEGP_StreamValue
     }
     return 0;
 }
-const AEGP_KeyframeSuite3 kKeyframe = {kfNum, kfTime, kfInsert, kfDelete, kfValue, kfSetValue};
+const AEGP_KeyframeSuite3 kKeyframe = {locked<kfNum>,    locked<kfTime>,  locked<kfInsert>,
+                                       locked<kfDelete>, locked<kfValue>, locked<kfSetValue>};
 
 } // namespace
 

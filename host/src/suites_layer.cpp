@@ -1,5 +1,6 @@
 // AEGP layer and light suites.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
@@ -174,9 +175,12 @@ A_Err lySetName(AEGP_LayerH h, const A_char* n) {
     l->name = n;
     return 0;
 }
-const AEGP_LayerSuite5 kLayer = {lyNum,    lyByIndex, lyActive,     lyIndex,     lySource,  lyComp,   lyName,
-                                 lyFlags,  lySetFlag, lyVideoActive, lyInPoint,  lyDuration, lyXform, lyXformView,
-                                 lyID,     lyFromID,  lyType,       lyAddValid,  lyAdd,     lyParent, lySetName};
+const AEGP_LayerSuite5 kLayer = {
+    locked<lyNum>,     locked<lyByIndex>,  locked<lyActive>,   locked<lyIndex>,     locked<lySource>,
+    locked<lyComp>,    locked<lyName>,     locked<lyFlags>,    locked<lySetFlag>,   locked<lyVideoActive>,
+    locked<lyInPoint>, locked<lyDuration>, locked<lyXform>,    locked<lyXformView>, locked<lyID>,
+    locked<lyFromID>,  locked<lyType>,     locked<lyAddValid>, locked<lyAdd>,       locked<lyParent>,
+    locked<lySetName>};
 
 A_Err lightType(AEGP_LayerH h, AEGP_LightType* t) {
     Layer* l = lay(h);
@@ -192,7 +196,7 @@ A_Err lightSetType(AEGP_LayerH h, AEGP_LightType t) {
     l->light_type = t;
     return 0;
 }
-const AEGP_LightSuite2 kLight = {lightType, lightSetType};
+const AEGP_LightSuite2 kLight = {locked<lightType>, locked<lightSetType>};
 
 } // namespace
 

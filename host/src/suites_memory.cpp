@@ -1,5 +1,6 @@
 // AEGP memory and utility suites: memory handles, undo groups, scripts, reports.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <cstring>
@@ -61,7 +62,9 @@ A_Err memStats(AEGP_PluginID, A_long* count, A_long* size) {
         *size = A_long(H().memory().liveBytes());
     return 0;
 }
-const AEGP_MemorySuite1 kMemory = {memNew, memFree, memLock, memUnlock, memSize, memResize, memReporting, memStats};
+const AEGP_MemorySuite1 kMemory = {locked<memNew>,       locked<memFree>, locked<memLock>,
+                                   locked<memUnlock>,    locked<memSize>, locked<memResize>,
+                                   locked<memReporting>, locked<memStats>};
 
 // ---- Utility ----
 A_Err utReport(AEGP_PluginID, const A_char* info) {
@@ -114,7 +117,9 @@ A_Err utConsole(const A_char* text) {
     H().status_texts.push_back(text ? text : "");
     return 0;
 }
-const AEGP_UtilitySuite6 kUtility = {utReport, utStartUndo, utEndUndo, utRegister, utExecute, utIsMain, utHwnd, utConsole};
+const AEGP_UtilitySuite6 kUtility = {locked<utReport>,   locked<utStartUndo>, locked<utEndUndo>,
+                                     locked<utRegister>, locked<utExecute>,   locked<utIsMain>,
+                                     locked<utHwnd>,     locked<utConsole>};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // AEGP and PF suites over layer parts and rendering: layer masks, mask outlines, path data,
 // collections, cameras, footage, render options, rendering and compositing.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 #include "host/src/world_ops.h"
 
@@ -68,7 +69,9 @@ A_Err lmSetName(AEGP_MaskRefH h, const A_char* name) {
     m->name = name;
     return 0;
 }
-const AEGP_LayerMaskSuite6 kLayerMask = {lmNum, lmByIndex, lmDispose, lmID, lmCreate, lmDelete, lmName, lmSetName};
+const AEGP_LayerMaskSuite6 kLayerMask = {locked<lmNum>,  locked<lmByIndex>, locked<lmDispose>,
+                                         locked<lmID>,   locked<lmCreate>,  locked<lmDelete>,
+                                         locked<lmName>, locked<lmSetName>};
 
 // ---- Mask outlines ----
 Outline* ol(AEGP_MaskOutlineValH h) { return outlineOf(h); }
@@ -135,8 +138,9 @@ A_Err moNumVertices(AEGP_MaskOutlineValH h, A_long* n) {
     *n = A_long(o->vertices.size());
     return 0;
 }
-const AEGP_MaskOutlineSuite3 kMaskOutline = {moIsOpen,      moSetOpen,      moNumSegments,  moVertex,
-                                             moSetVertex,   moCreateVertex, moDeleteVertex, moNumVertices};
+const AEGP_MaskOutlineSuite3 kMaskOutline = {
+    locked<moIsOpen>,    locked<moSetOpen>,      locked<moNumSegments>,  locked<moVertex>,
+    locked<moSetVertex>, locked<moCreateVertex>, locked<moDeleteVertex>, locked<moNumVertices>};
 
 // ---- PF Path Data: cubic segments evaluated by arc length ----
 struct SegPrep {
@@ -239,7 +243,9 @@ PF_Err pdCleanup(PF_ProgPtr, PF_PathOutlinePtr, A_long, PF_PathSegPrepPtr* prep)
     *prep = nullptr;
     return PF_Err_NONE;
 }
-const PF_PathDataSuite1 kPathData = {pdIsOpen, pdNumSegments, pdVertex, pdPrepare, pdLength, pdEval, pdCleanup};
+const PF_PathDataSuite1 kPathData = {locked<pdIsOpen>,  locked<pdNumSegments>, locked<pdVertex>,
+                                     locked<pdPrepare>, locked<pdLength>,      locked<pdEval>,
+                                     locked<pdCleanup>};
 
 // ---- Collections ----
 struct Collection {
@@ -297,7 +303,8 @@ A_Err coErase(AEGP_Collection2H h, A_u_long first, A_u_long last) {
     c->items.erase(c->items.begin() + first, c->items.begin() + last);
     return 0;
 }
-const AEGP_CollectionSuite2 kCollection = {coNew, coDispose, coNum, coItem, coPush, coErase};
+const AEGP_CollectionSuite2 kCollection = {locked<coNew>,  locked<coDispose>, locked<coNum>,
+                                           locked<coItem>, locked<coPush>,    locked<coErase>};
 
 // ---- Cameras ----
 A_Err caGet(PF_ProgPtr ref, const A_Time* t, AEGP_LayerH* out) {
@@ -339,7 +346,8 @@ A_Err caSetFilm(AEGP_LayerH h, AEGP_FilmSizeUnits units, const A_FpLong* size) {
     l->film_size = *size;
     return 0;
 }
-const AEGP_CameraSuite2 kCamera = {caGet, caType, caDistance, caFilm, caSetFilm};
+const AEGP_CameraSuite2 kCamera = {locked<caGet>, locked<caType>, locked<caDistance>, locked<caFilm>,
+                                   locked<caSetFilm>};
 
 // ---- Footage ----
 std::vector<Footage*> g_footage; // made by AEGP_NewFootage, not yet in the project
@@ -420,7 +428,8 @@ A_Err ftDispose(AEGP_FootageH h) {
     g_footage.erase(it);
     return 0;
 }
-const AEGP_FootageSuite5 kFootage = {ftMain, ftSignature, ftPath, ftNew, ftAdd, ftDispose};
+const AEGP_FootageSuite5 kFootage = {locked<ftMain>, locked<ftSignature>, locked<ftPath>,
+                                     locked<ftNew>,  locked<ftAdd>,       locked<ftDispose>};
 
 // ---- Render options and rendering ----
 struct RenderOptions {
@@ -491,7 +500,9 @@ A_Err roDownsample(AEGP_RenderOptionsH h, A_short x, A_short y) {
     o->dy = y;
     return 0;
 }
-const AEGP_RenderOptionsSuite4 kRenderOptions = {roNew, roDispose, roSetTime, roGetTime, roSetType, roGetType, roDownsample};
+const AEGP_RenderOptionsSuite4 kRenderOptions = {locked<roNew>,       locked<roDispose>, locked<roSetTime>,
+                                                 locked<roGetTime>,   locked<roSetType>, locked<roGetType>,
+                                                 locked<roDownsample>};
 
 A_Err lroNew(AEGP_PluginID, AEGP_LayerH h, AEGP_LayerRenderOptionsH* out) {
     Layer* l = lay(h);
@@ -512,7 +523,8 @@ A_Err lroSetType(AEGP_LayerRenderOptionsH h, AEGP_WorldType t) {
 A_Err lroDownsample(AEGP_LayerRenderOptionsH h, A_short x, A_short y) {
     return roDownsample(reinterpret_cast<AEGP_RenderOptionsH>(h), x, y);
 }
-const AEGP_LayerRenderOptionsSuite2 kLayerRenderOptions = {lroNew, lroDispose, lroSetTime, lroSetType, lroDownsample};
+const AEGP_LayerRenderOptionsSuite2 kLayerRenderOptions = {
+    locked<lroNew>, locked<lroDispose>, locked<lroSetTime>, locked<lroSetType>, locked<lroDownsample>};
 
 // A receipt owns the world it hands out.
 struct Receipt {
@@ -541,13 +553,19 @@ A_Err finishRender(RenderOptions* o, Image& img, AEGP_FrameReceiptH* out) {
     return 0;
 }
 
+// The plug-in's cancel check, run without the host lock.
+A_Err cancelAsked(AEGP_RenderSuiteCheckForCancel cancel, void* refcon, A_Boolean* stop) {
+    HostLock::Release plugin_code;
+    return cancel(refcon, stop);
+}
+
 A_Err rdFrame(AEGP_RenderOptionsH h, AEGP_RenderSuiteCheckForCancel cancel, void* refcon, AEGP_FrameReceiptH* out) {
     RenderOptions* o = opts(h);
     if (!o || !o->item || !out)
         return kBad;
     *out = nullptr;
     A_Boolean stop = 0;
-    if (cancel && !cancel(refcon, &stop) && stop)
+    if (cancel && !cancelAsked(cancel, refcon, &stop) && stop)
         return PF_Interrupt_CANCEL;
     Image img;
     int depth = depthOf(o->type);
@@ -577,7 +595,7 @@ A_Err rdLayerFrame(AEGP_LayerRenderOptionsH h, AEGP_RenderSuiteCheckForCancel ca
         return kBad;
     *out = nullptr;
     A_Boolean stop = 0;
-    if (cancel && !cancel(refcon, &stop) && stop)
+    if (cancel && !cancelAsked(cancel, refcon, &stop) && stop)
         return PF_Interrupt_CANCEL;
     Image img;
     if (PF_Err err = H().renderer().renderLayerFrame(*o->layer, timeOf(o->time), img, depthOf(o->type), Downsample{}))
@@ -602,10 +620,10 @@ A_Err rdWorld(AEGP_FrameReceiptH h, AEGP_WorldH* out) {
     *out = reinterpret_cast<AEGP_WorldH>((*it)->world);
     return 0;
 }
-const AEGP_RenderSuite4 kRender = {rdFrame, rdLayerFrame, rdCheckin, rdWorld};
+const AEGP_RenderSuite4 kRender = {locked<rdFrame>, locked<rdLayerFrame>, locked<rdCheckin>, locked<rdWorld>};
 
 A_Err cbCopy(const PF_EffectWorld* src, PF_EffectWorld* dst) { return worldCopy(src, dst, nullptr, nullptr, true); }
-const AEGP_CompositeSuite2 kComposite = {cbCopy};
+const AEGP_CompositeSuite2 kComposite = {locked<cbCopy>};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // the custom-UI suite is in drawbot.cpp.
 #include "host/src/drawbot.h"
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/world_ops.h"
 
 #include <cstring>
@@ -62,7 +63,9 @@ PF_Err appLanguage(A_long* l) {
     *l = 0;
     return PF_Err_NONE;
 }
-const PF_AppSuite6 kApp = {appGetMouse, appInvalidate, appSetCursor, appColorPicker, appRefreshAll, appBg, appLanguage};
+const PF_AppSuite6 kApp = {locked<appGetMouse>,    locked<appInvalidate>, locked<appSetCursor>,
+                           locked<appColorPicker>, locked<appRefreshAll>, locked<appBg>,
+                           locked<appLanguage>};
 
 PF_Err advInfo(const A_char* a, const A_char* b) {
     H().record("PF_InfoDrawText", std::string(a ? a : "") + "|" + (b ? b : ""));
@@ -79,7 +82,7 @@ PF_Err advIsDirty(PF_Boolean* d) {
     *d = H().project().dirty;
     return PF_Err_NONE;
 }
-const PF_AdvAppSuite2 kAdvApp = {advInfo, advDirty, advIsDirty};
+const PF_AdvAppSuite2 kAdvApp = {locked<advInfo>, locked<advDirty>, locked<advIsDirty>};
 
 PF_Err stepComp(Comp* c, PF_Step dir, A_long n) {
     if (!c)
@@ -110,7 +113,8 @@ PF_Err advRerender(PF_ProgPtr ref) {
     H().model().touchStream(*e, -1);
     return PF_Err_NONE;
 }
-const PF_AdvItemSuite1 kAdvItem = {advMove, advMoveActive, advTouch, advRerender};
+const PF_AdvItemSuite1 kAdvItem = {locked<advMove>, locked<advMoveActive>, locked<advTouch>,
+                                   locked<advRerender>};
 
 PF_Err themeHandle(PF_PixelFloat* c) {
     if (!c)
@@ -130,7 +134,8 @@ PF_Err themeShadow(PF_PixelFloat* c) {
     *c = PF_PixelFloat{0.5f, 0, 0, 0};
     return PF_Err_NONE;
 }
-const PF_EffectCustomUIOverlayThemeSuite1 kTheme = {themeHandle, themeFg, themeShadow};
+const PF_EffectCustomUIOverlayThemeSuite1 kTheme = {locked<themeHandle>, locked<themeFg>,
+                                                    locked<themeShadow>};
 
 PF_Err fill8(PF_ProgPtr, const PF_Pixel* c, const PF_Rect* r, PF_EffectWorld* w) {
     float argb[4] = {0, 0, 0, 0};
@@ -151,7 +156,7 @@ PF_Err fillF(PF_ProgPtr, const PF_PixelFloat* c, const PF_Rect* r, PF_EffectWorl
         argb[0] = c->alpha, argb[1] = c->red, argb[2] = c->green, argb[3] = c->blue;
     return worldFill(w, argb, r);
 }
-const PF_FillMatteSuite2 kFill = {fill8, fill16, fillF};
+const PF_FillMatteSuite2 kFill = {locked<fill8>, locked<fill16>, locked<fillF>};
 
 PF_Err worldNew(PF_ProgPtr, A_long w, A_long h, PF_Boolean, PF_PixelFormat f, PF_EffectWorld* out) {
     if (!out || w <= 0 || h <= 0 || f < PF_PixelFormat_ARGB32 || f > PF_PixelFormat_ARGB128)
@@ -188,11 +193,11 @@ PF_Err worldFormat(const PF_EffectWorld* w, PF_PixelFormat* f) {
     *f = d == 8 ? PF_PixelFormat_ARGB32 : d == 16 ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB128;
     return PF_Err_NONE;
 }
-const PF_WorldSuite2 kWorld = {worldNew, worldDispose, worldFormat};
+const PF_WorldSuite2 kWorld = {locked<worldNew>, locked<worldDispose>, locked<worldFormat>};
 
 PF_Err pxAdd(PF_ProgPtr, PF_PixelFormat) { return PF_Err_NONE; }
 PF_Err pxClear(PF_ProgPtr) { return PF_Err_NONE; }
-const PF_PixelFormatSuite1 kPixelFormat = {pxAdd, pxClear};
+const PF_PixelFormatSuite1 kPixelFormat = {locked<pxAdd>, locked<pxClear>};
 
 PF_Err xfCopy(PF_ProgPtr, PF_EffectWorld* s, PF_EffectWorld* d, PF_Rect* sr, PF_Rect* dr) {
     return worldCopy(s, d, sr, dr, false);
@@ -200,7 +205,7 @@ PF_Err xfCopy(PF_ProgPtr, PF_EffectWorld* s, PF_EffectWorld* d, PF_Rect* sr, PF_
 PF_Err xfCopyHq(PF_ProgPtr, PF_EffectWorld* s, PF_EffectWorld* d, PF_Rect* sr, PF_Rect* dr) {
     return worldCopy(s, d, sr, dr, true);
 }
-const PF_WorldTransformSuite1 kTransform = {xfCopy, xfCopyHq};
+const PF_WorldTransformSuite1 kTransform = {locked<xfCopy>, locked<xfCopyHq>};
 
 PF_Err puUpdate(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def) {
     EffectInstance* e = Host::instanceOf(ref);
@@ -236,7 +241,8 @@ PF_Err puKeys(PF_ProgPtr ref, PF_ParamIndex index, A_long* n) {
     *n = A_long(e->streams[size_t(index)].keys.size());
     return PF_Err_NONE;
 }
-const PF_ParamUtilsSuite3 kParamUtils = {puUpdate, puState, puIdentical, puKeys};
+const PF_ParamUtilsSuite3 kParamUtils = {locked<puUpdate>, locked<puState>, locked<puIdentical>,
+                                         locked<puKeys>};
 
 A_Err itThreads(A_long* n) {
     if (!n)
@@ -247,12 +253,14 @@ A_Err itThreads(A_long* n) {
 A_Err itGeneric(A_long iterations, void* refcon, AEGP_IterateFunc fn) {
     if (!fn)
         return PF_Err_BAD_CALLBACK_PARAM;
+    // The plug-in's function runs without the host lock.
+    HostLock::Release plugin_code;
     for (A_long i = 0; i < iterations; ++i)
         if (A_Err err = fn(refcon, 0, i, iterations))
             return err;
     return 0;
 }
-const AEGP_IterateSuite1 kIterate = {itThreads, itGeneric};
+const AEGP_IterateSuite1 kIterate = {locked<itThreads>, locked<itGeneric>};
 
 } // namespace
 

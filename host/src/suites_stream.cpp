@@ -1,5 +1,6 @@
 // AEGP stream suite: stream references, values, expressions and flags.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
@@ -255,10 +256,12 @@ A_Err stDup(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamRefH* out) {
     *out = newRef(*r);
     return 0;
 }
-const AEGP_StreamSuite7 kStream = {stLayer,    stNumParams,    stEffect,   stMask,        stDispose,
-                                   stName,     stUnits,        stType,     stValue,       stDisposeValue,
-                                   stSet,      stLayerValue,   stTimevarying, stCanVary,  stExprState,
-                                   stSetExprState, stExpr,     stSetExpr,  stDup};
+const AEGP_StreamSuite7 kStream = {
+    locked<stLayer>,       locked<stNumParams>,    locked<stEffect>,    locked<stMask>,
+    locked<stDispose>,     locked<stName>,         locked<stUnits>,     locked<stType>,
+    locked<stValue>,       locked<stDisposeValue>, locked<stSet>,       locked<stLayerValue>,
+    locked<stTimevarying>, locked<stCanVary>,      locked<stExprState>, locked<stSetExprState>,
+    locked<stExpr>,        locked<stSetExpr>,      locked<stDup>};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // AEGP PF interface, world and command suites.
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
@@ -71,7 +72,8 @@ A_Err pfiCameraMatrix(PF_ProgPtr r, const A_Time* t, A_Matrix4* m, A_FpLong* dis
         *h = A_short(ch);
     return 0;
 }
-const AEGP_PFInterfaceSuite1 kPFInterface = {pfiLayer, pfiEffect, pfiToComp, pfiCamera, pfiCameraMatrix};
+const AEGP_PFInterfaceSuite1 kPFInterface = {locked<pfiLayer>, locked<pfiEffect>, locked<pfiToComp>,
+                                             locked<pfiCamera>, locked<pfiCameraMatrix>};
 
 // ---- AEGP worlds ----
 A_Err wNew(AEGP_PluginID, AEGP_WorldType t, A_long w, A_long h, AEGP_WorldH* out) {
@@ -148,13 +150,15 @@ A_Err wFill(AEGP_WorldH h, PF_EffectWorld* out) {
     *out = w->image.world();
     return 0;
 }
-const AEGP_WorldSuite2 kWorld = {wNew, wDispose, wType, wSize, wRow, wBase8, wBase16, wBase32, wFill};
+const AEGP_WorldSuite2 kWorld = {locked<wNew>,    locked<wDispose>, locked<wType>,
+                                 locked<wSize>,   locked<wRow>,     locked<wBase8>,
+                                 locked<wBase16>, locked<wBase32>,  locked<wFill>};
 
 A_Err cmdDo(AEGP_Command c) {
     H().record("AEGP_DoCommand", std::to_string(c));
     return 0;
 }
-const AEGP_CommandSuite1 kCommand = {cmdDo};
+const AEGP_CommandSuite1 kCommand = {locked<cmdDo>};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The platform suite: the current input state, the pointer cursor and pop-up menus as host records.
 #include "host/src/drawbot.h"
 #include "host/src/host.h"
+#include "host/src/host_lock.h"
 
 #include <cstring>
 #include <mutex>
@@ -104,8 +105,9 @@ A_Err plPopUpMenu(const A_char* title, const A_char* const* items, A_long count,
     return 0;
 }
 
-const QRV_PlatformSuite1 kPlatform = {plGetInput,  plNewCursor, plDisposeCursor, plSetCursor,
-                                      plGetCursor, plHide,      plUnhide,        plPopUpMenu};
+const QRV_PlatformSuite1 kPlatform = {locked<plGetInput>,  locked<plNewCursor>, locked<plDisposeCursor>,
+                                      locked<plSetCursor>, locked<plGetCursor>, locked<plHide>,
+                                      locked<plUnhide>,    locked<plPopUpMenu>};
 
 } // namespace
 

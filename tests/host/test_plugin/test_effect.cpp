@@ -27,6 +27,8 @@ __attribute__((visibility("default"))) double host_test_seen_checkout = 0; // ch
 __attribute__((visibility("default"))) unsigned host_test_seen_downsample[2] = {0, 0};
 __attribute__((visibility("default"))) unsigned host_test_seen_pre_render_downsample[2] = {0, 0};
 __attribute__((visibility("default"))) unsigned host_test_seen_render_downsample[2] = {0, 0};
+// Called at the start of SMART_RENDER when set: a test holds a frame there while it sends other commands.
+__attribute__((visibility("default"))) void (*host_test_render_hook)(void) = nullptr;
 #ifdef HOST_TEST_FAULTS
 // 0 none; SMART_RENDER throws std::runtime_error (1) or std::bad_alloc (3); the pre-render data's
 // delete function throws (2).
@@ -66,6 +68,12 @@ struct Message {
 };
 static_assert(sizeof(Message) == 48);
 constexpr A_long kMsgMagic = 0x514d5347;
+
+// Commands run on several threads at once: the recorded denominators are stored atomically.
+void seen(unsigned (&out)[2], const PF_InData* in) {
+    __atomic_store_n(&out[0], in->downsample_x.den, __ATOMIC_RELAXED);
+    __atomic_store_n(&out[1], in->downsample_y.den, __ATOMIC_RELAXED);
+}
 
 enum { P_INPUT, P_AMOUNT, P_MODE, P_ENABLE, P_TINT, P_CENTRE, P_DATA, P_HIDDEN, P_COUNT };
 
@@ -423,8 +431,7 @@ PF_Err updateParamsUI([[maybe_unused]] PF_InData* in, [[maybe_unused]] PF_ParamD
 }
 
 PF_Err smartPreRender(PF_InData* in, PF_PreRenderExtra* x) {
-    host_test_seen_pre_render_downsample[0] = in->downsample_x.den;
-    host_test_seen_pre_render_downsample[1] = in->downsample_y.den;
+    seen(host_test_seen_pre_render_downsample, in);
     PF_CheckoutResult r;
     PF_Err err = x->cb->checkout_layer(in->effect_ref, 0, 0, &x->input->output_request, in->current_time,
                                        in->time_step, in->time_scale, &r);
@@ -471,8 +478,9 @@ PF_Err reportStatus(PF_InData* in, PF_ParamDef* params[]) {
 }
 
 PF_Err smartRender(PF_InData* in, PF_ParamDef* params[], PF_SmartRenderExtra* x) {
-    host_test_seen_render_downsample[0] = in->downsample_x.den;
-    host_test_seen_render_downsample[1] = in->downsample_y.den;
+    seen(host_test_seen_render_downsample, in);
+    if (host_test_render_hook)
+        host_test_render_hook();
     if (PF_Err err = reportStatus(in, params))
         return err;
 #ifdef HOST_TEST_FAULTS
@@ -500,8 +508,7 @@ PF_Err smartRender(PF_InData* in, PF_ParamDef* params[], PF_SmartRenderExtra* x)
 
 QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
                                       PF_LayerDef*, void* extra) {
-    host_test_seen_downsample[0] = in->downsample_x.den;
-    host_test_seen_downsample[1] = in->downsample_y.den;
+    seen(host_test_seen_downsample, in);
     switch (cmd) {
     case PF_Cmd_ABOUT: std::strcpy(out->return_msg, "Host test effect, v1.0"); return PF_Err_NONE;
     case PF_Cmd_GLOBAL_SETUP:
