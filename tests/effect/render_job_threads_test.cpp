@@ -105,10 +105,9 @@ TEST_F(RenderJobThreads, InterfaceCommandsReturnWhileAFrameRenders) {
     EXPECT_EQ(host::liveSuiteObjects(), 0u);
 }
 
-// Frames and interface commands on one instance side by side, many times over. Both threads call the
-// host layer at once, whose suite bookkeeping (suite acquisitions, handle locks, stream references) is
-// not yet guarded across threads: disabled until it is, since a race there can break a run.
-TEST_F(RenderJobThreads, DISABLED_FramesAndInterfaceCommandsShareOneInstance) {
+// Frames and interface commands on one instance side by side, many times over; both threads call the
+// host layer at once.
+TEST_F(RenderJobThreads, FramesAndInterfaceCommandsShareOneInstance) {
     BuildGraph({"EmitterNode", "ParticleNode"});
     constexpr int kRounds = 12;
     std::vector<PF_Err> results(kRounds, PF_Err_NONE);
