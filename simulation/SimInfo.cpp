@@ -5,6 +5,7 @@
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
+#include "nodes/NodeKinds.h"
 #include "nodes/NodeSimRecords.h"
 
 namespace {
@@ -12,6 +13,13 @@ namespace {
 template <class Record> Record* RecordOf(QuorvaleBasicNode* node) {
     auto* withControls = dynamic_cast<NodeWithExternalControls*>(node);
     return withControls != nullptr ? dynamic_cast<Record*>(withControls->SimulationRecord()) : nullptr;
+}
+
+// The physics-parameters node keeps its physics record beside the force record that every
+// manipulator carries as its simulation record.
+SimPhysicsParamsData* PhysicsRecordOf(QuorvaleBasicNode* node) {
+    auto* physics = dynamic_cast<PhysicsParamsNode*>(node);
+    return physics != nullptr ? &physics->physicsRecord : nullptr;
 }
 
 // A data node's flow record (splitter, override, material and model nodes all carry one).
@@ -62,7 +70,7 @@ std::unique_ptr<SimModelBundleData> ConvertModelBundleToRenderBundle(
     for (const MaterialBundle* material : bundle.materialBundles)
         if (SimMaterialBundleData* render = materialRenderBundle(material))
             out->materials.push_back(render);
-    out->physics_params = RecordOf<SimPhysicsParamsData>(bundle.physicsParamsNode);
+    out->physics_params = PhysicsRecordOf(bundle.physicsParamsNode);
     AppendForceRecords(bundle.nodeArray, out->physics_forces);
     return out;
 }
@@ -73,7 +81,7 @@ std::unique_ptr<SimBundle> ConvertNodeBundleToRenderBundle(
     auto out = std::make_unique<SimBundle>();
     out->emitter = RecordOf<SimEmitterData>(bundle.emitter);
     out->particle = RecordOf<SimParticleData>(bundle.particle);
-    out->physics_params = RecordOf<SimPhysicsParamsData>(bundle.physicsParamsNode);
+    out->physics_params = PhysicsRecordOf(bundle.physicsParamsNode);
     if (out->particle != nullptr && bundle.particle != nullptr) {
         // The list names the bundles of this frame only; the last frame's were freed with it.
         out->particle->modelRenderBundles.clear();
@@ -94,4 +102,25 @@ std::unique_ptr<SimBundle> ConvertNodeBundleToRenderBundle(
             out->data_nodes.push_back(record);
     AppendForceRecords(bundle.downwardManipulators, out->emitter_manipulators);
     return out;
+}
+
+void ConvertBundlesToRenderBundles(const BundleData& data, SimInfo& info) {
+    info.bundles.clear();
+    info.model_bundles.clear();
+    info.material_bundles.clear();
+    for (const MaterialBundle* material : data.materialBundles)
+        info.material_bundles.push_back(ConvertMaterialBundleToRenderBundle(*material));
+    for (const ModelBundle* model : data.modelBundles)
+        info.model_bundles.push_back(
+            ConvertModelBundleToRenderBundle(*model, data.materialBundles, info.material_bundles));
+    for (const NodeBundle* bundle : data.nodeBundles)
+        info.bundles.push_back(ConvertNodeBundleToRenderBundle(*bundle, data.modelBundles, info.model_bundles));
+    for (std::size_t i = 0; i < data.nodeBundles.size(); ++i) {
+        const NodeBundle* parent = data.nodeBundles[i]->parentBundle;
+        if (parent == nullptr)
+            continue;
+        const std::ptrdiff_t at = PositionOf(data.nodeBundles, parent);
+        if (at >= 0)
+            info.bundles[i]->parent = info.bundles[static_cast<std::size_t>(at)].get();
+    }
 }

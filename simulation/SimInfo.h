@@ -232,3 +232,7 @@ std::unique_ptr<SimModelBundleData> ConvertModelBundleToRenderBundle(
 std::unique_ptr<SimBundle> ConvertNodeBundleToRenderBundle(
     const NodeBundle& bundle, const ModelBundleList& model_bundles,
     const std::vector<std::unique_ptr<SimModelBundleData>>& model_render_bundles);
+// Every material, model and node bundle of `data` converted in bundle order into the three lists of
+// `info`, which are replaced; a node render bundle's parent is the render bundle of the first node
+// bundle that is its bundle's parent (none when that bundle is not in the list).
+void ConvertBundlesToRenderBundles(const BundleData& data, SimInfo& info);

@@ -27,7 +27,9 @@
 #include "simulation/caches/cache_ops.h"
 #include "simulation/frame/frame_plan.h"
 #include "simulation/frame/frame_test_seams.h"
+#include "simulation/frame/motion_blur.h"
 #include "simulation/frame/pending_peers.h"
+#include "simulation/maths/quaternion.h"
 #include "simulation/physics/europa_engine.h"
 #include "simulation/physics/physics_loops.h"
 #include "simulation/stepping/generate_particles.h"
@@ -136,14 +138,6 @@ std::int32_t physics_switch(const SimPhysicsParamsData& params) {
     return type->Popup();
 }
 
-// Hamilton product a b of quaternions stored (w, x, y, z).
-void hamilton(const float (&a)[4], const float (&b)[4], float (&out)[4]) {
-    out[0] = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
-    out[1] = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
-    out[2] = a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1];
-    out[3] = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
-}
-
 // Restores the render settings' motion shift when a generation run leaves early.
 class motion_shift_scope {
 public:
@@ -192,7 +186,7 @@ TextureCacheData& add_layer_cache(std::vector<TextureCacheData>& caches, std::in
     entry.frame_rate = settings.frame_rate;
     entry.layer_id = layer_id;
     if (layer_id != 0)
-        FillTextureCacheData(settings.key_info, layer_id, entry, time);
+        FillTextureCacheData(settings.key_info, layer_id, entry, time, settings.frame_rate);
     return entry;
 }
 
@@ -234,9 +228,9 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
                     if (p.shape_kind != 4 || p.discard || !particles::passes_preview_filter(p, settings))
                         continue;
                     p.drawn_as_model = 1;
-                    // The target orientation turns the particle after its own orientation.
+                    // The orientation (target or physics) turns the particle after its own spin.
                     float rotation[4];
-                    hamilton(p.path_orientation, p.orientation, rotation);
+                    store_quaternion(load_quaternion(p.path_orientation) * load_quaternion(p.orientation), rotation);
                     target->draw_model(p.texture_layer, p.position, rotation, p.colour,
                                        static_cast<float>(p.random_value), p.size);
                 }
@@ -447,7 +441,7 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
                 for (std::size_t j = range.first; j < range.second; ++j) {
                     particle_list[j].position = sim_results[k].position;
                     std::copy(std::begin(sim_results[k].orientation), std::end(sim_results[k].orientation),
-                              particle_list[j].orientation);
+                              particle_list[j].path_orientation);
                 }
             }
             ++k;
@@ -459,12 +453,8 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
         !draw_model_instances(info, out_info, depth, particle_list, samples, matrices, sim_time, seams.get()))
         return kCancelled;
 
-    if (scheme.mode == 1) {
-        std::vector<particle_info_sort> unused_start;
-        std::vector<particle_info_sort> unused_end;
-        add_linear_motion_particles(particle_list, unused_start, motion_end_particles, unused_end, scheme.copies,
-                                    matrices.back(), settings);
-    }
+    if (scheme.mode == 1)
+        add_linear_motion_particles(particle_list, motion_end_particles, scheme.copies, matrices.back(), settings);
 
     std::vector<particle_info_sort> sort_records = make_sort_records(particle_list, settings);
 

@@ -11,20 +11,6 @@
 #include "Quorvale_render/raster/quorvale_bitmap.h"
 #include "simulation/SimInfo.h"
 
-void CreateMotionBlurMatrices(SimInfo&, std::vector<render::matrix>& out, SimRenderData& render) {
-    for (const A_Matrix4& m : render.camera_matrices) {
-        render::matrix r;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                r.m[i][j] = static_cast<float>(m.mat[j][i]);
-        out.push_back(r);
-    }
-}
-
-void add_linear_motion_particles(std::vector<particle_info>&, std::vector<particle_info_sort>&,
-                                 std::vector<particle_info>&, std::vector<particle_info_sort>&, int,
-                                 const render::matrix&, SimRenderData&) {}
-
 namespace particles {
 
 thread_manager::thread_manager() = default;

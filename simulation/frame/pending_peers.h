@@ -1,6 +1,6 @@
 #pragma once
 
-// TEMPORARY: declarations of the motion-blur, worker-thread and render-dispatch operations that the
+// TEMPORARY: declarations of the worker-thread and render-dispatch operations that the
 // frame driver calls, until their own headers land. Removed then, with pending_peers.cpp.
 
 #include <cstdint>
@@ -19,11 +19,6 @@ struct SimRenderData;
 namespace particles {
 class z_buffer;
 }
-
-void CreateMotionBlurMatrices(SimInfo& info, std::vector<render::matrix>& out, SimRenderData& render);
-void add_linear_motion_particles(std::vector<particle_info>& particles, std::vector<particle_info_sort>& start_sort,
-                                 std::vector<particle_info>& end_particles, std::vector<particle_info_sort>& end_sort,
-                                 int n, const render::matrix& camera, SimRenderData& render);
 
 namespace particles {
 

@@ -181,6 +181,9 @@ protected:
         r.time = 1.0f;
         r.frame_rate = 25.0f;
         r.camera_matrices = {Camera(0, 0, 0)};
+        r.camera_distance = 1000.0f;
+        r.plane_height = float(kHeight);
+        r.plane_width = float(kWidth);
         pixels.assign(std::size_t(kHeight) * kRowBytes, kPattern);
         r.out_width = kWidth;
         r.out_height = kHeight;

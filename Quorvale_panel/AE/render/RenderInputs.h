@@ -74,25 +74,75 @@ struct Quorvale_Light {
     bool active = false;           // video active at the time
 };
 
-// Texture cache.
-A_Err FillTextureCacheData(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float time);
+// Texture cache. A layer id that is not in the effect's composition, or that names a camera, light,
+// text or shape layer, or a layer without a source, leaves the entry invalid and is no error. A
+// missing host suite throws the suite handler's missing-suite error (516). Whatever an operation makes
+// and does not hand to the entry or the caller is given back before it returns, on every path.
+
+// Finds the layer and records its source item, size, duration and the frame time of `time` (seconds),
+// without rendering; the worlds and views lists grow with empty entries to the number of times.
+A_Err FillTextureCacheData(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float time,
+                           float frame_rate = 0.0f);
+// Every frame time of the layer's source from `start` at `frames_per_second` (at least one time),
+// while a whole frame remains before the source's end; the entry's earlier frames are dropped. The
+// frames are pre-rendered into worlds the entry owns when their estimated size lies below
+// `limit_gb`; otherwise one frame is rendered to learn the frame size and the entry holds no worlds.
 A_Err cacheLayerIdTextureNew(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float start,
                              float frames_per_second, float limit_gb);
-// The world this makes is the caller's (cleanup_cacheLayerIdTextureFrame gives it back).
+// Renders the frame at `time` (seconds) into a world of its own and makes it the entry's only world;
+// the world is the caller's (cleanup_cacheLayerIdTextureFrame gives it back before the next call).
+// Worlds the entry owned are disposed of first. `scale`, when positive, is kept as the entry's frame
+// rate. The frame times stay as they were.
 A_Err cacheLayerIdTextureFrame(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float time,
                                float scale = 0.0f);
+// New render options for the item in the key's pixel kind and downsampling. On failure nothing is
+// left to dispose and `options` is null.
 A_Err prepareRenderOptions(const KeyInfo& key, AEGP_ItemH item, AEGP_RenderOptionsH& options);
+// Renders and checks out the item's frame at `time`: `receipt` owns `world`, and `view` shows its
+// pixels. A receipt that was checked out is handed back in `receipt` even when a later step fails.
 A_Err getWorldForTime(const KeyInfo& key, AEGP_ItemH item, AEGP_RenderOptionsH options,
                       AEGP_FrameReceiptH& receipt, const A_Time& time, AEGP_WorldH& world, PF_LayerDef& view);
+// Give back what they are given, when it is set, and clear the handle.
 A_Err clearRecieptOptions(const KeyInfo& key, AEGP_RenderOptionsH& options);
 A_Err clearReciept(const KeyInfo& key, AEGP_FrameReceiptH& receipt);
+// Disposes of the entry's first world, when there is one, and clears its handle.
 A_Err cleanup_cacheLayerIdTextureFrame(const KeyInfo& key, TextureCacheData& entry);
+// Disposes of every world an entry owns (pre-rendered by cacheLayerIdTextureNew), clearing each
+// handle; the first failure is returned and the remaining worlds are still disposed of.
+A_Err ReleaseOwnedTextureWorlds(const KeyInfo& key, TextureCacheData& entry);
+
+// A world of the world type (1 8-bit, 2 16-bit, 3 float) through the world suite, and a view of
+// its pixels. `colour` (alpha, red, green, blue) is not used. On failure `world` is null.
 A_Err CreateEmptyWorld(PF_InData* in_data, std::int32_t world_type, std::int32_t width, std::int32_t height,
                        const float colour[4], AEGP_WorldH& world, PF_LayerDef& view);
+// The same, then filled: 8-bit worlds as RenderCircleOnBuffer does, 16-bit and float worlds with the
+// colour (alpha, red, green, blue; 16-bit channels clamped to 0..1 before scaling to 32768).
 A_Err CreateWrapAndFillWorld(PF_InData* in_data, std::int32_t world_type, std::int32_t width,
                              std::int32_t height, const float colour[4], AEGP_WorldH& world, PF_LayerDef& view);
+// Sets every pixel of an 8-bit world to alpha 255, red, green and blue 1. Other depths are refused.
+A_Err RenderCircleOnBuffer(PF_InData* in_data, PF_EffectWorld& world);
 
-// Layers and lights; `time` 0 means the effect's current time.
+// Layers and lights. A `time` whose scale is 0 means the effect's current time; any other is a
+// composition time. The caller empties the lists first.
+// Appends one record per 3D null layer of the effect's composition, in composition order.
 A_Err GetLayerGenericData(PF_InData* in_data, std::vector<Quorvale_Layer_generic>& list, const A_Time& time);
+// Fills the record of the 3D layer (never a null) whose id the record holds, at the effect's current
+// time; the record is left as it is when there is none.
 A_Err GetLayerGenericDataById(PF_InData* in_data, Quorvale_Layer_generic& record);
+// Appends one record per light layer, in composition order. A light whose reads fail is left out.
 A_Err GetLightData(PF_InData* in_data, std::vector<Quorvale_Light>& list, const A_Time& time);
+
+// Appends `item` unless the list holds it already; true when appended.
+template <class T> bool AddToStdVectorOnce(std::vector<T*>& list, T* item) {
+    for (T* p : list)
+        if (p == item)
+            return false;
+    list.push_back(item);
+    return true;
+}
+
+// An 8-bit source world into a 16-bit destination (each channel v as trunc(v / 255 x 32768)) and into
+// a float destination (v / 255). Both walk the rows the two worlds share, each row one row-bytes step
+// of its own world after the previous; worlds of other depths or without pixels are refused.
+A_Err convert16To8bpc(const PF_EffectWorld& source, PF_EffectWorld& destination);
+A_Err convert32To8bpc(const PF_EffectWorld& source, PF_EffectWorld& destination);
