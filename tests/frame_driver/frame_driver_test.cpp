@@ -500,6 +500,57 @@ TEST_F(FrameDriver, LinearMotionRunsOnceMoreAShutterLater) {
     EXPECT_EQ(host.status_texts, std::vector<std::string>{"Quorvale: 1 Particles"});
 }
 
+TEST_F(FrameDriver, LinearMotionCopiesReachTheSoftwarePass) {
+    const struct {
+        const char* name;
+        float samples_per_frame;
+        float gain;
+        std::vector<int> drawn; // x of the opaque discs
+        const char* status;
+    } cases[] = {
+        // Two copies, at half way and at the end state, each made opaque by the gain.
+        {"two copies", 2.0f, 100.0f, {5, 15, 25}, "Quorvale: 3 Particles"},
+        // Below one: no copies, the particle keeps its opacity.
+        {"below one", 0.5f, 0.0f, {5}, "Quorvale: 1 Particles"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        host.status_texts.clear();
+        info.bundles.clear();
+        AddBundle();
+        SimRenderData& r = info.render_data;
+        r.motion_blur_on = 1;
+        r.subframe_sample = 0;
+        r.samples_per_frame = c.samples_per_frame;
+        r.motion_blur_gain = c.gain;
+        r.shutter_angle = 180.0f;
+        Emit([](particles::generation_run& run) { run.out.push_back(Disc(run.sample < 0 ? 25 : 5, 8)); });
+        EXPECT_EQ(Run(), 0);
+        for (int x = 5; x <= 25; x += 10) {
+            const bool expected = std::find(c.drawn.begin(), c.drawn.end(), x) != c.drawn.end();
+            EXPECT_EQ(Drawn(x, 8), expected) << x;
+        }
+        EXPECT_EQ(host.status_texts, std::vector<std::string>{c.status});
+    }
+}
+
+TEST_F(FrameDriver, MissingHostSuiteForADepthLayerPassesThrough) {
+    // The tests' host serves no layer suites: the depth layer's look-up reports the missing suite.
+    info.render_data.obstruction_layer = 5;
+    SimBundle& bundle = AddBundle();
+    Emit([](particles::generation_run& run) { run.out.push_back(Disc(5, 5)); });
+    try {
+        Run();
+        ADD_FAILURE() << "no error";
+    } catch (int error) {
+        EXPECT_EQ(error, PF_Err_BAD_CALLBACK_PARAM);
+    }
+    EXPECT_TRUE(Untouched());
+    EXPECT_TRUE(host.status_texts.empty());
+    EXPECT_EQ(bundle.emitter->cachedParams, nullptr);
+}
+
 TEST_F(FrameDriver, MotionShiftIsRestoredWhenTheEndStateRunThrows) {
     info.render_data.motion_blur_on = 1;
     info.render_data.shutter_angle = 180.0f;
