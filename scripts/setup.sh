@@ -7,7 +7,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libboost-thread-dev libboost-system-dev libboost-chrono-dev libboost-date-time-dev
   libbullet-dev libglbinding-dev libpolyclipping-dev libcgal-dev libgmp-dev libmpfr-dev
-  zlib1g-dev libpng-dev libjpeg-dev libcairo2-dev
+  zlib1g-dev libpng-dev libjpeg-dev libcairo2-dev libfreetype-dev
+  fonts-dejavu-core  # the host's text layers are drawn with DejaVu Sans
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev  # the fuzz build: clang and its libFuzzer runtime
 )

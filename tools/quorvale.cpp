@@ -1,5 +1,5 @@
-// quorvale: the command-line host. Loads the plug-ins, opens a project and renders frames to PNG,
-// lists the installed effects, or prints an effect's parameters.
+// quorvale: the command-line host. Loads the plug-ins, opens a project and renders frames to PNG
+// with progress on standard error, lists the installed effects, or prints an effect's parameters.
 #include "host/src/host.h"
 
 #include <cerrno>
@@ -16,16 +16,31 @@
 namespace {
 
 const char* kUsage =
-    "usage: quorvale render PROJECT.json --frames A-B --out DIR [--depth 8|16|32] [--plugins DIR]\n"
+    "usage: quorvale render PROJECT.json --frames A-B --out DIR [--depth 8|16|32] [--downsample X[,Y]]\n"
+    "                       [--threads N] [--quiet] [--status] [--plugins DIR]\n"
     "       quorvale effects [--plugins DIR]\n"
     "       quorvale params MATCH_NAME [--plugins DIR]\n"
     "       quorvale --help\n"
     "\n"
     "render   renders frames A to B (inclusive, 0-based) of the project's first composition to\n"
     "         DIR/frame_NNNN.png: 8-bit PNG for depth 8, 16-bit PNG for 16 and 32.\n"
+    "         While it renders, standard error shows each frame: frame I of N, its time and its\n"
+    "         particle count (from the last status text the frame sent, \"-\" when it sent none):\n"
+    "         one line redrawn on a terminal, else one line a frame.\n"
+    "  --downsample X[,Y]  renders at 1/X of the width and 1/Y of the height (Y = X when left out),\n"
+    "                      whole numbers 1 to 256; effects are told the same factors.\n"
+    "  --threads N         the main effect's render workers, 1 to 256 (sets QUORVALE_RENDER_THREADS\n"
+    "                      for the run); by default one per hardware thread.\n"
+    "  --quiet             no progress on standard error.\n"
+    "  --status            prints every status text a frame sends on standard output:\n"
+    "                      FRAME<TAB>TEXT.\n"
     "effects  lists the installed effects: match name, name, category, version (and \"obsolete\").\n"
     "params   lists an effect's parameters: INDEX<TAB>NAME<TAB>TYPE<TAB>DEFAULT.\n"
     "Plug-ins are found in --plugins DIR, else $QUORVALE_PLUGIN_DIR, else ../plugins beside the binary.\n";
+
+// The main effect's worker count, read when its render starts.
+constexpr const char* kThreadsVariable = "QUORVALE_RENDER_THREADS";
+constexpr long kMaxThreads = 256;
 
 // A one-line error for stderr; exit code 1 for bad input, 2 for bad usage. Thrown, so the host shuts
 // the plug-ins down on the way out.
@@ -72,8 +87,9 @@ void loadPlugins(host::Host& h, const std::string& folder) {
         std::fprintf(stderr, "quorvale: warning: %s\n", err.c_str());
 }
 
+// A whole number 0 to INT_MAX in decimal digits only (no sign, no blanks).
 bool parseInt(const std::string& s, long& out) {
-    if (s.empty())
+    if (s.empty() || s[0] < '0' || s[0] > '9')
         return false;
     char* end = nullptr;
     errno = 0;
@@ -196,8 +212,78 @@ int cmdParams(const std::string& folder, const std::string& match) {
     return 0;
 }
 
-int cmdRender(const std::string& folder, const std::string& project, const std::string& frames,
-              const std::string& out_dir, int depth) {
+// The particle count of a status text "Quorvale: <n> Particles", or "-" for any other text.
+std::string particleCount(const std::string& text) {
+    static const std::string head = "Quorvale: ", tail = " Particles";
+    if (text.size() <= head.size() + tail.size() || text.compare(0, head.size(), head) != 0 ||
+        text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+        return "-";
+    const std::string number = text.substr(head.size(), text.size() - head.size() - tail.size());
+    long n = 0;
+    return parseInt(number, n) ? std::to_string(n) : "-";
+}
+
+// Progress on standard error: one line redrawn in place on a terminal, else one line a frame.
+class Progress {
+public:
+    Progress(bool quiet, bool terminal) : quiet_(quiet), terminal_(terminal) {}
+
+    // Before a frame renders (shown on a terminal only).
+    void rendering(long i, long n, double time) {
+        if (!quiet_ && terminal_)
+            draw(line(i, n, time) + ", rendering");
+    }
+    // After it rendered, with its particle count.
+    void rendered(long i, long n, double time, const std::string& particles) {
+        if (quiet_)
+            return;
+        const std::string text = line(i, n, time) + ", particles " + particles;
+        if (terminal_)
+            draw(text);
+        else
+            std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    // Ends a redrawn line, before an error or the closing line.
+    void close() {
+        if (drawn_)
+            std::fputc('\n', stderr);
+        drawn_ = 0;
+    }
+    void done(long frames, const std::string& out_dir) {
+        close();
+        if (!quiet_)
+            std::fprintf(stderr, "quorvale: rendered %ld frame%s to %s\n", frames, frames == 1 ? "" : "s",
+                         out_dir.c_str());
+    }
+
+private:
+    static std::string line(long i, long n, double time) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "quorvale: frame %ld of %ld, time %.3f s", i, n, time);
+        return buf;
+    }
+    void draw(const std::string& text) {
+        // Spaces cover what is left of a longer line before.
+        const size_t pad = drawn_ > text.size() ? drawn_ - text.size() : 0;
+        std::fprintf(stderr, "\r%s%*s", text.c_str(), int(pad), "");
+        std::fflush(stderr);
+        drawn_ = text.size();
+    }
+
+    bool quiet_, terminal_;
+    size_t drawn_ = 0; // length of the line on the terminal, 0 = none
+};
+
+struct RenderOptions {
+    std::string frames, out_dir;
+    int depth = 0;
+    host::Downsample downsample;
+    bool quiet = false, status = false;
+};
+
+int cmdRender(const std::string& folder, const std::string& project, const RenderOptions& o) {
+    const std::string& frames = o.frames;
+    const std::string& out_dir = o.out_dir;
     // Arguments first, before anything is loaded.
     long a = 0, b = 0;
     size_t dash = frames.find('-');
@@ -219,8 +305,9 @@ int cmdRender(const std::string& folder, const std::string& project, const std::
     host::Comp* comp = h.firstComp();
     if (!comp)
         fail(project, "no composition");
-    if (depth)
-        h.project().bit_depth = depth;
+    if (o.depth)
+        h.project().bit_depth = o.depth;
+    h.renderer().setDownsample(o.downsample.x, o.downsample.y); // checked when it was read
     // The frame count, range-checked before it becomes a whole number.
     const double frames_in_comp = std::round(comp->item->duration * comp->fps);
     if (!(frames_in_comp >= 0 && frames_in_comp <= double(INT_MAX)))
@@ -233,33 +320,51 @@ int cmdRender(const std::string& folder, const std::string& project, const std::
     std::filesystem::create_directories(out_dir, ec);
     if (ec || !std::filesystem::is_directory(out_dir))
         fail(out_dir, "cannot create the output folder");
-    bool tty = isatty(STDERR_FILENO);
+    Progress progress(o.quiet, isatty(STDERR_FILENO));
+    const long n = b - a + 1;
     for (long f = a; f <= b; ++f) {
-        if (tty)
-            std::fprintf(stderr, "\rquorvale: rendering frame %ld (%ld of %ld)", f, f - a + 1, b - a + 1);
+        const long i = f - a + 1;
+        const double time = double(f) / comp->fps;
+        progress.rendering(i, n, time);
+        h.status_texts.clear(); // what this frame sends
         host::Image img;
-        if (PF_Err rerr = h.renderFrame(*comp, double(f) / comp->fps, img)) {
-            if (tty)
-                std::fprintf(stderr, "\n");
+        if (PF_Err rerr = h.renderFrame(*comp, time, img)) {
+            progress.close();
             const std::string& why = h.renderer().lastError();
             fail("render", "frame " + std::to_string(f) + ": " +
                                (rerr == PF_Interrupt_CANCEL ? std::string("cancelled")
                                 : !why.empty()              ? why
                                                             : "failed (error " + std::to_string(rerr) + ")"));
         }
+        if (o.status) {
+            for (const std::string& text : h.status_texts)
+                std::printf("%ld\t%s\n", f, text.c_str());
+            std::fflush(stdout);
+        }
+        progress.rendered(i, n, time, h.status_texts.empty() ? "-" : particleCount(h.status_texts.back()));
         char name[32];
         std::snprintf(name, sizeof name, "frame_%04ld.png", f);
         std::string werr;
         if (!host::writePng((std::filesystem::path(out_dir) / name).string(), img, &werr)) {
-            if (tty)
-                std::fprintf(stderr, "\n");
+            progress.close();
             fail(out_dir, werr);
         }
     }
-    if (tty)
-        std::fprintf(stderr, "\rquorvale: rendered %ld frame%s to %s\n", b - a + 1, b > a ? "s" : "",
-                     out_dir.c_str());
+    progress.done(n, out_dir);
     return 0;
+}
+
+// "X" or "X,Y": whole factors 1 to the host's largest.
+host::Downsample parseDownsample(const std::string& text) {
+    const size_t comma = text.find(',');
+    long x = 0, y = 0;
+    bool ok = comma == std::string::npos
+                  ? parseInt(text, x) && (y = x, true)
+                  : parseInt(text.substr(0, comma), x) && parseInt(text.substr(comma + 1), y);
+    if (!ok || x < 1 || y < 1 || x > host::kMaxDownsample || y > host::kMaxDownsample)
+        fail("--downsample " + text,
+             "expected X or X,Y with whole numbers from 1 to " + std::to_string(host::kMaxDownsample), 2);
+    return host::Downsample{int(x), int(y)};
 }
 
 } // namespace
@@ -270,8 +375,8 @@ static int run(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::string plugins, frames, out;
-    int depth = 0;
+    std::string plugins, threads;
+    RenderOptions render;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& s = args[i];
@@ -286,20 +391,35 @@ static int run(int argc, char** argv) {
         } else if (s == "--plugins") {
             plugins = value("--plugins");
         } else if (s == "--frames") {
-            frames = value("--frames");
+            render.frames = value("--frames");
         } else if (s == "--out") {
-            out = value("--out");
+            render.out_dir = value("--out");
         } else if (s == "--depth") {
             std::string d = value("--depth");
             if (d != "8" && d != "16" && d != "32")
                 fail("--depth " + d, "must be 8, 16 or 32", 2);
-            depth = std::atoi(d.c_str());
+            render.depth = std::atoi(d.c_str());
+        } else if (s == "--downsample") {
+            render.downsample = parseDownsample(value("--downsample"));
+        } else if (s == "--threads") {
+            threads = value("--threads");
+            long n = 0;
+            if (!parseInt(threads, n) || n < 1 || n > kMaxThreads)
+                fail("--threads " + threads, "expected a whole number from 1 to " + std::to_string(kMaxThreads), 2);
+            threads = std::to_string(n);
+        } else if (s == "--quiet") {
+            render.quiet = true;
+        } else if (s == "--status") {
+            render.status = true;
         } else if (s.rfind("--", 0) == 0) {
             fail(s, "unknown option", 2);
         } else {
             positional.push_back(s);
         }
     }
+    // Before any plug-in is loaded, so it reads the count the run asks for.
+    if (!threads.empty() && setenv(kThreadsVariable, threads.c_str(), 1) != 0)
+        fail("--threads " + threads, std::string("cannot set ") + kThreadsVariable, 1);
     std::string cmd = positional.empty() ? "" : positional[0];
     std::string folder = pluginFolder(plugins, argv[0]);
     if (cmd == "effects" && positional.size() == 1)
@@ -307,11 +427,11 @@ static int run(int argc, char** argv) {
     if (cmd == "params" && positional.size() == 2)
         return cmdParams(folder, positional[1]);
     if (cmd == "render" && positional.size() == 2) {
-        if (frames.empty())
+        if (render.frames.empty())
             fail("render", "--frames A-B is required", 2);
-        if (out.empty())
+        if (render.out_dir.empty())
             fail("render", "--out DIR is required", 2);
-        return cmdRender(folder, positional[1], frames, out, depth);
+        return cmdRender(folder, positional[1], render);
     }
     fail(cmd.empty() ? "usage" : cmd, "bad command line (see quorvale --help)", 2);
 }

@@ -86,7 +86,11 @@ void CommandDispatch::fillInData(PF_InData& in, Plugin& p, EffectInstance* e, do
     in.global_data = p.global_data;
     in.sequence_data = e ? e->sequence_data : nullptr;
     in.in_flags = host_.project().render_only ? PF_InFlag_PROJECT_IS_RENDER_ONLY : 0;
-    in.downsample_x = in.downsample_y = PF_RationalScale{1, 1};
+    // A render's own resolution while one runs on this thread, else the host's.
+    const Downsample ds =
+        Renderer::render_context ? Renderer::render_context->downsample : host_.renderer().downsample();
+    in.downsample_x = PF_RationalScale{1, A_u_long(ds.x)};
+    in.downsample_y = PF_RationalScale{1, A_u_long(ds.y)};
     in.pixel_aspect_ratio = PF_RationalScale{1, 1};
     in.shutter_angle = INT2FIX(180);
     Comp* comp = e && e->layer ? e->layer->comp : nullptr;

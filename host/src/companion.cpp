@@ -105,7 +105,7 @@ A_Err f35(const A_long* id) { return rec(35, id ? std::to_string(*id) : "null");
 A_Err f36() { return rec(36); }
 A_Err f37(const A_char* text) {
     std::string t = text ? std::string(text, strnlen(text, QRV_STATUS_TEXT_MAX)) : "";
-    H().status_texts.push_back(t);
+    H().recordStatusText(t);
     return rec(37, t);
 }
 

@@ -63,6 +63,11 @@ void Host::recordError(const std::string& text) {
     errors.push_back(text);
 }
 
+void Host::recordStatusText(const std::string& text) {
+    std::lock_guard lock(record_mutex_);
+    status_texts.push_back(text);
+}
+
 size_t Host::countCalls(const std::string& name) const {
     std::lock_guard lock(record_mutex_);
     return size_t(std::count_if(calls.begin(), calls.end(), [&](const CallRecord& r) { return r.name == name; }));

@@ -105,6 +105,11 @@ public:
     Layer* addFootageLayer(Comp& comp, const std::string& path, std::string* error) {
         return model_.addFootageLayer(comp, path, error);
     }
+    // A layer showing another composition (see ProjectModel::addCompLayer); null with `error` when
+    // the item is no composition or would contain `comp`.
+    Layer* addCompLayer(Comp& comp, Item& source, std::string* error = nullptr) {
+        return model_.addCompLayer(comp, source, error);
+    }
     Layer* addLayer(Comp& comp, AEGP_ObjectType type, const std::string& name) {
         return model_.addLayer(comp, type, name);
     }
@@ -246,6 +251,8 @@ public:
     void record(const std::string& name, const std::string& args = "");
     // Appends to errors under the recording lock (entries may run on other threads).
     void recordError(const std::string& text);
+    // Appends a companion status text (fn 37) to status_texts under the recording lock.
+    void recordStatusText(const std::string& text);
     std::vector<CallRecord> calls;    // every suite and companion call
     std::vector<std::string> scripts; // every script text
     std::vector<std::string> alerts;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 namespace host {
 
@@ -194,6 +195,11 @@ Layer* activeCamera(Comp* comp, double comp_time) {
     return nullptr;
 }
 
+double defaultCameraDistance(const Comp& comp) {
+    const double w = comp.item ? comp.item->width : 0;
+    return w * 0.5 / std::tan(39.6 * M_PI / 360.0);
+}
+
 std::unique_ptr<Layer> makeLayer(Comp& comp, AEGP_ObjectType type, const std::string& name) {
     auto l = std::make_unique<Layer>();
     l->id = comp.next_layer_id++;
@@ -221,7 +227,7 @@ std::unique_ptr<Layer> makeLayer(Comp& comp, AEGP_ObjectType type, const std::st
     add(AEGP_LayerStream_OPACITY, AEGP_StreamType_OneD, "Opacity", {100, 0, 0, 0});
     if (type == AEGP_ObjectType_CAMERA) {
         // A new camera sits where the comp's default camera is: the zoom in front of the centre.
-        const double zoom = w * 0.5 / std::tan(39.6 * M_PI / 360.0);
+        const double zoom = defaultCameraDistance(comp);
         l->stream(AEGP_LayerStream_POSITION)->value.v = {w / 2, h / 2, -zoom, 0};
         add(AEGP_LayerStream_ZOOM, AEGP_StreamType_OneD, "Zoom", {zoom, 0, 0, 0});
         add(AEGP_LayerStream_DEPTH_OF_FIELD, AEGP_StreamType_OneD, "Depth of Field", {0, 0, 0, 0});
@@ -245,6 +251,24 @@ std::unique_ptr<Layer> makeLayer(Comp& comp, AEGP_ObjectType type, const std::st
     return l;
 }
 
+bool nestsComp(const Comp& outer, const Comp& inner) {
+    // Each comp walked once, so a cycle already in the project still ends.
+    std::vector<const Comp*> todo{&outer};
+    std::unordered_set<const Comp*> seen;
+    while (!todo.empty()) {
+        const Comp* c = todo.back();
+        todo.pop_back();
+        if (c == &inner)
+            return true;
+        if (!seen.insert(c).second)
+            continue;
+        for (auto& l : c->layers)
+            if (l->source && l->source->comp)
+                todo.push_back(l->source->comp.get());
+    }
+    return false;
+}
+
 std::unique_ptr<Layer> copyLayer(const Layer& src, Comp& comp) {
     auto l = std::make_unique<Layer>();
     l->id = src.id;
@@ -260,6 +284,7 @@ std::unique_ptr<Layer> copyLayer(const Layer& src, Comp& comp) {
         l->masks.push_back(std::make_unique<Mask>(*m));
     l->text = src.text;
     l->text_size = src.text_size;
+    l->text_colour = src.text_colour;
     l->light_type = src.light_type;
     l->camera_type = src.camera_type;
     l->film_units = src.film_units;

@@ -101,7 +101,8 @@ struct Layer {
     std::vector<std::unique_ptr<Mask>> masks;
     std::vector<std::unique_ptr<EffectInstance>> effects;
     std::string text;
-    double text_size = 48;
+    double text_size = 48;                      // pixels per em
+    std::array<double, 4> text_colour{1, 1, 1, 1}; // ARGB 0..1
     AEGP_LightType light_type = AEGP_LightType_POINT;
     AEGP_CameraType camera_type = AEGP_CameraType_PERSPECTIVE;
     AEGP_FilmSizeUnits film_units = AEGP_FilmSizeUnits_HORIZONTAL;
@@ -171,8 +172,16 @@ A_Matrix4 layerToWorld(const Layer& layer, double comp_time);
 // and whose time span [in point, in point + duration) holds the time; null = the default camera.
 Layer* activeCamera(Comp* comp, double comp_time);
 
+// The default camera's distance to the image plane: width / 2 / tan(19.8°), a 39.6° view across the
+// comp's width. The default camera sits at (width / 2, height / 2, -distance).
+double defaultCameraDistance(const Comp& comp);
+
 // A new layer with its default transform streams.
 std::unique_ptr<Layer> makeLayer(Comp& comp, AEGP_ObjectType type, const std::string& name);
+
+// Whether `outer` is `inner` or holds it, through layers whose source is a composition, at any depth.
+// A layer whose source is `source` may go into `comp` only when source does not nest comp.
+bool nestsComp(const Comp& outer, const Comp& inner);
 
 // A copy of a layer for another comp: everything but its effects; the parent is left null.
 std::unique_ptr<Layer> copyLayer(const Layer& src, Comp& comp);

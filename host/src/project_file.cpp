@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +42,8 @@ const char* layerKind(const Layer& l) {
     }
     if (l.flags & AEGP_LayerFlag_NULL_LAYER)
         return "null";
+    if (l.source && l.source->comp)
+        return "comp";
     if (l.source && l.source->footage)
         return l.source->footage->signature == AEGP_FOOTAGE_SIGNATURE_SOLID ? "solid" : "footage";
     return "null";
@@ -269,6 +272,41 @@ void readNumericStream(const Json& js, Stream& s, double max_time, const std::st
     settleKeys(s.keys, [](Value&) {});
 }
 
+// A composition a layer shows, by its place in the file's list, and where that layer is.
+struct Shown {
+    size_t comp;
+    std::string where;
+};
+
+// Refuses the first layer found that would put a composition inside itself, at any depth: one walk
+// over the compositions and what their layers show.
+void refuseNesting(const std::vector<std::vector<Shown>>& shows) {
+    enum : uint8_t { kNew, kOpen, kDone };
+    std::vector<uint8_t> state(shows.size(), kNew);
+    std::vector<std::pair<size_t, size_t>> stack; // composition, next of its layers
+    for (size_t root = 0; root < shows.size(); ++root) {
+        if (state[root] != kNew)
+            continue;
+        state[root] = kOpen;
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            auto& [c, next] = stack.back();
+            if (next == shows[c].size()) {
+                state[c] = kDone;
+                stack.pop_back();
+                continue;
+            }
+            const Shown& s = shows[c][next++];
+            if (state[s.comp] == kOpen)
+                bad(s.where, "composition " + std::to_string(c) + " would contain itself");
+            if (state[s.comp] == kNew) {
+                state[s.comp] = kOpen;
+                stack.push_back({s.comp, 0});
+            }
+        }
+    }
+}
+
 constexpr A_long kSavedMaskStreams[] = {AEGP_MaskStream_OPACITY, AEGP_MaskStream_FEATHER,
                                         AEGP_MaskStream_EXPANSION};
 
@@ -280,6 +318,11 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
     root["version"] = kFormatVersion;
     root["bit_depth"] = project_.bit_depth;
     Json comps = Json::array();
+    // A layer names the composition it shows by its place in the list.
+    std::vector<const Item*> comp_items;
+    for (auto& item : project_.items)
+        if (item->comp)
+            comp_items.push_back(item.get());
     for (auto& item : project_.items) {
         if (!item->comp)
             continue;
@@ -324,9 +367,16 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                     jl["path"] = f.path;
                 }
             }
+            if (l.source && l.source->comp)
+                jl["composition"] =
+                    int(std::find(comp_items.begin(), comp_items.end(), l.source) - comp_items.begin());
             if (l.object_type == AEGP_ObjectType_TEXT) {
                 jl["text"] = l.text;
                 jl["text_size"] = l.text_size;
+                Json col = Json::array();
+                for (double v : {l.text_colour[1], l.text_colour[2], l.text_colour[3], l.text_colour[0]})
+                    col.push(v);
+                jl["text_color"] = std::move(col);
             }
             Json transform = Json::object();
             for (auto& [sel, s] : l.streams)
@@ -485,6 +535,9 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
         const std::vector<Json>* comps = objects(root, "compositions", "");
         if (!comps || comps->empty())
             bad("compositions", "no compositions");
+        // The compositions each one shows through its layers, by place in the list, with the place of
+        // each layer in the file.
+        std::vector<std::vector<Shown>> shows(comps->size());
         for (size_t c = 0; c < comps->size(); ++c) {
             std::string cwhere = at("compositions", c);
             const std::vector<Json>* layers = objects((*comps)[c], "layers", cwhere);
@@ -492,6 +545,12 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                 const Json& jl = (*layers)[li];
                 std::string lwhere = at(at(cwhere, "layers"), li);
                 std::string type = str(jl, "type", "solid", lwhere);
+                if (type == "comp") {
+                    if (!jl.has("composition"))
+                        bad(lwhere, "no \"composition\"");
+                    const A_long shown = whole(jl, "composition", 0, 0, A_long(comps->size()) - 1, lwhere);
+                    shows[c].push_back(Shown{size_t(shown), at(lwhere, "composition")});
+                }
                 const std::vector<Json>* effects = objects(jl, "effects", lwhere);
                 if (!effects)
                     continue;
@@ -507,6 +566,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                 }
             }
         }
+        refuseNesting(shows);
     } catch (const FileError& e) {
         if (error)
             *error = path + ": " + e.what();
@@ -518,6 +578,8 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
     try {
         project_.bit_depth = whole(root, "bit_depth", 8, 8, 32, "");
         const std::vector<Json>& comps = root.find("compositions")->items();
+        // Every composition first, so a layer may show one later in the list.
+        std::vector<Item*> made;
         for (size_t ci = 0; ci < comps.size(); ++ci) {
             const Json& jc = comps[ci];
             const std::string where = at("compositions", ci);
@@ -543,6 +605,16 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
             }
             if (const Json* bgj = member(jc, "background", Json::Type::Array, where))
                 comp.bg = colour(*bgj, at(where, "background"));
+            made.push_back(item);
+        }
+        for (size_t ci = 0; ci < comps.size(); ++ci) {
+            const Json& jc = comps[ci];
+            const std::string where = at("compositions", ci);
+            Item* item = made[ci];
+            Comp& comp = *item->comp;
+            const A_long w = item->width, h = item->height;
+            const double max_time = double(INT32_MAX) / double(timeScaleOf(comp.fps));
+            const double dur = item->duration;
             const std::vector<Json>* layers = objects(jc, "layers", where);
             if (!layers)
                 continue;
@@ -586,10 +658,18 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     l = addLayer(comp, AEGP_ObjectType_CAMERA, lname.empty() ? "Camera" : lname);
                 } else if (type == "light") {
                     l = addLayer(comp, AEGP_ObjectType_LIGHT, lname.empty() ? "Light" : lname);
+                } else if (type == "comp") {
+                    // Checked above: in the list, and no composition inside itself.
+                    Item& shown = *made[size_t(whole(jl, "composition", 0, 0, A_long(made.size()) - 1, lwhere))];
+                    l = placeCompLayer(comp, shown);
+                    if (!lname.empty())
+                        l->name = lname;
                 } else if (type == "text") {
                     l = addLayer(comp, AEGP_ObjectType_TEXT, lname.empty() ? "Text" : lname);
                     l->text = str(jl, "text", "", lwhere);
                     l->text_size = num(jl, "text_size", 48, 0, 100000, lwhere);
+                    if (const Json* cj = member(jl, "text_color", Json::Type::Array, lwhere))
+                        l->text_colour = colour(*cj, at(lwhere, "text_color"));
                 } else {
                     bad(at(lwhere, "type"), "unknown layer type " + quoted(type));
                 }

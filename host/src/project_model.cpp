@@ -126,6 +126,28 @@ Layer* ProjectModel::addFootageLayer(Comp& comp, const std::string& path, std::s
     return l;
 }
 
+Layer* ProjectModel::addCompLayer(Comp& comp, Item& source, std::string* error) {
+    if (!source.comp) {
+        if (error)
+            *error = "\"" + source.name + "\" is no composition";
+        return nullptr;
+    }
+    if (nestsComp(*source.comp, comp)) {
+        if (error)
+            *error = "\"" + source.name + "\" would contain itself";
+        return nullptr;
+    }
+    return placeCompLayer(comp, source);
+}
+
+Layer* ProjectModel::placeCompLayer(Comp& comp, Item& source) {
+    Layer* l = addLayer(comp, AEGP_ObjectType_AV, source.name);
+    l->source = &source;
+    l->duration = source.duration;
+    l->stream(AEGP_LayerStream_ANCHORPOINT)->value.v = {source.width / 2.0, source.height / 2.0, 0, 0};
+    return l;
+}
+
 std::string ProjectModel::duplicateName(const std::string& name) const {
     size_t digits = name.size();
     while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')

@@ -28,6 +28,12 @@ public:
                     A_long h);
     // Footage from a PNG or JPEG file; null with error on failure.
     Layer* addFootageLayer(Comp& comp, const std::string& path, std::string* error);
+    // A layer showing a composition item on top of `comp`, named after it, as long as it: null, with
+    // `error` saying why, when the item is no composition or holds `comp` (at any depth).
+    Layer* addCompLayer(Comp& comp, Item& source, std::string* error);
+    // The same without the checks, for a source already known to be a composition that does not
+    // hold `comp` (a project file checked as a whole).
+    Layer* placeCompLayer(Comp& comp, Item& source);
     // A new layer on top; a change of the open undo group, if one is open.
     Layer* addLayer(Comp& comp, AEGP_ObjectType type, const std::string& name);
     // A new mask last on the layer, named "Mask <n>".

@@ -1,8 +1,10 @@
-// Frame rendering: each layer's source in the project depth, its active effects through smart
-// pre-render and smart render on a render thread, then the layers composited bottom to top.
+// Frame rendering: each layer's source in the project depth at the render's downsample (a solid,
+// footage, text, or a composition rendered in turn), its active effects through smart pre-render and
+// smart render on a render thread, then the layers composited bottom to top.
 #include "host/src/renderer.h"
 
 #include "host/src/host.h"
+#include "host/src/text_layer.h"
 #include "host/src/world_ops.h"
 
 #include <algorithm>
@@ -63,32 +65,6 @@ PF_Err checkoutOutput(PF_ProgPtr ref, PF_EffectWorld** out) {
 PF_PreRenderCallbacks kPreCallbacks = {checkoutLayer, guidMix};
 PF_SmartRenderCallbacks kSmartCallbacks = {checkoutPixels, checkinPixels, checkoutOutput};
 
-// The layer's source picture at its own size, in depth d.
-void sourceImage(Renderer& r, const Layer& layer, int depth, Image& out) {
-    const Item* src = layer.source;
-    if (!src || !src->footage) {
-        out.release();
-        out.depth = depth;
-        return;
-    }
-    r.allocate(out, src->width, src->height, depth);
-    const Footage& f = *src->footage;
-    if (f.signature == AEGP_FOOTAGE_SIGNATURE_SOLID) {
-        float c[4] = {float(f.colour[0]), float(f.colour[1]), float(f.colour[2]), float(f.colour[3])};
-        PF_EffectWorld w = out.world();
-        worldFill(&w, c, nullptr);
-        return;
-    }
-    if (!f.decoded)
-        return;
-    for (int y = 0; y < out.height && y < f.height; ++y)
-        for (int x = 0; x < out.width && x < f.width; ++x) {
-            const uint8_t* p = &f.argb[(size_t(y) * size_t(f.width) + size_t(x)) * 4];
-            float c[4] = {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
-            out.set(x, y, c);
-        }
-}
-
 // Sets the smart callbacks' context for the calling thread while it lives.
 struct ContextScope {
     explicit ContextScope(Renderer::RenderContext* ctx) { Renderer::render_context = ctx; }
@@ -117,55 +93,189 @@ struct PreRenderData {
     }
 };
 
-// Source and effects of one layer; runs on the render thread.
-PF_Err renderLayerImage(Host& h, Layer& layer, double time, int depth, Image& img) {
-    Renderer& r = h.renderer();
-    sourceImage(r, layer, depth, img);
-    if (img.width == 0)
-        return PF_Err_NONE;
-    // Each active effect in order; the output of one is the input of the next.
-    for (auto& e : layer.effects) {
-        if (!(e->flags & AEGP_EffectFlags_ACTIVE))
-            continue;
-        Image output;
-        r.allocate(output, img.width, img.height, depth);
-        Renderer::RenderContext ctx;
-        ctx.input = &img;
-        ctx.output = &output;
-        ctx.in_world = img.world();
-        ctx.out_world = output.world();
-        ctx.time = time;
-        PF_Err err;
-        {
-            ContextScope scope(&ctx);
-            PF_RenderRequest req{};
-            req.rect = PF_LRect{0, 0, img.width, img.height};
-            req.channel_mask = PF_ChannelMask_ARGB;
-            PF_PreRenderInput pin{req, A_short(depth), 0, 0};
-            PF_PreRenderOutput pout{};
-            PreRenderData pre_data{h, *e, pout};
-            PF_PreRenderExtra pre{&pin, &pout, &kPreCallbacks};
-            err = h.dispatch().cmdSmartPreRender(*e, pre, time);
-            if (!err) {
-                PF_SmartRenderInput sin{req, A_short(depth), 0, pout.pre_render_data, 0};
-                PF_SmartRenderExtra smart{&sin, &kSmartCallbacks};
-                err = h.dispatch().cmdSmartRender(*e, smart, time);
-            }
-        }
-        if (err)
-            return err;
-        img = std::move(output);
-    }
-    return PF_Err_NONE;
-}
-
-bool layerVisible(const Layer& layer, double time) {
-    return (layer.flags & AEGP_LayerFlag_VIDEO_ACTIVE) && !(layer.flags & AEGP_LayerFlag_NULL_LAYER) && layer.source &&
-           time >= layer.in_point && time < layer.in_point + layer.duration;
-}
-
 // A layer's placement in the frame, in whole pixels, kept far inside int.
 int placement(double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); }
+
+// Compositions nest at most this deep in one frame.
+constexpr int kMaxCompNesting = 64;
+
+// One frame's rendering on the render thread, in one depth and at one downsample: layers' sources
+// (solids, footage, text, compositions), their effects and the compositing. Keeps the compositions
+// being rendered, so one that would contain itself is refused.
+class FrameRender {
+public:
+    FrameRender(Host& h, int depth, Downsample ds) : h_(h), r_(h.renderer()), depth_(depth), ds_(ds) {}
+
+    // The layer's source with its active effects in order, at `time` of the layer's composition.
+    PF_Err layer(Layer& layer, double time, Image& img) {
+        if (PF_Err err = source(layer, time, img))
+            return err;
+        if (img.width == 0)
+            return PF_Err_NONE;
+        // Each active effect in order; the output of one is the input of the next.
+        for (auto& e : layer.effects) {
+            if (!(e->flags & AEGP_EffectFlags_ACTIVE))
+                continue;
+            Image output;
+            r_.allocate(output, img.width, img.height, depth_);
+            Renderer::RenderContext ctx;
+            ctx.input = &img;
+            ctx.output = &output;
+            ctx.in_world = img.world();
+            ctx.out_world = output.world();
+            ctx.time = time;
+            ctx.downsample = ds_;
+            PF_Err err;
+            {
+                ContextScope scope(&ctx);
+                PF_RenderRequest req{};
+                req.rect = PF_LRect{0, 0, img.width, img.height};
+                req.channel_mask = PF_ChannelMask_ARGB;
+                PF_PreRenderInput pin{req, A_short(depth_), 0, 0};
+                PF_PreRenderOutput pout{};
+                PreRenderData pre_data{h_, *e, pout};
+                PF_PreRenderExtra pre{&pin, &pout, &kPreCallbacks};
+                err = h_.dispatch().cmdSmartPreRender(*e, pre, time);
+                if (!err) {
+                    PF_SmartRenderInput sin{req, A_short(depth_), 0, pout.pre_render_data, 0};
+                    PF_SmartRenderExtra smart{&sin, &kSmartCallbacks};
+                    err = h_.dispatch().cmdSmartRender(*e, smart, time);
+                }
+            }
+            if (err)
+                return err;
+            img = std::move(output);
+        }
+        return PF_Err_NONE;
+    }
+
+    // The comp's visible layers composited bottom to top over its background, or over transparent
+    // black when `background` is false (a composition inside another).
+    PF_Err comp(Comp& comp, double time, bool background, Image& frame) {
+        if (std::find(open_.begin(), open_.end(), &comp) != open_.end())
+            throw RenderRefusal("composition \"" + comp.item->name + "\" contains itself");
+        if (open_.size() >= size_t(kMaxCompNesting))
+            throw RenderRefusal("compositions nest more than " + std::to_string(kMaxCompNesting) + " deep");
+        open_.push_back(&comp);
+        PF_Err err = composite(comp, time, background, frame);
+        open_.pop_back();
+        return err;
+    }
+
+private:
+    static bool visible(const Layer& layer, double time) {
+        return (layer.flags & AEGP_LayerFlag_VIDEO_ACTIVE) && !(layer.flags & AEGP_LayerFlag_NULL_LAYER) &&
+               (layer.source || layer.object_type == AEGP_ObjectType_TEXT) && time >= layer.in_point &&
+               time < layer.in_point + layer.duration;
+    }
+
+    PF_Err composite(Comp& comp, double time, bool background, Image& out) {
+        Image frame;
+        r_.allocate(frame, downsampled(comp.item->width, ds_.x), downsampled(comp.item->height, ds_.y), depth_);
+        if (background) {
+            float bg[4] = {float(comp.bg[0]), float(comp.bg[1]), float(comp.bg[2]), float(comp.bg[3])};
+            PF_EffectWorld fw = frame.world();
+            worldFill(&fw, bg, nullptr);
+        }
+        for (auto it = comp.layers.rbegin(); it != comp.layers.rend(); ++it) {
+            Layer& layer = **it;
+            if (!visible(layer, time))
+                continue;
+            Image img;
+            if (PF_Err err = this->layer(layer, time, img))
+                return err;
+            if (img.width == 0)
+                continue;
+            // Composite: 2D placement by position minus anchor, opacity, straight alpha over.
+            Value pos = interpolateNumbers(*layer.stream(AEGP_LayerStream_POSITION), time - layer.in_point);
+            Value anchor = interpolateNumbers(*layer.stream(AEGP_LayerStream_ANCHORPOINT), time - layer.in_point);
+            double opacity = interpolateNumbers(*layer.stream(AEGP_LayerStream_OPACITY), time - layer.in_point).v[0] / 100;
+            int ox = placement((pos.v[0] - anchor.v[0]) / ds_.x), oy = placement((pos.v[1] - anchor.v[1]) / ds_.y);
+            for (int y = 0; y < img.height; ++y) {
+                int fy = y + oy;
+                if (fy < 0 || fy >= frame.height)
+                    continue;
+                for (int x = 0; x < img.width; ++x) {
+                    int fx = x + ox;
+                    if (fx < 0 || fx >= frame.width)
+                        continue;
+                    float s[4], d[4], o[4];
+                    img.get(x, y, s);
+                    frame.get(fx, fy, d);
+                    float sa = std::clamp(s[0], 0.f, 1.f) * float(opacity);
+                    float oa = sa + d[0] * (1 - sa);
+                    o[0] = oa;
+                    for (int k = 1; k < 4; ++k)
+                        o[k] = oa > 0 ? (s[k] * sa + d[k] * d[0] * (1 - sa)) / oa : 0;
+                    frame.set(fx, fy, o);
+                }
+            }
+        }
+        out = std::move(frame);
+        return PF_Err_NONE;
+    }
+
+    // The layer's source picture at its own size (at the downsample); empty for a layer without one.
+    PF_Err source(Layer& layer, double time, Image& out) {
+        if (layer.object_type == AEGP_ObjectType_TEXT) {
+            renderTextLayer(r_, layer, depth_, ds_, out);
+            return PF_Err_NONE;
+        }
+        const Item* src = layer.source;
+        if (src && src->comp) // the composition at the layer's time: its time 0 is the layer's in point
+            return comp(*src->comp, time - layer.in_point, false, out);
+        if (!src || !src->footage) {
+            out.release();
+            out.depth = depth_;
+            return PF_Err_NONE;
+        }
+        r_.allocate(out, downsampled(src->width, ds_.x), downsampled(src->height, ds_.y), depth_);
+        const Footage& f = *src->footage;
+        if (f.signature == AEGP_FOOTAGE_SIGNATURE_SOLID) {
+            float c[4] = {float(f.colour[0]), float(f.colour[1]), float(f.colour[2]), float(f.colour[3])};
+            PF_EffectWorld w = out.world();
+            worldFill(&w, c, nullptr);
+            return PF_Err_NONE;
+        }
+        if (f.decoded)
+            footagePixels(f, out);
+        return PF_Err_NONE;
+    }
+
+    // Decoded footage into `out`: each pixel the mean of its block of ds_.x by ds_.y footage pixels
+    // (colours weighted by their alpha).
+    void footagePixels(const Footage& f, Image& out) const {
+        const int bw = ds_.x, bh = ds_.y;
+        for (int y = 0; y < out.height; ++y) {
+            const int y0 = y * bh, y1 = std::min(y0 + bh, f.height);
+            for (int x = 0; x < out.width; ++x) {
+                const int x0 = x * bw, x1 = std::min(x0 + bw, f.width);
+                float sum[4] = {0, 0, 0, 0};
+                int n = 0;
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx, ++n) {
+                        const uint8_t* p = &f.argb[(size_t(sy) * size_t(f.width) + size_t(sx)) * 4];
+                        const float a = p[0] / 255.f;
+                        sum[0] += a;
+                        for (int k = 1; k < 4; ++k)
+                            sum[k] += a * (p[k] / 255.f);
+                    }
+                if (n == 0)
+                    continue;
+                float c[4] = {sum[0] / float(n), 0, 0, 0};
+                for (int k = 1; k < 4; ++k)
+                    c[k] = sum[0] > 0 ? sum[k] / sum[0] : 0;
+                out.set(x, y, c);
+            }
+        }
+    }
+
+    Host& h_;
+    Renderer& r_;
+    const int depth_;
+    const Downsample ds_;
+    std::vector<const Comp*> open_; // the compositions being rendered, outermost first
+};
 
 // Renders started from inside a render (a plug-in asking for a frame) nest at most this deep.
 constexpr int kMaxRenderNesting = 3;
@@ -254,28 +364,39 @@ bool Renderer::fits(uint64_t bytes) const {
     return used <= limit && bytes <= limit - used;
 }
 
+std::shared_ptr<const void> Renderer::charge(uint64_t bytes, const std::string& what) {
+    // Reserved first, so two renders cannot both take the last room.
+    std::shared_ptr<Budget> budget = budget_;
+    size_t used = budget->in_use;
+    for (;;) {
+        const size_t limit = budget->limit;
+        if (used > limit || bytes > limit - used)
+            throw RenderMemoryError(what + " needs " + byteText(bytes) + ", the memory budget is " + byteText(limit) +
+                                    " (" + byteText(used) + " in use)");
+        if (budget->in_use.compare_exchange_weak(used, used + size_t(bytes)))
+            break;
+    }
+    const size_t held = size_t(bytes);
+    return std::shared_ptr<const void>(nullptr, [budget, held](const void*) { budget->in_use -= held; });
+}
+
 void Renderer::allocate(Image& img, int width, int height, int depth) {
     img.release();
     img.depth = depth;
     const uint64_t bytes = imageBytes(width, height, depth);
     if (width < 0 || height < 0)
         throw RenderMemoryError("a " + std::to_string(width) + " x " + std::to_string(height) + " image is impossible");
-    // Reserve first, so two renders cannot both take the last room.
-    std::shared_ptr<Budget> budget = budget_;
-    size_t used = budget->in_use;
-    for (;;) {
-        const size_t limit = budget->limit;
-        if (used > limit || bytes > limit - used)
-            throw RenderMemoryError("a " + std::to_string(width) + " x " + std::to_string(height) + " image at " +
-                                    std::to_string(depth) + " bits needs " + byteText(bytes) + ", the memory budget is " +
-                                    byteText(limit) + " (" + byteText(used) + " in use)");
-        if (budget->in_use.compare_exchange_weak(used, used + size_t(bytes)))
-            break;
-    }
-    const size_t held = size_t(bytes);
-    std::shared_ptr<const void> charge(nullptr, [budget, held](const void*) { budget->in_use -= held; });
+    std::shared_ptr<const void> held = charge(bytes, "a " + std::to_string(width) + " x " + std::to_string(height) +
+                                                         " image at " + std::to_string(depth) + " bits");
     img.allocate(width, height, depth); // a system refusal gives the charge back as it unwinds
-    img.charge = std::move(charge);
+    img.charge = std::move(held);
+}
+
+bool Renderer::setDownsample(int x, int y) {
+    if (x < 1 || y < 1 || x > kMaxDownsample || y > kMaxDownsample)
+        return false;
+    downsample_ = Downsample{x, y};
+    return true;
 }
 
 PF_Err Renderer::onRenderThread(const std::function<PF_Err()>& work) {
@@ -289,6 +410,9 @@ PF_Err Renderer::onRenderThread(const std::function<PF_Err()>& work) {
     auto guarded = [&] {
         try {
             result = work();
+        } catch (const RenderRefusal& e) {
+            result = e.code();
+            last_error_ = e.what();
         } catch (const std::bad_alloc& e) {
             result = PF_Err_OUT_OF_MEMORY;
             last_error_ = dynamic_cast<const RenderMemoryError*>(&e) ? std::string("out of memory: ") + e.what()
@@ -317,60 +441,25 @@ PF_Err Renderer::onRenderThread(const std::function<PF_Err()>& work) {
 }
 
 PF_Err Renderer::renderLayerFrame(Layer& layer, double time, Image& out, int depth) {
+    return renderLayerFrame(layer, time, out, depth, downsample_);
+}
+
+PF_Err Renderer::renderLayerFrame(Layer& layer, double time, Image& out, int depth, Downsample ds) {
     if (!depth)
         depth = host_.project().bit_depth;
     out.release();
-    return onRenderThread([&] { return renderLayerImage(host_, layer, time, depth, out); });
+    return onRenderThread([&] { return FrameRender(host_, depth, ds).layer(layer, time, out); });
 }
 
 PF_Err Renderer::renderFrame(Comp& comp, double time, Image& out, int depth) {
+    return renderFrame(comp, time, out, depth, downsample_);
+}
+
+PF_Err Renderer::renderFrame(Comp& comp, double time, Image& out, int depth, Downsample ds) {
     if (!depth)
         depth = host_.project().bit_depth;
     out.release(); // before the new frame is charged
-    return onRenderThread([&]() -> PF_Err {
-        // The frame is composited in the requested depth.
-        Image frame;
-        allocate(frame, comp.item->width, comp.item->height, depth);
-        float bg[4] = {float(comp.bg[0]), float(comp.bg[1]), float(comp.bg[2]), float(comp.bg[3])};
-        PF_EffectWorld fw = frame.world();
-        worldFill(&fw, bg, nullptr);
-        for (auto it = comp.layers.rbegin(); it != comp.layers.rend(); ++it) {
-            Layer& layer = **it;
-            if (!layerVisible(layer, time))
-                continue;
-            Image img;
-            if (PF_Err err = renderLayerImage(host_, layer, time, depth, img))
-                return err;
-            if (img.width == 0)
-                continue;
-            // Composite: 2D placement by position minus anchor, opacity, straight alpha over.
-            Value pos = interpolateNumbers(*layer.stream(AEGP_LayerStream_POSITION), time - layer.in_point);
-            Value anchor = interpolateNumbers(*layer.stream(AEGP_LayerStream_ANCHORPOINT), time - layer.in_point);
-            double opacity = interpolateNumbers(*layer.stream(AEGP_LayerStream_OPACITY), time - layer.in_point).v[0] / 100;
-            int ox = placement(pos.v[0] - anchor.v[0]), oy = placement(pos.v[1] - anchor.v[1]);
-            for (int y = 0; y < img.height; ++y) {
-                int fy = y + oy;
-                if (fy < 0 || fy >= frame.height)
-                    continue;
-                for (int x = 0; x < img.width; ++x) {
-                    int fx = x + ox;
-                    if (fx < 0 || fx >= frame.width)
-                        continue;
-                    float s[4], d[4], o[4];
-                    img.get(x, y, s);
-                    frame.get(fx, fy, d);
-                    float sa = std::clamp(s[0], 0.f, 1.f) * float(opacity);
-                    float oa = sa + d[0] * (1 - sa);
-                    o[0] = oa;
-                    for (int k = 1; k < 4; ++k)
-                        o[k] = oa > 0 ? (s[k] * sa + d[k] * d[0] * (1 - sa)) / oa : 0;
-                    frame.set(fx, fy, o);
-                }
-            }
-        }
-        out = std::move(frame);
-        return PF_Err_NONE;
-    });
+    return onRenderThread([&] { return FrameRender(host_, depth, ds).comp(comp, time, true, out); });
 }
 
 } // namespace host

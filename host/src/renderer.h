@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,29 @@ private:
     std::string text_;
 };
 
+// A render the project's content cannot give (a composition that contains itself, no font for a
+// text layer): `code` is the render's error and what() says why.
+class RenderRefusal : public std::runtime_error {
+public:
+    explicit RenderRefusal(const std::string& why, PF_Err code = PF_Err_BAD_CALLBACK_PARAM)
+        : std::runtime_error(why), code_(code) {}
+    PF_Err code() const { return code_; }
+
+private:
+    PF_Err code_;
+};
+
+// Resolution of a render: one pixel of every layer and frame for x by y of the project's. Effects
+// see it as in_data's downsample_x = 1/x and downsample_y = 1/y.
+struct Downsample {
+    int x = 1, y = 1;
+    bool operator==(const Downsample&) const = default;
+};
+constexpr int kMaxDownsample = 256;
+
+// A side at a downsample factor: ceil(side / factor), so nothing shrinks to nothing.
+inline int downsampled(int side, int factor) { return side <= 0 ? 0 : (side - 1) / factor + 1; }
+
 // Bytes of a width x height image in a depth; 0 for an empty or impossible size.
 uint64_t imageBytes(int64_t width, int64_t height, int depth);
 
@@ -56,14 +80,25 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // A comp frame in a depth (0 = the project's): per layer, each active effect's smart pre-render
-    // and smart render on a render thread, then the layers composited.
+    // A comp frame in a depth (0 = the project's) at the renderer's downsample: per layer, its
+    // source (a composition's layers composited in turn), each active effect's smart pre-render and
+    // smart render on a render thread, then the layers composited.
     PF_Err renderFrame(Comp& comp, double time, Image& out, int depth = 0);
-    // One layer's source with its active effects, at its own size.
+    PF_Err renderFrame(Comp& comp, double time, Image& out, int depth, Downsample downsample);
+    // One layer's source with its active effects, at its own size (at the renderer's downsample).
+    // `time` is the time of the layer's composition.
     PF_Err renderLayerFrame(Layer& layer, double time, Image& out, int depth = 0);
+    PF_Err renderLayerFrame(Layer& layer, double time, Image& out, int depth, Downsample downsample);
     // Why the last failed render failed, in words (empty when it has only a code): out of memory,
     // or an exception that left the render thread.
     const std::string& lastError() const { return last_error_; }
+
+    // ---- Resolution ----
+    // The downsample of the renders the host starts (frames, layer frames); the render suite's
+    // renders take their render options' own. False, and nothing changed, for a factor outside
+    // 1 to kMaxDownsample. Set between renders.
+    bool setDownsample(int x, int y);
+    Downsample downsample() const { return downsample_; }
 
     // ---- Memory budget ----
     // Every image a render, the render suite or the world suite makes is held against one budget
@@ -72,6 +107,9 @@ public:
     // released or destroyed. Throws RenderMemoryError when the budget has no room for it, or
     // std::bad_alloc when the system has none.
     void allocate(Image& img, int width, int height, int depth);
+    // `bytes` of other render memory held against the budget until the charge is let go; `what`
+    // names it in the refusal ("a 64 x 32 text mask").
+    std::shared_ptr<const void> charge(uint64_t bytes, const std::string& what);
     // Whether `bytes` more would fit now (for memory the budget does not hold, such as PF worlds).
     bool fits(uint64_t bytes) const;
     size_t memoryBudget() const;
@@ -85,6 +123,7 @@ public:
         PF_EffectWorld in_world{}, out_world{};
         std::vector<uint8_t> guid;
         double time = 0;
+        Downsample downsample;
     };
     static thread_local RenderContext* render_context;
 
@@ -103,6 +142,7 @@ private:
     Host& host_;
     std::shared_ptr<Budget> budget_; // shared with the charges, which may outlive the host
     std::string last_error_;
+    Downsample downsample_;
 };
 
 } // namespace host

@@ -114,9 +114,14 @@ A_Err cpCamera(const A_char* name, AEGP_CompH h, const A_FloatPoint* centre, AEG
     Comp* c = compOf(h);
     if (!c || !out)
         return kBad;
+    // At the default camera distance in front of the centre (the comp's when none is given),
+    // looking at it; its Zoom is that distance.
     Layer* l = H().addLayer(*c, AEGP_ObjectType_CAMERA, name ? name : "Camera");
-    if (centre)
-        l->stream(AEGP_LayerStream_POSITION)->value.v = {centre->x, centre->y, -1000, 0};
+    if (centre) {
+        const double distance = defaultCameraDistance(*c);
+        l->stream(AEGP_LayerStream_POSITION)->value.v = {centre->x, centre->y, -distance, 0};
+        l->stream(AEGP_LayerStream_ANCHORPOINT)->value.v = {centre->x, centre->y, 0, 0};
+    }
     *out = reinterpret_cast<AEGP_LayerH>(l);
     return 0;
 }

@@ -137,21 +137,26 @@ A_Err lyType(AEGP_LayerH h, AEGP_ObjectType* t) {
     *t = l->object_type;
     return 0;
 }
+// Footage, or a composition that does not hold the comp (a comp inside itself is refused).
+bool addable(const Item* i, const Comp* c) {
+    return i && c && (i->type == AEGP_ItemType_FOOTAGE || (i->comp && !nestsComp(*i->comp, *c)));
+}
 A_Err lyAddValid(AEGP_ItemH ih, AEGP_CompH ch, A_Boolean* v) {
-    Item* i = itemOf(ih);
-    Comp* c = compOf(ch);
     if (!v)
         return kBad;
-    *v = i && c && i->type == AEGP_ItemType_FOOTAGE;
+    *v = addable(itemOf(ih), compOf(ch));
     return 0;
 }
 A_Err lyAdd(AEGP_ItemH ih, AEGP_CompH ch, AEGP_LayerH* out) {
     Item* i = itemOf(ih);
     Comp* c = compOf(ch);
-    if (!i || !c || !out || i->type != AEGP_ItemType_FOOTAGE)
+    if (!out || !addable(i, c))
         return kBad;
-    Layer* l = H().addLayer(*c, AEGP_ObjectType_AV, i->name);
-    l->source = i;
+    Layer* l = i->comp ? H().addCompLayer(*c, *i) : H().addLayer(*c, AEGP_ObjectType_AV, i->name);
+    if (!l)
+        return kBad;
+    if (!i->comp)
+        l->source = i;
     *out = reinterpret_cast<AEGP_LayerH>(l);
     return 0;
 }

@@ -318,7 +318,7 @@ A_Err caDistance(AEGP_CompH h, A_FpLong* d) {
     Comp* c = compOf(h);
     if (!c || !d)
         return kBad;
-    *d = c->item->width * 0.5 / std::tan(39.6 * M_PI / 360.0);
+    *d = defaultCameraDistance(*c);
     return 0;
 }
 A_Err caFilm(AEGP_LayerH h, AEGP_FilmSizeUnits* units, A_FpLong* size) {
@@ -552,8 +552,9 @@ A_Err rdFrame(AEGP_RenderOptionsH h, AEGP_RenderSuiteCheckForCancel cancel, void
     Image img;
     int depth = depthOf(o->type);
     double t = timeOf(o->time);
+    // Rendered at full resolution, then made smaller by the options' own downsample.
     if (o->item->comp) {
-        if (PF_Err err = H().renderFrame(*o->item->comp, t, img, depth))
+        if (PF_Err err = H().renderer().renderFrame(*o->item->comp, t, img, depth, Downsample{}))
             return err;
     } else if (o->item->footage) {
         // A footage item through a temporary layerless source copy.
@@ -562,7 +563,7 @@ A_Err rdFrame(AEGP_RenderOptionsH h, AEGP_RenderSuiteCheckForCancel cancel, void
         l.source = o->item;
         l.comp = &tmp;
         l.duration = 1e9;
-        if (PF_Err err = H().renderLayerFrame(l, 0, img, depth))
+        if (PF_Err err = H().renderer().renderLayerFrame(l, 0, img, depth, Downsample{}))
             return err;
     } else {
         return kBad;
@@ -579,7 +580,7 @@ A_Err rdLayerFrame(AEGP_LayerRenderOptionsH h, AEGP_RenderSuiteCheckForCancel ca
     if (cancel && !cancel(refcon, &stop) && stop)
         return PF_Interrupt_CANCEL;
     Image img;
-    if (PF_Err err = H().renderLayerFrame(*o->layer, timeOf(o->time), img, depthOf(o->type)))
+    if (PF_Err err = H().renderer().renderLayerFrame(*o->layer, timeOf(o->time), img, depthOf(o->type), Downsample{}))
         return err;
     if (img.width == 0)
         return kBad; // nothing to render: a null, camera or light

@@ -48,7 +48,7 @@ A_Err pfiCameraMatrix(PF_ProgPtr r, const A_Time* t, A_Matrix4* m, A_FpLong* dis
     double time = t ? timeOf(*t) : 0;
     Layer* cam = activeCamera(c, time);
     double cw = c->item->width, ch = c->item->height;
-    double zoom = cw * 0.5 / std::tan(39.6 * M_PI / 360.0);
+    double zoom = defaultCameraDistance(*c);
     if (cam) {
         if (m)
             *m = layerToWorld(*cam, time);

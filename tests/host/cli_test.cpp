@@ -7,7 +7,10 @@
 #include <png.h>
 #include <sstream>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,13 +25,14 @@ struct Result {
     std::string out, err;
 };
 
-Result run(const std::string& args) {
+// `env` goes before the command ("env -u NAME" and the like).
+Result run(const std::string& args, const std::string& env = "") {
     // Each test has its own capture files: CTest runs the tests of this file side by side.
     std::string dir = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/" +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-    std::string cmd = std::string("'") + QUORVALE_CLI + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    std::string cmd = env + (env.empty() ? "'" : " '") + QUORVALE_CLI + "' " + args + " >'" + out + "' 2>'" + err + "'";
     int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -117,6 +121,72 @@ const char* kProject = R"({
       "effects": [{"match_name": "QRV Host Test Effect"}]}]}]
 })";
 
+// kProject with the test effect sending status texts: "Mode" 1 sends one without a count, 3 adds
+// "Quorvale: <10 x (frame + 1)> Particles" (see the test effect), 2 sends none.
+std::string statusProject(int mode) {
+    std::string t = kProject;
+    const std::string effect = "{\"match_name\": \"QRV Host Test Effect\"}";
+    t.replace(t.find(effect), effect.size(),
+              "{\"match_name\": \"QRV Host Test Effect\", \"params\": [{\"index\": 1, \"value\": [10]}, "
+              "{\"index\": 2, \"value\": [" +
+                  std::to_string(mode) + "]}]}");
+    return t;
+}
+
+// Runs the command line with standard error on a terminal (raw, so nothing is translated) and
+// standard output to nowhere; gives what the terminal received and the exit code.
+Result runOnTerminal(const std::vector<std::string>& args) {
+    Result r;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return r;
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0)
+        return r;
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    std::vector<std::string> all{QUORVALE_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(slave, STDERR_FILENO);
+        close(master);
+        close(slave);
+        execv(QUORVALE_CLI, argv.data());
+        _exit(127);
+    }
+    close(slave);
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0)
+            r.err.append(buf, size_t(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break; // the child closed the terminal
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string outFolder(const std::string& name) {
+    const std::string out = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/" + name;
+    fs::remove_all(out);
+    return out;
+}
+
 } // namespace
 
 TEST(HostCli, RendersFramesOfAProject) {
@@ -203,6 +273,22 @@ TEST(HostCli, BadInputGivesOneLineAndANonZeroExit) {
         {"no out", "render " + plugins() + good + " --frames 0-1", "--out"},
         {"unknown effect params", plugins() + "params 'Nope'", "no such effect"},
         {"unknown option", "render --fast", "unknown option"},
+        {"downsample 0", "render " + plugins() + good + " --frames 0-1 --downsample 0 --out " + out, "--downsample 0"},
+        {"downsample past 256", "render " + plugins() + good + " --frames 0-1 --downsample 2,257 --out " + out,
+         "--downsample 2,257"},
+        {"downsample not a number", "render " + plugins() + good + " --frames 0-1 --downsample two --out " + out,
+         "--downsample two"},
+        {"downsample half", "render " + plugins() + good + " --frames 0-1 --downsample 2, --out " + out,
+         "--downsample 2,"},
+        {"downsample signed", "render " + plugins() + good + " --frames 0-1 --downsample +2 --out " + out,
+         "--downsample +2"},
+        {"threads 0", "render " + plugins() + good + " --frames 0-1 --threads 0 --out " + out, "--threads 0"},
+        {"threads past 256", "render " + plugins() + good + " --frames 0-1 --threads 257 --out " + out,
+         "--threads 257"},
+        {"threads negative", "render " + plugins() + good + " --frames 0-1 --threads -3 --out " + out,
+         "--threads -3"},
+        {"threads without a value", "render " + plugins() + good + " --frames 0-1 --out " + out + " --threads",
+         "--threads: needs a value"},
         {"no plug-in folder", "--plugins /no/such/folder effects", "plug-in folder not found"},
     };
     for (auto& c : cases) {
@@ -263,4 +349,93 @@ TEST(HostCli, ARenderNeedingMoreMemoryThanTheMachineHasEndsWithOneLine) {
     EXPECT_EQ(r.err.rfind("quorvale: render: frame 0: out of memory: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(out + "/frame_0000.png"));
+}
+
+// Progress on standard error when it is no terminal: one line a frame with its place, time and the
+// particle count of its last status text, then a closing line; --quiet leaves it all out.
+TEST(HostCli, ProgressIsOneLineAFrameWithTheParticleCount) {
+    const std::string out = outFolder("progress");
+    struct Case {
+        const char* name;
+        int mode;
+        std::string flags;
+        std::vector<std::string> particles; // per frame; empty = no progress at all
+    } cases[] = {
+        {"a count each frame", 3, "", {"20", "30", "40"}},
+        {"a last text without a count", 1, "", {"-", "-", "-"}},
+        {"no status text", 2, "", {"-", "-", "-"}},
+        {"quiet", 3, "--quiet ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run("render " + plugins() + c.flags + "'" + project("status", statusProject(c.mode)) +
+                       "' --frames 1-3 --out '" + out + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::string want;
+        for (size_t i = 0; i < c.particles.size(); ++i) {
+            char line[128];
+            std::snprintf(line, sizeof line, "quorvale: frame %zu of 3, time %.3f s, particles %s\n", i + 1,
+                          double(i + 1) / 25, c.particles[i].c_str());
+            want += line;
+        }
+        if (!c.particles.empty())
+            want += "quorvale: rendered 3 frames to " + out + "\n";
+        EXPECT_EQ(r.err, want);
+        EXPECT_TRUE(fs::exists(out + "/frame_0003.png"));
+    }
+}
+
+// On a terminal the progress is one line drawn over itself: the frame while it renders, then with
+// its particle count, spaces covering what a longer line left.
+TEST(HostCli, ProgressOnATerminalRedrawsOneLine) {
+    const std::string out = outFolder("terminal");
+    Result r = runOnTerminal(
+        {"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, project("status", statusProject(3)), "--frames", "1-2",
+         "--out", out});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string f1 = "quorvale: frame 1 of 2, time 0.040 s", f2 = "quorvale: frame 2 of 2, time 0.080 s";
+    EXPECT_EQ(r.err, "\r" + f1 + ", rendering" + "\r" + f1 + ", particles 20" + "\r" + f2 + ", rendering   " + "\r" +
+                         f2 + ", particles 30" + "\nquorvale: rendered 2 frames to " + out + "\n");
+    // Quiet on a terminal too.
+    r = runOnTerminal({"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, project("status", statusProject(3)),
+                       "--frames", "1-2", "--out", out, "--quiet"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// --status prints every status text of every frame; --threads reaches the plug-ins' environment
+// before they load (the test effect reports the worker count it would use).
+TEST(HostCli, StatusTextsAndTheWorkerCountReachStandardOutput) {
+    const std::string out = outFolder("status");
+    const std::string base = "render " + plugins() + "'" + project("status", statusProject(3)) + "' --frames 0-1 --out '" +
+                             out + "' --quiet --status";
+    struct Case {
+        const char* name;
+        std::string flags;
+        const char* workers;
+    } cases[] = {{"by default", "", "default"}, {"three", " --threads 3", "3"}, {"leading zeros", " --threads 007", "7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run(base + c.flags, "env -u QUORVALE_RENDER_THREADS");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string w = std::string("workers ") + c.workers;
+        EXPECT_EQ(r.out, "0\t" + w + "\n0\tQuorvale: 10 Particles\n1\t" + w + "\n1\tQuorvale: 20 Particles\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// --downsample renders smaller frames; the picture is the same solid.
+TEST(HostCli, DownsampleRendersSmallerFrames) {
+    const std::string out = outFolder("downsample");
+    struct Case {
+        const char* factors;
+        int width, height;
+    } cases[] = {{"1", 32, 16}, {"2", 16, 8}, {"2,4", 16, 4}, {"3,1", 11, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factors);
+        Result r = run("render " + plugins() + "'" + project("good", kProject) + "' --frames 0-0 --quiet --downsample " +
+                       c.factors + " --out '" + out + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+        expectSolidFrame(out + "/frame_0000.png", 8, {0, 0, 255, 255}, c.width, c.height);
+    }
 }

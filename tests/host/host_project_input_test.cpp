@@ -59,8 +59,8 @@ Json key(double time, Json value) {
 
 class HostProjectInput : public HostFixture {
 protected:
-    // The fixture's solid with the test effect (a keyed parameter) and a mask, a camera and a light
-    // above it, saved.
+    // The fixture's solid with the test effect (a keyed parameter) and a mask, a camera, a light, a
+    // layer showing a second composition and a text layer above it, saved.
     std::string saveBase() {
         host::EffectInstance* e = apply();
         host::Value v;
@@ -72,6 +72,10 @@ protected:
         m->outline.vertices.push_back({1, 2, 0, 0, 0, 0});
         h->addLayer(*comp, AEGP_ObjectType_CAMERA, "Camera");
         h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Light");
+        host::Item* second = h->newComp("Second", 8, 8, 25, 1);
+        h->addSolid(*second->comp, "Solid", {1, 1, 1, 1}, 8, 8);
+        EXPECT_NE(h->addCompLayer(*comp, *second), nullptr);
+        h->addLayer(*comp, AEGP_ObjectType_TEXT, "Text")->text = "Text";
         std::string path = outDir() + "/base.json";
         std::string err;
         EXPECT_EQ(h->save(path, &err), PF_Err_NONE) << err;
@@ -153,6 +157,27 @@ TEST_F(HostProjectInput, NumbersOutOfRangeAndWrongShapesAreNamedByTheirPlace) {
          "compositions[0].layers[1].effects: a camera carries no effects"},
         {"light effects", [](Json& r) { layerAt(r, 2)["effects"] = list({effect0(r)}); },
          "compositions[0].layers[2].effects: a light carries no effects"},
+        // Text colours, and the composition a layer shows: in the list and never inside itself.
+        {"text colour", [](Json& r) { layerAt(r, 4)["text_color"] = list({0, 2, 0}); },
+         "compositions[0].layers[4].text_color[1]: 2 is out of range (0 to 1)"},
+        {"text colour shape", [](Json& r) { layerAt(r, 4)["text_color"] = "red"; },
+         "compositions[0].layers[4].text_color: expected a list"},
+        {"composition past the list", [](Json& r) { layerAt(r, 3)["composition"] = 2; },
+         "compositions[0].layers[3].composition: 2 is out of range (0 to 1)"},
+        {"composition not whole", [](Json& r) { layerAt(r, 3)["composition"] = 0.5; },
+         "compositions[0].layers[3].composition: 0.5 is not a whole number"},
+        {"no composition", [](Json& r) { layerAt(r, 3) = Json::object(); layerAt(r, 3)["type"] = "comp"; },
+         "compositions[0].layers[3]: no \"composition\""},
+        {"composition inside itself", [](Json& r) { layerAt(r, 3)["composition"] = 0; },
+         "compositions[0].layers[3].composition: composition 0 would contain itself"},
+        {"compositions inside each other",
+         [](Json& r) {
+             Json back = Json::object();
+             back["type"] = "comp";
+             back["composition"] = 0;
+             r["compositions"].items()[1]["layers"].push(std::move(back));
+         },
+         "compositions[1].layers[1].composition: composition 1 would contain itself"},
     };
     std::string err;
     ASSERT_EQ(h->open(writeJson("unchanged", base), &err), PF_Err_NONE) << err;

@@ -8,6 +8,7 @@
 #include "host/include/Quorvale_Suite.h"
 #include "host/include/SPBasic.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #ifdef HOST_TEST_FAULTS
@@ -22,6 +23,10 @@ __attribute__((visibility("default"))) int host_test_interpolations = 0;
 __attribute__((visibility("default"))) double host_test_seen_param = 0;
 __attribute__((visibility("default"))) double host_test_seen_union = 0;
 __attribute__((visibility("default"))) double host_test_seen_checkout = 0; // checked out at 0.75 s
+// The downsample denominators (x, y) the last command, SMART_PRE_RENDER and SMART_RENDER were given.
+__attribute__((visibility("default"))) unsigned host_test_seen_downsample[2] = {0, 0};
+__attribute__((visibility("default"))) unsigned host_test_seen_pre_render_downsample[2] = {0, 0};
+__attribute__((visibility("default"))) unsigned host_test_seen_render_downsample[2] = {0, 0};
 #ifdef HOST_TEST_FAULTS
 // 0 none; SMART_RENDER throws std::runtime_error (1) or std::bad_alloc (3); the pre-render data's
 // delete function throws (2).
@@ -418,6 +423,8 @@ PF_Err updateParamsUI([[maybe_unused]] PF_InData* in, [[maybe_unused]] PF_ParamD
 }
 
 PF_Err smartPreRender(PF_InData* in, PF_PreRenderExtra* x) {
+    host_test_seen_pre_render_downsample[0] = in->downsample_x.den;
+    host_test_seen_pre_render_downsample[1] = in->downsample_y.den;
     PF_CheckoutResult r;
     PF_Err err = x->cb->checkout_layer(in->effect_ref, 0, 0, &x->input->output_request, in->current_time,
                                        in->time_step, in->time_scale, &r);
@@ -438,7 +445,36 @@ PF_Err smartPreRender(PF_InData* in, PF_PreRenderExtra* x) {
     return x->cb->GuidMixInPtr(in->effect_ref, sizeof zero, &zero);
 }
 
+// Status texts as the main effect sends them while it renders. "Add": one text without a count, the
+// worker count the run asks for ("workers <QUORVALE_RENDER_THREADS>"); "Screen": that text, then
+// "Quorvale: <Amount x (frame + 1)> Particles". "Multiply" (the default) sends none.
+PF_Err reportStatus(PF_InData* in, PF_ParamDef* params[]) {
+    const A_long mode = params ? params[P_MODE]->u.pd.value : 2;
+    if (mode != 1 && mode != 3)
+        return PF_Err_NONE;
+    const void* s = nullptr;
+    if (in->pica_basicP->AcquireSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1, &s) || !s)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    auto* q = static_cast<const QRV_QuorvaleSuite1*>(s);
+    const char* workers = std::getenv("QUORVALE_RENDER_THREADS");
+    char text[64];
+    std::snprintf(text, sizeof text, "workers %s", workers ? workers : "default");
+    q->QRV_StatusText(text);
+    if (mode == 3) {
+        const long frame = in->time_step ? long(in->current_time / in->time_step) : 0;
+        std::snprintf(text, sizeof text, "Quorvale: %ld Particles",
+                      long(params[P_AMOUNT]->u.fs_d.value) * (frame + 1));
+        q->QRV_StatusText(text);
+    }
+    in->pica_basicP->ReleaseSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1);
+    return PF_Err_NONE;
+}
+
 PF_Err smartRender(PF_InData* in, PF_ParamDef* params[], PF_SmartRenderExtra* x) {
+    host_test_seen_render_downsample[0] = in->downsample_x.den;
+    host_test_seen_render_downsample[1] = in->downsample_y.den;
+    if (PF_Err err = reportStatus(in, params))
+        return err;
 #ifdef HOST_TEST_FAULTS
     if (host_test_fault == 1)
         throw std::runtime_error("render fault");
@@ -464,6 +500,8 @@ PF_Err smartRender(PF_InData* in, PF_ParamDef* params[], PF_SmartRenderExtra* x)
 
 QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
                                       PF_LayerDef*, void* extra) {
+    host_test_seen_downsample[0] = in->downsample_x.den;
+    host_test_seen_downsample[1] = in->downsample_y.den;
     switch (cmd) {
     case PF_Cmd_ABOUT: std::strcpy(out->return_msg, "Host test effect, v1.0"); return PF_Err_NONE;
     case PF_Cmd_GLOBAL_SETUP:

@@ -1,0 +1,23 @@
+// Text layers: the font they are drawn with and their picture.
+#pragma once
+
+#include "host/src/renderer.h"
+
+#include <string>
+
+namespace host {
+
+struct Layer;
+
+// The font file text layers are drawn with, the one place it is looked up: anything that needs the
+// same face (glyph outlines) reads this path. Empty when none of the places the setup script's
+// font package installs it to holds it.
+const std::string& textFontPath();
+
+// A text layer's picture at the downsample: its composition's size, transparent, the text drawn in
+// its colour at its size (pixels of the layer per em) with the text font. Lines break at '\n'; each
+// line is centred across the layer and the block of lines in its height. Throws RenderRefusal when
+// the font cannot be read, RenderMemoryError when the budget has no room.
+void renderTextLayer(Renderer& renderer, const Layer& layer, int depth, Downsample downsample, Image& out);
+
+} // namespace host
