@@ -88,7 +88,7 @@ struct particle_info_sort {
     std::int32_t left = 0;
     std::int32_t bottom = -1;
     std::int32_t right = -1;
-    std::uint8_t flag = 0;   // done mark, owned by the render dispatch
+    std::uint8_t flag = 0;   // done mark: render workers read and write it through std::atomic_ref
     std::int32_t index = -1; // the particle's index in the frame's list
 
     particle_info_sort() = default;

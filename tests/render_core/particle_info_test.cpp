@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Quorvale_render/particles/particle_info.h"
 
 namespace {
@@ -44,8 +46,16 @@ TEST(render_core_particle_sort, ScreenRectangles) {
         {disc(-3.5f, 0.25f, 2.5f), {-3, -6, 3, -1}},
         // Quads truncate toward zero: x from -0.6 gives 0, not -1.
         {quad(1, {{-0.6f, 1.2f, 1}, {3.9f, 1.5f, 1}, {3.2f, 7.9f, 1}, {0.1f, 7.0f, 1}}, 0.0f), {1, 0, 7, 3}},
+        // A blurred quad reaches as far as the rasteriser's blur rectangle: 3 ceil(blur) beyond
+        // the truncated corners.
         {quad(2, {{-0.6f, 1.2f, 1}, {3.9f, 1.5f, 1}, {3.2f, 7.9f, 1}, {0.1f, 7.0f, 1}}, 2.5f),
-         {-1, -2, 9, 5}},
+         {-8, -9, 16, 12}},
+        {quad(3, {{10, 10, 1}, {20, 10, 1}, {20, 30, 1}, {10, 30, 1}}, 0.25f), {7, 7, 33, 23}},
+        {quad(3, {{10, 10, 1}, {20, 10, 1}, {20, 30, 1}, {10, 30, 1}}, 1e9f), {-196598, -196598, 196638, 196628}},
+        // Blurs that draw unblurred add nothing.
+        {quad(3, {{10, 10, 1}, {20, 10, 1}, {20, 30, 1}, {10, 30, 1}}, -4.0f), {10, 10, 30, 20}},
+        {quad(3, {{10, 10, 1}, {20, 10, 1}, {20, 30, 1}, {10, 30, 1}}, std::numeric_limits<float>::quiet_NaN()),
+         {10, 10, 30, 20}},
         {quad(3, {{10, 10, 1}, {20, 10, 1}, {20, 30, 1}, {20, 30, 1}}, 0.0f), {10, 10, 30, 20}},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,388 @@
+#include "simulation/frame/render_dispatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "Quorvale_panel/AE/render/RenderInputs.h"
+#include "Quorvale_render/raster/quorvale_bitmap.h"
+#include "simulation/SimInfo.h"
+#include "simulation/maths/camera.h"
+
+namespace particles {
+
+void make_render_regions(render_thread_data& table, int width, int height, int threads) {
+    constexpr int columns = 4;
+    const int bands = std::max(threads, 1);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const int band_height = height / bands;
+    const int column_width = width / columns;
+    table.regions.clear();
+    table.regions.reserve(static_cast<std::size_t>(bands) * columns);
+    for (int b = 0; b < bands; ++b) {
+        const int end_y = b == bands - 1 ? height : (b + 1) * band_height;
+        for (int c = 0; c < columns; ++c) {
+            const int end_x = c == columns - 1 ? width : (c + 1) * column_width;
+            rect_q r;
+            r.top = b * band_height;
+            r.left = c * column_width;
+            r.bottom = std::min(end_y - 1, height);
+            r.right = std::min(end_x - 1, width);
+            table.regions.push_back(r);
+        }
+    }
+    table.states.assign(table.regions.size(), 0);
+}
+
+bitmap_info layer_frame_info(const PF_LayerDef& frame) {
+    bitmap_info info;
+    info.width = frame.width;
+    info.height = frame.height;
+    info.data = frame.data;
+    info.rowbytes = frame.rowbytes;
+    info.bits = (frame.world_flags & PF_WorldFlag_FLOAT) ? 32 : (frame.world_flags & PF_WorldFlag_DEEP) ? 16 : 8;
+    return info;
+}
+
+} // namespace particles
+
+namespace {
+
+using particles::bitmap_info;
+
+// Bytes per pixel of a frame of `bits` per channel.
+int pixel_bytes(std::int32_t bits) {
+    switch (particles::pixel_kind_of(bits)) {
+    case particles::pixel_kind::u8:
+        return 4;
+    case particles::pixel_kind::u16:
+        return 8;
+    case particles::pixel_kind::f32:
+        return 16;
+    case particles::pixel_kind::none:
+        break;
+    }
+    return 0;
+}
+
+// A texture over `frame`, at most width x height pixels of it; false when the frame cannot serve
+// as one (no pixels, no size, rows shorter than its width).
+bool frame_texture(const PF_LayerDef& frame, std::int32_t width, std::int32_t height, bitmap_info& texture) {
+    texture = particles::layer_frame_info(frame);
+    if (frame.width > 0)
+        width = std::min(width, frame.width);
+    if (frame.height > 0)
+        height = std::min(height, frame.height);
+    texture.width = width;
+    texture.height = height;
+    return texture.data != nullptr && width > 0 && height > 0 &&
+           static_cast<std::int64_t>(texture.rowbytes) >= static_cast<std::int64_t>(width) * pixel_bytes(texture.bits);
+}
+
+// One textured particle's frame: where it comes from and, when it has to be checked out, what the
+// check-out returned. Lives on the worker's stack; the starting thread fills it while the worker
+// waits.
+struct texture_reader {
+    const KeyInfo* key = nullptr;
+    const TextureCacheData* entry = nullptr;
+    A_Time time{0, 1};
+    AEGP_RenderOptionsH options = nullptr;
+    AEGP_FrameReceiptH receipt = nullptr;
+    AEGP_WorldH world = nullptr;
+    PF_LayerDef frame{};
+    bool failed = false;
+};
+
+// Frame release (starting thread): checks the receipt in and disposes of the render options.
+void release_frame(texture_reader& r) noexcept {
+    try {
+        if (r.receipt)
+            clearReciept(*r.key, r.receipt);
+    } catch (...) {
+    }
+    r.receipt = nullptr;
+    r.world = nullptr;
+    try {
+        if (r.options)
+            clearRecieptOptions(*r.key, r.options);
+    } catch (...) {
+    }
+    r.options = nullptr;
+}
+
+// Frame check-out (starting thread): render options for the layer's item, then the frame at the
+// reader's time. On failure the reader is marked failed and holds nothing. A host that throws (a
+// missing suite) fails the render: the exception goes on once the reader holds nothing.
+void check_out_frame(texture_reader& r) {
+    try {
+        A_Err err = prepareRenderOptions(*r.key, r.entry->item, r.options);
+        if (!err)
+            err = getWorldForTime(*r.key, r.entry->item, r.options, r.receipt, r.time, r.world, r.frame);
+        r.failed = err != PF_Err_NONE;
+    } catch (...) {
+        r.failed = true;
+        release_frame(r);
+        throw;
+    }
+    if (r.failed)
+        release_frame(r);
+}
+
+// Abort poll (starting thread).
+void poll_abort(SimInfo& info, particles::thread_manager& manager) {
+    if (Abort_Check(info) != 0)
+        manager.abort();
+}
+
+// The host time of frame `k` of a texture entry. A layer-set particle's frame 0 is the layer-set
+// frame at the entry's frame rate.
+A_Time texture_time(const TextureCacheData& entry, const particle_info& p, std::size_t k) {
+    A_Time t = entry.times[k];
+    if (p.layer_set_texture && k == 0 && entry.frame_rate > 0.0f) {
+        const double v = std::round(static_cast<double>(t.scale) * static_cast<double>(p.layer_set_index) /
+                                    static_cast<double>(entry.frame_rate));
+        if (std::isfinite(v))
+            t.value = static_cast<A_long>(std::clamp(v, static_cast<double>(std::numeric_limits<A_long>::min()),
+                                                     static_cast<double>(std::numeric_limits<A_long>::max())));
+    }
+    return t;
+}
+
+// Runs a host job on the starting thread (through the manager) or here.
+template <class Job> void on_starting_thread(particles::thread_manager* manager, Job job) {
+    if (manager)
+        manager->run_in_main_thread(job).wait();
+    else
+        job();
+}
+
+void draw_textured(const SimInfo& info, particles::bitmap& target, const particle_info& p,
+                   particles::thread_manager* manager) {
+    const SimRenderData& settings = info.render_data;
+    render::vec3 c[4] = {p.corners[0], p.corners[1], p.corners[2], p.corners[3]};
+    if (p.shape_kind == 2 && p.mirror) {
+        std::swap(c[0], c[1]);
+        std::swap(c[2], c[3]);
+    }
+    const std::vector<TextureCacheData>& caches =
+        p.layer_set_texture ? settings.particle_texture_caches : settings.layer_texture_caches;
+    if (p.texture_layer < 0 || static_cast<std::size_t>(p.texture_layer) >= caches.size() || p.texture_frame < 0)
+        return;
+    const TextureCacheData& entry = caches[static_cast<std::size_t>(p.texture_layer)];
+    const auto k = static_cast<std::size_t>(p.texture_frame);
+    // An entry that is not valid is never drawn, so it is never checked out either.
+    if (!entry.valid)
+        return;
+
+    auto draw = [&](const bitmap_info& texture) {
+        target.draw_textured_quad(c[0], c[1], c[2], c[3], texture, static_cast<double>(p.blur_margin), p.colour,
+                                  p.light_level, p.transfer_mode, p.lit != 0, p.texture_colour_use, p.base_colour,
+                                  p.added_colour);
+    };
+
+    if (entry.no_checkout) {
+        bitmap_info texture;
+        if (k < entry.views.size() && frame_texture(entry.views[k], entry.width, entry.height, texture))
+            draw(texture);
+        return;
+    }
+    if (k >= entry.times.size())
+        return;
+
+    texture_reader reader;
+    reader.key = &settings.key_info;
+    reader.entry = &entry;
+    reader.time = texture_time(entry, p, k);
+    on_starting_thread(manager, [&reader] { check_out_frame(reader); });
+
+    // The frame goes back on every path, a failed draw included.
+    struct release_guard {
+        texture_reader& reader;
+        particles::thread_manager* manager;
+        ~release_guard() {
+            if (!reader.receipt && !reader.options)
+                return;
+            try {
+                on_starting_thread(manager, [this] { release_frame(reader); });
+            } catch (...) {
+                // The release job could not be queued: the frame stays with the host until the
+                // render ends.
+            }
+        }
+    } guard{reader, manager};
+
+    bitmap_info texture;
+    if (!reader.failed && frame_texture(reader.frame, reader.frame.width, reader.frame.height, texture))
+        draw(texture);
+}
+
+// The sort key of a particle: its screen depth, larger drawn first. A depth that is not a number
+// sorts as the nearest, so the order stays a strict weak one.
+float depth_key(float z) {
+    return std::isnan(z) ? -std::numeric_limits<float>::infinity() : z;
+}
+
+} // namespace
+
+int find_free_render_region(particles::render_thread_data& table, SimInfo&) {
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const std::size_t n = std::min(table.regions.size(), table.states.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (table.states[i] == 0) {
+            table.states[i] = 1;
+            return static_cast<int>(i);
+        }
+    }
+    return static_cast<int>(table.regions.size());
+}
+
+void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output,
+                             std::shared_ptr<particles::z_buffer> depth,
+                             const std::vector<particle_info>& particles,
+                             std::vector<particle_info_sort>& sort_records,
+                             particles::render_thread_data& regions, particles::thread_manager& manager) {
+    const int count = static_cast<int>(regions.regions.size());
+    const int sample_rows = info.render_data.quality_samples;
+    std::vector<particle_info_compact> list;
+    for (int r = find_free_render_region(regions, info); r < count && !manager.aborted();
+         r = find_free_render_region(regions, info)) {
+        manager.run_in_main_thread([&info, &manager] { poll_abort(info, manager); });
+        const particles::rect_q region = regions.regions[static_cast<std::size_t>(r)];
+        if (region.empty())
+            continue;
+
+        list.clear();
+        for (particle_info_sort& s : sort_records) {
+            // Written only by the worker whose region wholly holds the particle; a mark seen late
+            // costs one more rectangle test.
+            std::atomic_ref<std::uint8_t> done(s.flag);
+            if (done.load(std::memory_order_relaxed))
+                continue;
+            if (s.left > region.right || s.right < region.left || s.bottom < region.top || s.top > region.bottom)
+                continue;
+            if (s.left >= region.left && s.right <= region.right && s.bottom <= region.bottom && s.top >= region.top)
+                done.store(1, std::memory_order_relaxed);
+            if (s.index < 0 || static_cast<std::size_t>(s.index) >= particles.size())
+                continue;
+            const particle_info& p = particles[static_cast<std::size_t>(s.index)];
+            list.push_back({&p, depth_key(p.position.z)});
+        }
+        if (list.empty())
+            continue;
+
+        std::stable_sort(list.begin(), list.end(),
+                         [](const particle_info_compact& a, const particle_info_compact& b) { return a.depth > b.depth; });
+        const render::rectangle rect{region.left, region.top, region.right, region.bottom};
+        particle_thread_render(info, particles::make_quorvale_bitmap(output, rect, depth, sample_rows), list,
+                               &manager);
+    }
+}
+
+void particle_thread_render(SimInfo& info, std::shared_ptr<particles::bitmap> target,
+                            const std::vector<particle_info_compact>& list, particles::thread_manager* manager) {
+    if (!target)
+        return;
+    particles::bitmap& out = *target;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i % 10000 == 0 && manager && manager->aborted())
+            return;
+        const particle_info* p = list[i].particle;
+        if (!p)
+            continue;
+        switch (p->shape_kind) {
+        case 0: {
+            const double radius = p->size;
+            const double softness = p->softness;
+            const int mode = p->transfer_mode;
+            out.draw_disc(&p->position, &radius, &softness, &p->colour, &mode);
+            break;
+        }
+        case 1:
+        case 2:
+            draw_textured(info, out, *p, manager);
+            break;
+        case 3: {
+            const double blur = p->blur_margin;
+            if (p->triangle)
+                out.draw_flat_triangle(p->corners[0], p->corners[1], p->corners[2], p->colour, blur, p->transfer_mode,
+                                       p->lit != 0, p->light_level);
+            else
+                out.draw_flat_quad(p->corners[0], p->corners[1], p->corners[2], p->corners[3], p->colour, blur,
+                                   p->transfer_mode, p->lit != 0, p->light_level);
+            break;
+        }
+        default:
+            // Model instances are drawn by the OpenGL pass only.
+            break;
+        }
+    }
+}
+
+void particle_draw_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> depth) {
+    const SimRenderData& settings = info.render_data;
+    if (!depth || settings.obstruction_caches.empty())
+        return;
+    const TextureCacheData& entry = settings.obstruction_caches.front();
+    if (!entry.valid || entry.views.empty() || !entry.views.front().data)
+        return;
+    const PF_LayerDef& frame = entry.views.front();
+    const float w = static_cast<float>(frame.width);
+    const float h = static_cast<float>(frame.height);
+    const render::vec3 local[4] = {{0.0f, 0.0f, 0.0f}, {w, 0.0f, 0.0f}, {w, h, 0.0f}, {0.0f, h, 0.0f}};
+
+    // Layer to world: the host matrix (row vectors, translation in the last row) in float.
+    const A_Matrix4& layer = settings.obstruction_record.matrix;
+    const render::matrix to_world = from_a_matrix(layer);
+    const render::matrix camera = build_matrix(settings.out_width, settings.out_height, settings.camera_matrix,
+                                               settings.camera_distance, settings.plane_height);
+    render::vec3 corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const render::vec4 p = to_world * render::vec4{local[i].x, local[i].y, local[i].z, 1.0f};
+        const render::vec3 world{p.x / p.w, p.y / p.w, p.z / p.w};
+        // Screen x and y, and the camera depth that particles carry, so that the buffer holds
+        // 1 / depth for the layer as it does for them.
+        corners[i] = project_point(camera, world);
+    }
+    depth->draw_depth_quad(corners[0], corners[1], corners[2], corners[3], particles::layer_frame_info(frame));
+}
+
+void particle_draw_external_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> depth) {
+    const SimRenderData& settings = info.render_data;
+    if (!depth || settings.zbuffer_caches.empty())
+        return;
+    const TextureCacheData& entry = settings.zbuffer_caches.front();
+    if (!entry.valid || entry.views.empty() || !entry.views.front().data)
+        return;
+    // The frame keeps its own pixel depth: the depth buffer reads only frames of the output's.
+    depth->load_external_depth(particles::layer_frame_info(entry.views.front()), settings.z_map_white,
+                               settings.z_map_black);
+}
+
+int Abort_Check(SimInfo& info) {
+    const KeyInfo& key = info.render_data.key_info;
+    PF_InData* in = key.in_data;
+    if (!in || !in->inter.abort)
+        return 0;
+    return in->inter.abort(key.effect_ref ? key.effect_ref : in->effect_ref) != PF_Err_NONE ? 2 : 0;
+}
+
+int PrintInfoRender(SimInfo& info, const char* format, int n) {
+    const PF_InData* in = info.render_data.key_info.in_data;
+    if (!in || !format)
+        return 0;
+    char text[1024];
+    std::snprintf(text, sizeof text, format, n);
+    try {
+        QuorvaleSuiteHandler companion(in->pica_basicP);
+        if (companion->QRV_StatusText)
+            companion->QRV_StatusText(text);
+    } catch (...) {
+        // The status line is best effort: a rendered frame stays rendered.
+    }
+    return 0;
+}
