@@ -28,7 +28,8 @@
 #include "simulation/frame/frame_plan.h"
 #include "simulation/frame/frame_test_seams.h"
 #include "simulation/frame/motion_blur.h"
-#include "simulation/frame/pending_peers.h"
+#include "simulation/frame/render_dispatch.h"
+#include "simulation/frame/thread_manager.h"
 #include "simulation/maths/quaternion.h"
 #include "simulation/physics/europa_engine.h"
 #include "simulation/physics/physics_loops.h"
@@ -245,15 +246,6 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
         std::cerr << "Unknown error" << std::endl;
     }
     return false;
-}
-
-// The particle count on the host's status line. Best effort: a frame that rendered stays rendered
-// when the companion suite cannot show it.
-void show_particle_count(SimInfo& info, std::int32_t count) {
-    try {
-        PrintInfoRender(info, kStatusFormat, count);
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -497,8 +489,9 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
             return kCancelled;
     }
 
+    // Best effort: a frame that rendered stays rendered when the status line cannot show it.
     const std::int32_t count = count_of(particle_list);
-    show_particle_count(info, count);
+    PrintInfoRender(info, kStatusFormat, count);
     settings.last_particle_count = count;
     return kRendered;
 }

@@ -6,23 +6,30 @@ layer_frame_reader::~layer_frame_reader() {
     release();
 }
 
+void layer_frame_reader::give_back() noexcept {
+    // A host that fails here has nothing left to give back: the handles are dropped either way.
+    try {
+        if (receipt_ != nullptr)
+            clearReciept(key_, receipt_);
+    } catch (...) {
+    }
+    try {
+        if (options_ != nullptr)
+            clearRecieptOptions(key_, options_);
+    } catch (...) {
+    }
+    receipt_ = nullptr;
+    options_ = nullptr;
+}
+
 void layer_frame_reader::checkout(std::size_t index) {
     if (entry_.no_checkout)
         return;
     release();
     index_ = index;
-    const auto fail = [this] {
+    if (index >= entry_.times.size()) {
         entry_.valid = false;
         failed_ = true;
-        if (receipt_ != nullptr)
-            clearReciept(key_, receipt_);
-        if (options_ != nullptr)
-            clearRecieptOptions(key_, options_);
-        receipt_ = nullptr;
-        options_ = nullptr;
-    };
-    if (index >= entry_.times.size()) {
-        fail();
         return;
     }
     if (entry_.worlds.size() <= index)
@@ -31,10 +38,23 @@ void layer_frame_reader::checkout(std::size_t index) {
         entry_.views.resize(index + 1, PF_LayerDef{});
     AEGP_WorldH world = nullptr;
     PF_LayerDef view{};
-    if (prepareRenderOptions(key_, entry_.item, options_) != PF_Err_NONE || options_ == nullptr ||
-        getWorldForTime(key_, entry_.item, options_, receipt_, entry_.times[index], world, view) != PF_Err_NONE ||
-        view.data == nullptr) {
-        fail();
+    bool done = false;
+    try {
+        done = prepareRenderOptions(key_, entry_.item, options_) == PF_Err_NONE && options_ != nullptr &&
+               getWorldForTime(key_, entry_.item, options_, receipt_, entry_.times[index], world, view) ==
+                   PF_Err_NONE &&
+               view.data != nullptr;
+    } catch (...) {
+        // A host that throws (a missing suite) fails the frame, holding nothing.
+        entry_.valid = false;
+        failed_ = true;
+        give_back();
+        throw;
+    }
+    if (!done) {
+        entry_.valid = false;
+        failed_ = true;
+        give_back();
         return;
     }
     entry_.worlds[index] = world;
@@ -44,16 +64,11 @@ void layer_frame_reader::checkout(std::size_t index) {
     armed_ = true;
 }
 
-void layer_frame_reader::release() {
+void layer_frame_reader::release() noexcept {
     if (!armed_)
         return;
     armed_ = false;
-    if (receipt_ != nullptr)
-        clearReciept(key_, receipt_);
-    if (options_ != nullptr)
-        clearRecieptOptions(key_, options_);
-    receipt_ = nullptr;
-    options_ = nullptr;
+    give_back();
     if (index_ < entry_.worlds.size())
         entry_.worlds[index_] = nullptr;
     if (index_ < entry_.views.size())

@@ -18,14 +18,17 @@ public:
     // Checks out frame `index` of the entry's times into its world and view of that index and
     // stores the frame's size in the entry. Nothing happens when the entry's frames are held
     // (no_checkout). On failure the entry becomes invalid, failed() is set and what was taken is
-    // given back. A second check-out gives the first frame back first.
+    // given back; a host that throws (a missing suite) is passed on after that. A second check-out
+    // gives the first frame back first.
     void checkout(std::size_t index);
     // Gives the checked-out frame back, if any, and clears the entry's world and view of it.
-    void release();
+    void release() noexcept;
 
     bool failed() const { return failed_; }
 
 private:
+    void give_back() noexcept;
+
     const KeyInfo& key_;
     TextureCacheData& entry_;
     AEGP_RenderOptionsH options_ = nullptr;
