@@ -216,12 +216,15 @@ TEST_F(Plugins, SequenceDataSurvivesSaveAndDuplicate) {
     EXPECT_EQ(host.deleteEffect(*copy), PF_Err_NONE);
 }
 
+// On an adjustment layer the main effect starts from its input, and a controls effect passes its input
+// on unchanged.
 TEST_F(Plugins, RenderedFrameShowsTheInputThroughEveryEffect) {
     for (A_long depth : {8, 16, 32}) {
         host.closeProject();
         host.project().bit_depth = depth;
         host::EffectInstance* e = Apply(kMain);
         ASSERT_NE(e, nullptr);
+        e->layer->flags |= AEGP_LayerFlag_ADJUSTMENT_LAYER;
         host::EffectInstance* controls = nullptr;
         ASSERT_EQ(host.applyEffect(*e->layer, Plugin("KM_Qorvle_cntrls_transform_1"), &controls),
                   PF_Err_NONE);

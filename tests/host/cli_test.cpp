@@ -205,9 +205,10 @@ TEST(HostCli, RendersFramesOfAProject) {
     expectSolidFrame(out + "/frame_0000.png", 16, {0, 0, 65535, 65535});
 }
 
-// The example project through the real plug-ins: its first frame shows the solid alone, colour
-// (0.1, 0.25, 0.6) rounded to 8 bits, and in 16 bits rounded to the host's 32768 and scaled to 65535.
-TEST(HostCli, RendersTheExampleProjectsSolidInEightAndSixteenBits) {
+// The example project through the real plug-ins: the main effect renders its solid's layer through
+// its render job, which starts a layer that is not an adjustment layer from transparent black instead of
+// a copy of the solid; with no particles drawn the frame is the composition's black background.
+TEST(HostCli, RendersTheExampleProjectThroughTheMainEffectInEightAndSixteenBits) {
     if (!fs::exists(std::string(QUORVALE_PLUGIN_DIR) + "/Quorvale_effect.so"))
         GTEST_SKIP() << "the main effect is not built in " << QUORVALE_PLUGIN_DIR;
     const std::string example = std::string(QUORVALE_SOURCE_DIR) + "/examples/basic.json";
@@ -216,7 +217,7 @@ TEST(HostCli, RendersTheExampleProjectsSolidInEightAndSixteenBits) {
         int depth;
         std::vector<uint16_t> rgba;
     };
-    const Case cases[] = {{8, {26, 64, 153, 255}}, {16, {6554, 16384, 39321, 65535}}};
+    const Case cases[] = {{8, {0, 0, 0, 255}}, {16, {0, 0, 0, 65535}}};
     for (const Case& c : cases) {
         const std::string dir = out + std::to_string(c.depth);
         fs::remove_all(dir);

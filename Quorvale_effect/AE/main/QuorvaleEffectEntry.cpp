@@ -262,11 +262,10 @@ PF_Err SmartPreRender(PF_InData* in_data, const MainEffectGlobals& globals, PF_P
 PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, const MainEffectGlobals& globals,
                    PF_SmartRenderExtra* extra) {
     AeRamCheckThrower(kAeRamCheckRenderBytes, in_data->pica_basicP, globals.pluginID);
-    // The job works on the fully prepared instance data, held until it is done.
-    QuorvaleDataAccess access;
-    GetQuorvaleData(in_data, access);
+    // The job prepares the instance itself and holds it only while it copies what the frame reads.
     std::unique_ptr<SmartRenderJob> job(new SmartRenderJob(in_data, out_data, extra));
     job->Run();
+    // Taken before the job is destroyed: errors of its teardown do not reach the host.
     return job->GetErrorCode();
 }
 

@@ -25,25 +25,25 @@ SequenceDataVars* CastSequenceData(PF_InData* in_data) {
 }
 
 QuorvaleDataAccess::~QuorvaleDataAccess() {
-    if (data_ != nullptr) {
-        data_->in_data = savedInData_;
-        data_->pica_basicP = savedBasic_;
-        data_->pluginID = savedPluginID_;
-    }
+    Release();
 }
 
-void QuorvaleDataAccess::Bind(SequenceDataVars* session, PF_InData* in_data,
-                              const IdentityVariables* identity) {
+void QuorvaleDataAccess::Release() {
     if (data_ != nullptr) {
-        // Prepared again: the earlier hold ends first.
         data_->in_data = savedInData_;
         data_->pica_basicP = savedBasic_;
         data_->pluginID = savedPluginID_;
         data_ = nullptr;
     }
-    if (lock_.owns_lock()) {
+    session_ = nullptr;
+    if (lock_.owns_lock())
         lock_.unlock();
-    }
+}
+
+void QuorvaleDataAccess::Bind(SequenceDataVars* session, PF_InData* in_data,
+                              const IdentityVariables* identity) {
+    // Prepared again: the earlier hold ends first.
+    Release();
     session_ = session;
     lock_ = std::unique_lock<std::recursive_mutex>(session->instanceLock);
 

@@ -34,6 +34,10 @@ public:
     QuorvaleDataAccess(const QuorvaleDataAccess&) = delete;
     QuorvaleDataAccess& operator=(const QuorvaleDataAccess&) = delete;
 
+    // Lets go of the instance before the object ends: the outer command's inputs are put back and
+    // the lock is given up. Data() and Session() are null afterwards.
+    void Release();
+
     QuorvaleGlobalData* Data() const { return data_; }
     SequenceDataVars* Session() const { return session_; }
     // The command's own copies.

@@ -40,6 +40,10 @@ public:
     uint8_t cachingValuesValid = 0;
     std::vector<PF_State> rememberedStates; // one per controls effect
     uint8_t shySwitch = 0;                  // the editor's shy switch, mirrored into "Shy"
+    // What the simulation keeps between renders of the instance (not flattened): the particle count
+    // of the last frame, which sizes the next one's particle list, and the studio model choice.
+    int32_t lastParticleCount = 0;
+    int32_t studioModelChoice = 0;
 
     // Held by QuorvaleDataAccess around every preparation and use of the instance data.
     std::recursive_mutex instanceLock;

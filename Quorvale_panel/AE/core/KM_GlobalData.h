@@ -43,9 +43,12 @@ public:
     std::int32_t effectIndex = 0;
     // Host time units per second of the parameter reads (ExternalParam); 0 = not set.
     std::int32_t timeScale = 0;
+    // Host time units of one frame of the last render (its local time step, else its time step).
+    std::int32_t frameDuration = 0;
     std::uint8_t layerInfoPresent = 0;
     std::uint8_t effectIndexPresent = 0;
-    // The composition time at which the instance's layer streams are read.
+    // The composition time of the effect's time 0 (the layer's offset in its composition), at which
+    // layer matrices are read; stored by each render.
     A_Time compTime{0, 1};
 
     // ---- Graph flags ----
