@@ -1,27 +1,499 @@
 #include "simulation/frame/frame_driver.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
+#include "Quorvale_panel/AE/params/ExternalParam.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
+#include "Quorvale_render/particles/particle_info.h"
+#include "Quorvale_render/raster/z_buffer.h"
+#include "Quorvale_render/renderer/opengl_bitmap.h"
+#include "Quorvale_render/types/bitmap_info.h"
+#include "Quorvale_render/types/matrix.h"
+#include "nodes/NodeSimRecords.h"
 #include "simulation/SimInfo.h"
+#include "simulation/caches/cache_ops.h"
+#include "simulation/frame/frame_plan.h"
+#include "simulation/frame/frame_test_seams.h"
+#include "simulation/frame/motion_blur.h"
+#include "simulation/frame/render_dispatch.h"
+#include "simulation/frame/thread_manager.h"
+#include "simulation/maths/quaternion.h"
+#include "simulation/physics/europa_engine.h"
+#include "simulation/physics/physics_loops.h"
+#include "simulation/stepping/generate_particles.h"
+#include "simulation/stepping/motion_idx.h"
+#include "simulation/studio/studio_camera.h"
+#include "simulation/textures/layer_frame_reader.h"
+#include "simulation/textures/preflight_source_nodes.h"
 
 namespace particles {
 namespace {
+
 std::atomic<frame_test_hook> g_frame_test_hook{nullptr};
+
+std::mutex g_seams_mutex;
+std::shared_ptr<const frame_test_seams> g_seams;
+
+std::shared_ptr<const frame_test_seams> current_seams() {
+    std::lock_guard lock(g_seams_mutex);
+    return g_seams;
 }
+
+} // namespace
 
 void set_frame_test_hook(frame_test_hook hook) {
     g_frame_test_hook.store(hook);
 }
 
+void set_frame_test_seams(frame_test_seams seams) {
+    std::shared_ptr<const frame_test_seams> next;
+    if (seams.after_generation || seams.make_opengl_bitmap)
+        next = std::make_shared<const frame_test_seams>(std::move(seams));
+    std::lock_guard lock(g_seams_mutex);
+    g_seams = std::move(next);
+}
+
 } // namespace particles
 
+namespace {
+
+constexpr int kRendered = 0;
+constexpr int kCancelled = 2;
+
+constexpr char kStatusFormat[] = "Quorvale: %i Particles";
+
+// Refuses a frame that has nothing to project with or nothing valid to draw into.
+void check_frame_input(const SimRenderData& settings) {
+    if (settings.camera_matrices.empty())
+        throw std::invalid_argument("frame: no camera matrix");
+    if (settings.out_bits != 8 && settings.out_bits != 16 && settings.out_bits != 32)
+        throw std::invalid_argument("frame: the output is not of 8, 16 or 32 bits per channel");
+    if (settings.out_width < 0 || settings.out_height < 0)
+        throw std::invalid_argument("frame: negative output size");
+    if (settings.out_width == 0 || settings.out_height == 0)
+        return;
+    if (settings.out_data == nullptr)
+        throw std::invalid_argument("frame: the output has no pixels");
+    const std::int64_t pixel_bytes = 4 * (settings.out_bits / 8);
+    if (std::int64_t(settings.out_rowbytes) < std::int64_t(settings.out_width) * pixel_bytes)
+        throw std::invalid_argument("frame: the output's rows are shorter than its width");
+}
+
+std::int32_t count_of(const std::vector<particle_info>& list) {
+    return static_cast<std::int32_t>(
+        std::min<std::size_t>(list.size(), std::size_t(std::numeric_limits<std::int32_t>::max())));
+}
+
+bool bundle_active(const SimBundle& bundle) {
+    return bundle.emitter != nullptr && bundle.particle != nullptr && bundle.emitter->active &&
+           bundle.particle->active;
+}
+
+bool model_active(const SimModelBundleData& model) {
+    return model.model != nullptr && model.model->active;
+}
+
+// The frame's model bundle that a particle record's list names; none for an entry that is not one
+// of this frame's bundles.
+SimModelBundleData* frame_model_bundle(SimInfo& info, const void* entry) {
+    for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles)
+        if (model.get() == entry)
+            return model.get();
+    return nullptr;
+}
+
+// A parameter's value at time 0, read again first when it is animated.
+void read_at_time_0(ExternalParam& param) {
+    if (SimParamAnimated(&param))
+        param.GetValue(0.0f, param.owner != nullptr ? param.owner->globalData : nullptr);
+}
+
+// The time shift of the clone node that made a bundle (seconds); 0 without a shift parameter.
+float clone_time_shift(const SimFlowData& clone) {
+    ExternalParam* shift = clone.cloneTimeShift;
+    if (shift == nullptr)
+        return 0.0f;
+    read_at_time_0(*shift);
+    return shift->Number();
+}
+
+// The physics switch of a physics-parameters record (1 = on).
+std::int32_t physics_switch(const SimPhysicsParamsData& params) {
+    ExternalParam* type = params.physicsType;
+    if (type == nullptr)
+        return 0;
+    read_at_time_0(*type);
+    return type->Popup();
+}
+
+// Restores the render settings' motion shift when a generation run leaves early.
+class motion_shift_scope {
+public:
+    motion_shift_scope(SimRenderData& settings, float shift) : render_(settings) { render_.motion_shift = shift; }
+    motion_shift_scope(const motion_shift_scope&) = delete;
+    motion_shift_scope& operator=(const motion_shift_scope&) = delete;
+    ~motion_shift_scope() { render_.motion_shift = 0.0f; }
+
+private:
+    SimRenderData& render_;
+};
+
+// One generation run, with the test seam after it.
+void run_generation(SimInfo& info, SimBundle& bundle, int sample, double time, const render::matrix& camera,
+                    std::vector<particle_info>& out, particles::genrate_thread_data& thread,
+                    const particles::frame_test_seams* seams) {
+    generate_particles(time, camera, out, bundle, false, info.render_data, thread);
+    if (seams != nullptr && seams->after_generation) {
+        particles::generation_run run{info, bundle, sample, time, camera, out, thread};
+        seams->after_generation(run);
+    }
+}
+
+// The drawable particles' sort records: neither discarded, clipped nor drawn by the model pass,
+// passing the preview filter, with a screen rectangle that reaches the frame.
+std::vector<particle_info_sort> make_sort_records(const std::vector<particle_info>& particle_list,
+                                                  const SimRenderData& settings) {
+    std::vector<particle_info_sort> records;
+    const std::size_t count = std::min<std::size_t>(particle_list.size(), std::numeric_limits<std::int32_t>::max());
+    for (std::size_t i = 0; i < count; ++i) {
+        const particle_info& p = particle_list[i];
+        if (p.discard || p.clipped || p.drawn_as_model || !particles::passes_preview_filter(p, settings))
+            continue;
+        particle_info_sort record(p, static_cast<std::int32_t>(i));
+        if (record.top <= settings.out_height && record.left <= settings.out_width && record.bottom >= 0 &&
+            record.right >= 0)
+            records.push_back(record);
+    }
+    return records;
+}
+
+// Appends the frame's cache entry of a depth layer and fills it when a layer is chosen.
+TextureCacheData& add_layer_cache(std::vector<TextureCacheData>& caches, std::int32_t layer_id,
+                                  const SimRenderData& settings, float time) {
+    TextureCacheData& entry = caches.emplace_back();
+    entry.frame_rate = settings.frame_rate;
+    entry.layer_id = layer_id;
+    if (layer_id != 0)
+        FillTextureCacheData(settings.key_info, layer_id, entry, time, settings.frame_rate);
+    return entry;
+}
+
+// The OpenGL pass of the model instances. Returns false when it failed (the frame is cancelled).
+bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
+                          std::shared_ptr<particles::z_buffer>& depth, std::vector<particle_info>& particle_list,
+                          const std::vector<motion_idx>& samples, const std::vector<render::matrix>& matrices,
+                          float sim_time, const particles::frame_test_seams* seams) {
+    SimRenderData& settings = info.render_data;
+    try {
+        if (!depth)
+            depth = particles::make_z_buffer(out_info);
+        // Layer textures of models come from texture sources of their own; a layer without one is
+        // drawn untextured.
+        particles::texture_source_factory textures = [](std::int32_t) {
+            return std::shared_ptr<particles::texture_source>();
+        };
+        std::shared_ptr<particles::opengl_bitmap> target =
+            seams != nullptr && seams->make_opengl_bitmap
+                ? seams->make_opengl_bitmap(out_info, settings.render_output, matrices, sim_time)
+                : particles::make_quorvale_opengl_bitmap(out_info, depth, settings.render_output, matrices, sim_time,
+                                                         std::move(textures));
+        if (!target)
+            throw std::runtime_error("no OpenGL target");
+        // The samples are averaged over those drawn, so models keep their brightness whatever
+        // "Samples Per Frame" says.
+        const float weight = settings.motion_blur_on
+                                 ? (settings.motion_blur_gain + 1.0f) / static_cast<float>(samples.size())
+                                 : 1.0f;
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            if (k > 0)
+                target->select_camera(static_cast<int>(std::min(k, matrices.size() - 1)));
+            target->begin_sample();
+            const motion_idx& sample = samples[k];
+            for (std::size_t b = 0; b < sample.range_count(); ++b) {
+                const std::size_t end = std::min<std::size_t>(std::max(sample.end[b], 0), particle_list.size());
+                for (std::size_t i = static_cast<std::size_t>(std::max(sample.start[b], 0)); i < end; ++i) {
+                    particle_info& p = particle_list[i];
+                    if (p.shape_kind != 4 || p.discard || !particles::passes_preview_filter(p, settings))
+                        continue;
+                    p.drawn_as_model = 1;
+                    // The orientation (target or physics) turns the particle after its own spin.
+                    float rotation[4];
+                    store_quaternion(load_quaternion(p.path_orientation) * load_quaternion(p.orientation), rotation);
+                    target->draw_model(p.texture_layer, p.position, rotation, p.colour,
+                                       static_cast<float>(p.random_value), p.size);
+                }
+            }
+            target->end_sample(weight);
+        }
+        target->finish();
+        return true;
+    } catch (const std::runtime_error& e) {
+        std::cerr << "GL? Error:" << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "Unknown error" << std::endl;
+    }
+    return false;
+}
+
+} // namespace
+
 int GetSimulationStateForTime(SimInfo& info, float time) {
-    SimRenderData& render = info.render_data;
-    if (render.frame_rate == 0.0f)
-        return 2;
+    SimRenderData& settings = info.render_data;
+
+    // Entry check: a host abort or a frame rate that cannot step the simulation cancels the frame.
+    if (Abort_Check(info) != 0 || !(std::isfinite(settings.frame_rate) && settings.frame_rate > 0.0f))
+        return kCancelled;
     if (particles::frame_test_hook hook = particles::g_frame_test_hook.load())
         hook(info, time);
-    return 0;
+    const std::shared_ptr<const particles::frame_test_seams> seams = particles::current_seams();
+    check_frame_input(settings);
+
+    // Clipping: the fade distances lie inside the clipping range.
+    settings.min_fade = std::max(settings.min_distance, settings.min_fade);
+    settings.max_fade = std::min(settings.max_distance, settings.max_fade);
+    settings.drop_clipped = 1;
+    settings.motion_shift = 0.0f;
+
+    const float sim_time = settings.time_remapping_on ? settings.remap_time : time;
+
+    std::vector<render::matrix> matrices;
+    CreateMotionBlurMatrices(info, matrices, settings);
+    if (matrices.empty())
+        throw std::invalid_argument("frame: no camera matrix");
+    settings.sim_time = sim_time;
+    const particles::bitmap_info out_info{settings.out_width, settings.out_height, settings.out_data, settings.out_rowbytes,
+                                          settings.out_bits};
+
+    std::vector<particle_info> particle_list;
+    particle_list.reserve(particles::frame_particle_reserve(settings.last_particle_count));
+    std::vector<particle_info> motion_end_particles;
+
+    const particles::motion_blur_scheme scheme = particles::frame_motion_blur_scheme(settings);
+    settings.motion_blur_mode = scheme.mode;
+    if (!scheme.drop_clipped)
+        settings.drop_clipped = 0;
+    const int sample_count = scheme.samples;
+    std::vector<motion_idx> samples(static_cast<std::size_t>(sample_count));
+
+    // Model numbering starts again; the particle nodes' layer sets are cached again.
+    for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles)
+        model->physics_index = 0;
+    settings.particle_texture_caches.clear();
+
+    // Per-node curve caches of the frame, released after generation and on every way out.
+    std::optional<frame_param_caches> caches;
+    caches.emplace(info);
+
+    // Body numbers: generated bundles first, in bundle order; then the model bundles that no
+    // particle node uses. Model bundles attached to a particle node are -1.
+    std::int32_t next_number = 0;
+    for (const std::unique_ptr<SimBundle>& bundle : info.bundles) {
+        PreflightSourceNodes(info, bundle->particle);
+        if (bundle->particle != nullptr)
+            for (const void* entry : bundle->particle->modelRenderBundles)
+                if (SimModelBundleData* model = frame_model_bundle(info, entry)) {
+                    model->physics_index = -1;
+                    model->physical = 0;
+                }
+        if (bundle_active(*bundle))
+            bundle->physics_index = next_number++;
+    }
+    for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles)
+        if (model->physics_index == 0) {
+            model->physics_index = next_number++;
+            model->physical = 0;
+        }
+
+    const bool render_camera = is_render_cam(settings.camera);
+
+    particles::europa_engine engine(info);
+    std::vector<particles::sim_result> sim_results;
+    std::int32_t result_cursor = 0;
+    bool any_models = false;
+    int result = kRendered;
+    if (engine.active()) {
+        if (settings.simulation_mode == 2 && settings.auto_cache)
+            result = Generate_physical_live(info, particle_list, samples, motion_end_particles, sample_count,
+                                            scheme.shutter_step, matrices, any_models, engine, sim_results);
+        if (result == kRendered)
+            result = Generate_physical_main_loop(info, particle_list, samples, motion_end_particles, sample_count,
+                                                 scheme.shutter_step, sim_time, matrices, any_models, engine,
+                                                 sim_results);
+    }
+
+    // Generation.
+    if (result == kRendered && render_camera) {
+        result_cursor = 0;
+        for (const std::unique_ptr<SimBundle>& bundle_entry : info.bundles) {
+            SimBundle& bundle = *bundle_entry;
+            if (!bundle_active(bundle))
+                continue;
+            // A bundle made by a clone node runs shifted by the clone's time shift, or not at all
+            // when the clone is off.
+            float offset = 0.0f;
+            if (!bundle.data_nodes.empty()) {
+                const SimFlowData* clone = bundle.data_nodes.back();
+                if (clone == nullptr || !clone->active)
+                    continue;
+                offset = -clone_time_shift(*clone);
+            }
+            const float bundle_time = sim_time + offset;
+            const std::int32_t cursor = result_cursor;
+            for (int i = 0; i < sample_count; ++i) {
+                if (i > 0)
+                    result_cursor = cursor;
+                motion_idx& sample = samples[static_cast<std::size_t>(i)];
+                sample.start.push_back(count_of(particle_list));
+                particles::genrate_thread_data thread;
+                thread.sample_index = i;
+                thread.results = &sim_results;
+                thread.body_index = &result_cursor;
+                thread.engine = &engine;
+                const float sample_time = bundle_time + static_cast<float>(i) * scheme.shutter_step;
+                const render::matrix& camera = matrices[std::min(static_cast<std::size_t>(i), matrices.size() - 1)];
+                run_generation(info, bundle, i, sample_time, camera, particle_list, thread, seams.get());
+                if (thread.abort) {
+                    result = kCancelled;
+                    break;
+                }
+                sample.end.push_back(count_of(particle_list));
+                sample.models.push_back(thread.model_particles ? 1 : 0);
+                if (thread.model_particles)
+                    any_models = true;
+            }
+            // Linear motion: the same run once more, its manipulators a shutter length later.
+            if (result == kRendered && scheme.mode == 1) {
+                particles::genrate_thread_data thread;
+                thread.results = &sim_results;
+                thread.body_index = &result_cursor;
+                thread.engine = &engine;
+                {
+                    motion_shift_scope shift(settings, scheme.shutter_length);
+                    run_generation(info, bundle, -1, bundle_time, matrices.back(), motion_end_particles, thread,
+                                   seams.get());
+                }
+                settings.drop_clipped = 0;
+                if (thread.abort)
+                    result = kCancelled;
+            }
+            if (result != kRendered)
+                break;
+            if (Abort_Check(info) != 0) {
+                result = kCancelled;
+                break;
+            }
+        }
+    } else if (result == kRendered) {
+        search_studio_cam_model(info, particle_list, samples, matrices, any_models);
+        result_cursor = 0;
+    }
+
+    caches.reset();
+    if (result != kRendered)
+        return result;
+
+    // Display particles of the model bundles that stand on their own, one per sample; the range
+    // each bundle added is kept for its physics result.
+    std::vector<std::pair<SimModelBundleData*, std::pair<std::size_t, std::size_t>>> model_particles;
+    if (render_camera)
+        for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles) {
+            if (model->physics_index < 0 || !model_active(*model))
+                continue;
+            const std::size_t first = particle_list.size();
+            add_model_particle(info, particle_list, samples, matrices.front(), model->physics_index, sample_count);
+            model_particles.push_back({model.get(), {first, particle_list.size()}});
+            if (particle_list.size() != first)
+                any_models = true;
+        }
+
+    // Physics results of those models: the k-th result goes to the display particles of the k-th
+    // model bundle with a physics record whose physics switch is on.
+    if (engine.active() && !sim_results.empty()) {
+        std::size_t k = static_cast<std::size_t>(std::max(result_cursor, 0));
+        for (const auto& [model, range] : model_particles) {
+            if (model->physics_params == nullptr)
+                continue;
+            if (k >= sim_results.size())
+                break;
+            if (physics_switch(*model->physics_params) == 1) {
+                model->physical = 1;
+                for (std::size_t j = range.first; j < range.second; ++j) {
+                    particle_list[j].position = sim_results[k].position;
+                    std::copy(std::begin(sim_results[k].orientation), std::end(sim_results[k].orientation),
+                              particle_list[j].path_orientation);
+                }
+            }
+            ++k;
+        }
+    }
+
+    std::shared_ptr<particles::z_buffer> depth;
+    if (any_models && settings.renderer_mode == 2 &&
+        !draw_model_instances(info, out_info, depth, particle_list, samples, matrices, sim_time, seams.get()))
+        return kCancelled;
+
+    if (scheme.mode == 1)
+        add_linear_motion_particles(particle_list, motion_end_particles, scheme.copies, matrices.back(), settings);
+
+    std::vector<particle_info_sort> sort_records = make_sort_records(particle_list, settings);
+
+    // Depth layers: their first frame is checked out for the length of the frame.
+    TextureCacheData& obstruction = add_layer_cache(settings.obstruction_caches, settings.obstruction_layer, settings,
+                                                    sim_time);
+    layer_frame_reader obstruction_frame(settings.key_info, obstruction);
+    if (obstruction.valid)
+        obstruction_frame.checkout(0);
+    TextureCacheData& zbuffer = add_layer_cache(settings.zbuffer_caches, settings.zbuffer_layer, settings, sim_time);
+    layer_frame_reader zbuffer_frame(settings.key_info, zbuffer);
+    if (zbuffer.valid)
+        zbuffer_frame.checkout(0);
+
+    const int workers = std::max(particles::render_worker_count(), 1);
+    particles::render_thread_data regions;
+    particles::make_render_regions(regions, settings.out_width, settings.out_height, workers);
+
+    // The depth layer replaces the buffer; the obstruction layer is drawn over it.
+    if (zbuffer.valid) {
+        if (!depth)
+            depth = particles::make_z_buffer(out_info);
+        particle_draw_external_z_buffer(info, depth);
+    }
+    if (obstruction.valid) {
+        if (!depth)
+            depth = particles::make_z_buffer(out_info);
+        particle_draw_z_buffer(info, depth);
+    }
+
+    // Software pass.
+    {
+        particles::thread_manager manager;
+        for (int i = 0; i < workers; ++i)
+            manager.launch([&info, &out_info, depth, &particle_list, &sort_records, &regions, &manager] {
+                particle_thread_manager(info, out_info, depth, particle_list, sort_records, regions, manager);
+            });
+        manager.wait();
+        if (manager.aborted())
+            return kCancelled;
+    }
+
+    // Best effort: a frame that rendered stays rendered when the status line cannot show it.
+    const std::int32_t count = count_of(particle_list);
+    PrintInfoRender(info, kStatusFormat, count);
+    settings.last_particle_count = count;
+    return kRendered;
 }
 
 int PrepareSimulationStateForTime(SimInfo&, float) {

@@ -5,8 +5,12 @@
 
 struct SimInfo;
 
-// 0 rendered; 2 cancelled (host abort, frame rate 0, a renderer failure, an aborted software
-// render); any other positive value is a failure passed on from the physics loops.
+// 0 rendered; 2 cancelled (host abort, a frame rate that is not positive, a renderer failure, an
+// aborted software render); any other positive value is a failure passed on from the physics
+// loops. Throws std::invalid_argument, before anything is drawn, when the SimInfo has no camera
+// matrix or no usable output (depth other than 8, 16 or 32 bits, negative size, no pixels or rows
+// too short for its width); std::bad_alloc and the host-suite errors pass through. Everything the
+// frame builds is released on every path, results and exceptions alike.
 int GetSimulationStateForTime(SimInfo& info, float time);
 
 // Returns 0 and has no effect.

@@ -26,6 +26,7 @@
 #include "plugin_shell/GraphStore.h"
 #include "simulation/SimInfo.h"
 #include "simulation/frame/frame_driver.h"
+#include "simulation/frame/frame_test_seams.h"
 #include "tests/support/host_layer_fixture.h"
 
 namespace render_job_test {
@@ -102,6 +103,7 @@ protected:
 
     void TearDown() override {
         particles::set_frame_test_hook(nullptr);
+        particles::set_frame_test_seams({});
         OnFrame() = nullptr;
         SmartRenderEdit() = nullptr;
         HostLayerFixture::TearDown();

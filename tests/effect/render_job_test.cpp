@@ -11,6 +11,7 @@
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/host_objects/GR_AE_Camera.h"
 #include "nodes/NodeKinds.h"
+#include "simulation/frame/frame_test_seams.h"
 #include "tests/effect/render_job_fixture.h"
 
 using namespace render_job_test;
@@ -467,9 +468,16 @@ TEST_F(RenderJob, BundlesDisplayFlagsAndSessionValues) {
         seen.graphState = info.render_data.graph_state;
         seen.lastCount = info.render_data.last_particle_count;
         seen.studio = info.render_data.studio_model;
-        info.render_data.last_particle_count = 1234;
         info.render_data.studio_model = 7;
     };
+    // The frame's particles (discarded: counted, not drawn) give the count it leaves.
+    particles::frame_test_seams seams;
+    seams.after_generation = [](particles::generation_run& run) {
+        particle_info p;
+        p.discard = 1;
+        run.out.insert(run.out.end(), 1234, p);
+    };
+    particles::set_frame_test_seams(seams);
     host::Image out;
     ASSERT_EQ(Render(0, out), PF_Err_NONE);
     EXPECT_EQ(seen.bundles, 1u);
@@ -484,6 +492,7 @@ TEST_F(RenderJob, BundlesDisplayFlagsAndSessionValues) {
     // The next frame starts from what the last one left.
     ASSERT_EQ(Render(0.04, out), PF_Err_NONE);
     OnFrame() = nullptr;
+    particles::set_frame_test_seams({});
     EXPECT_EQ(seen.lastCount, 1234);
     EXPECT_EQ(seen.studio, 7);
 

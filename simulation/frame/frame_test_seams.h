@@ -1,0 +1,45 @@
+#pragma once
+
+// Seams through which tests stand in for the parts of a frame that are not under test: the
+// emitters (particles appended after each generation run) and the OpenGL target. A frame takes the
+// seams set when it starts; with none set (the default) it runs as built.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Quorvale_render/particles/particle_info.h"
+#include "Quorvale_render/renderer/opengl_bitmap.h"
+#include "Quorvale_render/types/bitmap_info.h"
+#include "Quorvale_render/types/matrix.h"
+#include "simulation/stepping/generate_particles.h"
+
+class SimBundle;
+struct SimInfo;
+
+namespace particles {
+
+// One generation run of a bundle, as the driver made it.
+struct generation_run {
+    SimInfo& info;
+    SimBundle& bundle;
+    int sample;                   // motion-blur sample; -1 for the end-state run of linear motion
+    double time;                  // seconds
+    const render::matrix& camera; // the sample's camera
+    std::vector<particle_info>& out;
+    genrate_thread_data& thread;
+};
+
+struct frame_test_seams {
+    // Called after every generation run; may append to run.out and set the thread data's flags.
+    std::function<void(generation_run& run)> after_generation;
+    // Makes the frame's OpenGL target in place of the renderer's.
+    std::function<std::shared_ptr<opengl_bitmap>(const bitmap_info& output, int render_output,
+                                                 const std::vector<render::matrix>& cameras, float time)>
+        make_opengl_bitmap;
+};
+
+// Sets the seams of the frames that start from now on; an empty record removes them.
+void set_frame_test_seams(frame_test_seams seams);
+
+} // namespace particles

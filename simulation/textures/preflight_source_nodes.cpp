@@ -1,0 +1,3 @@
+#include "simulation/textures/preflight_source_nodes.h"
+
+void PreflightSourceNodes(SimInfo&, SimParticleData*) {}
