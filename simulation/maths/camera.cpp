@@ -59,11 +59,11 @@ render::matrix build_matrix(int width, int height, const A_Matrix4& camera, doub
 }
 
 render::matrix build_matrix_par(int width, int height, const A_Matrix4& camera, double zoom, double plane_height,
-                                float aspect) {
+                                float /*aspect*/) {
+    // The width is the stretched buffer's, whose pixels are square: the camera axis lands on its
+    // centre, and resampling the buffer into the output keeps it there.
     const camera_setup c = setup_camera(width, height, camera, plane_height);
-    const float w = static_cast<float>(width);
-    const float k = (w - w / aspect) * -0.5f;
-    return centre_matrix(c.cx + k, c.cy) * scale_matrix(c.s, c.s) * perspective_matrix(zoom) * c.view;
+    return centre_matrix(c.cx, c.cy) * scale_matrix(c.s, c.s) * perspective_matrix(zoom) * c.view;
 }
 
 render::matrix build_matrix_ortho(int width, int height, const A_Matrix4& camera, double /*zoom_ignored*/,

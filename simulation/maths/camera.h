@@ -25,9 +25,9 @@ render::matrix from_a_matrix(const A_Matrix4& camera);
 // with depth z.
 render::matrix build_matrix(int width, int height, const A_Matrix4& camera, double zoom, double plane_height);
 
-// Perspective projection for non-square pixels: the centre column moves by
-// (width - width / aspect) × -0.5, so x is centred on width / (2 × aspect), and depth is scaled by s
-// as x and y are.
+// Perspective projection into a buffer stretched for non-square pixels (`width` is the stretched
+// width): x and y as in build_matrix, centred on the buffer, and depth scaled by s as x and y are.
+// The aspect is not read: the stretch is in the width already.
 render::matrix build_matrix_par(int width, int height, const A_Matrix4& camera, double zoom, double plane_height,
                                 float aspect);
 

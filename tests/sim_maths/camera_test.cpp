@@ -81,17 +81,21 @@ TEST(BuildMatrixOrtho, IgnoresDepthAndZoom) {
     EXPECT_EQ(m, build_matrix_ortho(1920, 1080, camera_at({0, 0, -500}), 0, 540));
 }
 
-TEST(BuildMatrixPar, CentresOnWidthOverAspectAndScalesDepth) {
+// The buffer is the stretched one: the camera axis lands on its centre whatever the aspect, so the
+// resampled output stays centred.
+TEST(BuildMatrixPar, CentresOnTheStretchedBufferAndScalesDepth) {
     const struct {
         float aspect;
         double plane_height;
         render::vec3 point;
         render::vec3 screen;
     } cases[] = {
-        // s = 1: centre 1920 / 2 / 2 = 480.
-        {2.0f, 1080, {100, 0, 1000}, {580, 540, 1000}},
+        // s = 1: centre 1920 / 2.
+        {2.0f, 1080, {100, 0, 1000}, {1060, 540, 1000}},
+        {2.0f, 1080, {0, 0, 1000}, {960, 540, 1000}},
+        {0.5f, 1080, {0, 0, 1000}, {960, 540, 1000}},
         // s = 2, depth scaled by s.
-        {2.0f, 540, {100, 50, 1000}, {680, 640, 2000}},
+        {2.0f, 540, {100, 50, 1000}, {1160, 640, 2000}},
         // aspect 1 is the plain perspective but for the depth scale.
         {1.0f, 540, {100, 0, 1000}, {1160, 540, 2000}},
     };
