@@ -77,6 +77,9 @@ QUORVALE_SIMD_INLINE vf select(const vi& mask, const vf& a, const vf& b) {
 QUORVALE_SIMD_INLINE vi select(const vi& mask, const vi& a, const vi& b) {
     return mask ? a : b;
 }
+QUORVALE_SIMD_INLINE vu select(const vi& mask, const vu& a, const vu& b) {
+    return mask ? a : b;
+}
 
 // std::min(a, b) and std::max(a, b): (b < a) ? b : a and (a < b) ? b : a, NaN included.
 QUORVALE_SIMD_INLINE vf min_of(const vf& a, const vf& b) {
@@ -95,12 +98,50 @@ QUORVALE_SIMD_INLINE vi max_of(const vi& a, const vi& b) {
     return a < b ? b : a;
 }
 
-QUORVALE_SIMD_INLINE bool any(const vi& mask) {
-    vi m = mask;
-    std::int32_t r = 0;
+// The lanes of a mask as bits, lane 0 lowest.
+QUORVALE_SIMD_INLINE unsigned mask_bits(const vi& mask) {
+#if QUORVALE_SIMD_X86
+    const vf4 lo = __builtin_bit_cast(vf4, __builtin_shufflevector(mask, mask, 0, 1, 2, 3));
+    const vf4 hi = __builtin_bit_cast(vf4, __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+    return static_cast<unsigned>(_mm_movemask_ps(lo) | (_mm_movemask_ps(hi) << 4));
+#else
+    unsigned bits = 0;
     for (int i = 0; i < lanes; ++i)
-        r |= m[i];
-    return r != 0;
+        bits |= mask[i] ? 1u << i : 0u;
+    return bits;
+#endif
+}
+
+QUORVALE_SIMD_INLINE bool any(const vi& mask) {
+    return mask_bits(mask) != 0;
+}
+
+// Rows to columns: m[r][c] becomes m[c][r].
+QUORVALE_SIMD_INLINE void transpose(vf (&m)[lanes]) {
+    const vf t0 = __builtin_shufflevector(m[0], m[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const vf t1 = __builtin_shufflevector(m[0], m[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const vf t2 = __builtin_shufflevector(m[2], m[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const vf t3 = __builtin_shufflevector(m[2], m[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const vf t4 = __builtin_shufflevector(m[4], m[5], 0, 8, 1, 9, 4, 12, 5, 13);
+    const vf t5 = __builtin_shufflevector(m[4], m[5], 2, 10, 3, 11, 6, 14, 7, 15);
+    const vf t6 = __builtin_shufflevector(m[6], m[7], 0, 8, 1, 9, 4, 12, 5, 13);
+    const vf t7 = __builtin_shufflevector(m[6], m[7], 2, 10, 3, 11, 6, 14, 7, 15);
+    const vf s0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    const vf s1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    const vf s2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    const vf s3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    const vf s4 = __builtin_shufflevector(t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+    const vf s5 = __builtin_shufflevector(t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+    const vf s6 = __builtin_shufflevector(t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+    const vf s7 = __builtin_shufflevector(t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+    m[0] = __builtin_shufflevector(s0, s4, 0, 1, 2, 3, 8, 9, 10, 11);
+    m[1] = __builtin_shufflevector(s1, s5, 0, 1, 2, 3, 8, 9, 10, 11);
+    m[2] = __builtin_shufflevector(s2, s6, 0, 1, 2, 3, 8, 9, 10, 11);
+    m[3] = __builtin_shufflevector(s3, s7, 0, 1, 2, 3, 8, 9, 10, 11);
+    m[4] = __builtin_shufflevector(s0, s4, 4, 5, 6, 7, 12, 13, 14, 15);
+    m[5] = __builtin_shufflevector(s1, s5, 4, 5, 6, 7, 12, 13, 14, 15);
+    m[6] = __builtin_shufflevector(s2, s6, 4, 5, 6, 7, 12, 13, 14, 15);
+    m[7] = __builtin_shufflevector(s3, s7, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 // Square roots, correctly rounded as std::sqrt's.
@@ -151,10 +192,33 @@ struct pixel_lanes {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel lanes assume little-endian channel order");
 
+// Eight 8-bit pixels held as 32-bit words, as lanes.
+QUORVALE_SIMD_INLINE pixel_lanes unpack(const vu& v) {
+    return {to_float(v & 255u), to_float((v >> 8) & 255u), to_float((v >> 16) & 255u), to_float(v >> 24)};
+}
+
+// Eight 16-bit pixels held as pairs of 32-bit words (alpha | red, green | blue), as lanes.
+QUORVALE_SIMD_INLINE pixel_lanes unpack(const vu& lo, const vu& hi) {
+    const vu ar = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    const vu gb = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+    return {to_float(ar & 0xffffu), to_float(ar >> 16), to_float(gb & 0xffffu), to_float(gb >> 16)};
+}
+
+// Eight float pixels held as four vectors of two pixels each, as lanes.
+QUORVALE_SIMD_INLINE pixel_lanes unpack(const vf& q0, const vf& q1, const vf& q2, const vf& q3) {
+    const vf t0 = __builtin_shufflevector(q0, q1, 0, 4, 8, 12, 1, 5, 9, 13);  // a0..a3 r0..r3
+    const vf t1 = __builtin_shufflevector(q0, q1, 2, 6, 10, 14, 3, 7, 11, 15); // g0..g3 b0..b3
+    const vf t2 = __builtin_shufflevector(q2, q3, 0, 4, 8, 12, 1, 5, 9, 13);
+    const vf t3 = __builtin_shufflevector(q2, q3, 2, 6, 10, 14, 3, 7, 11, 15);
+    return {__builtin_shufflevector(t0, t2, 0, 1, 2, 3, 8, 9, 10, 11),
+            __builtin_shufflevector(t0, t2, 4, 5, 6, 7, 12, 13, 14, 15),
+            __builtin_shufflevector(t1, t3, 0, 1, 2, 3, 8, 9, 10, 11),
+            __builtin_shufflevector(t1, t3, 4, 5, 6, 7, 12, 13, 14, 15)};
+}
+
 // Eight consecutive pixels to and from lanes.
 QUORVALE_SIMD_INLINE pixel_lanes load_pixels(const render::uint_rgba<unsigned char>* p) {
-    const vu v = load<vu>(p);
-    return {to_float(v & 255u), to_float((v >> 8) & 255u), to_float((v >> 16) & 255u), to_float(v >> 24)};
+    return unpack(load<vu>(p));
 }
 QUORVALE_SIMD_INLINE void store_pixels(render::uint_rgba<unsigned char>* p, const pixel_lanes& l) {
     store(p, to_unsigned(l.alpha) | (to_unsigned(l.red) << 8) | (to_unsigned(l.green) << 16) |
@@ -162,10 +226,7 @@ QUORVALE_SIMD_INLINE void store_pixels(render::uint_rgba<unsigned char>* p, cons
 }
 
 QUORVALE_SIMD_INLINE pixel_lanes load_pixels(const render::uint_rgba<unsigned short>* p) {
-    const vu lo = load<vu>(p), hi = load<vu>(p + 4);
-    const vu ar = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
-    const vu gb = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
-    return {to_float(ar & 0xffffu), to_float(ar >> 16), to_float(gb & 0xffffu), to_float(gb >> 16)};
+    return unpack(load<vu>(p), load<vu>(p + 4));
 }
 QUORVALE_SIMD_INLINE void store_pixels(render::uint_rgba<unsigned short>* p, const pixel_lanes& l) {
     const vu ar = to_unsigned(l.alpha) | (to_unsigned(l.red) << 16);
@@ -177,15 +238,7 @@ QUORVALE_SIMD_INLINE void store_pixels(render::uint_rgba<unsigned short>* p, con
 }
 
 QUORVALE_SIMD_INLINE pixel_lanes load_pixels(const render::rgba<float>* p) {
-    const vf q0 = load(p), q1 = load(p + 2), q2 = load(p + 4), q3 = load(p + 6);
-    const vf t0 = __builtin_shufflevector(q0, q1, 0, 4, 8, 12, 1, 5, 9, 13);  // a0..a3 r0..r3
-    const vf t1 = __builtin_shufflevector(q0, q1, 2, 6, 10, 14, 3, 7, 11, 15); // g0..g3 b0..b3
-    const vf t2 = __builtin_shufflevector(q2, q3, 0, 4, 8, 12, 1, 5, 9, 13);
-    const vf t3 = __builtin_shufflevector(q2, q3, 2, 6, 10, 14, 3, 7, 11, 15);
-    return {__builtin_shufflevector(t0, t2, 0, 1, 2, 3, 8, 9, 10, 11),
-            __builtin_shufflevector(t0, t2, 4, 5, 6, 7, 12, 13, 14, 15),
-            __builtin_shufflevector(t1, t3, 0, 1, 2, 3, 8, 9, 10, 11),
-            __builtin_shufflevector(t1, t3, 4, 5, 6, 7, 12, 13, 14, 15)};
+    return unpack(load(p), load(p + 2), load(p + 4), load(p + 6));
 }
 QUORVALE_SIMD_INLINE void store_pixels(render::rgba<float>* p, const pixel_lanes& l) {
     const vf t0 = __builtin_shufflevector(l.alpha, l.red, 0, 1, 2, 3, 8, 9, 10, 11);
@@ -196,6 +249,57 @@ QUORVALE_SIMD_INLINE void store_pixels(render::rgba<float>* p, const pixel_lanes
     store(p + 2, __builtin_shufflevector(t0, t1, 2, 6, 10, 14, 3, 7, 11, 15));
     store(p + 4, __builtin_shufflevector(t2, t3, 0, 4, 8, 12, 1, 5, 9, 13));
     store(p + 6, __builtin_shufflevector(t2, t3, 2, 6, 10, 14, 3, 7, 11, 15));
+}
+
+// Eight pixels at base + offset[lane], as lanes.
+template <class Offset>
+QUORVALE_SIMD_INLINE pixel_lanes gather_pixels(const render::uint_rgba<unsigned char>* base,
+                                               const Offset (&offset)[lanes]) {
+    vu v{};
+    for (int l = 0; l < lanes; ++l)
+        v[l] = load<std::uint32_t>(base + offset[l]);
+    return unpack(v);
+}
+template <class Offset>
+QUORVALE_SIMD_INLINE pixel_lanes gather_pixels(const render::uint_rgba<unsigned short>* base,
+                                               const Offset (&offset)[lanes]) {
+    using vq = std::uint64_t __attribute__((vector_size(32)));
+    vq lo{}, hi{};
+    for (int l = 0; l < 4; ++l) {
+        lo[l] = load<std::uint64_t>(base + offset[l]);
+        hi[l] = load<std::uint64_t>(base + offset[l + 4]);
+    }
+    return unpack(__builtin_bit_cast(vu, lo), __builtin_bit_cast(vu, hi));
+}
+template <class Offset>
+QUORVALE_SIMD_INLINE pixel_lanes gather_pixels(const render::rgba<float>* base, const Offset (&offset)[lanes]) {
+    vf4 t[lanes];
+    for (int l = 0; l < lanes; ++l)
+        t[l] = load<vf4>(base + offset[l]);
+    return unpack(__builtin_shufflevector(t[0], t[1], 0, 1, 2, 3, 4, 5, 6, 7),
+                  __builtin_shufflevector(t[2], t[3], 0, 1, 2, 3, 4, 5, 6, 7),
+                  __builtin_shufflevector(t[4], t[5], 0, 1, 2, 3, 4, 5, 6, 7),
+                  __builtin_shufflevector(t[6], t[7], 0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Eight pairs of neighbouring 8-bit pixels at base + offset[lane]: the first of each pair in lo,
+// the second in hi, as 32-bit words.
+template <class Offset>
+QUORVALE_SIMD_INLINE void gather_pairs(const render::uint_rgba<unsigned char>* base, const Offset (&offset)[lanes],
+                                       vu& lo, vu& hi) {
+    using vq = std::uint64_t __attribute__((vector_size(32)));
+    vq first{}, second{};
+    for (int l = 0; l < 4; ++l) {
+        first[l] = load<std::uint64_t>(base + offset[l]);
+        second[l] = load<std::uint64_t>(base + offset[l + 4]);
+    }
+    const vu a = __builtin_bit_cast(vu, first), b = __builtin_bit_cast(vu, second);
+    lo = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    hi = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+template <class P, class Offset>
+QUORVALE_SIMD_INLINE void gather_pairs(const P*, const Offset (&)[lanes], vu&, vu&) {
+    static_assert(sizeof(P) == 4, "pairs are gathered for 8-bit pixels only");
 }
 
 // Runs Kernel::run(args...) built for AVX2 when the processor has it, otherwise for the

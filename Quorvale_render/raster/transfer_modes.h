@@ -197,6 +197,19 @@ template <class P> blend_function<P> blend_for_mode(int mode) {
     }
 }
 
+// The blend of transfer mode 1 to 4, chosen at compile time.
+template <int Mode, class P> void blend_with_mode(const P& src, P& dst) {
+    static_assert(Mode >= 1 && Mode <= 4);
+    if constexpr (Mode == 1)
+        blend_normal(src, dst);
+    else if constexpr (Mode == 2)
+        blend_add(src, dst);
+    else if constexpr (Mode == 3)
+        blend_screen(src, dst);
+    else
+        blend_stencil(src, dst);
+}
+
 // ---- Disc blends ------------------------------------------------------------------------------
 
 namespace blend_detail {
