@@ -8,6 +8,7 @@
 #include "Quorvale_render/raster/raster_vertex.h"
 #include "Quorvale_render/raster/sample_rows.h"
 #include "Quorvale_render/raster/scratch_growth.h"
+#include "Quorvale_render/raster/simd.h"
 #include "Quorvale_render/types/surface.h"
 
 #include <algorithm>
@@ -95,6 +96,50 @@ template <int V, class Fn> void for_each_edge(const raster_vertex (&v)[V], Fn&& 
 
 } // namespace scan_detail
 
+namespace scan_detail {
+
+// Eight consecutive extents (sixteen floats) as their left and right ends, and back.
+QUORVALE_SIMD_INLINE void load_extents(const subrow_extent* e, simd::vf& left, simd::vf& right) {
+    const simd::vf a = simd::load(e), b = simd::load(e + 4);
+    left = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    right = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+QUORVALE_SIMD_INLINE void store_extents(subrow_extent* e, const simd::vf& left, const simd::vf& right) {
+    simd::store(e, __builtin_shufflevector(left, right, 0, 8, 1, 9, 2, 10, 3, 11));
+    simd::store(e + 4, __builtin_shufflevector(left, right, 4, 12, 5, 13, 6, 14, 7, 15));
+}
+
+// Merges the crossings of edge up -> lo with the sub-rows begin..end into their extents, eight
+// sub-rows at a time: t = (s / 32 - up.y) / dy held to 0..1, x = t lo.x + (1 - t) up.x.
+struct edge_extents_kernel {
+    QUORVALE_SIMD_INLINE static void run(subrow_extent* const& extent, const raster_vertex& up, const raster_vertex& lo,
+                                         const int32_t& begin, const int32_t& end) {
+        using simd::vf;
+        const float dy = lo.y - up.y;
+        for (int32_t s = begin; s <= end; s += simd::lanes) {
+            const int n = static_cast<int>(std::min<int64_t>(simd::lanes, int64_t(end) - s + 1));
+            vf t = (simd::to_float(simd::splat_i(s) + simd::iota()) / static_cast<float>(subrows_per_row) - up.y) / dy;
+            t = t < 0.0f ? simd::splat(0.0f) : (1.0f < t ? simd::splat(1.0f) : t); // std::clamp(t, 0, 1)
+            const vf x = t * lo.x + (1.0f - t) * up.x;
+            // A group reaching past the last sub-row goes through a copy.
+            subrow_extent* const first = extent + (s - begin);
+            subrow_extent tail[simd::lanes] = {};
+            subrow_extent* const at = n == simd::lanes ? first : tail;
+            if (n != simd::lanes)
+                std::copy_n(first, n, tail);
+            vf left, right;
+            load_extents(at, left, right);
+            left = x < left ? x : left;    // std::min(left, x)
+            right = right < x ? x : right; // std::max(right, x)
+            store_extents(at, left, right);
+            if (n != simd::lanes)
+                std::copy_n(tail, n, first);
+        }
+    }
+};
+
+} // namespace scan_detail
+
 // Left and right extents of a convex polygon for the sub-rows first..last.
 template <int N, int V>
 void polygon_subrow_extents(raster_context<N>& ctx, const raster_vertex (&v)[V], int32_t first,
@@ -104,15 +149,10 @@ void polygon_subrow_extents(raster_context<N>& ctx, const raster_vertex (&v)[V],
     scan_detail::for_each_edge(v, [&](const raster_vertex& up, const raster_vertex& lo) {
         const int32_t begin = std::max(subrow_of(up.y), first);
         const int32_t end = std::min(subrow_of(lo.y), last);
-        const float dy = lo.y - up.y;
-        for (int32_t s = begin; s <= end; ++s) {
-            float t = (static_cast<float>(s) / static_cast<float>(subrows_per_row) - up.y) / dy;
-            t = std::clamp(t, 0.0f, 1.0f);
-            const float x = t * lo.x + (1.0f - t) * up.x;
-            subrow_extent& e = ctx.extent(s);
-            e.left = std::min(e.left, x);
-            e.right = std::max(e.right, x);
-        }
+        if (begin > end)
+            return;
+        subrow_extent* const extent = &ctx.extent(begin);
+        simd::run<scan_detail::edge_extents_kernel>(extent, up, lo, begin, end);
     });
 }
 
@@ -150,21 +190,88 @@ struct span_bounds {
 
 // The bounds over the sub-rows a..b; false when no edge crossed any of them (a sub-row that no
 // edge crossed is empty).
-template <int N> bool row_span_bounds(raster_context<N>& ctx, int32_t a, int32_t b, span_bounds& out) {
-    out = {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(),
-           std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
-    bool any = false;
-    for (int32_t s = a; s <= b; ++s) {
-        const subrow_extent& e = ctx.extent(s);
-        if (!(e.left <= e.right))
-            continue;
-        const int32_t l = truncate_to_int(e.left), rr = truncate_to_int(e.right);
-        out.l_min = std::min(out.l_min, l);
-        out.l_max = std::max(out.l_max, l);
-        out.r_min = std::min(out.r_min, rr);
-        out.r_max = std::max(out.r_max, rr);
-        any = true;
+namespace scan_detail {
+
+// The float bounds of the crossings of extent[0..count), eight sub-rows at a time.
+struct crossing_bounds_kernel {
+    QUORVALE_SIMD_INLINE static void run(const subrow_extent* const& extent, const int32_t& count, float (&bounds)[4],
+                                         bool& any) {
+        using simd::vf;
+        using simd::vi;
+        vf l_min = simd::splat(float_max), l_max = simd::splat(-float_max);
+        vf r_min = simd::splat(float_max), r_max = simd::splat(-float_max);
+        vi crossed{};
+        for (int32_t s = 0; s < count; s += simd::lanes) {
+            const int n = std::min<int32_t>(simd::lanes, count - s);
+            subrow_extent group[simd::lanes];
+            const subrow_extent* at = extent + s;
+            if (n != simd::lanes) {
+                std::fill_n(group, simd::lanes, subrow_extent{float_max, -float_max});
+                std::copy_n(at, n, group);
+                at = group;
+            }
+            vf left, right;
+            load_extents(at, left, right);
+            const vi valid = left <= right;
+            l_min = simd::select(valid & (left < l_min), left, l_min);
+            l_max = simd::select(valid & (l_max < left), left, l_max);
+            r_min = simd::select(valid & (right < r_min), right, r_min);
+            r_max = simd::select(valid & (r_max < right), right, r_max);
+            crossed |= valid;
+        }
+        bounds[0] = float_max, bounds[1] = -float_max, bounds[2] = float_max, bounds[3] = -float_max;
+        for (int i = 0; i < simd::lanes; ++i) {
+            bounds[0] = std::min(bounds[0], l_min[i]);
+            bounds[1] = std::max(bounds[1], l_max[i]);
+            bounds[2] = std::min(bounds[2], r_min[i]);
+            bounds[3] = std::max(bounds[3], r_max[i]);
+        }
+        any = simd::any(crossed);
     }
+};
+
+// partial_coverage of the columns x0..x1 marked partial by sb, eight columns at a time (each
+// column's sum over the sub-rows in order); the others get `full`.
+struct row_coverage_kernel {
+    QUORVALE_SIMD_INLINE static void run(const subrow_extent* const& extent, const int32_t& count,
+                                         const span_bounds& sb, const int32_t& x0, const int32_t& x1,
+                                         const float& full, float* const& coverage) {
+        using simd::vf;
+        using simd::vi;
+        for (int32_t x = x0; x <= x1; x += simd::lanes) {
+            const int n = std::min(simd::lanes, x1 - x + 1);
+            const vi column = simd::splat_i(x) + simd::iota();
+            const vi partial = ((column <= sb.l_max) | (column >= sb.r_min)) & (simd::iota() < n);
+            vf cover = simd::splat(full);
+            if (simd::any(partial)) {
+                const vf xl = simd::to_float(column), xr = simd::to_float(column + 1);
+                vf sum = simd::splat(0.0f);
+                for (int32_t s = 0; s < count; ++s) {
+                    const vf right = simd::splat(extent[s].right), left = simd::splat(extent[s].left);
+                    const vf d = (right < xr ? right : xr) - (xl < left ? left : xl); // min(xr, right) - max(xl, left)
+                    sum += 0.0f < d ? d : simd::splat(0.0f);                        // max(0, d)
+                }
+                cover = simd::select(partial, sum * (1.0f / static_cast<float>(subrows_per_row)), cover);
+            }
+            float out[simd::lanes];
+            simd::store(out, cover);
+            std::copy_n(out, n, coverage + (x - x0));
+        }
+    }
+};
+
+} // namespace scan_detail
+
+template <int N> bool row_span_bounds(raster_context<N>& ctx, int32_t a, int32_t b, span_bounds& out) {
+    // Truncation is monotonic, so the bounds of the truncated crossings are the truncated bounds
+    // of the crossings (extents are never NaN).
+    const subrow_extent* const extent = &ctx.extent(a);
+    const int32_t count = b - a + 1;
+    float bounds[4];
+    bool any = false;
+    simd::run<scan_detail::crossing_bounds_kernel>(extent, count, bounds, any);
+    out = {truncate_to_int(bounds[0]), truncate_to_int(bounds[1]), truncate_to_int(bounds[2]),
+           truncate_to_int(bounds[3])};
     return any;
 }
 
@@ -183,6 +290,18 @@ template <int N> float partial_coverage(raster_context<N>& ctx, int32_t a, int32
 // Coverage of a row that spans all of the sub-rows a..b.
 inline float full_coverage(int32_t a, int32_t b) {
     return static_cast<float>(b - a + 1) / static_cast<float>(subrows_per_row);
+}
+
+// Coverage of columns x0..x1 of the row with sub-rows a..b and bounds sb, into coverage[x - x0]:
+// partial_coverage for the columns up to the last left crossing and from the first right
+// crossing on, full_coverage between.
+template <int N>
+void row_coverage(raster_context<N>& ctx, int32_t a, int32_t b, const span_bounds& sb, int32_t x0, int32_t x1,
+                  float* coverage) {
+    const subrow_extent* const extent = &ctx.extent(a);
+    const int32_t count = b - a + 1;
+    const float full = full_coverage(a, b);
+    simd::run<scan_detail::row_coverage_kernel>(extent, count, sb, x0, x1, full, coverage);
 }
 
 // One column holds the whole span: the crossings' midpoints, no sub-step.
@@ -377,10 +496,7 @@ void fill_convex_polygon_rows(raster_context<N>& ctx, const raster_vertex (&v)[V
             span.x0 = std::max(ctx.x0, sb.l_min);
             span.x1 = std::min(sb.r_max, ctx.x1);
             span_gradients(row, span.x0, span.value, span.step, span.sub_step);
-            const float full = full_coverage(a, b);
-            for (int32_t x = span.x0; x <= span.x1; ++x)
-                coverage[x - span.x0] =
-                    (x <= sb.l_max || x >= sb.r_min) ? partial_coverage(ctx, a, b, x) : full;
+            row_coverage(ctx, a, b, sb, span.x0, span.x1, coverage);
         }
         row_op(static_cast<const span_row<N>&>(span));
     }

@@ -297,9 +297,18 @@ QUORVALE_SIMD_INLINE void gather_pairs(const render::uint_rgba<unsigned char>* b
     lo = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
     hi = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
 }
-template <class P, class Offset>
-QUORVALE_SIMD_INLINE void gather_pairs(const P*, const Offset (&)[lanes], vu&, vu&) {
-    static_assert(sizeof(P) == 4, "pairs are gathered for 8-bit pixels only");
+
+// Eight pairs of neighbouring float pixels at base + offset[lane], the first of each pair in lo
+// and the second in hi.
+template <class Offset>
+QUORVALE_SIMD_INLINE void gather_pairs(const render::rgba<float>* base, const Offset (&offset)[lanes], pixel_lanes& lo,
+                                       pixel_lanes& hi) {
+    vf m[lanes];
+    for (int l = 0; l < lanes; ++l)
+        m[l] = load(base + offset[l]);
+    transpose(m);
+    lo = {m[0], m[1], m[2], m[3]};
+    hi = {m[4], m[5], m[6], m[7]};
 }
 
 // Runs Kernel::run(args...) built for AVX2 when the processor has it, otherwise for the

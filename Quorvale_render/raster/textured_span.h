@@ -117,6 +117,11 @@ struct texel_cell {
     pixel_lanes a0, b0, a1, b1;
 };
 
+QUORVALE_SIMD_INLINE pixel_lanes select_texel(const vi& first, const pixel_lanes& lo, const pixel_lanes& hi) {
+    return {simd::select(first, lo.alpha, hi.alpha), simd::select(first, lo.red, hi.red),
+            simd::select(first, lo.green, hi.green), simd::select(first, lo.blue, hi.blue)};
+}
+
 template <class P, class Offset>
 QUORVALE_SIMD_INLINE void gather_cell(const textured_shading<P>& sh, const vi& xa, const vi& xb, const vi& ya,
                                       const vi& yb, texel_cell& cell) {
@@ -134,6 +139,26 @@ QUORVALE_SIMD_INLINE void gather_cell(const textured_shading<P>& sh, const vi& x
             simd::gather_pairs(sh.texels, offset, lo, hi);
             cell.a1 = simd::unpack(simd::select(xa == pair_x, lo, hi));
             cell.b1 = simd::unpack(simd::select(xb == pair_x, lo, hi));
+            return;
+        }
+    } else if constexpr (render::is_float_pixel<P>) {
+        if (sh.x1 > sh.x0) {
+            // xb is xa or xa + 1: one 32-byte load per lane and row holds both texels.
+            const vi pair_x = simd::min_of(xa, simd::splat_i(sh.x1 - 1));
+            texel_offsets(sh, pair_x, ya, offset);
+            simd::gather_pairs(sh.texels, offset, cell.a0, cell.b0);
+            texel_offsets(sh, pair_x, yb, offset);
+            simd::gather_pairs(sh.texels, offset, cell.a1, cell.b1);
+            // Usually xa is the pair's first texel and xb its second; at the texture's edges
+            // either may be the other one.
+            const vi a_first = xa == pair_x, b_first = xb == pair_x;
+            if (simd::any(~a_first | b_first)) {
+                const texel_cell pairs = cell;
+                cell.a0 = select_texel(a_first, pairs.a0, pairs.b0);
+                cell.b0 = select_texel(b_first, pairs.a0, pairs.b0);
+                cell.a1 = select_texel(a_first, pairs.a1, pairs.b1);
+                cell.b1 = select_texel(b_first, pairs.a1, pairs.b1);
+            }
             return;
         }
     }
