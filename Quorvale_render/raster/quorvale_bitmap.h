@@ -40,6 +40,7 @@ public:
         raster.surface = &target;
         raster.extent_buffer = &extent_buffer;
         raster.row_buffer = &row_buffer;
+        raster.coverage_buffer = &coverage_buffer;
         raster.blur_buffer = &blur_buffer;
         raster.blur_scratch = &blur_scratch;
         if (depth) {
@@ -86,6 +87,7 @@ public:
     bitmap_info info;
     render::vector_allocator extent_buffer;
     render::vector_allocator row_buffer;
+    render::vector_allocator coverage_buffer;
     render::vector_allocator blur_buffer;
     render::vector_allocator blur_scratch;
     render::surface<P> target;

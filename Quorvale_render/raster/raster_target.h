@@ -16,6 +16,7 @@ template <class P> struct raster_target {
     render::surface<float> depth_view; // copy of the depth buffer's surface, when has_z_buffer
     render::vector_allocator* extent_buffer = nullptr;
     render::vector_allocator* row_buffer = nullptr;
+    render::vector_allocator* coverage_buffer = nullptr;
     render::vector_allocator* blur_buffer = nullptr;
     render::vector_allocator* blur_scratch = nullptr;
 };

@@ -2,8 +2,9 @@
 
 // Textured quads: perspective-correct texture lookup on an N x N grid of sub-samples per
 // pixel, optional recolouring and light shading, anti-aliased edges from the scan's
-// coverage, and the transfer-mode blend. A blur radius above zero sends the quad through
-// the blurred path (textured_quad_draw.h).
+// coverage, and the transfer-mode blend. This file holds the texture view, the bilinear
+// fetch and the recolouring; textured_span.h shades whole rows, textured_quad_draw.h draws
+// (directly, or blurred for a blur radius above zero).
 
 #include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/raster/edge_scan.h"
@@ -162,7 +163,15 @@ struct hsv_colour {
     float red, green, blue;
 };
 
-inline hsv_colour hue_saturation_with_value(const render::rgba<float>& b, float value) {
+// The part that depends on the base colour alone: with saturation s and the hue's sextant i and
+// fraction f, a value v gives p = (1 - s) v, q = (1 - s f) v and r = (1 - (1 - f) s) v, arranged
+// by the sextant.
+struct hsv_base {
+    float p, q, r; // the factors of v
+    int sextant;
+};
+
+inline hsv_base hue_saturation_of(const render::rgba<float>& b) {
     const float mx = std::max({b.red, b.green, b.blue});
     const float mn = std::min({b.red, b.green, b.blue});
     float hue = 0.0f;
@@ -179,7 +188,6 @@ inline hsv_colour hue_saturation_with_value(const render::rgba<float>& b, float 
     else if (mx == b.blue)
         hue = 60.0f * (b.red - b.green) / (mx - mn) + 240.0f;
     float s = mx == 0.0f ? 0.0f : 1.0f - mn / mx;
-    float v = value;
 
     if (hue < 0.0f)
         hue = 0.0f;
@@ -187,19 +195,29 @@ inline hsv_colour hue_saturation_with_value(const render::rgba<float>& b, float 
         s = 0.0f;
     else if (s > 1.0f)
         s = 100.0f;
-    if (v < 0.0f)
-        v = 0.0f;
-    else if (v > 1.0f)
-        v = 100.0f;
 
     const float h = hue > 359.0f ? 5.9833333f : hue / 60.0f;
     const float fi = std::floor(h);
     const float f = h - fi;
-    const float p = (1.0f - s) * v;
-    const float q = (1.0f - s * f) * v;
-    const float r = (1.0f - (1.0f - f) * s) * v;
     const int i = std::isfinite(fi) ? static_cast<int>(std::clamp(fi, -1.0f, 7.0f)) : 0;
-    switch (i) {
+    return {1.0f - s, 1.0f - s * f, 1.0f - (1.0f - f) * s, i};
+}
+
+// The value as the colour takes it: below 0 it is 0, above 1 it is 100.
+inline float hsv_value(float v) {
+    if (v < 0.0f)
+        return 0.0f;
+    if (v > 1.0f)
+        return 100.0f;
+    return v;
+}
+
+inline hsv_colour with_value(const hsv_base& base, float value) {
+    const float v = hsv_value(value);
+    const float p = base.p * v;
+    const float q = base.q * v;
+    const float r = base.r * v;
+    switch (base.sextant) {
     case 1:
         return {q, v, p};
     case 2:
@@ -213,6 +231,10 @@ inline hsv_colour hue_saturation_with_value(const render::rgba<float>& b, float 
     default:
         return {v, r, p};
     }
+}
+
+inline hsv_colour hue_saturation_with_value(const render::rgba<float>& b, float value) {
+    return with_value(hue_saturation_of(b), value);
 }
 
 // The texel recoloured with the hue and saturation of the base colour, keeping its own
@@ -237,143 +259,5 @@ template <class P> P colorize_hue_saturation(const P& t, const render::rgba<floa
         return r;
     }
 }
-
-// Shades one pixel of a textured quad: N x N texture samples at the columns X + i / N
-// (starting from the values at the column's left edge, advanced by the sub-step) and the
-// N sample rows, averaged with premultiplied colour; returns straight colour with the
-// pixel's coverage and the opacity in its alpha.
-template <int N, class P>
-P shade_textured_pixel(float coverage, const raster_vertex* values, const raster_vertex* sub_step,
-                       const textured_params<P>& prm) {
-    raster_vertex cur[N];
-    std::copy(values, values + N, cur);
-    float sum_a = 0.0f, sum_r = 0.0f, sum_g = 0.0f, sum_b = 0.0f;
-    const render::rgba<float>& col = prm.colour;
-    const float level = prm.light_level;
-    // Light addends: added colour plus a tenth of the level, in double, rounded to float.
-    const float add_r = static_cast<float>(double(prm.added_colour.red) + 0.1 * double(level));
-    const float add_g = static_cast<float>(double(prm.added_colour.green) + 0.1 * double(level));
-    const float add_b = static_cast<float>(double(prm.added_colour.blue) + 0.1 * double(level));
-
-    for (int i = 0; i < N; ++i) {
-        for (int k = 0; k < N; ++k) {
-            const float w = 1.0f / cur[k].inv_w;
-            const float u = cur[k].u_over_w * w;
-            const float v = cur[k].v_over_w * w;
-            P t = fetch_bilinear(prm.texture, u, v);
-
-            if constexpr (render::is_float_pixel<P>) {
-                if (prm.colour_use == texture_colour_lightness)
-                    t = colorize_hue_saturation(t, prm.base_colour);
-                else if (prm.colour_use == texture_colour_alpha) {
-                    t.red = std::min(prm.base_colour.red, 1.0f);
-                    t.green = std::min(prm.base_colour.green, 1.0f);
-                    t.blue = std::min(prm.base_colour.blue, 1.0f);
-                }
-                float sa = col.alpha * coverage * t.alpha;
-                float sr, sg, sb;
-                if (prm.lit) {
-                    sr = (col.red + level) * t.red + add_r;
-                    sg = (col.green + level) * t.green + add_g;
-                    sb = (col.blue + level) * t.blue + add_b;
-                } else {
-                    sr = t.red;
-                    sg = t.green;
-                    sb = t.blue;
-                }
-                sa = std::min(sa, 1.0f);
-                sr = std::min(sr, 1.0f);
-                sg = std::min(sg, 1.0f);
-                sb = std::min(sb, 1.0f);
-                sum_a += sa;
-                sum_r += sr * sa;
-                sum_g += sg * sa;
-                sum_b += sb * sa;
-            } else {
-                using C = typename render::pixel_traits<P>::channel;
-                constexpr float W = texture_detail::white<P>;
-                constexpr C white = C(render::pixel_traits<P>::white);
-                if (prm.colour_use == texture_colour_lightness)
-                    t = colorize_hue_saturation(t, prm.base_colour);
-                else if (prm.colour_use == texture_colour_alpha) {
-                    t.red = std::min(white, texture_detail::to_channel<P>(prm.base_colour.red * W));
-                    t.green = std::min(white, texture_detail::to_channel<P>(prm.base_colour.green * W));
-                    t.blue = std::min(white, texture_detail::to_channel<P>(prm.base_colour.blue * W));
-                }
-                const C sa = std::min(
-                    white, texture_detail::to_channel<P>(static_cast<float>(t.alpha) * coverage * col.alpha));
-                C sr, sg, sb;
-                if (prm.lit) {
-                    auto light = [&](float add, C tc, float factor) {
-                        return std::min(white, texture_detail::to_channel<P>(
-                                                   add * W + static_cast<float>(tc) * (factor + level)));
-                    };
-                    sr = light(add_r, t.red, col.red);
-                    sg = light(add_g, t.green, col.green);
-                    sb = light(add_b, t.blue, col.blue);
-                } else {
-                    sr = std::min(white, t.red);
-                    sg = std::min(white, t.green);
-                    sb = std::min(white, t.blue);
-                }
-                auto premultiply = [&](C c) -> float {
-                    const uint32_t prod = uint32_t(sa) * uint32_t(c);
-                    if constexpr (render::pixel_traits<P>::white == 32768)
-                        return static_cast<float>(prod >> 15);
-                    else
-                        return static_cast<float>(prod / 255u);
-                };
-                sum_a += static_cast<float>(sa);
-                sum_r += premultiply(sr);
-                sum_g += premultiply(sg);
-                sum_b += premultiply(sb);
-            }
-        }
-        for (int k = 0; k < N; ++k) {
-            cur[k].x += sub_step[k].x;
-            cur[k].y += sub_step[k].y;
-            cur[k].inv_w += sub_step[k].inv_w;
-            cur[k].u_over_w += sub_step[k].u_over_w;
-            cur[k].v_over_w += sub_step[k].v_over_w;
-        }
-    }
-
-    constexpr float samples = static_cast<float>(N * N);
-    if constexpr (render::is_float_pixel<P>) {
-        const float a = sum_a / samples;
-        if (a == 0.0f)
-            return P{};
-        return {a, (sum_r / samples) / a, (sum_g / samples) / a, (sum_b / samples) / a};
-    } else {
-        using C = typename render::pixel_traits<P>::channel;
-        using wide = typename render::pixel_traits<P>::wide;
-        constexpr wide W = render::pixel_traits<P>::white;
-        const C a = texture_detail::to_channel<P>(sum_a / samples);
-        if (a == 0)
-            return P{};
-        auto average = [&](float s) {
-            const wide c = texture_detail::to_channel<P>(s / samples);
-            return static_cast<C>(std::min<wide>(W, c * W / wide(a)));
-        };
-        P out;
-        out.alpha = a;
-        out.red = average(sum_r);
-        out.green = average(sum_g);
-        out.blue = average(sum_b);
-        return out;
-    }
-}
-
-namespace texture_detail {
-
-template <int N, class P, class Op>
-void fill_textured(raster_target<P>& t, raster_context<N>& ctx, const raster_vertex (&v)[4], Op&& op) {
-    if (t.has_z_buffer)
-        fill_convex_quad<span_mode::depth_tested>(ctx, v, op, t.depth_view);
-    else
-        fill_convex_quad<span_mode::interpolated>(ctx, v, op, t.depth_view);
-}
-
-} // namespace texture_detail
 
 } // namespace particles

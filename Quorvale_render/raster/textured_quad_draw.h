@@ -7,6 +7,7 @@
 #include "Quorvale_render/raster/flat_fill.h"
 #include "Quorvale_render/raster/gaussian_blur.h"
 #include "Quorvale_render/raster/textured_quad.h"
+#include "Quorvale_render/raster/textured_span.h"
 
 namespace particles {
 
@@ -48,14 +49,45 @@ template <class P> void unpremultiply(P& p) {
     }
 }
 
+// Where shaded pixels go: blended into the target with transfer mode Mode, or stored into the
+// colour surface of the blurred path.
+template <class P, int Mode> struct blend_sink {
+    const render::surface<P>& target;
+    void put(int32_t x, int32_t r, const P& pixel) { blend_with_mode<Mode>(pixel, target.at(x, r)); }
+};
+
+template <class P> struct store_sink {
+    const render::surface<P>& colour;
+    void put(int32_t x, int32_t r, const P& pixel) { colour.at(x, r) = pixel; }
+};
+
+// Scans the quad within the context's clip rectangle and shades it a row at a time into sink,
+// depth-tested when the target has a depth buffer.
+template <int N, class P, class Sink>
+void fill_textured(raster_target<P>& t, raster_context<N>& ctx, const raster_vertex (&v)[4],
+                   const textured_shading<P>& sh, Sink& sink) {
+    fill_convex_polygon_rows(ctx, v, *t.coverage_buffer, [&](const span_row<N>& row) {
+        const float* depth_row = t.has_z_buffer ? t.depth_view.row(row.r) : nullptr;
+        simd::run<textured_row_kernel<P, N, Sink>>(sh, row, depth_row, sink);
+    });
+}
+
+template <int N, int Mode, class P>
+void draw_direct(raster_target<P>& t, const raster_vertex (&v)[4], const textured_shading<P>& sh) {
+    raster_context<N> ctx(t.surface->rect.x0, t.surface->rect.y0, t.surface->rect.x1, t.surface->rect.y1,
+                          *t.extent_buffer, *t.row_buffer);
+    blend_sink<P, Mode> sink{*t.surface};
+    fill_textured(t, ctx, v, sh, sink);
+}
+
 } // namespace texture_detail
 
-// Blurred textured quad: shaded colour into the blur rectangle (`store_shaded_pixel`),
+// Blurred textured quad: shaded colour into the blur rectangle (store_sink),
 // premultiplied, blurred with radius blur / 3, un-premultiplied and blended into the
 // region with `blend`. The radius is bounded by bounded_blur.
 template <int N, class P>
 void draw_blurred_textured_quad(raster_target<P>& t, blend_function<P> blend, const raster_vertex (&v)[4],
-                                float blur, const textured_params<P>& prm) {
+                                float blur, const textured_shading<P>& sh) {
     blur = bounded_blur(blur);
     const render::rectangle& region = t.surface->rect;
     const blur_rectangle br = blur_bounds(t.bounds, region, v, blur);
@@ -68,11 +100,8 @@ void draw_blurred_textured_quad(raster_target<P>& t, blend_function<P> blend, co
     // Colour fill, clipped to the blur rectangle.
     {
         raster_context<N> ctx(rect.x0, rect.y0, rect.x1, rect.y1, *t.extent_buffer, *t.row_buffer);
-        auto store_shaded_pixel = [&](int32_t x, int32_t r, float c, const raster_vertex* values,
-                                      const raster_vertex* sub_step) {
-            colour.at(x, r) = shade_textured_pixel<N>(c, values, sub_step, prm);
-        };
-        texture_detail::fill_textured(t, ctx, v, store_shaded_pixel);
+        texture_detail::store_sink<P> sink{colour};
+        texture_detail::fill_textured(t, ctx, v, sh, sink);
     }
 
     // The surface's rows are contiguous: one run over all of them.
@@ -104,18 +133,25 @@ void draw_textured_quad(raster_target<P>& t, const render::vec3& c0, const rende
     const blend_function<P> blend = blend_for_mode<P>(mode);
     if (!blend)
         return;
+    const textured_shading<P> sh = make_textured_shading(prm);
     if (blur > 0.0) {
-        draw_blurred_textured_quad<N>(t, blend, v, bounded_blur(blur), prm);
+        draw_blurred_textured_quad<N>(t, blend, v, bounded_blur(blur), sh);
         return;
     }
-    raster_context<N> ctx(t.surface->rect.x0, t.surface->rect.y0, t.surface->rect.x1, t.surface->rect.y1,
-                          *t.extent_buffer, *t.row_buffer);
-    render::surface<P>& target = *t.surface;
-    auto textured_pixel = [&](int32_t x, int32_t r, float c, const raster_vertex* values,
-                              const raster_vertex* sub_step) {
-        blend(shade_textured_pixel<N>(c, values, sub_step, prm), target.at(x, r));
-    };
-    texture_detail::fill_textured(t, ctx, v, textured_pixel);
+    switch (mode) {
+    case 1:
+        texture_detail::draw_direct<N, 1>(t, v, sh);
+        break;
+    case 2:
+        texture_detail::draw_direct<N, 2>(t, v, sh);
+        break;
+    case 3:
+        texture_detail::draw_direct<N, 3>(t, v, sh);
+        break;
+    default:
+        texture_detail::draw_direct<N, 4>(t, v, sh);
+        break;
+    }
 }
 
 } // namespace particles

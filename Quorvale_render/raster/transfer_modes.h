@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Quorvale_render/raster/simd.h"
 #include "Quorvale_render/types/pixel.h"
 
 // Pixel arithmetic of the transfer modes. Two families:
 // - blend_normal, blend_add, blend_screen, blend_stencil (modes 1 to 4) combine a source pixel
 //   that already carries its coverage in alpha with the destination; quads and triangles pick
 //   one per draw (blend_function) and call it per pixel. Integer pixels blend in integers.
-// - disc_blend<Mode> (modes 1, 2, 3, 4 and 6) applies a disc's coverage-weighted colour; it has
-//   its own thresholds and treats an empty destination (alpha exactly 0) specially.
+// - disc_blend<Mode> (modes 1, 2, 3, 4 and 6) applies a disc's coverage-weighted colour to eight
+//   pixels at once; it has its own thresholds and treats an empty destination (alpha exactly 0)
+//   specially.
 
 namespace particles {
 
@@ -195,6 +197,19 @@ template <class P> blend_function<P> blend_for_mode(int mode) {
     }
 }
 
+// The blend of transfer mode 1 to 4, chosen at compile time.
+template <int Mode, class P> void blend_with_mode(const P& src, P& dst) {
+    static_assert(Mode >= 1 && Mode <= 4);
+    if constexpr (Mode == 1)
+        blend_normal(src, dst);
+    else if constexpr (Mode == 2)
+        blend_add(src, dst);
+    else if constexpr (Mode == 3)
+        blend_screen(src, dst);
+    else
+        blend_stencil(src, dst);
+}
+
 // ---- Disc blends ------------------------------------------------------------------------------
 
 namespace blend_detail {
@@ -211,77 +226,119 @@ template <class P> typename render::pixel_traits<P>::channel store(float v) {
         return static_cast<C>(std::min(v, W));
     }
 }
-template <class P> typename render::pixel_traits<P>::channel store(double v) {
-    using C = typename render::pixel_traits<P>::channel;
+
+// The same, lane by lane, for channels held as floats (integer channels as their values).
+template <class P> QUORVALE_SIMD_INLINE simd::vf store_lanes(const simd::vf& v) {
     if constexpr (render::is_float_pixel<P>) {
-        return static_cast<float>(v);
+        return v;
+    } else {
+        constexpr float W = static_cast<float>(render::pixel_traits<P>::white);
+        const simd::vf held = W < v ? simd::splat(W) : v;
+        return simd::truncate(v > 0.0f ? held : simd::splat(0.0f));
+    }
+}
+template <class P> QUORVALE_SIMD_INLINE simd::vf store_lanes(const simd::vd& v) {
+    if constexpr (render::is_float_pixel<P>) {
+        return __builtin_convertvector(v, simd::vf);
     } else {
         constexpr double W = static_cast<double>(render::pixel_traits<P>::white);
-        if (!(v > 0.0))
-            return 0;
-        return static_cast<C>(std::min(v, W));
+        const simd::vd held = W < v ? simd::vd{} + W : v;
+        const simd::vi whole = __builtin_convertvector(v > 0.0 ? held : simd::vd{}, simd::vi);
+        return simd::to_float(whole);
     }
 }
 
 } // namespace blend_detail
 
-// Disc transfer modes. a = the pixel's coverage times the particle's alpha, colour on the 0..1
-// scale; W is the pixel type's white. Mode 1 normal, 2 add, 3 screen, 4 stencil, 6 colour only.
+// A disc's colour for the disc blends: its channels on the 0..1 scale and, for a transparent
+// destination, the stored colour channels.
+template <class P> struct disc_paint {
+    float red, green, blue;
+    float empty_red, empty_green, empty_blue;
+};
+
+template <class P> disc_paint<P> make_disc_paint(const render::rgba<float>& colour) {
+    using blend_detail::store;
+    constexpr float W = static_cast<float>(render::pixel_traits<P>::white);
+    return {colour.red,
+            colour.green,
+            colour.blue,
+            static_cast<float>(store<P>(std::min(W, colour.red * W))),
+            static_cast<float>(store<P>(std::min(W, colour.green * W))),
+            static_cast<float>(store<P>(std::min(W, colour.blue * W)))};
+}
+
+// Disc transfer modes on eight pixels at once. a = each pixel's coverage times the particle's
+// alpha, colour on the 0..1 scale; W is the pixel type's white. Mode 1 normal, 2 add, 3 screen,
+// 4 stencil, 6 colour only. The destination comes in as float channels (integer channels as their
+// values) and is replaced by the result.
 template <int Mode> struct disc_blend {
     static_assert(Mode == 1 || Mode == 2 || Mode == 3 || Mode == 4 || Mode == 6);
 
-    template <class P> static void apply(P& dst, float a, const render::rgba<float>& colour) {
-        using blend_detail::store;
+    template <class P>
+    QUORVALE_SIMD_INLINE static void apply(simd::pixel_lanes& dst, const simd::vf& a, const disc_paint<P>& paint) {
+        using blend_detail::store_lanes;
+        using simd::vf;
         constexpr float W = static_cast<float>(render::pixel_traits<P>::white);
-        const bool empty = dst.alpha == 0;
-        if constexpr (Mode == 4 || Mode == 6) {
-            if (empty)
-                return;
-        } else if (empty) {
-            dst.alpha = store<P>(a * W);
-            dst.red = store<P>(std::min(W, colour.red * W));
-            dst.green = store<P>(std::min(W, colour.green * W));
-            dst.blue = store<P>(std::min(W, colour.blue * W));
-            return;
-        }
-        const float da = static_cast<float>(dst.alpha) / W;
+        const simd::vi empty = dst.alpha == 0.0f;
+        const vf one = simd::splat(1.0f);
+        const vf da = dst.alpha / W;
+        simd::pixel_lanes out = dst;
         if constexpr (Mode == 1) {
-            const float A = 1.0f - (1.0f - da) * (1.0f - a);
-            const float f = a / A;
-            auto mix = [&](float d, float c) { return store<P>(std::min(W, d * (1.0f - f) + c * f * W)); };
-            dst.red = mix(static_cast<float>(dst.red), colour.red);
-            dst.green = mix(static_cast<float>(dst.green), colour.green);
-            dst.blue = mix(static_cast<float>(dst.blue), colour.blue);
-            dst.alpha = store<P>(A * W);
+            const vf A = one - (one - da) * (one - a);
+            const vf f = a / A;
+            const vf keep = one - f;
+            out.red = store_lanes<P>(held<P>(dst.red * keep + paint.red * f * W));
+            out.green = store_lanes<P>(held<P>(dst.green * keep + paint.green * f * W));
+            out.blue = store_lanes<P>(held<P>(dst.blue * keep + paint.blue * f * W));
+            out.alpha = store_lanes<P>(A * W);
         } else if constexpr (Mode == 2) {
-            const float A = 1.0f - (1.0f - da) * (1.0f - a);
-            auto mix = [&](float d, float c) { return store<P>(std::min(W, (d * da + c * a * W) / A)); };
-            dst.red = mix(static_cast<float>(dst.red), colour.red);
-            dst.green = mix(static_cast<float>(dst.green), colour.green);
-            dst.blue = mix(static_cast<float>(dst.blue), colour.blue);
-            dst.alpha = store<P>(A * W);
+            const vf A = one - (one - da) * (one - a);
+            out.red = store_lanes<P>(held<P>((dst.red * da + paint.red * a * W) / A));
+            out.green = store_lanes<P>(held<P>((dst.green * da + paint.green * a * W) / A));
+            out.blue = store_lanes<P>(held<P>((dst.blue * da + paint.blue * a * W) / A));
+            out.alpha = store_lanes<P>(A * W);
         } else if constexpr (Mode == 3) {
-            const float A = 1.0f - (1.0f - da) * (1.0f - a);
-            const double w = W;
-            auto mix = [&](float d, float c) {
-                const double v = w *
-                                 (1.0 - (1.0 - static_cast<double>(da) * static_cast<double>(d) / w) *
-                                            (1.0 - static_cast<double>(a) * static_cast<double>(c))) /
-                                 static_cast<double>(A);
-                return store<P>(std::min(w, v));
-            };
-            dst.red = mix(static_cast<float>(dst.red), colour.red);
-            dst.green = mix(static_cast<float>(dst.green), colour.green);
-            dst.blue = mix(static_cast<float>(dst.blue), colour.blue);
-            dst.alpha = store<P>(A * W);
+            const vf A = one - (one - da) * (one - a);
+            const simd::vd da_d = simd::to_double(da), a_d = simd::to_double(a), A_d = simd::to_double(A);
+            out.red = screen<P>(dst.red, paint.red, da_d, a_d, A_d);
+            out.green = screen<P>(dst.green, paint.green, da_d, a_d, A_d);
+            out.blue = screen<P>(dst.blue, paint.blue, da_d, a_d, A_d);
+            out.alpha = store_lanes<P>(A * W);
         } else if constexpr (Mode == 4) {
-            dst.alpha = store<P>(W * da * (1.0f - a));
+            out.alpha = store_lanes<P>(W * da * (one - a));
         } else {
-            auto mix = [&](float d, float c) { return store<P>(std::min(W, d * (1.0f - a) + c * a * W)); };
-            dst.red = mix(static_cast<float>(dst.red), colour.red);
-            dst.green = mix(static_cast<float>(dst.green), colour.green);
-            dst.blue = mix(static_cast<float>(dst.blue), colour.blue);
+            const vf keep = one - a;
+            out.red = store_lanes<P>(held<P>(dst.red * keep + paint.red * a * W));
+            out.green = store_lanes<P>(held<P>(dst.green * keep + paint.green * a * W));
+            out.blue = store_lanes<P>(held<P>(dst.blue * keep + paint.blue * a * W));
         }
+        if constexpr (Mode == 4 || Mode == 6) {
+            // A transparent destination stays as it is.
+            dst.alpha = simd::select(empty, dst.alpha, out.alpha);
+            dst.red = simd::select(empty, dst.red, out.red);
+            dst.green = simd::select(empty, dst.green, out.green);
+            dst.blue = simd::select(empty, dst.blue, out.blue);
+        } else {
+            // A transparent destination takes the colour unblended.
+            dst.alpha = simd::select(empty, store_lanes<P>(a * W), out.alpha);
+            dst.red = simd::select(empty, simd::splat(paint.empty_red), out.red);
+            dst.green = simd::select(empty, simd::splat(paint.empty_green), out.green);
+            dst.blue = simd::select(empty, simd::splat(paint.empty_blue), out.blue);
+        }
+    }
+
+private:
+    // std::min(W, v).
+    template <class P> QUORVALE_SIMD_INLINE static simd::vf held(const simd::vf& v) {
+        return simd::min_of(simd::splat(static_cast<float>(render::pixel_traits<P>::white)), v);
+    }
+    // Screen of one channel, in double.
+    template <class P>
+    QUORVALE_SIMD_INLINE static simd::vf screen(const simd::vf& d, float c, const simd::vd& da, const simd::vd& a, const simd::vd& A) {
+        const double w = static_cast<double>(render::pixel_traits<P>::white);
+        const simd::vd v = w * (1.0 - (1.0 - da * simd::to_double(d) / w) * (1.0 - a * static_cast<double>(c))) / A;
+        return blend_detail::store_lanes<P>(simd::min_of(simd::vd{} + w, v));
     }
 };
 
