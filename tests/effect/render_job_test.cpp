@@ -385,8 +385,9 @@ TEST_F(RenderJob, NodesCacheVaryingValuesOnlyWhenTheFrameAllowsIt) {
         SmartRenderEdit() = nullptr;
         ASSERT_TRUE(sawRate) << c.name;
         EXPECT_EQ(cached, c.varying) << c.name;
-        if (c.varying)
+        if (c.varying) {
             EXPECT_EQ(samples, 11) << c.name; // 0 to 0.4 s at 25 frames a second
+        }
     }
 }
 
