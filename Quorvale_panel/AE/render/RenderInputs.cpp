@@ -726,6 +726,28 @@ A_Err RenderCircleOnBuffer(PF_InData*, PF_EffectWorld& world) {
 
 // ---- Layers and lights ----
 
+namespace {
+
+// Layer i of the composition when it is a 3D audio/video layer (else `layer` stays null), and
+// whether it is a null layer.
+A_Err Layer3DAt(AEGP_LayerSuite5* layers, AEGP_CompH comp, A_long i, AEGP_LayerH& layer, bool& null) {
+    AEGP_LayerH found = nullptr;
+    AEGP_ObjectType type = AEGP_ObjectType_NONE;
+    AEGP_LayerFlags flags = 0;
+    A_Err err = layers->AEGP_GetCompLayerByIndex(comp, i, &found);
+    if (err == PF_Err_NONE)
+        err = layers->AEGP_GetLayerObjectType(found, &type);
+    if (err == PF_Err_NONE)
+        err = layers->AEGP_GetLayerFlags(found, &flags);
+    if (err == PF_Err_NONE && type == AEGP_ObjectType_AV && (flags & AEGP_LayerFlag_LAYER_IS_3D) != 0) {
+        layer = found;
+        null = (flags & AEGP_LayerFlag_NULL_LAYER) != 0;
+    }
+    return err;
+}
+
+} // namespace
+
 A_Err GetLayerGenericData(PF_InData* in_data, std::vector<Quorvale_Layer_generic>& list, const A_Time& time) {
     if (in_data == nullptr)
         return kBadParam;
@@ -739,15 +761,9 @@ A_Err GetLayerGenericData(PF_InData* in_data, std::vector<Quorvale_Layer_generic
         err = CompTime(suites, in_data, time, compTime);
     for (A_long i = 0; err == PF_Err_NONE && i < count; ++i) {
         AEGP_LayerH layer = nullptr;
-        AEGP_ObjectType type = AEGP_ObjectType_NONE;
-        AEGP_LayerFlags flags = 0;
-        err = layers->AEGP_GetCompLayerByIndex(comp, i, &layer);
-        if (err == PF_Err_NONE)
-            err = layers->AEGP_GetLayerObjectType(layer, &type);
-        if (err == PF_Err_NONE)
-            err = layers->AEGP_GetLayerFlags(layer, &flags);
-        if (err != PF_Err_NONE || type != AEGP_ObjectType_AV || (flags & AEGP_LayerFlag_NULL_LAYER) == 0 ||
-            (flags & AEGP_LayerFlag_LAYER_IS_3D) == 0)
+        bool null = false;
+        err = Layer3DAt(layers, comp, i, layer, null);
+        if (err != PF_Err_NONE || layer == nullptr || !null)
             continue;
         Quorvale_Layer_generic record;
         err = FillLayerRecord(suites, layer, compTime, record);
@@ -767,16 +783,10 @@ A_Err GetLayerGenericDataById(PF_InData* in_data, Quorvale_Layer_generic& record
     A_Err err = EffectComp(suites, in_data, comp, count);
     for (A_long i = 0; err == PF_Err_NONE && i < count; ++i) {
         AEGP_LayerH layer = nullptr;
-        AEGP_ObjectType type = AEGP_ObjectType_NONE;
-        AEGP_LayerFlags flags = 0;
+        bool null = false;
         AEGP_LayerIDVal id = 0;
-        err = layers->AEGP_GetCompLayerByIndex(comp, i, &layer);
-        if (err == PF_Err_NONE)
-            err = layers->AEGP_GetLayerObjectType(layer, &type);
-        if (err == PF_Err_NONE)
-            err = layers->AEGP_GetLayerFlags(layer, &flags);
-        if (err != PF_Err_NONE || type != AEGP_ObjectType_AV || (flags & AEGP_LayerFlag_NULL_LAYER) != 0 ||
-            (flags & AEGP_LayerFlag_LAYER_IS_3D) == 0)
+        err = Layer3DAt(layers, comp, i, layer, null);
+        if (err != PF_Err_NONE || layer == nullptr || null)
             continue;
         err = layers->AEGP_GetLayerID(layer, &id);
         if (err != PF_Err_NONE || id != record.layer_id)
