@@ -251,6 +251,15 @@ QUORVALE_SIMD_INLINE void store_pixels(render::rgba<float>* p, const pixel_lanes
     store(p + 6, __builtin_shufflevector(t2, t3, 2, 6, 10, 14, 3, 7, 11, 15));
 }
 
+// Eight 8-bit pixels at base + offset[lane], as 32-bit words.
+template <class Offset>
+QUORVALE_SIMD_INLINE vu gather_words(const render::uint_rgba<unsigned char>* base, const Offset (&offset)[lanes]) {
+    vu v{};
+    for (int l = 0; l < lanes; ++l)
+        v[l] = load<std::uint32_t>(base + offset[l]);
+    return v;
+}
+
 // Eight pixels at base + offset[lane], as lanes.
 template <class Offset>
 QUORVALE_SIMD_INLINE pixel_lanes gather_pixels(const render::uint_rgba<unsigned char>* base,

@@ -112,10 +112,46 @@ QUORVALE_SIMD_INLINE void texel_offsets(const textured_shading<P>& sh, const vi&
         offset[l] = static_cast<std::ptrdiff_t>(y[l]) * sh.stride + x[l];
 }
 
+// Where fetch_bilinear reads for texture positions (u, v): the bilinear cell's columns and rows
+// and the weights within it, and whether the position is finite.
+struct texel_site {
+    vf ax, ay;
+    vi ok, xa, xb, ya, yb;
+};
+
+template <class P>
+QUORVALE_SIMD_INLINE void locate(const textured_shading<P>& sh, const vf& u, const vf& v, texel_site& site) {
+    const vf fx = sh.width * u + sh.left;
+    const vf fy = sh.height * v + sh.top;
+    site.ok = simd::finite(fx) & simd::finite(fy); // a corner at w = 0 gives no texture position
+    const vi ix = simd::truncate_to_int(fx), iy = simd::truncate_to_int(fy);
+    site.ax = fx - simd::to_float(ix);
+    site.ay = fy - simd::to_float(iy);
+    site.xa = simd::min_of(simd::max_of(ix, sh.lanes_x0), sh.lanes_x1);
+    site.xb = simd::min_of(simd::max_of(ix + 1, sh.lanes_x0), sh.lanes_x1);
+    site.ya = simd::min_of(simd::max_of(iy, sh.lanes_y0), sh.lanes_y1);
+    site.yb = simd::min_of(simd::max_of(iy + 1, sh.lanes_y0), sh.lanes_y1);
+}
+
 // The four texels of each lane's bilinear cell: (xa, ya), (xb, ya), (xa, yb) and (xb, yb).
 struct texel_cell {
     pixel_lanes a0, b0, a1, b1;
 };
+
+// The same as fetched: 8-bit texels stay packed in 32-bit words until they are mixed.
+template <class P> struct fetched_cell : texel_cell {};
+template <> struct fetched_cell<render::uint_rgba<unsigned char>> {
+    simd::vu a0, b0, a1, b1;
+};
+
+template <class P> QUORVALE_SIMD_INLINE const texel_cell& unpacked(const fetched_cell<P>& cell, texel_cell&) {
+    return cell;
+}
+QUORVALE_SIMD_INLINE const texel_cell& unpacked(const fetched_cell<render::uint_rgba<unsigned char>>& cell,
+                                                texel_cell& out) {
+    out = {simd::unpack(cell.a0), simd::unpack(cell.b0), simd::unpack(cell.a1), simd::unpack(cell.b1)};
+    return out;
+}
 
 QUORVALE_SIMD_INLINE pixel_lanes select_texel(const vi& first, const pixel_lanes& lo, const pixel_lanes& hi) {
     return {simd::select(first, lo.alpha, hi.alpha), simd::select(first, lo.red, hi.red),
@@ -123,31 +159,42 @@ QUORVALE_SIMD_INLINE pixel_lanes select_texel(const vi& first, const pixel_lanes
 }
 
 template <class P, class Offset>
-QUORVALE_SIMD_INLINE void gather_cell(const textured_shading<P>& sh, const vi& xa, const vi& xb, const vi& ya,
-                                      const vi& yb, texel_cell& cell) {
+QUORVALE_SIMD_INLINE void gather_cell(const textured_shading<P>& sh, const texel_site& site, fetched_cell<P>& cell) {
     Offset offset[simd::lanes];
+    const vi& xa = site.xa;
+    const vi& xb = site.xb;
     if constexpr (sizeof(P) == 4) {
         if (sh.x1 > sh.x0) {
             // xb is xa or xa + 1: one 8-byte load per lane and row holds both texels.
             const vi pair_x = simd::min_of(xa, simd::splat_i(sh.x1 - 1));
+            const vi a_first = xa == pair_x, b_first = xb == pair_x;
             simd::vu lo, hi;
-            texel_offsets(sh, pair_x, ya, offset);
+            texel_offsets(sh, pair_x, site.ya, offset);
             simd::gather_pairs(sh.texels, offset, lo, hi);
-            cell.a0 = simd::unpack(simd::select(xa == pair_x, lo, hi));
-            cell.b0 = simd::unpack(simd::select(xb == pair_x, lo, hi));
-            texel_offsets(sh, pair_x, yb, offset);
+            cell.a0 = simd::select(a_first, lo, hi);
+            cell.b0 = simd::select(b_first, lo, hi);
+            texel_offsets(sh, pair_x, site.yb, offset);
             simd::gather_pairs(sh.texels, offset, lo, hi);
-            cell.a1 = simd::unpack(simd::select(xa == pair_x, lo, hi));
-            cell.b1 = simd::unpack(simd::select(xb == pair_x, lo, hi));
-            return;
+            cell.a1 = simd::select(a_first, lo, hi);
+            cell.b1 = simd::select(b_first, lo, hi);
+        } else {
+            texel_offsets(sh, xa, site.ya, offset);
+            cell.a0 = simd::gather_words(sh.texels, offset);
+            texel_offsets(sh, xb, site.ya, offset);
+            cell.b0 = simd::gather_words(sh.texels, offset);
+            texel_offsets(sh, xa, site.yb, offset);
+            cell.a1 = simd::gather_words(sh.texels, offset);
+            texel_offsets(sh, xb, site.yb, offset);
+            cell.b1 = simd::gather_words(sh.texels, offset);
         }
+        return;
     } else if constexpr (render::is_float_pixel<P>) {
         if (sh.x1 > sh.x0) {
             // xb is xa or xa + 1: one 32-byte load per lane and row holds both texels.
             const vi pair_x = simd::min_of(xa, simd::splat_i(sh.x1 - 1));
-            texel_offsets(sh, pair_x, ya, offset);
+            texel_offsets(sh, pair_x, site.ya, offset);
             simd::gather_pairs(sh.texels, offset, cell.a0, cell.b0);
-            texel_offsets(sh, pair_x, yb, offset);
+            texel_offsets(sh, pair_x, site.yb, offset);
             simd::gather_pairs(sh.texels, offset, cell.a1, cell.b1);
             // Usually xa is the pair's first texel and xb its second; at the texture's edges
             // either may be the other one.
@@ -162,14 +209,27 @@ QUORVALE_SIMD_INLINE void gather_cell(const textured_shading<P>& sh, const vi& x
             return;
         }
     }
-    texel_offsets(sh, xa, ya, offset);
-    cell.a0 = simd::gather_pixels(sh.texels, offset);
-    texel_offsets(sh, xb, ya, offset);
-    cell.b0 = simd::gather_pixels(sh.texels, offset);
-    texel_offsets(sh, xa, yb, offset);
-    cell.a1 = simd::gather_pixels(sh.texels, offset);
-    texel_offsets(sh, xb, yb, offset);
-    cell.b1 = simd::gather_pixels(sh.texels, offset);
+    if constexpr (sizeof(P) != 4) {
+        texel_offsets(sh, xa, site.ya, offset);
+        cell.a0 = simd::gather_pixels(sh.texels, offset);
+        texel_offsets(sh, xb, site.ya, offset);
+        cell.b0 = simd::gather_pixels(sh.texels, offset);
+        texel_offsets(sh, xa, site.yb, offset);
+        cell.a1 = simd::gather_pixels(sh.texels, offset);
+        texel_offsets(sh, xb, site.yb, offset);
+        cell.b1 = simd::gather_pixels(sh.texels, offset);
+    }
+}
+
+// The texels of a located site's cell (none without a texture).
+template <class P>
+QUORVALE_SIMD_INLINE void gather(const textured_shading<P>& sh, const texel_site& site, fetched_cell<P>& cell) {
+    if (!sh.has_texture)
+        return;
+    if (sh.narrow)
+        gather_cell<P, std::uint32_t>(sh, site, cell);
+    else
+        gather_cell<P, std::ptrdiff_t>(sh, site, cell);
 }
 
 // One texture row of the bilinear fetch: the two texels' alpha-weighted mix.
@@ -215,29 +275,20 @@ template <class P> QUORVALE_SIMD_INLINE vf opaque_channel(const vf& a, const vf&
         return simd::truncate(a * wa + b * wb);
 }
 
-// fetch_bilinear at texture positions (u, v), lane by lane.
+// fetch_bilinear at a located site from its gathered cell, lane by lane.
 template <class P>
-QUORVALE_SIMD_INLINE void fetch(const textured_shading<P>& sh, const vf& u, const vf& v, pixel_lanes& out) {
+QUORVALE_SIMD_INLINE void mix(const textured_shading<P>& sh, const texel_site& site, const fetched_cell<P>& fetched,
+                              pixel_lanes& out) {
     const vf zero = simd::splat(0.0f);
     if (!sh.has_texture) {
         out = {zero, zero, zero, zero};
         return;
     }
-    const vf fx = sh.width * u + sh.left;
-    const vf fy = sh.height * v + sh.top;
-    const vi ok = simd::finite(fx) & simd::finite(fy); // a corner at w = 0 gives no texture position
-    const vi ix = simd::truncate_to_int(fx), iy = simd::truncate_to_int(fy);
-    const vf ax = fx - simd::to_float(ix);
-    const vf ay = fy - simd::to_float(iy);
-    const vi xa = simd::min_of(simd::max_of(ix, sh.lanes_x0), sh.lanes_x1);
-    const vi xb = simd::min_of(simd::max_of(ix + 1, sh.lanes_x0), sh.lanes_x1);
-    const vi ya = simd::min_of(simd::max_of(iy, sh.lanes_y0), sh.lanes_y1);
-    const vi yb = simd::min_of(simd::max_of(iy + 1, sh.lanes_y0), sh.lanes_y1);
-    texel_cell cell;
-    if (sh.narrow)
-        gather_cell<P, std::uint32_t>(sh, xa, xb, ya, yb, cell);
-    else
-        gather_cell<P, std::ptrdiff_t>(sh, xa, xb, ya, yb, cell);
+    const vi& ok = site.ok;
+    const vf& ax = site.ax;
+    const vf& ay = site.ay;
+    texel_cell unpacked_cell;
+    const texel_cell& cell = unpacked(fetched, unpacked_cell);
 
     // Cells of four opaque texels (weights in [0, 1)) and cells of four clear ones (which mix to
     // transparent black at any finite weights) need none of the divisions.
@@ -497,21 +548,33 @@ template <class P, int N, class Sink> struct textured_row_kernel {
                 cur_u[k] = column[(N + k) / L][(N + k) % L];
                 cur_v[k] = column[(2 * N + k) / L][(2 * N + k) % L];
             }
-            texture_lanes::sample_sums sum{simd::splat(0.0f), simd::splat(0.0f), simd::splat(0.0f),
-                                           simd::splat(0.0f)};
+            // First where every sample reads, then the reads: the samples' texture positions do
+            // not depend on one another, so they are worked out ahead of the fetches.
+            texture_lanes::texel_site site[N * N];
             for (int i = 0; i < N; ++i) {
                 for (int k = 0; k < N; ++k) {
                     const vf w = 1.0f / cur_inv_w[k];
-                    const vf u = cur_u[k] * w;
-                    const vf v = cur_v[k] * w;
-                    simd::pixel_lanes t;
-                    texture_lanes::fetch(sh, u, v, t);
-                    texture_lanes::add_sample(sh, t, coverage, sum);
+                    texture_lanes::locate(sh, cur_u[k] * w, cur_v[k] * w, site[i * N + k]);
                 }
                 for (int k = 0; k < N; ++k) {
                     cur_inv_w[k] += row.sub_step[k].inv_w;
                     cur_u[k] += row.sub_step[k].u_over_w;
                     cur_v[k] += row.sub_step[k].v_over_w;
+                }
+            }
+            texture_lanes::sample_sums sum{simd::splat(0.0f), simd::splat(0.0f), simd::splat(0.0f),
+                                           simd::splat(0.0f)};
+            // Packed 8-bit texels are gathered eight samples ahead of their mixing; wider
+            // texels would take more room than that saves.
+            constexpr int block = sizeof(P) == 4 ? std::min(L, N * N) : 1;
+            for (int j0 = 0; j0 < N * N; j0 += block) {
+                texture_lanes::fetched_cell<P> cell[block];
+                for (int j = 0; j < block; ++j)
+                    texture_lanes::gather(sh, site[j0 + j], cell[j]);
+                for (int j = 0; j < block; ++j) {
+                    simd::pixel_lanes t;
+                    texture_lanes::mix(sh, site[j0 + j], cell[j], t);
+                    texture_lanes::add_sample(sh, t, coverage, sum);
                 }
             }
             simd::pixel_lanes shaded;
