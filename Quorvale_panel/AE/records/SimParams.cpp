@@ -220,6 +220,36 @@ render::vec3 SimParamPos3DJoined::GetValueAtTime(float time) {
     return render::vec3{p[0], p[1], p[2]};
 }
 
+float SimParamNumberAt(ExternalParam* param, float time) {
+    if (SimParamAnimated(param))
+        Refresh(param, time);
+    return NumberOf(param);
+}
+
+std::int32_t SimParamPopupAt(ExternalParam* param, float time) {
+    if (SimParamAnimated(param))
+        Refresh(param, time);
+    return param != nullptr ? param->Popup() : 0;
+}
+
+bool SimParamCheckboxAt(ExternalParam* param, float time) {
+    if (SimParamAnimated(param))
+        Refresh(param, time);
+    return param != nullptr && param->Checkbox();
+}
+
+render::vec2 SimParamPointAt(ExternalParam* param, float time) {
+    if (SimParamAnimated(param))
+        Refresh(param, time);
+    return param != nullptr ? render::vec2{param->Point()[0], param->Point()[1]} : render::vec2{};
+}
+
+std::int32_t SimParamLayerAt(ExternalParam* param, float time) {
+    if (SimParamAnimated(param))
+        Refresh(param, time);
+    return param != nullptr ? param->LayerID() : 0;
+}
+
 render::vec3 SimParamGen3D::GetValueAtTime(float time) {
     if (SimParamAnimated(x) || SimParamAnimated(y) || SimParamAnimated(z)) {
         Refresh(x, time);

@@ -25,6 +25,14 @@ bool SimParamAnimated(const ExternalParam* param);
 // The table index of a phase: trunc(phase × 1000), with the phase clamped to 0 … 1 first (NaN gives 0).
 int SimGraphTableIndex(float phase);
 
+// Plain parameters at a time: read again first when animated, else the stored value; 0 (false, the
+// origin) without a parameter.
+float SimParamNumberAt(ExternalParam* param, float time);
+std::int32_t SimParamPopupAt(ExternalParam* param, float time);
+bool SimParamCheckboxAt(ExternalParam* param, float time);
+render::vec2 SimParamPointAt(ExternalParam* param, float time);
+std::int32_t SimParamLayerAt(ExternalParam* param, float time);
+
 // A position from a 2D point parameter (x, y) and a float parameter (z).
 class SimParamPos3D {
 public:
