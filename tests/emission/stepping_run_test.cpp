@@ -180,6 +180,72 @@ TEST(SteppingRun, RepeatedEmittingRestartsTheStreamEveryHundredSteps) {
     EXPECT_NE(only(1, 0, 101), only(1, 0, 1)) << "other emitting types go on";
 }
 
+TEST(SteppingRun, DepthClippingAndFading) {
+    // One particle on the origin at depth 1000.
+    const auto one = [](float near, float near_fade, float far, float far_fade, bool drop) {
+        run_setup s;
+        s.emitter.rate = s.pool.Number(25);
+        s.particle.life = s.pool.Number(0.06f);
+        s.render.min_distance = near;
+        s.render.min_fade = near_fade;
+        s.render.max_distance = far;
+        s.render.max_fade = far_fade;
+        s.render.drop_clipped = drop ? 1 : 0;
+        return s.run(0.04);
+    };
+    const std::vector<particle_info> open = one(1, 2, 1e6f, 1e6f - 1, true);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_FLOAT_EQ(open[0].position.z, 1000.0f);
+    const float alpha = open[0].colour.alpha;
+    const struct {
+        const char* name;
+        float near, near_fade, far, far_fade;
+        bool drop;
+        std::size_t count;
+        bool clipped;
+        float factor;
+    } cases[] = {
+        {"at the near distance", 1000, 1100, 1e6f, 1e6f - 1, true, 0, true, 0},
+        {"at the far distance", 1, 2, 1000, 900, true, 0, true, 0},
+        {"at the near distance, kept", 1000, 1100, 1e6f, 1e6f - 1, false, 1, true, 1},
+        {"at the far distance, kept", 1, 2, 1000, 900, false, 1, true, 1},
+        {"at the near fade", 500, 1000, 1e6f, 1e6f - 1, true, 1, false, 1},
+        {"half way into the near fade", 0.5f, 1999.5f, 1e6f, 1e6f - 1, true, 1, false, 0.5f},
+        {"half way into the far fade", 1, 2, 1500, 500, true, 1, false, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<particle_info> out = one(c.near, c.near_fade, c.far, c.far_fade, c.drop);
+        ASSERT_EQ(out.size(), c.count);
+        if (out.empty())
+            continue;
+        EXPECT_EQ(out[0].clipped, c.clipped ? 1 : 0);
+        if (!c.clipped) {
+            EXPECT_FLOAT_EQ(out[0].colour.alpha, alpha * c.factor);
+        }
+    }
+}
+
+TEST(SteppingRun, ModelParticlesStayInWorldSpace) {
+    for (const float opacity : {100.0f, 0.0f}) {
+        SCOPED_TRACE(opacity);
+        run_setup s;
+        s.particle.particleType = s.pool.Popup(6);
+        s.particle.opacity = s.pool.Number(opacity);
+        s.bundle.physics_index = 3;
+        particles::genrate_thread_data thread;
+        const std::vector<particle_info> out = s.run(0.04, &thread);
+        EXPECT_TRUE(thread.model_particles);
+        ASSERT_EQ(out.size(), 4u);
+        for (const particle_info& p : out) {
+            EXPECT_EQ(p.shape_kind, 4);
+            EXPECT_EQ(p.texture_layer, 3);
+            EXPECT_FLOAT_EQ(p.position.z, 0.0f) << "not projected";
+            EXPECT_EQ(p.discard, opacity == 0.0f ? 1 : 0);
+        }
+    }
+}
+
 TEST(SteppingRun, TheHostStopsALargeRun) {
     // 2.6 million a second: 104,000 births per sub-step.
     const struct {
