@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "nodes/records/SimEmitterParticleData.h"
@@ -108,7 +109,10 @@ void emitter_generator::generate(float step_t1, float step_t0) {
         spline.emitter = emitter;
         particles::collect_spline_points(spline, step_t1);
         spline.control_points = &spline.collected;
-        const std::int32_t dense = count > 9 ? 10 * count : 100;
+        // Ten dense samples per emission point, at least 100.
+        const std::int64_t wanted = std::max<std::int64_t>(10 * static_cast<std::int64_t>(count), 100);
+        const std::int32_t dense =
+            static_cast<std::int32_t>(std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max()));
         particles::sample_spline_points(spline, spline.samples, dense);
         particles::build_arc_length_table(spline);
         particles::resample_by_arc_length(spline, count);

@@ -105,7 +105,9 @@ emitter_generator::emitter_generator(SimEmitterData* emitter_, const std::vector
         const std::int32_t rate = truncated(render->frame_rate * 10.0f);
         if (kind != kEmitterLight) {
             origin_samples_per_second = rate;
-            SimParamPos3D{e.originXY, e.originZ}.ReCacheValues(0.0f, time, static_cast<float>(rate));
+            // Without a frame rate a re-cache would hold one sample and freeze an animated origin.
+            if (rate > 0)
+                SimParamPos3D{e.originXY, e.originZ}.ReCacheValues(0.0f, time, static_cast<float>(rate));
         } else if (!e.lightMatrices.empty()) {
             origin_samples_per_second = rate;
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/SimInfo.h"
 #include "simulation/emission/emitter_generator.h"
@@ -477,6 +478,69 @@ TEST(GeneratorSetup, AuxiliaryEmitterFractionsAreReadOnlyForAuxiliaryRecords) {
             EXPECT_EQ(generator->inherited_size, 0.0f);
             EXPECT_EQ(generator->inherited_velocity, 0.0f);
         }
+    }
+}
+
+TEST(GeneratorSetup, OriginSamplingTenTimesPerFrame) {
+    struct Case {
+        const char* name;
+        int kind;
+        int origin_sample;
+        bool light_matrices;
+        float frame_rate;
+        std::int32_t want_rate;
+        bool recached;
+    };
+    const Case cases[] = {
+        {"point emitter re-caches its origin", kEmitterPoint, kOriginX10, false, 25.0f, 250, true},
+        {"light emitter with matrices keeps the rate only", kEmitterLight, kOriginX10, true, 25.0f, 250, false},
+        {"light emitter without matrices", kEmitterLight, kOriginX10, false, 25.0f, 0, false},
+        {"normal sampling", kEmitterPoint, kOriginNormal, false, 25.0f, 0, false},
+        {"no frame rate re-caches nothing", kEmitterBox, kOriginX10, false, 0.0f, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupRig rig;
+        rig.render.frame_rate = c.frame_rate;
+        rig.emitter_kind(c.kind);
+        rig.emitter.originTimeSample = rig.pool.Popup(c.origin_sample);
+        rig.emitter.originXY = rig.pool.Point(1.0f, 2.0f);
+        rig.emitter.originZ = rig.pool.Number(3.0f);
+        rig.render.lights = lights_named({"Key"});
+        if (c.light_matrices)
+            rig.add_light_matrices();
+        auto generator = rig.make_generator(2.0f);
+        EXPECT_EQ(generator->origin_sample, c.origin_sample);
+        EXPECT_EQ(generator->origin_samples_per_second, c.want_rate);
+        for (ExternalParam* param : {rig.emitter.originXY, rig.emitter.originZ}) {
+            EXPECT_EQ(param->IsCached(), c.recached);
+            if (c.recached) {
+                EXPECT_EQ(param->cache.rate, 250.0f);
+                EXPECT_EQ(param->cache.start, 0.0f);
+                EXPECT_EQ(param->cache.end, 2.0f);
+            }
+        }
+    }
+}
+
+TEST(GeneratorSetup, RingOriginIsReCachedAtItsOwnRateOverTheComposition) {
+    for (float rate : {0.0f, 30.0f}) {
+        SCOPED_TRACE(rate);
+        SetupRig rig;
+        rig.render.comp_duration = 4.0f;
+        rig.emitter_kind(kEmitterRing);
+        rig.emitter.originXY = rig.pool.Point(1.0f, 2.0f);
+        rig.emitter.originXY->cache.rate = rate;
+        auto generator = rig.make_generator(1.0f);
+        EXPECT_EQ(rig.emitter.originXY->IsCached(), rate > 0.0f);
+        if (rate > 0.0f) {
+            EXPECT_EQ(rig.emitter.originXY->cache.rate, rate);
+            EXPECT_EQ(rig.emitter.originXY->cache.end, 4.0f);
+        }
+        // A still origin has no first change.
+        EXPECT_EQ(generator->origin_first_change.x, 0.0f);
+        EXPECT_EQ(generator->origin_first_change.y, 0.0f);
+        EXPECT_EQ(generator->origin_first_change.z, 0.0f);
     }
 }
 
