@@ -108,15 +108,27 @@ std::int32_t model_emit_type(const emitter_generator& g) {
 } // namespace
 
 render::vec3 rotate_emitter(const render::vec3& angles, const render::vec3& v) {
-    const float cx = std::cos(angles.x);
-    const float sx = std::sin(angles.x);
-    const float cy = std::cos(angles.y);
-    const float sy = std::sin(angles.y);
-    const float cz = std::cos(angles.z);
-    const float sz = std::sin(angles.z);
-    return {cy * cz * v.x + (sx * sy * cz - cx * sz) * v.y + (cx * sy * cz + sx * sz) * v.z,
-            cy * sz * v.x + (sx * sy * sz + cx * cz) * v.y + (cx * sy * sz - sx * cz) * v.z,
-            -sy * v.x + sx * cy * v.y + cx * cy * v.z};
+    // The angles change once a step at most: the rows are kept for the last angles seen.
+    struct rotation_rows {
+        render::vec3 angles{NAN, NAN, NAN};
+        float m[3][3] = {};
+    };
+    thread_local rotation_rows r;
+    if (!(r.angles == angles)) {
+        const float cx = std::cos(angles.x);
+        const float sx = std::sin(angles.x);
+        const float cy = std::cos(angles.y);
+        const float sy = std::sin(angles.y);
+        const float cz = std::cos(angles.z);
+        const float sz = std::sin(angles.z);
+        const float rows[3][3] = {{cy * cz, sx * sy * cz - cx * sz, cx * sy * cz + sx * sz},
+                                  {cy * sz, sx * sy * sz + cx * cz, cx * sy * sz - sx * cz},
+                                  {-sy, sx * cy, cx * cy}};
+        std::copy(&rows[0][0], &rows[0][0] + 9, &r.m[0][0]);
+        r.angles = angles;
+    }
+    return {r.m[0][0] * v.x + r.m[0][1] * v.y + r.m[0][2] * v.z, r.m[1][0] * v.x + r.m[1][1] * v.y + r.m[1][2] * v.z,
+            r.m[2][0] * v.x + r.m[2][1] * v.y + r.m[2][2] * v.z};
 }
 
 render::vec3 apply_emitter_transform(const emitter_generator& generator, const render::vec3& p) {
