@@ -138,7 +138,7 @@ render::vec3 apply_emitter_transform(const emitter_generator& generator, const r
                      m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
     const float w = m[3][0] * p.x + m[3][1] * p.y + m[3][2] * p.z + m[3][3];
     if (w != 0.0f && w != 1.0f)
-        out = out * (1.0f / w);
+        out = {out.x / w, out.y / w, out.z / w};
     return out;
 }
 
