@@ -16,6 +16,7 @@
 #include "simulation/emission/birth_motion.h"
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/manipulators/manipulator.h"
+#include "tests/emission/birth_test_draws.h"
 #include "tests/support/sim_params.h"
 
 namespace {
@@ -34,6 +35,8 @@ particle_info seeded(std::uint32_t seed) {
     p.random_state = seed;
     return p;
 }
+
+using birth_test::state_before;
 
 float draw(particle_info& probe, float lo, float hi) {
     return particles::particle_random(probe, lo, hi);
@@ -213,6 +216,14 @@ TEST(BirthDirection, BiDirectionalFlipsTheAxisWhenTheThirdDrawIsAtMostHalf) {
     // The seeds reach both halves of the draw.
     EXPECT_GT(backwards, 0);
     EXPECT_GT(forwards, 0);
+
+    // A third draw of exactly one half (state 2^30 + 1) still flips.
+    particle_info half = seeded(state_before((1u << 30) + 1u, 3));
+    particle_info probe = half;
+    draw(probe, 0.0f, 1.0f);
+    draw(probe, 0.0f, 1.0f);
+    ASSERT_EQ(draw(probe, 0.0f, 1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(birth_direction(g, 4.0, {}, half, 0.0, 25.0).x, -4.0f);
 }
 
 TEST(BirthDirection, DirectionalDrawsInsideTheCone) {
@@ -328,7 +339,9 @@ TEST(BirthDirection, SpotLightConeFollowsTheLightsRotation) {
         bool turn;
         float cone;
     };
-    for (const Case& c : std::vector<Case>{{"no cone", false, 0.0f}, {"turned", true, 0.0f}, {"cone 90", true, 90.0f}}) {
+    const std::vector<Case> cases = {
+        {"no cone", false, 0.0f}, {"turned", true, 0.0f}, {"cone 90", false, 90.0f}, {"turned cone 90", true, 90.0f}};
+    for (const Case& c : cases) {
         EmitterRig rig;
         rig.emitter.lightMatrices.push_back(SimParamMatrix{
             matrix_param(rig.pool, c.turn ? std::function<void(double*, float)>(turned)
@@ -337,10 +350,17 @@ TEST(BirthDirection, SpotLightConeFollowsTheLightsRotation) {
         particle_info p = seeded(1234);
         p.source_index = 0;
         particle_info probe = p;
-        draw(probe, 0.0f, 1.0f);
+        const float f = draw(probe, 0.0f, 1.0f);
         const float g = draw(probe, 0.0f, 1.0f);
         draw(probe, 0.0f, 1.0f);
         const render::vec3 v = light_cone_direction(rig.generator, &rig.emitter, p, 0.5, 6.0);
+        // Around the light's +Z: theta off the axis, phi from the light's +Y towards its -X.
+        const float theta = std::sqrt(g) * c.cone * kPi / 180.0f * 0.5f;
+        const float phi = 2.0f * kPi * f;
+        const render::vec3 local{-std::sin(theta) * std::sin(phi) * 6.0f, std::sin(theta) * std::cos(phi) * 6.0f,
+                                 std::cos(theta) * 6.0f};
+        const render::vec3 world = c.turn ? render::vec3{local.x, -local.z, local.y} : local;
+        expect_near3(v, world, 1e-4f, c.name);
         EXPECT_EQ(p.random_state, probe.random_state) << c.name << ": three unit draws";
         EXPECT_NEAR(length(v), 6.0f, 1e-4f) << c.name;
         const render::vec3 axis = c.turn ? render::vec3{0, -1, 0} : render::vec3{0, 0, 1};

@@ -16,6 +16,7 @@
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/emission/spawn.h"
 #include "simulation/manipulators/manipulator.h"
+#include "tests/emission/birth_test_draws.h"
 #include "tests/support/sim_params.h"
 
 namespace {
@@ -32,6 +33,8 @@ particle_info seeded(std::uint32_t seed) {
     p.random_state = seed;
     return p;
 }
+
+using birth_test::state_before;
 
 // Advances a copy of the particle's stream by the draws a step is expected to make.
 struct Probe {
@@ -160,6 +163,23 @@ TEST(SpawnDecision, TheBirthChanceDropsByTheSecondDrawButAlwaysMakesIt) {
             EXPECT_EQ(dropped, 0) << c.name;
         else
             EXPECT_GT(dropped, 0) << c.name;
+    }
+}
+
+TEST(SpawnDecision, ADrawInTheTopHundredThousandthDropsOnlyBelow99999Thousandths) {
+    // The second draw's state 2^31 - 2 gives (m + 1) / 2 = 0.9999999995.
+    const std::uint32_t seed = state_before(2147483646u, 2);
+    struct Case {
+        float chance;
+        bool made;
+    };
+    for (const Case& c : std::vector<Case>{{0.99999f, true}, {1.0f, true}, {0.9999f, false}}) {
+        SpawnRig rig;
+        rig.context.birth_chance = c.chance;
+        particle_info p = seeded(seed);
+        double birth = 4.0;
+        std::int32_t source = 0;
+        EXPECT_EQ(spawn_particle(rig.context, birth, p, {}, source), c.made) << "chance " << c.chance;
     }
 }
 
