@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_panel/AE/params/ExternalParam.h"
+#include "Quorvale_panel/AE/render/RenderInputs.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/SimInfo.h"
 #include "simulation/caches/param_cache.h"
@@ -299,6 +301,88 @@ TEST(SpawnPlacement, TheAuxiliaryEmitChanceUsesTheUnitDraw) {
     }
     EXPECT_GT(emitted, 0);
     EXPECT_GT(skipped, 0);
+}
+
+// Two lights: a point light at (10, 0, 0) and a spot light at (0, 10, 0) pointing along +Z.
+struct LightRig : PlaceRig {
+    std::vector<Quorvale_Light> lights = std::vector<Quorvale_Light>(2);
+    explicit LightRig(float emit0, float emit1) {
+        generator.kind = kEmitterLight;
+        generator.direction = 0;
+        generator.speed_random = 0.0;
+        generator.lights = &lights;
+        lights[1].type = 1;
+        const render::vec3 at[2] = {{10, 0, 0}, {0, 10, 0}};
+        const float emit[2] = {emit0, emit1};
+        for (int i = 0; i < 2; ++i) {
+            const render::vec3 position = at[i];
+            emitter.lightMatrices.push_back(SimParamMatrix{pool.Timed(
+                [position](ExternalParam& param, float) {
+                    std::memset(param.matrix, 0, sizeof param.matrix);
+                    param.matrix[0] = param.matrix[5] = param.matrix[10] = param.matrix[15] = 1.0;
+                    param.matrix[12] = position.x;
+                    param.matrix[13] = position.y;
+                    param.matrix[14] = position.z;
+                },
+                kExternalMatrix)});
+            emitter.lightConeAngles.push_back(pool.Number(0.0f));
+            emitter.lightIntensities.push_back(pool.Number(emit[i]));
+        }
+        generator.light_indices = {0, 1};
+        generator.selected_lights.bits = {1, 1};
+        generator.light_positions_t0 = generator.light_positions_t1 = generator.light_positions_next = {at[0], at[1]};
+    }
+};
+
+TEST(SpawnPlacement, LightEmittersStartOnTheirLightAndSpotLightsAimAlongTheirCone) {
+    struct Case {
+        std::string name;
+        std::int32_t point;
+        float emit0;
+        float emit1;
+        bool discarded;
+        render::vec3 position;
+        render::vec3 velocity;
+    };
+    const std::vector<Case> cases = {
+        {"point light", 0, 100.0f, 100.0f, false, {10, 0, 0}, {0, 0, 0}},
+        {"spot light", 1, 100.0f, 100.0f, false, {0, 10, 0}, {0, 0, 10}},
+        {"spot light emits nothing", 1, 100.0f, 0.0f, true, {}, {}},
+        {"the other light emits nothing", 0, 100.0f, 0.0f, false, {10, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        LightRig rig(c.emit0, c.emit1);
+        particle_info p = seeded(4711);
+        double birth = 1.0;
+        double rate = 25.0;
+        std::int32_t point = c.point;
+        std::int32_t source = 0;
+        std::int32_t repetition = 0;
+        place_particle(rig.generator, birth, rate, p, point, {}, source, repetition);
+        EXPECT_EQ(p.source_index, c.point) << c.name;
+        EXPECT_EQ(p.discard, c.discarded ? 1 : 0) << c.name;
+        EXPECT_EQ(rig.generator.skip, c.discarded ? 1 : 0) << c.name;
+        if (c.discarded)
+            continue;
+        expect_near3(p.position, c.position, 1e-5f, c.name);
+        expect_near3(p.velocity, c.velocity, 1e-5f, c.name);
+    }
+}
+
+TEST(SpawnPlacement, ALightsEmitValueDropsByTheUnitDraw) {
+    int dropped = 0;
+    for (std::uint32_t seed = 1; seed < 3000; seed += 53) {
+        LightRig rig(50.0f, 50.0f);
+        particle_info p = seeded(seed);
+        Probe probe(p);
+        probe.s(); // speed
+        probe.s(); // the light sampler's draw
+        const float u = probe.u();
+        place(rig.generator, p, 1.0);
+        EXPECT_EQ(p.discard, u > 0.5f ? 1 : 0) << "seed " << seed;
+        dropped += p.discard;
+    }
+    EXPECT_GT(dropped, 0);
 }
 
 // ---- set_particle_appearance ----
