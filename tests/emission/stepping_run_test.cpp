@@ -274,7 +274,11 @@ TEST(SteppingRun, ModelParticlesStayInWorldSpace) {
             EXPECT_EQ(p.shape_kind, 4);
             EXPECT_EQ(p.texture_layer, 3);
             EXPECT_FLOAT_EQ(p.position.z, 0.0f) << "not projected";
-            EXPECT_EQ(p.discard, opacity == 0.0f ? 1 : 0);
+            // Dead when its size or opacity is at most 1e-7, and still in the list.
+            EXPECT_EQ(p.discard, p.size <= 1e-7f || p.colour.alpha <= 1e-7f ? 1 : 0) << p.size << " " << p.colour.alpha;
+            if (opacity == 0.0f) {
+                EXPECT_EQ(p.discard, 1);
+            }
         }
     }
 }
