@@ -245,8 +245,10 @@ TEST_F(Stepping, TheHostStopsAFrameOfManyParticles) {
             if (c.abort)
                 h->renderer().abort_requested = true;
         };
-        const Run run = Generate(0.2);
+        const std::size_t handles = h->memory().liveCount();
+        const Run run = Generate(0.2); // also checks that no suite object is left checked out
         OnFrame() = nullptr;
+        EXPECT_EQ(h->memory().liveCount(), handles) << "no handle left behind";
         h->memory().failAllocations(0, 0);
         h->renderer().abort_requested = false;
         EXPECT_EQ(run.err, PF_Interrupt_CANCEL);
