@@ -19,7 +19,7 @@ constexpr const char* kParticleControls = "KM_Qorvle_cntrls_particle_1";
 
 // Emitter and particle controls parameters.
 constexpr int kEmitterType = 7, kEmitting = 8, kRate = 10, kVelocity = 14, kRingCount = 40, kGridX = 43,
-              kGridY = 44, kGridZ = 45, kShapeSamples = 50;
+              kGridY = 44, kGridZ = 45, kShapeSamples = 50, kModelEmitType = 71;
 constexpr int kLife = 8;
 
 class Stepping : public RenderJobFixture {
@@ -205,12 +205,14 @@ TEST_F(Stepping, EmittersWithoutPointsEmitNothing) {
     SetParticle(kLife, 10);
     const struct {
         const char* name;
-        int type, emitting, ring, samples;
+        int type, emitting, ring, samples, model;
     } cases[] = {
-        {"ring of 0 particles", 8, 1, 0, 10},
-        {"ring of -3 particles", 8, 1, -3, 10},
-        {"layer path of 0 samples in sequence", 11, 3, 10, 0},
-        {"layer path of 0 samples, default", 11, 1, 10, 0},
+        {"ring of 0 particles", 8, 1, 0, 10, 1},
+        {"ring of -3 particles", 8, 1, -3, 10, 1},
+        {"layer path of 0 samples in sequence", 11, 3, 10, 0, 1},
+        {"layer path of 0 samples, default", 11, 1, 10, 0, 1},
+        {"object faces of no model, in sequence", 9, 3, 10, 10, 4},
+        {"object faces of no model, once", 9, 2, 10, 10, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +220,7 @@ TEST_F(Stepping, EmittersWithoutPointsEmitNothing) {
         SetEmitter(kEmitting, c.emitting);
         SetEmitter(kRingCount, c.ring);
         SetEmitter(kShapeSamples, c.samples);
+        SetEmitter(kModelEmitType, c.model);
         const Run run = Generate(0.2);
         EXPECT_EQ(run.err, PF_Err_NONE);
         EXPECT_TRUE(run.particles.empty());
