@@ -36,6 +36,9 @@ render::vec3 light_cone_direction(emitter_generator& generator, SimEmitterData* 
 void birth_color(generation_context& context, GR_ARGB& colour, particle_info& particle, float phase);
 // The emitter layer's texel under the particle's texture coordinates (A, R, G, B).
 void sample_layer_texel(generation_context& context, GR_ARGB& colour, const particle_info& particle);
+// The same; false (and `colour` unchanged) when the frame has no pixels or the particle has no
+// texture coordinates.
+bool read_layer_texel(const generation_context& context, GR_ARGB& colour, const particle_info& particle);
 // Previous position, and for turning shapes the angles, rotation quaternion and orientation.
 void init_particle_rotation(generation_context& context, particle_info& particle,
                             const std::vector<Quorvale_Light>& lights,

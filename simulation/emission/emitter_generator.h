@@ -293,6 +293,9 @@ public:
 void update_generation_context(generation_context& context, float t1, float t0);
 // Disposes of the emitter layer's world of the step, when one is held.
 void release_emitter_layer_frame(generation_context& context);
+// The texture time offset of a step ending at t1 (seconds), with N the rounding to the nearest
+// integer: N(N(sim_time x fps) - N(t1 x fps)) / fps + 0.0001; 0.0001 without a frame rate.
+double step_texture_time_offset(float sim_time, float t1, float frame_rate);
 
 // Fills the context for a run to `target_time` (seconds).
 void SetupEmitterGeneration(generation_context& context, SimParticleData* particle, SimRenderData* render,

@@ -34,6 +34,7 @@
 #include "simulation/physics/europa_engine.h"
 #include "simulation/physics/physics_loops.h"
 #include "simulation/stepping/generate_particles.h"
+#include "simulation/stepping/host_checks.h"
 #include "simulation/stepping/motion_idx.h"
 #include "simulation/studio/studio_camera.h"
 #include "simulation/textures/layer_frame_reader.h"

@@ -363,14 +363,6 @@ void particle_draw_external_z_buffer(SimInfo& info, std::shared_ptr<particles::z
                                settings.z_map_black);
 }
 
-int Abort_Check(SimInfo& info) {
-    const KeyInfo& key = info.render_data.key_info;
-    PF_InData* in = key.in_data;
-    if (!in || !in->inter.abort)
-        return 0;
-    return in->inter.abort(key.effect_ref ? key.effect_ref : in->effect_ref) != PF_Err_NONE ? 2 : 0;
-}
-
 int PrintInfoRender(SimInfo& info, const char* format, int n) {
     const PF_InData* in = info.render_data.key_info.in_data;
     if (!in || !format)

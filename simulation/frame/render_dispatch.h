@@ -17,6 +17,7 @@
 #include "Quorvale_render/types/bitmap_info.h"
 #include "host/include/AE_Effect.h"
 #include "simulation/frame/thread_manager.h"
+#include "simulation/stepping/host_checks.h"
 
 struct SimInfo;
 
@@ -82,9 +83,6 @@ void particle_draw_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> 
 // Loads the depth layer (the first entry of the z-buffer caches) into the depth buffer, its pixels
 // mapped by "Z map to white" and "Z map to black". Nothing when there is no frame.
 void particle_draw_external_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> depth);
-
-// 2 when the host's abort callback reports a cancel, else 0 (also without a host input record).
-int Abort_Check(SimInfo& info);
 
 // Formats `format` with `n` and shows it on the host's status line through the companion suite.
 // Best effort: a text that cannot be shown (no suite, a failing call) is dropped. Returns 0.

@@ -23,6 +23,7 @@ simple_scene& simple_scene::operator=(simple_scene&& other) noexcept {
     faces = std::exchange(other.faces, {});
     triangles = std::exchange(other.triangles, {});
     indices = std::exchange(other.indices, {});
+    area_table = std::exchange(other.area_table, {});
     vertex_count = other.vertex_count;
     loaded = other.loaded;
     bbox_min = other.bbox_min;

@@ -54,7 +54,7 @@ public:
     std::vector<render::vec3> normals;        // the model's normals as read
     std::vector<render::vec3> texcoords;      // (u, 1 - v, 0)
     std::vector<render::vec3> vertices;
-    std::vector<render::vec3> sample_points; // filled and read by the model emitter only
+    std::vector<render::vec3> sample_points; // face centres; filled and read by the model emitter only
     std::int32_t vertex_count = 0;
     std::vector<face> faces;
     std::vector<triangle> triangles;
@@ -63,6 +63,9 @@ public:
     render::vec3 bbox_min;
     render::vec3 bbox_max;
     bool bbox_valid = false; // bbox_min and bbox_max describe the current vertices
+    // Cumulative share of the surface area up to and including each triangle (ends at 1); filled
+    // by the model emitter for uniform surface emission.
+    std::vector<float> area_table;
 };
 
 // A box centred on the origin with half extents a, b and c along x, y and z: eight vertices and

@@ -1,4 +1,535 @@
 #include "simulation/stepping/generate_particles.h"
 
-void generate_particles(double, const render::matrix&, std::vector<particle_info>&, SimBundle&, bool,
-                        SimRenderData&, particles::genrate_thread_data&) {}
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+
+#include "Quorvale_panel/AE/records/SimParams.h"
+#include "nodes/records/SimEmitterParticleData.h"
+#include "nodes/records/SimPhysicsParamsData.h"
+#include "simulation/SimInfo.h"
+#include "simulation/emission/birth_finish.h"
+#include "simulation/emission/birth_lighting.h"
+#include "simulation/emission/birth_motion.h"
+#include "simulation/emission/emitter_generator.h"
+#include "simulation/emission/quad_corners.h"
+#include "simulation/emission/spawn.h"
+#include "simulation/manipulators/bundle_lights.h"
+#include "simulation/manipulators/make_manipulators.h"
+#include "simulation/maths/utilities.h"
+#include "simulation/stepping/display_particles.h"
+#include "simulation/stepping/host_checks.h"
+#include "simulation/stepping/physics_results.h"
+#include "simulation/stepping/stepping_rules.h"
+
+namespace {
+
+constexpr std::size_t kMemoryCheckInterval = 500000;
+constexpr std::size_t kAbortPollInterval = 100000;
+constexpr float kDeadLimit = 1e-7f;
+
+// The camera of the render data's first matrix (the frame time's), transposed into 16 floats.
+void first_camera_transposed(const SimRenderData& render, float (&out)[16]) {
+    const A_Matrix4& m = render.camera_matrices.empty() ? render.camera_matrix : render.camera_matrices.front();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r * 4 + c] = static_cast<float>(m.mat[c][r]);
+}
+
+// The time of the frame after the render's, seconds; 0 when not positive or without host data.
+double next_frame_time(const SimRenderData& render) {
+    const PF_InData* in = render.key_info.in_data;
+    if (in == nullptr || in->time_scale == 0)
+        return 0.0;
+    const double t = (static_cast<double>(render.current_time) + static_cast<double>(render.local_time_step)) /
+                     static_cast<double>(in->time_scale);
+    return t > 0.0 ? t : 0.0;
+}
+
+// One run of a bundle: what the set-up builds, the clock and the random state, and the steps.
+class bundle_run {
+public:
+    bundle_run(double time, const render::matrix& camera, std::vector<particle_info>& out, SimBundle& bundle,
+               bool nested, SimRenderData& render, particles::genrate_thread_data& thread)
+        : time_(time), camera_(camera), out_(out), bundle_(bundle), nested_(nested), render_(render),
+          thread_(thread), saved_results_(thread.results) {}
+
+    bundle_run(const bundle_run&) = delete;
+    bundle_run& operator=(const bundle_run&) = delete;
+
+    ~bundle_run() { clean_up(); }
+
+    void run() {
+        set_up();
+        for (std::int64_t i = 0; particles::runs_sub_step(time_, clock_.dt, i); ++i) {
+            if (thread_.abort)
+                break;
+            sub_step(i);
+        }
+        if (render_.draw_helpers && !nested_)
+            add_display_particles();
+    }
+
+private:
+    void set_up() {
+        SimEmitterData* emitter = bundle_.emitter;
+        SimParticleData* particle = bundle_.particle;
+
+        // 1. Sub-step rate and the size scale.
+        clock_.rate = render_.frame_rate;
+        clock_.dt = 1.0 / clock_.rate;
+        size_scale_ = render_.size_scale();
+
+        // 2. The bundle seed.
+        const float clone_shift =
+            bundle_.data_nodes.empty() || bundle_.data_nodes.back() == nullptr
+                ? 0.0f
+                : SimParamNumberAt(bundle_.data_nodes.back()->cloneSeedShift, 0.0f);
+        emitter_seed_ = SimParamNumberAt(emitter->seed, 0.0f);
+        seed_ = particles::bundle_seed(clone_shift, emitter_seed_, SimParamNumberAt(particle->seedShift, 0.0f));
+
+        // 3. The generator and its context.
+        generator_ = std::make_unique<emitter_generator>(emitter, &render_.lights, &render_, particle,
+                                                         static_cast<float>(time_));
+        context_ = std::make_unique<generation_context>();
+        SetupEmitterGeneration(*context_, particle, &render_, emitter, &render_.lights, generator_.get(), time_,
+                               &bundle_);
+
+        // 4. The manipulator lists and the bundle's lighting.
+        const float shifted = static_cast<float>(time_ + static_cast<double>(render_.motion_shift));
+        lists_.build(bundle_, render_, generator_.get(), context_.get(), shifted);
+        float camera[16];
+        first_camera_transposed(render_, camera);
+        lights_ = particles::setup_bundle_lights(render_.lights, bundle_.manipulators, camera, render_,
+                                                 static_cast<float>(time_));
+
+        // 5. Physics.
+        if (is_bundle_physical(bundle_)) {
+            context_->physics_on = 1;
+            context_->collect_physics = thread_.collect_physics ? 1 : 0;
+            physics_type_ = SimParamPopupAt(bundle_.physics_params->physicsType, 0.0f);
+            if (!thread_.collect_physics &&
+                (render_.time_remapping_on || thread_.sample_index > 0 || nested_) &&
+                particles::load_physics_results(render_, thread_, time_, results_)) {
+                if (thread_.body_index != nullptr)
+                    for (std::size_t k = 0; k < results_.size(); ++k)
+                        if (results_[k].body_id == bundle_.physics_index) {
+                            *thread_.body_index = static_cast<std::int32_t>(k);
+                            break;
+                        }
+                thread_.results = &results_;
+            }
+        }
+
+        // 6. Model instances.
+        if (!nested_)
+            thread_.model_particles = SimParamPopupAt(particle->particleType, 0.0f) == kShapeModel;
+
+        // 7. The progress and memory marks.
+        progress_mark_ = out_.size();
+        memory_mark_ = out_.size();
+
+        spawn_.kind = generator_->kind;
+        spawn_.emitting = generator_->emitting;
+        spawn_.path_emit_type = generator_->path_emit_type;
+        spawn_.model_emit_type = generator_->model_emit_type;
+        // An auxiliary emitter's particles may take their life from their source particles: only a
+        // source-independent life lets a sub-step be skipped as too early.
+        may_skip_ = !(emitter->auxiliary && generator_->inherited_life != 0.0f);
+    }
+
+    void sub_step(std::int64_t i) {
+        // 2. Progress poll.
+        if (out_.size() - progress_mark_ >= kAbortPollInterval) {
+            if (Abort_Check(render_) != 0)
+                thread_.abort = true;
+            progress_mark_ = out_.size();
+            if (thread_.abort)
+                return;
+        }
+
+        // 3, 4. Seeds.
+        if (generator_->emitting == kEmittingRepeated && i % 100 == 0)
+            seed_ = particles::bundle_seed(0.0f, emitter_seed_, 0.0f);
+        seed_ = particles::minstd_next(seed_);
+        triple_ = particles::derive_triple(seed_);
+
+        clock_.t0 = static_cast<double>(i) * clock_.dt;
+        clock_.t1 = static_cast<double>(i + 1) * clock_.dt;
+        const float t1 = static_cast<float>(clock_.t1);
+        const float t0 = static_cast<float>(clock_.t0);
+
+        // 5. The emission rate.
+        double rate = generator_->evaluate_param(t1);
+        if (particles::emits_all_points(generator_->kind, generator_->emitting, generator_->path_emit_type,
+                                        generator_->model_emit_type))
+            rate = generator_->count > 0 ? rate / static_cast<double>(generator_->count) : 0.0;
+
+        // 6. The context's step times; life and its randomness at t1.
+        context_->t1 = t1;
+        context_->t0 = t0;
+        const double life = SimParamNumberAt(bundle_.particle->life, t1);
+        const double life_random = SimParamNumberAt(bundle_.particle->lifeRandom, t1);
+
+        // 7. Too early: births of this step die before the target time; only the clock moves on.
+        if (may_skip_ && time_ > clock_.t1 + particles::longest_life(life, life_random)) {
+            particles::run_births(clock_, rate, [](std::int64_t, double) { return true; });
+            return;
+        }
+
+        // 8 - 11.
+        step_scope scope(*this);
+        release_emitter_layer_frame(*context_);
+        begin_step_lists();
+        update_generation_context(*context_, t1, t0);
+        generator_->generate(t1, t0);
+        for (const particles::manipulator_list* list : {&lists_.life, &lists_.birth})
+            for (const std::shared_ptr<particles::manipulator>& m : *list)
+                m->set_step_time(t1);
+        context_->last_step = particles::is_last_sub_step(time_, clock_.dt, i) ? 1 : 0;
+        sub_step_index_ = i;
+        particles::run_births(clock_, rate, [this](std::int64_t n, double b) {
+            birth_event(n, b);
+            return !thread_.abort;
+        });
+    }
+
+    // Releases the step's host frames when a sub-step ends, also by an exception.
+    class step_scope {
+    public:
+        explicit step_scope(bundle_run& run) : run_(run) {}
+        step_scope(const step_scope&) = delete;
+        step_scope& operator=(const step_scope&) = delete;
+        ~step_scope() {
+            release_emitter_layer_frame(*run_.context_);
+            run_.begin_step_lists();
+        }
+
+    private:
+        bundle_run& run_;
+    };
+
+    void begin_step_lists() {
+        for (const particles::manipulator_list* list : {&lists_.life, &lists_.birth})
+            for (const std::shared_ptr<particles::manipulator>& m : *list)
+                m->begin_step();
+    }
+
+    void birth_event(std::int64_t n, double b) {
+        // 1. Source particles.
+        sources_.clear();
+        std::int32_t source_count = 1;
+        if (bundle_.emitter->auxiliary) {
+            if (bundle_.parent != nullptr) {
+                const float motion_shift = render_.motion_shift;
+                const std::uint8_t drop_clipped = render_.drop_clipped;
+                std::int32_t* body_index = thread_.body_index;
+                render_.motion_shift = 0.0f;
+                render_.drop_clipped = 0;
+                try {
+                    generate_particles(b, camera_, sources_, *bundle_.parent, true, render_, thread_);
+                } catch (...) {
+                    render_.motion_shift = motion_shift;
+                    render_.drop_clipped = drop_clipped;
+                    thread_.body_index = body_index;
+                    throw;
+                }
+                render_.motion_shift = motion_shift;
+                render_.drop_clipped = drop_clipped;
+                thread_.body_index = body_index;
+            }
+            source_count = static_cast<std::int32_t>(
+                std::min<std::size_t>(sources_.size(), std::numeric_limits<std::int32_t>::max()));
+            if (thread_.abort)
+                return;
+        }
+
+        // 2. The spawn decision.
+        spawn_.count = generator_->count;
+        spawn_.randomize = generator_->random_point != 0;
+        spawn_.sub_step = sub_step_index_;
+        spawn_.birth_index = n;
+        const particles::spawn_plan plan = particles::plan_birth_event(spawn_);
+        if (!plan.emits)
+            return;
+
+        // 3. Ring repetition.
+        std::int32_t repeats = 1;
+        if (generator_->kind == kEmitterRing) {
+            const float k = SimParamNumberAt(bundle_.emitter->ringCount, static_cast<float>(generator_->t1));
+            repeats = !(k > 0.0f) ? 0 : k >= 2147483647.0f ? std::numeric_limits<std::int32_t>::max()
+                                                            : static_cast<std::int32_t>(k);
+        }
+
+        const auto instances = [&](std::int32_t q) {
+            for (std::int32_t j = 1; j <= source_count; ++j)
+                for (std::int32_t r = 0; r < repeats; ++r) {
+                    if (generator_->cancelled)
+                        return;
+                    particle_instance(n, b, q, j, r);
+                }
+        };
+        if (plan.all_points) {
+            for (std::int32_t q = 0; q < plan.count && !generator_->cancelled; ++q)
+                instances(q);
+        } else {
+            const std::int32_t q = particles::single_point_index(n, plan.count);
+            if (q >= 0)
+                instances(q);
+        }
+    }
+
+    void stop() {
+        thread_.abort = true;
+        generator_->cancelled = 1;
+    }
+
+    void particle_instance(std::int64_t n, double birth_time, std::int32_t point, std::int32_t source,
+                           std::int32_t repetition) {
+        // 1, 2. The instance's random state and the spawn decision.
+        particle_info particle;
+        particle.random_state = particles::next_instance_state(triple_);
+        double b = birth_time;
+        std::int32_t j = source;
+        if (!spawn_particle(*context_, b, particle, sources_, j))
+            return;
+
+        // 3. Memory and abort checks.
+        if (out_.size() - memory_mark_ >= kMemoryCheckInterval) {
+            if (Memory_Check(render_) != 0) {
+                stop();
+                return;
+            }
+            memory_mark_ = out_.size();
+        }
+        if (out_.size() - progress_mark_ >= kAbortPollInterval) {
+            if (Abort_Check(render_) != 0) {
+                stop();
+                return;
+            }
+            progress_mark_ = out_.size();
+        }
+
+        // 4. The spawn steps.
+        double steps_per_second = clock_.rate;
+        std::int32_t q = point;
+        std::int32_t r = repetition;
+        place_particle(*generator_, b, steps_per_second, particle, q, sources_, j, r);
+        if (particle.discard)
+            return;
+        set_particle_appearance(*context_, particle, sources_, j);
+        lists_.apply_birth(particle);
+        particle.birth_position = particle.position;
+        advance_to_target(*generator_, b, steps_per_second, particle);
+        if (generator_->kind == kEmitterLayer && generator_->layer_use == 3 && context_->layer_frame_present)
+            speed_from_lightness(particle);
+        init_particle_rotation(*context_, particle, render_.lights, render_.layers);
+        const std::int32_t birth_index = static_cast<std::int32_t>(n);
+        replay_physics_result(*context_, particle, thread_, birth_index, physics_type_, nested_);
+
+        // 5. The life manipulators on the particle alone.
+        scratch_.clear();
+        scratch_.push_back(particle);
+        if (!(context_->physics_on && context_->collect_physics && physics_type_ == 1))
+            for (const std::shared_ptr<particles::manipulator>& m : lists_.life)
+                m->apply_all(scratch_);
+        if (thread_.collect_physics)
+            for (const std::shared_ptr<particles::manipulator>& m : lists_.physics)
+                m->apply_all(scratch_);
+
+        // 6. A nested run keeps its particles in world space.
+        if (nested_) {
+            out_.insert(out_.end(), scratch_.begin(), scratch_.end());
+            return;
+        }
+
+        // 7. Physics records, model instances, projection and depth clipping.
+        const std::size_t first = out_.size();
+        const bool physical = is_bundle_physical(bundle_);
+        for (std::size_t k = 0; k < scratch_.size(); ++k) {
+            particle_info& p = scratch_[k];
+            if (physical) {
+                if (k >= 1 && physics_type_ == 2 && context_->physics_on && thread_.body_index != nullptr)
+                    ++*thread_.body_index;
+                if (thread_.collect_physics) {
+                    particles::particle_info_physics record;
+                    record.body_id = bundle_.physics_index;
+                    record.body_tag_a = birth_index;
+                    record.body_tag_b = point;
+                    record.keep_new = context_->last_step != 0;
+                    record.extrapolate = b + p.life < next_frame_time(render_);
+                    record.particle_index = static_cast<std::int32_t>(
+                        std::min<std::size_t>(out_.size(), std::numeric_limits<std::int32_t>::max()));
+                    fill_rigid_body_record(*context_, p, record);
+                    if (thread_.physics_records != nullptr)
+                        thread_.physics_records->push_back(record);
+                    out_.push_back(p);
+                    continue;
+                }
+            }
+            if (context_->shape == kShapeModel) {
+                p.shape_kind = 4;
+                p.texture_layer = bundle_.physics_index;
+                if (p.size <= kDeadLimit || p.colour.alpha <= kDeadLimit)
+                    p.discard = 1;
+                out_.push_back(p);
+                continue;
+            }
+            project(p);
+            if (clip_particles(p, render_.min_distance, render_.min_fade, render_.max_distance, render_.max_fade)) {
+                p.clipped = 1;
+                if (render_.drop_clipped)
+                    continue;
+            }
+            out_.push_back(p);
+        }
+
+        // 8. Depth of field and the finishing steps.
+        if (out_.empty() || thread_.collect_physics)
+            return;
+        const std::size_t end = out_.size();
+        if (render_.depth_of_field)
+            for (std::size_t k = first; k < end; ++k) {
+                const render::vec3& w = out_[k].world_position;
+                const double depth = static_cast<double>(camera_.m[2][0]) * w.x +
+                                     static_cast<double>(camera_.m[2][1]) * w.y +
+                                     static_cast<double>(camera_.m[2][2]) * w.z + camera_.m[2][3];
+                const float radius =
+                    particles::depth_of_field_radius(depth, render_.focus_distance, render_.focal_length,
+                                                     render_.aperture, render_.blur_level);
+                if (radius > 0.0f)
+                    out_[k].blur_radius = radius;
+            }
+        for (std::size_t k = first; k < end; ++k)
+            finish_particle_blur(*context_, out_[k]);
+        for (std::size_t k = first; k < end; ++k)
+            add_cloud_and_shadows(*context_, out_, render_, static_cast<std::int32_t>(k), render_.lights, camera_);
+    }
+
+    // "Speed from Lightness": the distance travelled scales with the texel's lightness.
+    void speed_from_lightness(particle_info& p) {
+        GR_ARGB texel;
+        sample_layer_texel(*context_, texel, p);
+        const double lightness = (static_cast<double>(texel.r) + texel.g + texel.b) / 3.0;
+        const double a = p.age_with_offset;
+        const render::vec3 b = p.birth_position;
+        const render::vec3 v = p.velocity;
+        p.position = {static_cast<float>(b.x + v.x * a * lightness), static_cast<float>(b.y + v.y * a * lightness),
+                      static_cast<float>(b.z + v.z * a * lightness)};
+        const double earlier = a - clock_.dt;
+        p.previous_position = {static_cast<float>(b.x + v.x * earlier), static_cast<float>(b.y + v.y * earlier),
+                               static_cast<float>(b.z + v.z * earlier)};
+    }
+
+    void project(particle_info& p) {
+        p.world_position = p.position;
+        if (context_->shape == kShapeFace) {
+            if (p.face)
+                project_stored_corners(camera_, p);
+            else
+                face_corners(*context_, camera_, p, *generator_);
+        } else if (p.shape_kind >= 1 && p.shape_kind <= 3) {
+            if (context_->rotation_2d)
+                flat_quad_corners(*context_, camera_, p);
+            else
+                oriented_quad_corners(*context_, camera_, p);
+        }
+        if (p.shape_kind >= 1 && p.shape_kind <= 3)
+            p.base_colour = p.colour;
+        if (render_.shading && lights_)
+            light_new_particle(*lights_, p);
+        const render::vec4 h = camera_ * render::vec4{p.position.x, p.position.y, p.position.z, 1.0f};
+        p.position = {h.x / h.w, h.y / h.w, h.z};
+        p.size = static_cast<float>(static_cast<double>(p.size / h.w) * size_scale_);
+    }
+
+    void add_display_particles() {
+        scratch_.clear();
+        particles::make_emitter_display(*generator_, camera_, size_scale_, static_cast<float>(time_), scratch_);
+        lists_.apply_emitter_display(render_, scratch_, camera_);
+        for (particle_info& p : scratch_) {
+            if (clip_particles(p, render_.min_distance, render_.min_fade, render_.max_distance, render_.max_fade))
+                continue;
+            p.position.z = 0.0f;
+            out_.push_back(p);
+        }
+    }
+
+    void clean_up() {
+        for (const std::shared_ptr<particles::manipulator>& m : lists_.physics)
+            m->begin_step();
+        lists_.physics.clear();
+        lights_.reset();
+        for (particles::manipulator_list* list : {&lists_.birth, &lists_.life}) {
+            for (const std::shared_ptr<particles::manipulator>& m : *list)
+                m->begin_step();
+            list->clear();
+        }
+        if (context_)
+            release_emitter_layer_frame(*context_);
+        context_.reset();
+        generator_.reset();
+        thread_.results = saved_results_;
+    }
+
+    const double time_;
+    const render::matrix& camera_;
+    std::vector<particle_info>& out_;
+    SimBundle& bundle_;
+    const bool nested_;
+    SimRenderData& render_;
+    particles::genrate_thread_data& thread_;
+    std::vector<particles::sim_result>* const saved_results_;
+
+    particles::birth_clock clock_;
+    double size_scale_ = 1.0;
+    float emitter_seed_ = 0.0f;
+    std::uint32_t seed_ = 1;
+    particles::instance_triple triple_;
+    std::int32_t physics_type_ = 0;
+    bool may_skip_ = true;
+    std::int64_t sub_step_index_ = 0;
+    std::size_t progress_mark_ = 0;
+    std::size_t memory_mark_ = 0;
+    particles::spawn_inputs spawn_;
+
+    std::unique_ptr<emitter_generator> generator_;
+    std::unique_ptr<generation_context> context_;
+    particles::manipulator_lists lists_;
+    std::unique_ptr<particles::bundle_lights> lights_;
+    std::vector<particles::sim_result> results_;
+    std::vector<particle_info> sources_;
+    std::vector<particle_info> scratch_;
+};
+
+} // namespace
+
+void generate_particles(double time, const render::matrix& camera, std::vector<particle_info>& out,
+                        SimBundle& bundle, bool nested, SimRenderData& render,
+                        particles::genrate_thread_data& thread) {
+    if (bundle.emitter == nullptr || bundle.particle == nullptr || thread.abort)
+        return;
+    if (!(render.frame_rate > 0.0f) || !std::isfinite(render.frame_rate) || !std::isfinite(time))
+        return;
+    bundle_run run(time, camera, out, bundle, nested, render, thread);
+    run.run();
+}
+
+void multiple_generate_particles(double, const render::matrix&, std::vector<particle_info>&, SimBundle&, bool,
+                                 SimRenderData&, particles::genrate_thread_data&) {}
+
+bool is_bundle_physical(const SimBundle& bundle) {
+    return bundle.physics_params != nullptr;
+}
+
+std::int32_t find_free_iter_number(particles::genrate_thread_data& thread) {
+    std::vector<std::int32_t>& slots = thread.iteration_slots;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i] == 0) {
+            slots[i] = 1;
+            return static_cast<std::int32_t>(i);
+        }
+    return static_cast<std::int32_t>(slots.size());
+}

@@ -34,8 +34,21 @@ struct genrate_thread_data {
 } // namespace particles
 
 // Appends the particles of `bundle` at `time` (seconds) to `out`, projected through `camera`
-// (nested runs, those of an auxiliary emitter's source, stay in world space). Emission is not part
-// of this build yet: a run appends nothing and leaves `thread` as it came.
+// (nested runs, those of an auxiliary emitter's source, stay in world space). Every run simulates
+// the bundle again from time 0 in sub-steps of one frame of the render data's frame rate. When the
+// host asks to stop (or cannot give memory) the run sets `thread.abort` and returns early; the
+// particles appended so far stay. `render` is changed during a nested run and restored.
 void generate_particles(double time, const render::matrix& camera, std::vector<particle_info>& out,
                         SimBundle& bundle, bool nested, SimRenderData& render,
                         particles::genrate_thread_data& thread);
+
+// Does nothing.
+void multiple_generate_particles(double time, const render::matrix& camera, std::vector<particle_info>& out,
+                                 SimBundle& bundle, bool nested, SimRenderData& render,
+                                 particles::genrate_thread_data& thread);
+
+// Whether the bundle carries a physics-parameters record.
+bool is_bundle_physical(const SimBundle& bundle);
+
+// Takes the first free iteration slot and returns its index; the number of slots when none is free.
+std::int32_t find_free_iter_number(particles::genrate_thread_data& thread);
