@@ -434,8 +434,6 @@ TEST_F(RenderJob, EmitterLayersAreCachedForTheEmitterType) {
 // the simulation keeps between frames go back into the instance.
 TEST_F(RenderJob, BundlesDisplayFlagsAndSessionValues) {
     BuildGraph({"EmitterNode", "ParticleNode"});
-    // No births: the count the frame leaves is that of the particles the seam adds.
-    ASSERT_EQ(h->setParam(*Controls(kEmitterControls), 10, Number(0)), PF_Err_NONE); // "Particles Per Second"
     std::uint64_t state = 0;
     std::vector<std::uint64_t> saveIds;
     InEffect([&](PF_InData* in) {
