@@ -172,8 +172,6 @@ private:
         context_->t0 = t0;
         const double life = SimParamNumberAt(bundle_.particle->life, t1);
         const double life_random = SimParamNumberAt(bundle_.particle->lifeRandom, t1);
-        context_->life = life;
-        context_->life_random = life_random / 100.0;
 
         // 7. Too early: births of this step die before the target time; only the clock moves on.
         if (may_skip_ && time_ > clock_.t1 + particles::longest_life(life, life_random)) {
