@@ -16,6 +16,7 @@
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/emission/quad_corners.h"
 #include "simulation/emission/spawn.h"
+#include "simulation/emission/sub_step_guard.h"
 #include "simulation/manipulators/bundle_lights.h"
 #include "simulation/manipulators/make_manipulators.h"
 #include "simulation/maths/utilities.h"
@@ -172,6 +173,8 @@ private:
         context_->t0 = t0;
         const double life = SimParamNumberAt(bundle_.particle->life, t1);
         const double life_random = SimParamNumberAt(bundle_.particle->lifeRandom, t1);
+        context_->life = life;
+        context_->life_random = life_random / 100.0;
 
         // 7. Too early: births of this step die before the target time; only the clock moves on.
         if (may_skip_ && time_ > clock_.t1 + particles::longest_life(life, life_random)) {
@@ -180,9 +183,8 @@ private:
         }
 
         // 8 - 11.
-        step_scope scope(*this);
-        release_emitter_layer_frame(*context_);
-        begin_step_lists();
+        sub_step_exit_guard guard(*context_, lists_.life, lists_.birth);
+        guard.release();
         update_generation_context(*context_, t1, t0);
         generator_->generate(t1, t0);
         for (const particles::manipulator_list* list : {&lists_.life, &lists_.birth})
@@ -194,27 +196,7 @@ private:
             birth_event(n, b);
             return !thread_.abort;
         });
-    }
-
-    // Releases the step's host frames when a sub-step ends, also by an exception.
-    class step_scope {
-    public:
-        explicit step_scope(bundle_run& run) : run_(run) {}
-        step_scope(const step_scope&) = delete;
-        step_scope& operator=(const step_scope&) = delete;
-        ~step_scope() {
-            release_emitter_layer_frame(*run_.context_);
-            run_.begin_step_lists();
-        }
-
-    private:
-        bundle_run& run_;
-    };
-
-    void begin_step_lists() {
-        for (const particles::manipulator_list* list : {&lists_.life, &lists_.birth})
-            for (const std::shared_ptr<particles::manipulator>& m : *list)
-                m->begin_step();
+        guard.release();
     }
 
     void birth_event(std::int64_t n, double b) {

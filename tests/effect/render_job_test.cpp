@@ -476,7 +476,7 @@ TEST_F(RenderJob, BundlesDisplayFlagsAndSessionValues) {
     seams.after_generation = [](particles::generation_run& run) {
         particle_info p;
         p.discard = 1;
-        run.out.insert(run.out.end(), 1234, p);
+        run.out.assign(1234, p); // in place of what the emitter made
     };
     particles::set_frame_test_seams(seams);
     host::Image out;

@@ -463,6 +463,20 @@ TEST(SpawnAppearance, SizeAndOpacityFollowTheirDrawsAndCurves) {
     }
 }
 
+TEST(SpawnAppearance, AParticleWithoutLifeIsAtTheEndOfItsCurves) {
+    AppearanceRig rig;
+    particle_info p = seeded(5);
+    p.life = 0.0;
+    p.age_with_offset = 0.0;
+    Probe probe(p);
+    const float s1 = probe.s();
+    std::int32_t source = 0;
+    set_particle_appearance(rig.context, p, {}, source);
+    // The size ramp's last entry is 1.
+    EXPECT_NEAR(p.size, 10.0f * (1.0f + s1 * 0.5f), 1e-5f);
+    EXPECT_FALSE(std::isnan(p.colour.alpha));
+}
+
 TEST(SpawnAppearance, TheEmitterLayerGivesSizeOrColourButNeverOpacity) {
     struct Case {
         std::string name;
@@ -616,6 +630,7 @@ TEST(SpawnAdvance, TheSpeedCurveGivesTheDistanceCovered) {
         double birth_time; // target 3, life 2, 25 steps per second
         float distance;
         float earlier_distance;
+        double life = 2.0;
     };
     const std::vector<Case> cases = {
         // Phase 0.5: 501 / 1001 x 2; one step earlier phase 0.48: 481 / 1001 x 2.
@@ -626,6 +641,10 @@ TEST(SpawnAdvance, TheSpeedCurveGivesTheDistanceCovered) {
         {"stopped half way", &stops, 1.0, 0.999001f, 0.999001f},
         // Not varying: the straight line.
         {"constant curve", &still, 2.0, 1.0f, 0.96f},
+        // Before its first phase the running sum already holds entry 0: 1 / 1001 x 2, both times.
+        {"born after the target", &full, 3.5, 0.001998f, 0.001998f},
+        // Without life the curve covers no distance.
+        {"no life", &full, 2.0, 0.0f, 0.0f, 0.0},
         {"no curve", nullptr, 2.0, 1.0f, 0.96f},
     };
     for (const Case& c : cases) {
@@ -635,7 +654,7 @@ TEST(SpawnAdvance, TheSpeedCurveGivesTheDistanceCovered) {
         particle_info p;
         p.birth_position = {0, 1, 0};
         p.velocity = {4, 0, 0};
-        p.life = 2.0;
+        p.life = c.life;
         double birth = c.birth_time;
         double rate = 25.0;
         advance_to_target(g, birth, rate, p);

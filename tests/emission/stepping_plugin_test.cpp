@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "nodes/records/SimEmitterParticleData.h"
 #include "tests/effect/render_job_fixture.h"
 
 using namespace render_job_test;
@@ -18,13 +19,16 @@ constexpr const char* kParticleControls = "KM_Qorvle_cntrls_particle_1";
 
 // Emitter and particle controls parameters.
 constexpr int kEmitterType = 7, kEmitting = 8, kRate = 10, kVelocity = 14, kRingCount = 40, kGridX = 43,
-              kGridY = 44, kGridZ = 45, kShapeSamples = 50;
+              kGridY = 44, kGridZ = 45, kShapeSamples = 50, kModelEmitType = 71;
 constexpr int kLife = 8;
 
 class Stepping : public RenderJobFixture {
 protected:
     void SetUp() override {
         RenderJobFixture::SetUp();
+        // Long enough for frame 101.
+        comp->item->duration = 10;
+        layer->duration = 10;
         BuildGraph({"EmitterNode", "ParticleNode"});
         emitter = Controls(kEmitterControls);
         particle = Controls(kParticleControls);
@@ -100,6 +104,43 @@ TEST_F(Stepping, BirthClockOfTheSubSteps) {
     }
 }
 
+// Births at 30 a second, paused for two frames: the fraction of a period reached before the pause
+// carries over. Worked out by hand: births at 1e-9 / 30, 1 / 30, then 0.12 + 0.8 / 30 and 0.18.
+TEST_F(Stepping, ARateThatDropsToZeroKeepsItsFraction) {
+    const double rates[] = {30, 30, 0, 0, 30, 30};
+    for (int k = 0; k < 6; ++k)
+        ASSERT_EQ(h->setParam(*emitter, kRate, Number(rates[k]), k * 0.04), PF_Err_NONE);
+    SetParticle(kLife, 10);
+    const Run run = Generate(0.2);
+    ASSERT_EQ(run.err, PF_Err_NONE);
+    const std::vector<double> ages = Ages(run.particles);
+    const double expected[] = {0.2 - 0.18, 0.2 - (0.12 + 0.8 / 30), 0.2 - 1.0 / 30, 0.2 - 1e-9 / 30};
+    ASSERT_EQ(ages.size(), 4u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(ages[k], expected[k], 1e-6) << k;
+}
+
+// "Emitting" 6 starts the emitter's stream again from its seed every 100 frames: the particle born
+// in frame 100 is the one born in frame 0.
+TEST_F(Stepping, RepeatedEmittingRestartsEveryHundredFrames) {
+    SetEmitter(kRate, 25);
+    SetParticle(kLife, 0.06);
+    const auto only = [this](double time) {
+        const Run run = Generate(time);
+        EXPECT_EQ(run.err, PF_Err_NONE);
+        EXPECT_EQ(run.particles.size(), 1u) << time;
+        return run.particles.empty() ? particle_info{} : run.particles[0];
+    };
+    SetEmitter(kEmitting, 6);
+    const particle_info first = only(0.04);
+    const particle_info hundredth = only(4.04);
+    EXPECT_EQ(hundredth.random_state, first.random_state);
+    EXPECT_EQ(hundredth.random_value, first.random_value);
+    EXPECT_NE(only(0.08).random_value, first.random_value);
+    SetEmitter(kEmitting, 1);
+    EXPECT_NE(only(4.04).random_value, only(0.04).random_value);
+}
+
 bool SameParticles(const std::vector<particle_info>& a, const std::vector<particle_info>& b) {
     if (a.size() != b.size())
         return false;
@@ -164,12 +205,14 @@ TEST_F(Stepping, EmittersWithoutPointsEmitNothing) {
     SetParticle(kLife, 10);
     const struct {
         const char* name;
-        int type, emitting, ring, samples;
+        int type, emitting, ring, samples, model;
     } cases[] = {
-        {"ring of 0 particles", 8, 1, 0, 10},
-        {"ring of -3 particles", 8, 1, -3, 10},
-        {"layer path of 0 samples in sequence", 11, 3, 10, 0},
-        {"layer path of 0 samples, default", 11, 1, 10, 0},
+        {"ring of 0 particles", 8, 1, 0, 10, 1},
+        {"ring of -3 particles", 8, 1, -3, 10, 1},
+        {"layer path of 0 samples in sequence", 11, 3, 10, 0, 1},
+        {"layer path of 0 samples, default", 11, 1, 10, 0, 1},
+        {"object faces of no model, in sequence", 9, 3, 10, 10, 4},
+        {"object faces of no model, once", 9, 2, 10, 10, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +220,7 @@ TEST_F(Stepping, EmittersWithoutPointsEmitNothing) {
         SetEmitter(kEmitting, c.emitting);
         SetEmitter(kRingCount, c.ring);
         SetEmitter(kShapeSamples, c.samples);
+        SetEmitter(kModelEmitType, c.model);
         const Run run = Generate(0.2);
         EXPECT_EQ(run.err, PF_Err_NONE);
         EXPECT_TRUE(run.particles.empty());
@@ -204,8 +248,10 @@ TEST_F(Stepping, TheHostStopsAFrameOfManyParticles) {
             if (c.abort)
                 h->renderer().abort_requested = true;
         };
-        const Run run = Generate(0.2);
+        const std::size_t handles = h->memory().liveCount();
+        const Run run = Generate(0.2); // also checks that no suite object is left checked out
         OnFrame() = nullptr;
+        EXPECT_EQ(h->memory().liveCount(), handles) << "no handle left behind";
         h->memory().failAllocations(0, 0);
         h->renderer().abort_requested = false;
         EXPECT_EQ(run.err, PF_Interrupt_CANCEL);
@@ -217,6 +263,79 @@ TEST_F(Stepping, TheHostStopsAFrameOfManyParticles) {
     const Run after = Generate(0.2);
     EXPECT_EQ(after.err, PF_Err_NONE);
     EXPECT_EQ(after.particles.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// An emitter with its particles, and an auxiliary emitter emitting from those particles.
+class AuxiliaryStepping : public RenderJobFixture {
+protected:
+    void SetUp() override {
+        RenderJobFixture::SetUp();
+        BuildGraph({"EmitterNode", "ParticleNode", "AuxilaryNode", "ParticleNode"});
+        for (const auto& e : layer->effects) {
+            if (e->plugin == nullptr)
+                continue;
+            if (e->plugin->match_name == kEmitterControls)
+                emitters.push_back(e.get());
+            if (e->plugin->match_name == kParticleControls)
+                particles.push_back(e.get());
+        }
+        ASSERT_EQ(emitters.size(), 2u);
+        ASSERT_EQ(particles.size(), 2u);
+    }
+
+    void Set(host::EffectInstance* e, int index, double v) {
+        ASSERT_EQ(h->setParam(*e, index, Number(v)), PF_Err_NONE);
+    }
+
+    // The auxiliary bundle's particles of the frame (the frame's list after the source bundle's).
+    std::vector<particle_info> Auxiliary(double time) {
+        std::vector<particle_info> seen;
+        std::size_t before = 0;
+        particles::frame_test_seams seams;
+        seams.after_generation = [&seen, &before](particles::generation_run& r) {
+            if (r.sample != 0)
+                return;
+            if (r.bundle.emitter != nullptr && r.bundle.emitter->auxiliary)
+                seen.assign(r.out.begin() + static_cast<std::ptrdiff_t>(before), r.out.end());
+            before = r.out.size();
+        };
+        particles::set_frame_test_seams(seams);
+        host::Image out;
+        EXPECT_EQ(Render(time, out), PF_Err_NONE);
+        particles::set_frame_test_seams({});
+        return seen;
+    }
+
+    std::vector<host::EffectInstance*> emitters, particles;
+};
+
+// Sources live 10 s, the auxiliary particles 0.05 s of their own: taking their sources' lives, the
+// births of early frames still live at the frame and are not skipped as too early.
+TEST_F(AuxiliaryStepping, BirthsThatInheritLongLivesAreKept) {
+    Set(emitters[0], kRate, 25);
+    Set(emitters[0], kVelocity, 0);
+    Set(particles[0], kLife, 10);
+    Set(emitters[1], kRate, 25);
+    Set(emitters[1], 30, 100); // emit chance, percent
+    Set(emitters[1], 31, 0);   // emit from the start of the sources' lives ...
+    Set(emitters[1], 32, 100); // ... to their end
+    Set(particles[1], kLife, 0.05);
+    const struct {
+        const char* name;
+        double life_from_sources;
+        std::size_t count;
+    } cases[] = {{"lives from the sources", 100, 10}, {"own lives", 0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set(emitters[1], 37, c.life_from_sources);
+        const std::vector<particle_info> first = Auxiliary(0.2);
+        EXPECT_EQ(first.size(), c.count);
+        EXPECT_TRUE(SameParticles(first, Auxiliary(0.2))) << "a second render";
+    }
 }
 
 } // namespace

@@ -84,6 +84,18 @@ std::vector<double> ages(const std::vector<particle_info>& list) {
     return a;
 }
 
+bool same_particles(const std::vector<particle_info>& a, const std::vector<particle_info>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].random_state != b[i].random_state || a[i].age != b[i].age || a[i].life != b[i].life ||
+            a[i].random_value != b[i].random_value || a[i].position.x != b[i].position.x ||
+            a[i].position.y != b[i].position.y || a[i].position.z != b[i].position.z || a[i].size != b[i].size ||
+            a[i].colour.alpha != b[i].colour.alpha)
+            return false;
+    return true;
+}
+
 TEST(SteppingRun, BirthsOfTheSubStepsUpToTheTarget) {
     const double dt = 1.0 / 25.0;
     const struct {
@@ -133,18 +145,6 @@ TEST(SteppingRun, TooEarlyStepsKeepTheClockAndTheStreams) {
     EXPECT_EQ(matched, late.size());
 }
 
-bool same_particles(const std::vector<particle_info>& a, const std::vector<particle_info>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].random_state != b[i].random_state || a[i].age != b[i].age || a[i].life != b[i].life ||
-            a[i].random_value != b[i].random_value || a[i].position.x != b[i].position.x ||
-            a[i].position.y != b[i].position.y || a[i].position.z != b[i].position.z || a[i].size != b[i].size ||
-            a[i].colour.alpha != b[i].colour.alpha)
-            return false;
-    return true;
-}
-
 TEST(SteppingRun, SameInputsGiveTheSameParticles) {
     for (const double time : {0.2, 1.0, 3.0}) {
         run_setup a, b;
@@ -178,6 +178,39 @@ TEST(SteppingRun, RepeatedEmittingRestartsTheStreamEveryHundredSteps) {
     EXPECT_EQ(only(6, 7, 101), first) << "the seed shift does not take part after a restart";
     EXPECT_NE(only(6, 0, 2), first);
     EXPECT_NE(only(1, 0, 101), only(1, 0, 1)) << "other emitting types go on";
+}
+
+TEST(SteppingRun, AnAuxiliaryEmitterKeepsBirthsThatInheritLongLives) {
+    // Sources: one a step, living 10 s. The auxiliary emitter: one birth a step from every source
+    // there is at its birth time (i sources at the birth of step i), its own life 0.05 s. Taking all
+    // of the sources' life, every one of its particles lives to 0.2 s: 0 + 1 + 2 + 3 + 4; taking none,
+    // only the births of the last step do.
+    const struct {
+        const char* name;
+        float life_from_sources;
+        std::size_t count;
+    } cases[] = {{"lives from the sources", 100, 10}, {"own lives", 0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_setup source;
+        source.emitter.rate = source.pool.Number(25);
+        run_setup aux;
+        aux.emitter.rate = aux.pool.Number(25);
+        aux.emitter.auxiliary = 1;
+        aux.emitter.secondaryPercent = aux.pool.Number(100);
+        aux.emitter.secondaryStartTime = aux.pool.Number(0);
+        aux.emitter.secondaryEndTime = aux.pool.Number(100);
+        aux.emitter.motionFromMain = aux.pool.Number(0);
+        aux.emitter.sizeFromMain = aux.pool.Number(0);
+        aux.emitter.lifeFromMain = aux.pool.Number(c.life_from_sources);
+        aux.particle.life = aux.pool.Number(0.05f);
+        aux.bundle.parent = &source.bundle;
+        cache_emitter_params(&source.emitter);
+        cache_particle_params(&source.particle);
+        const std::vector<particle_info> first = aux.run(0.2);
+        EXPECT_EQ(first.size(), c.count);
+        EXPECT_TRUE(same_particles(first, aux.run(0.2))) << "a second run";
+    }
 }
 
 TEST(SteppingRun, DepthClippingAndFading) {
@@ -241,7 +274,11 @@ TEST(SteppingRun, ModelParticlesStayInWorldSpace) {
             EXPECT_EQ(p.shape_kind, 4);
             EXPECT_EQ(p.texture_layer, 3);
             EXPECT_FLOAT_EQ(p.position.z, 0.0f) << "not projected";
-            EXPECT_EQ(p.discard, opacity == 0.0f ? 1 : 0);
+            // Dead when its size or opacity is at most 1e-7, and still in the list.
+            EXPECT_EQ(p.discard, p.size <= 1e-7f || p.colour.alpha <= 1e-7f ? 1 : 0) << p.size << " " << p.colour.alpha;
+            if (opacity == 0.0f) {
+                EXPECT_EQ(p.discard, 1);
+            }
         }
     }
 }

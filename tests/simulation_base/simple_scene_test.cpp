@@ -135,6 +135,7 @@ TEST(SimpleSceneMove, TakesTheListsAndCopiesBoxAndFlags) {
     source.vertex_normals.resize(8);
     source.sample_points = {{1, 2, 3}};
     source.indices = {4};
+    source.area_table = {0.25f, 1.0f};
     source.loaded = true;
     source.bbox_min = {-1, -1, -1};
     source.bbox_max = {1, 1, 1};
@@ -151,6 +152,7 @@ TEST(SimpleSceneMove, TakesTheListsAndCopiesBoxAndFlags) {
     EXPECT_EQ(target.vertex_normals.size(), 8u);
     EXPECT_EQ(target.sample_points.size(), 1u);
     EXPECT_EQ(target.indices, std::vector<std::int32_t>{4});
+    EXPECT_EQ(target.area_table, (std::vector<float>{0.25f, 1.0f}));
     EXPECT_EQ(target.vertex_count, 8);
     EXPECT_TRUE(target.loaded);
     EXPECT_TRUE(target.bbox_valid);
@@ -165,6 +167,7 @@ TEST(SimpleSceneMove, TakesTheListsAndCopiesBoxAndFlags) {
     EXPECT_TRUE(source.faces.empty());
     EXPECT_TRUE(source.triangles.empty());
     EXPECT_TRUE(source.indices.empty());
+    EXPECT_TRUE(source.area_table.empty());
 
     simple_scene constructed(std::move(target));
     EXPECT_EQ(constructed.faces.size(), 4u);
