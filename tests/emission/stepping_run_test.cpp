@@ -259,6 +259,36 @@ TEST(SteppingRun, DepthClippingAndFading) {
     }
 }
 
+TEST(SteppingRun, DepthOfFieldBlursByTheCameraDepth) {
+    // One particle on the origin, at camera depth 1000; focus 500, focal length 50, aperture 10:
+    // c = 500 x 50 x 10 / (450 x 1000).
+    const float c = 500.0f * 50.0f * 10.0f / (450.0f * 1000.0f);
+    const struct {
+        const char* name;
+        bool on;
+        float focus, scale, radius;
+    } cases[] = {
+        {"off", false, 500, 1, 0},
+        {"on", true, 500, 1, 2 * c},
+        {"on, blur scale 0.5", true, 500, 0.5f, c},
+        {"in focus", true, 1000, 1, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        run_setup s;
+        s.emitter.rate = s.pool.Number(25);
+        s.particle.life = s.pool.Number(0.06f);
+        s.render.depth_of_field = k.on ? 1 : 0;
+        s.render.focus_distance = k.focus;
+        s.render.focal_length = 50;
+        s.render.aperture = 10;
+        s.render.blur_level = k.scale;
+        const std::vector<particle_info> out = s.run(0.04);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_NEAR(out[0].blur_radius, k.radius, 1e-5);
+    }
+}
+
 TEST(SteppingRun, ModelParticlesStayInWorldSpace) {
     for (const float opacity : {100.0f, 0.0f}) {
         SCOPED_TRACE(opacity);
