@@ -40,7 +40,8 @@ render::matrix rotation(const float (&q)[4]) {
 
 // T(p) O S T(shift) T(-p): the corners turned about the pivot p by the orientation O and the spin S,
 // after the anchor shift.
-render::matrix pivot_transform(const particle_info& particle, const render::vec3& p, const render::vec3& shift) {
+render::matrix pivot_transform(const particle_info& particle, const render::vec3& p,
+                               const render::vec3& shift) {
     return translation(p.x, p.y, p.z) * rotation(particle.path_orientation) * rotation(particle.orientation) *
            translation(shift.x, shift.y, shift.z) * translation(-p.x, -p.y, -p.z);
 }
@@ -106,7 +107,9 @@ void face_corners(generation_context& context, const render::matrix& camera, par
         displacement = particle.world_position - particle.birth_position;
     } else {
         const double scaled = static_cast<double>(n) * (static_cast<double>(s) + 1.0) / 2.0;
-        index = scaled > 0.0 ? std::min(n - 1, static_cast<std::int64_t>(std::min(scaled, static_cast<double>(n)))) : 0;
+        index = scaled > 0.0
+                    ? std::min(n - 1, static_cast<std::int64_t>(std::min(scaled, static_cast<double>(n))))
+                    : 0;
         particle.layer_set_index = static_cast<std::int32_t>(index);
     }
     if (index < 0 || index >= n)
@@ -163,7 +166,8 @@ void flat_quad_corners(generation_context& context, const render::matrix& camera
     particle.mirror = quad_winding(particle.corners) ? 1 : 0;
 }
 
-void oriented_quad_corners(generation_context& context, const render::matrix& camera, particle_info& particle) {
+void oriented_quad_corners(generation_context& context, const render::matrix& camera,
+                           particle_info& particle) {
     const float a = quad_aspect(context, particle);
     particle.aspect = a;
 

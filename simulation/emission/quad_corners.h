@@ -23,7 +23,8 @@ void face_corners(generation_context& context, const render::matrix& camera, par
 // shifted by the anchors in unscaled world units and turned by the Z angle.
 void flat_quad_corners(generation_context& context, const render::matrix& camera, particle_info& particle);
 // Quad turned in 3D about its pivot by the particle's orientation and spin quaternions.
-void oriented_quad_corners(generation_context& context, const render::matrix& camera, particle_info& particle);
+void oriented_quad_corners(generation_context& context, const render::matrix& camera,
+                           particle_info& particle);
 
 // The quad's height over its width: the context's Size Y / Size, or, for textured quads with "Use
 // Texture Ratio", the texture layer's height / width (the first layer of a layer set). A ratio that

@@ -98,6 +98,7 @@ TEST(QuadCorners, OrientedQuadsTurnAboutTheirPivot) {
         render::matrix camera;
         corner_list corners;
         int mirror;
+        // clang-format off
     } cases[] = {
         {"no turn: the axis-aligned rectangle", 0.5f, 0.5f, kIdentity, kIdentity, flat_camera(),
          {{8, 17, 1030}, {12, 17, 1030}, {12, 23, 1030}, {8, 23, 1030}}, 0},
@@ -119,6 +120,7 @@ TEST(QuadCorners, OrientedQuadsTurnAboutTheirPivot) {
         {"seen from its back", 0.5f, 0.5f, kIdentity, kHalfY, flat_camera(),
          {{12, 17, 1030}, {8, 17, 1030}, {8, 23, 1030}, {12, 23, 1030}}, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         generation_context context = quad_context(4.0, 6.0, c.anchor_x, c.anchor_y);
@@ -175,15 +177,22 @@ TEST(QuadCorners, FlatQuadsFollowTheScreen) {
         const char* name;
         float anchor_x, anchor_y, angle;
         corner_list corners;
+        // clang-format off
     } cases[] = {
-        {"anchor at the centre", 0.5f, 0.5f, 0.0f, {{-1.2f, 0.2f, 10}, {2.8f, 0.2f, 10}, {2.8f, 2.2f, 10}, {-1.2f, 2.2f, 10}}},
-        {"anchor Y 0", 0.5f, 0.0f, 0.0f, {{-1.2f, 2.7f, 10}, {2.8f, 2.7f, 10}, {2.8f, 4.7f, 10}, {-1.2f, 4.7f, 10}}},
-        {"anchor Y 100 %", 0.5f, 1.0f, 0.0f, {{-1.2f, -2.3f, 10}, {2.8f, -2.3f, 10}, {2.8f, -0.3f, 10}, {-1.2f, -0.3f, 10}}},
-        {"anchor X 0", 0.0f, 0.5f, 0.0f, {{3.8f, 0.2f, 10}, {7.8f, 0.2f, 10}, {7.8f, 2.2f, 10}, {3.8f, 2.2f, 10}}},
-        {"turned a quarter", 0.5f, 0.5f, quarter, {{1.8f, -0.8f, 10}, {1.8f, 3.2f, 10}, {-0.2f, 3.2f, 10}, {-0.2f, -0.8f, 10}}},
+        {"anchor at the centre", 0.5f, 0.5f, 0.0f,
+         {{-1.2f, 0.2f, 10}, {2.8f, 0.2f, 10}, {2.8f, 2.2f, 10}, {-1.2f, 2.2f, 10}}},
+        {"anchor Y 0", 0.5f, 0.0f, 0.0f,
+         {{-1.2f, 2.7f, 10}, {2.8f, 2.7f, 10}, {2.8f, 4.7f, 10}, {-1.2f, 4.7f, 10}}},
+        {"anchor Y 100 %", 0.5f, 1.0f, 0.0f,
+         {{-1.2f, -2.3f, 10}, {2.8f, -2.3f, 10}, {2.8f, -0.3f, 10}, {-1.2f, -0.3f, 10}}},
+        {"anchor X 0", 0.0f, 0.5f, 0.0f,
+         {{3.8f, 0.2f, 10}, {7.8f, 0.2f, 10}, {7.8f, 2.2f, 10}, {3.8f, 2.2f, 10}}},
+        {"turned a quarter", 0.5f, 0.5f, quarter,
+         {{1.8f, -0.8f, 10}, {1.8f, 3.2f, 10}, {-0.2f, 3.2f, 10}, {-0.2f, -0.8f, 10}}},
         {"turned a quarter with anchor Y 0", 0.5f, 0.0f, quarter,
          {{-0.7f, -0.8f, 10}, {-0.7f, 3.2f, 10}, {-2.7f, 3.2f, 10}, {-2.7f, -0.8f, 10}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimRenderData render;
@@ -213,6 +222,7 @@ TEST(QuadCorners, AspectFromTheSizesOrTheTexture) {
         std::int32_t texture_layer;
         double size, size_y;
         float aspect;
+        // clang-format off
     } cases[] = {
         {"Size Y over Size", 3, false, {}, 0, 8.0, 2.0, 0.25f},
         {"a flat quad ignores the texture ratio", 3, true, {}, 1, 8.0, 2.0, 0.25f},
@@ -224,6 +234,7 @@ TEST(QuadCorners, AspectFromTheSizesOrTheTexture) {
         {"an empty layer falls back to the sizes", 1, true, {}, 2, 8.0, 2.0, 0.25f},
         {"Size 0 gives a square, not an infinite height", 3, false, {}, 0, 0.0, 2.0, 1.0f},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimRenderData render;
@@ -259,17 +270,20 @@ TEST(QuadCorners, AspectFromTheSizesOrTheTexture) {
 }
 
 TEST(QuadCorners, StoredWorldCornersAreProjectedInPlace) {
-    // w = z / 2: (0, 0, 10) -> (0, 0), (2, 0, 10) -> (0.4, 0), (2, 2, 20) -> (0.2, 0.2), (0, 2, 20) -> (0, 0.2).
+    // w = z / 2: (0, 0, 10) -> (0, 0), (2, 0, 10) -> (0.4, 0), (2, 2, 20) -> (0.2, 0.2), (0, 2, 20) -> (0,
+    // 0.2).
     const struct {
         const char* name;
         corner_list world, screen;
         int mirror;
+        // clang-format off
     } cases[] = {
         {"counter-clockwise", {{0, 0, 10}, {2, 0, 10}, {2, 2, 20}, {0, 2, 20}},
          {{0, 0, 10}, {0.4f, 0, 10}, {0.2f, 0.2f, 20}, {0, 0.2f, 20}}, 0},
         {"clockwise", {{2, 0, 10}, {0, 0, 10}, {0, 2, 20}, {2, 2, 20}},
          {{0.4f, 0, 10}, {0, 0, 10}, {0, 0.2f, 20}, {0.2f, 0.2f, 20}}, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         particle_info p;
@@ -293,8 +307,8 @@ struct face_rig {
         particles::simple_scene& scene = generator.scene;
         scene.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 0}};
         scene.vertex_count = 5;
-        for (const std::vector<std::int32_t>& v : std::vector<std::vector<std::int32_t>>{
-                 {1, 2, 3}, {1, 2, 3, 4}, {1, 2, 3, 4, 5}, {1, 2, 3, 9}}) {
+        for (const std::vector<std::int32_t>& v :
+             std::vector<std::vector<std::int32_t>>{{1, 2, 3}, {1, 2, 3, 4}, {1, 2, 3, 4, 5}, {1, 2, 3, 9}}) {
             particles::simple_scene::face f;
             f.vertices = v;
             scene.add_face(f);
@@ -324,6 +338,7 @@ TEST(FaceCorners, TheParticlesFaceMovedWithTheParticle) {
         bool made;
         corner_list corners;
         int triangle;
+        // clang-format off
     } cases[] = {
         {"a triangle repeats its third corner", 0, kIdentity, true,
          {{11, 21, 1031}, {13, 21, 1031}, {13, 23, 1031}, {13, 23, 1031}}, 1},
@@ -335,6 +350,7 @@ TEST(FaceCorners, TheParticlesFaceMovedWithTheParticle) {
         {"an index past the faces gives no corners", 4, kIdentity, false, {}, 0},
         {"a negative index gives no corners", -1, kIdentity, false, {}, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         face_rig rig;
@@ -368,6 +384,7 @@ TEST(FaceCorners, WithoutFaceCentresTheDrawPicksAFace) {
     const struct {
         std::uint32_t state; // the Park-Miller state of the draw: s = 2 (state - 1) / 2^31 - 1
         std::int32_t face;
+        // clang-format off
     } cases[] = {
         {1u, 0},                    // s = -1
         {(1u << 29) - 64u, 0},      // just below -0.5
@@ -376,12 +393,14 @@ TEST(FaceCorners, WithoutFaceCentresTheDrawPicksAFace) {
         {3u * (1u << 29) + 1u, 3},  // s = 0.5
         {(1u << 31) - 256u, 3},     // just below 1
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         face_rig rig;
         particles::simple_scene& scene = rig.generator.scene;
         scene.faces.clear();
-        scene.vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}};
+        scene.vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0},
+                          {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}};
         for (std::int32_t f = 0; f < 4; ++f) {
             particles::simple_scene::face face;
             face.vertices = {f + 1, f + 5, f + 6};
