@@ -87,18 +87,22 @@ function(quorvale_add_layer name)
   endif()
 endfunction()
 
-# quorvale_add_plugin(target DESCRIPTOR file SOURCES...): an effect plug-in in the plug-in folder.
-# The descriptor is the plug-in's sidecar that the host reads before loading it.
+# quorvale_add_plugin(target [DIR folder] DESCRIPTOR file SOURCES...): an effect plug-in in the
+# plug-in folder (or in DIR). The descriptor is the plug-in's sidecar that the host reads before
+# loading it.
 function(quorvale_add_plugin target)
-  cmake_parse_arguments(P "" "DESCRIPTOR" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(P "" "DIR;DESCRIPTOR" "SOURCES;LINKS" ${ARGN})
+  if(NOT P_DIR)
+    set(P_DIR ${QUORVALE_PLUGIN_DIR})
+  endif()
   add_library(${target} MODULE ${P_SOURCES})
   set_target_properties(${target} PROPERTIES
-    PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUORVALE_PLUGIN_DIR})
+    PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${P_DIR})
   target_link_libraries(${target} PRIVATE ${P_LINKS})
   # --as-needed: a plug-in depends only on the shared libraries its code calls, so the controls
   # builds, which reach the OpenGL layer's archive but none of its code, do not load EGL or GL.
   target_link_options(${target} PRIVATE ${QUORVALE_MODULE_LINK_OPTIONS} -Wl,--as-needed)
-  configure_file(${P_DESCRIPTOR} ${QUORVALE_PLUGIN_DIR}/${target}.plugin COPYONLY)
+  configure_file(${P_DESCRIPTOR} ${P_DIR}/${target}.plugin COPYONLY)
 endfunction()
 
 # quorvale_add_test(name SOURCES... LINKS... [LABELS...]): one GoogleTest executable per area.
@@ -109,6 +113,7 @@ function(quorvale_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     QUORVALE_PLUGIN_DIR="${QUORVALE_PLUGIN_DIR}"
+    QUORVALE_STANDIN_DIR="${QUORVALE_STANDIN_DIR}"
     QUORVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUORVALE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
     QUORVALE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")

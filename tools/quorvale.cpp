@@ -17,9 +17,9 @@ namespace {
 
 const char* kUsage =
     "usage: quorvale render PROJECT.json --frames A-B --out DIR [--depth 8|16|32] [--downsample X[,Y]]\n"
-    "                       [--threads N] [--quiet] [--status] [--plugins DIR]\n"
-    "       quorvale effects [--plugins DIR]\n"
-    "       quorvale params MATCH_NAME [--plugins DIR]\n"
+    "                       [--threads N] [--quiet] [--status] [--plugins DIR] [--standins DIR]\n"
+    "       quorvale effects [--plugins DIR] [--standins DIR]\n"
+    "       quorvale params MATCH_NAME [--plugins DIR] [--standins DIR]\n"
     "       quorvale --help\n"
     "\n"
     "render   renders frames A to B (inclusive, 0-based) of the project's first composition to\n"
@@ -36,7 +36,10 @@ const char* kUsage =
     "                      FRAME<TAB>TEXT.\n"
     "effects  lists the installed effects: match name, name, category, version (and \"obsolete\").\n"
     "params   lists an effect's parameters: INDEX<TAB>NAME<TAB>TYPE<TAB>DEFAULT.\n"
-    "Plug-ins are found in --plugins DIR, else $QUORVALE_PLUGIN_DIR, else ../plugins beside the binary.\n";
+    "Plug-ins are found in --plugins DIR, else $QUORVALE_PLUGIN_DIR, else ../plugins beside the binary.\n"
+    "The host layer's stand-ins for the controls effects that are not delivered are loaded after them\n"
+    "from --standins DIR, else $QUORVALE_STANDIN_DIR, else standins/ beside the plug-in folder when it\n"
+    "exists; --standins none loads none.\n";
 
 // The main effect's worker count, read when its render starts.
 constexpr const char* kThreadsVariable = "QUORVALE_RENDER_THREADS";
@@ -65,26 +68,56 @@ std::string pluginFolder(const std::string& flag, const char* argv0) {
     return (self.parent_path().parent_path() / "plugins").string();
 }
 
+// Where the plug-ins and the stand-in controls effects are loaded from; no stand-ins when empty.
+struct Folders {
+    std::string plugins;
+    std::string standins;
+};
+
+// The plug-in folder without a trailing '/'.
+std::filesystem::path pluginPath(const std::string& pluginFolder) {
+    std::filesystem::path plugins(pluginFolder);
+    if (!plugins.has_filename())
+        plugins = plugins.parent_path();
+    return plugins;
+}
+
+std::string standinFolder(const std::string& flag, const std::string& pluginFolder) {
+    if (flag == "none")
+        return "";
+    if (!flag.empty())
+        return flag;
+    if (const char* env = std::getenv("QUORVALE_STANDIN_DIR"); env && *env)
+        return env;
+    std::filesystem::path beside = pluginPath(pluginFolder).parent_path() / "standins";
+    std::error_code ec;
+    return std::filesystem::is_directory(beside, ec) ? beside.string() : "";
+}
+
 // The editor images and scripts sit in resources/ beside the plug-in folder of a build.
 host::Host::Options hostOptions(const std::string& pluginFolder) {
     host::Host::Options o;
-    std::filesystem::path plugins(pluginFolder);
-    if (!plugins.has_filename())
-        plugins = plugins.parent_path(); // a trailing '/'
-    std::filesystem::path resources = plugins.parent_path() / "resources";
+    std::filesystem::path resources = pluginPath(pluginFolder).parent_path() / "resources";
     std::error_code ec;
     if (std::filesystem::is_directory(resources, ec))
         o.resource_folder = resources.string() + "/";
     return o;
 }
 
-void loadPlugins(host::Host& h, const std::string& folder) {
+void loadFolder(host::Host& h, const std::string& folder) {
     if (!std::filesystem::is_directory(folder))
         fail(folder, "plug-in folder not found");
     std::string err;
     h.loadPlugins(folder, &err);
     if (!err.empty())
         std::fprintf(stderr, "quorvale: warning: %s\n", err.c_str());
+}
+
+// The plug-ins, then the stand-ins: the plug-ins' installed keys do not depend on the stand-ins.
+void loadPlugins(host::Host& h, const Folders& folders) {
+    loadFolder(h, folders.plugins);
+    if (!folders.standins.empty())
+        loadFolder(h, folders.standins);
 }
 
 // A whole number 0 to INT_MAX in decimal digits only (no sign, no blanks).
@@ -182,8 +215,8 @@ std::string defaultText(const PF_ParamDef& d) {
     }
 }
 
-int cmdEffects(const std::string& folder) {
-    host::Host h(hostOptions(folder));
+int cmdEffects(const Folders& folder) {
+    host::Host h(hostOptions(folder.plugins));
     loadPlugins(h, folder);
     for (auto& p : h.plugins()) {
         if (PF_Err err = h.cmdGlobalSetup(*p))
@@ -197,8 +230,8 @@ int cmdEffects(const std::string& folder) {
     return 0;
 }
 
-int cmdParams(const std::string& folder, const std::string& match) {
-    host::Host h(hostOptions(folder));
+int cmdParams(const Folders& folder, const std::string& match) {
+    host::Host h(hostOptions(folder.plugins));
     loadPlugins(h, folder);
     host::Plugin* p = h.findPlugin(match);
     if (!p)
@@ -281,7 +314,7 @@ struct RenderOptions {
     bool quiet = false, status = false;
 };
 
-int cmdRender(const std::string& folder, const std::string& project, const RenderOptions& o) {
+int cmdRender(const Folders& folder, const std::string& project, const RenderOptions& o) {
     const std::string& frames = o.frames;
     const std::string& out_dir = o.out_dir;
     // Arguments first, before anything is loaded.
@@ -296,7 +329,7 @@ int cmdRender(const std::string& folder, const std::string& project, const Rende
         fail("--frames " + frames, "impossible frame range: start after end");
     if (!std::filesystem::exists(project))
         fail(project, "no such file");
-    host::Host h(hostOptions(folder));
+    host::Host h(hostOptions(folder.plugins));
     loadPlugins(h, folder);
     std::string err;
     PF_Err perr = h.open(project, &err);
@@ -375,7 +408,7 @@ static int run(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::string plugins, threads;
+    std::string plugins, standins, threads;
     RenderOptions render;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -390,6 +423,10 @@ static int run(int argc, char** argv) {
             return 0;
         } else if (s == "--plugins") {
             plugins = value("--plugins");
+        } else if (s == "--standins") {
+            standins = value("--standins");
+            if (standins.empty())
+                fail("--standins", "needs a folder, or none", 2);
         } else if (s == "--frames") {
             render.frames = value("--frames");
         } else if (s == "--out") {
@@ -421,7 +458,9 @@ static int run(int argc, char** argv) {
     if (!threads.empty() && setenv(kThreadsVariable, threads.c_str(), 1) != 0)
         fail("--threads " + threads, std::string("cannot set ") + kThreadsVariable, 1);
     std::string cmd = positional.empty() ? "" : positional[0];
-    std::string folder = pluginFolder(plugins, argv[0]);
+    Folders folder;
+    folder.plugins = pluginFolder(plugins, argv[0]);
+    folder.standins = standinFolder(standins, folder.plugins);
     if (cmd == "effects" && positional.size() == 1)
         return cmdEffects(folder);
     if (cmd == "params" && positional.size() == 2)

@@ -92,6 +92,8 @@ protected:
         MakeHost();
         std::string error;
         ASSERT_EQ(h->loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
+        if (load_standins)
+            ASSERT_EQ(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error;
         host::Plugin* plugin = h->findPlugin(kMainMatch);
         ASSERT_NE(plugin, nullptr);
         plugin->entry = &InProcessMainEntry;
@@ -197,6 +199,8 @@ protected:
     }
 
     host::EffectInstance* main = nullptr;
+    // Set before SetUp: the host layer's stand-in controls effects are loaded after the plug-ins.
+    bool load_standins = false;
 
 private:
     static ConnectorUI* FirstConnector(BasicNodeUI* box, std::int32_t type) {

@@ -699,7 +699,7 @@ std::map<std::string, Target> parse_cmake(const fs::path& root) {
                 }
                 add_links(t, keyword_args(cmd.args, "LINKS", keys));
             } else if (cmd.name == "quorvale_add_plugin") {
-                static const std::set<std::string> keys = {"DESCRIPTOR", "SOURCES", "LINKS"};
+                static const std::set<std::string> keys = {"DIR", "DESCRIPTOR", "SOURCES", "LINKS"};
                 Target& t = define(cmd);
                 for (const Arg& a : keyword_args(cmd.args, "SOURCES", keys))
                     if (plain_name(a.text))
