@@ -292,7 +292,8 @@ void add_offset_shadow(generation_context& context, std::vector<particle_info>& 
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return;
     const auto k = static_cast<std::size_t>(index);
-    list.push_back(list[k]);
+    const particle_info particle = list[k];
+    list.push_back(particle);
     particle_info& shadow = list[k];
     shadow.shape_kind = 0;
     shadow.position.x += offset.x;
