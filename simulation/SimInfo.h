@@ -71,6 +71,9 @@ struct SimRenderData {
     float motion_shift = 0.0f;         // written by the driver (seconds)
     std::int32_t motion_blur_mode = 0; // written: 0 none, 1 linear motion, 2 sub-frame samples
     std::uint8_t drop_clipped = 1;     // written: clipped particles are dropped during generation
+    // Written by the driver: the samples drawn per frame (generation runs per bundle); sub-frame
+    // samples share a particle's opacity among them.
+    std::int32_t motion_blur_samples = 1;
 
     // Preview, helpers, shading, shadows.
     std::uint8_t preview_on = 0;

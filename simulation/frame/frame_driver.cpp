@@ -284,6 +284,7 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
 
     const particles::motion_blur_scheme scheme = particles::frame_motion_blur_scheme(settings);
     settings.motion_blur_mode = scheme.mode;
+    settings.motion_blur_samples = scheme.samples;
     if (!scheme.drop_clipped)
         settings.drop_clipped = 0;
     const int sample_count = scheme.samples;

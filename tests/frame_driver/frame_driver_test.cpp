@@ -465,6 +465,39 @@ TEST_F(FrameDriver, SubframeSamplesRunEveryBundleOncePerSample) {
         EXPECT_TRUE(Drawn(3 + 7 * k, 5)) << k;
 }
 
+TEST_F(FrameDriver, RunsSeeTheNumberOfSamplesDrawn) {
+    struct Case {
+        float samples_per_frame;
+        std::uint8_t subframe;
+        std::int32_t drawn;
+    };
+    const std::vector<Case> cases = {{2.5f, 1, 2}, {0.5f, 1, 1}, {3.0f, 1, 3}, {4.0f, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "samples per frame " << c.samples_per_frame);
+        SimRenderData& r = info.render_data;
+        r.motion_blur_on = 1;
+        r.subframe_sample = c.subframe;
+        r.samples_per_frame = c.samples_per_frame;
+        r.shutter_angle = 180.0f;
+        r.frame_rate = 25.0f;
+        r.camera_matrices = {Camera(0, 0, 0)};
+        if (info.bundles.empty())
+            AddBundle();
+        int sampled_runs = 0;
+        std::vector<std::int32_t> seen;
+        Emit([&](particles::generation_run& run) {
+            if (run.sample >= 0)
+                ++sampled_runs;
+            seen.push_back(run.info.render_data.motion_blur_samples);
+        });
+        EXPECT_EQ(Run(1.0f), 0);
+        EXPECT_EQ(sampled_runs, c.drawn);
+        ASSERT_FALSE(seen.empty());
+        for (const std::int32_t n : seen)
+            EXPECT_EQ(n, c.drawn);
+    }
+}
+
 TEST_F(FrameDriver, LinearMotionRunsOnceMoreAShutterLater) {
     SimRenderData& r = info.render_data;
     r.motion_blur_on = 1;
