@@ -16,6 +16,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "Quorvale_effect/AE/main/QorvaleEffectSeqDataHandler.h"
@@ -167,6 +168,36 @@ void ObjSeeds() {
 }
 
 // ---- Flat data blocks ----
+
+// Particle tables as text and gzip-compressed.
+void ParticleSeeds() {
+    const fs::path dir = Folder("particles");
+    const char* const tables[][2] = {
+        {"fire", "ptab 1\ncount 3\nattribute position float 3\nattribute temperature float 1\n"
+                 "attribute density float 1\nend\n0.01 0 0 300 7\n0.02 0.5 -1 310 6\n-0.5 2 0.25 290 0\n"},
+        {"mixed", "# a comment\r\nptab 1\r\ncount 2\r\nattribute id int 1\r\nattribute v float 4\r\nend\r\n"
+                  "5 1 2 3 4\r\n-6 1e3 -.5 +2 0\r\n"},
+        {"empty", "ptab 1\ncount 0\nattribute position float 3\nend\n"},
+    };
+    for (const auto& t : tables) {
+        const std::string text = t[1];
+        WriteFile(dir / (std::string(t[0]) + ".ptab"), text.data(), text.size());
+        z_stream z{};
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            Fail("deflate");
+        Bytes packed(deflateBound(&z, text.size()) + 64);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        z.avail_in = static_cast<uInt>(text.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        const int r = deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        if (r != Z_STREAM_END)
+            Fail("deflate");
+        Write(dir, (std::string(t[0]) + ".ptab.gz").c_str(), packed);
+    }
+}
 
 void ArbSeeds() {
     const fs::path dir = Folder("arb");
@@ -526,6 +557,7 @@ int main(int argc, char** argv) {
         RegisterExternalControlsUIClasses();
         JsonSeeds();
         ObjSeeds();
+        ParticleSeeds();
         ArbSeeds();
         RecordSeeds();
         SeqMainSeeds();

@@ -2,10 +2,8 @@
 
 // The spline record of a spline emitter: control points collected from the selected lights (each
 // repeated by its weight), dense samples of a clamped cubic B-spline through them, their arc-length
-// table and the points resampled evenly by arc length.
-//
-// The curve itself is not part of this build yet: collecting gives no control points, so sampling
-// leaves the lists empty and a spline emitter has no points (its particles stay on the origin).
+// table and the points resampled evenly by arc length. With fewer than four control points there is
+// no curve: the lists stay empty and a spline emitter's particles stay on its origin.
 
 #include <cstdint>
 #include <vector>
@@ -35,7 +33,8 @@ void collect_spline_points(spline_record& record, float time);
 void sample_spline_points(spline_record& record, std::vector<render::vec3>& out, std::int32_t n);
 // Fills the arc-length table from the dense samples.
 void build_arc_length_table(spline_record& record);
-// Fills the resampled points: `count` points evenly spaced by arc length.
+// Fills the resampled points: `count` points evenly spaced by arc length (at least the two ends).
+// A curve of zero length gives every point at its one place.
 void resample_by_arc_length(spline_record& record, std::int32_t count);
 
 } // namespace particles

@@ -302,7 +302,7 @@ TEST(GeneratorStep, SplineStepResamplesAtTheStepEnd) {
     EXPECT_EQ(rig.generator.path_speed, 2.0f);
     EXPECT_EQ(rig.generator.spline.resample_count, 12);
     EXPECT_EQ(rig.generator.spline.emitter, &rig.emitter);
-    // The curve gives no points yet: the step's list follows the record's resampled points.
+    // Without lights there is no curve: the step's list follows the record's (empty) resampled points.
     EXPECT_EQ(rig.generator.spline_points.size(), rig.generator.spline.resampled.size());
 }
 
