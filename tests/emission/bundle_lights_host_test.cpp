@@ -167,7 +167,10 @@ protected:
 TEST_F(ReflectionRun, TheFrameIsGivenBackAfterEveryRun) {
     {
         SCOPED_TRACE("a whole run");
+        std::size_t held = 0;
+        hook = [&held] { held = host::liveSuiteObjects(); };
         const std::vector<particle_info> out = run(0.12);
+        EXPECT_EQ(held, 1u) << "the reflection frame is held while particles are born";
         ASSERT_FALSE(out.empty());
         for (const particle_info& p : out)
             EXPECT_EQ(p.lit, 1);
@@ -176,19 +179,27 @@ TEST_F(ReflectionRun, TheFrameIsGivenBackAfterEveryRun) {
     {
         SCOPED_TRACE("a run that fails in its second sub-step");
         int reads = 0;
-        hook = [&reads] {
+        std::size_t held = 0;
+        hook = [&reads, &held] {
+            held = host::liveSuiteObjects();
             if (++reads == 2)
                 throw std::runtime_error("the host failed");
         };
         EXPECT_THROW(run(0.12), std::runtime_error);
         EXPECT_EQ(reads, 2);
+        EXPECT_EQ(held, 1u);
         EXPECT_EQ(host::liveSuiteObjects(), 0u);
     }
     {
         SCOPED_TRACE("a run stopped in its first sub-step");
-        hook = [this] { thread.abort = true; };
-        const std::vector<particle_info> out = run(0.12);
+        std::size_t held = 0;
+        hook = [this, &held] {
+            held = host::liveSuiteObjects();
+            thread.abort = true;
+        };
+        run(0.12);
         EXPECT_TRUE(thread.abort);
+        EXPECT_EQ(held, 1u);
         EXPECT_EQ(host::liveSuiteObjects(), 0u);
     }
 }
