@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the plug-ins and the command-line host, and renders the
-# example project into out/ as PNG files.
+# Sets up the machine, builds the plug-ins, the command-line host and the scene builder, writes the
+# example scenes into <build>/examples/ and renders the first of them (or the project given) into
+# out/ as PNG files.
+#   bash scripts/render_example.sh [PROJECT [FRAMES [OUT]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD=${QUORVALE_BUILD:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF
 cmake --build "$BUILD" -j"$(nproc)"
-PROJECT=${1:-examples/basic.json}
-FRAMES=${2:-0-9}
+# The scenes come from the sources every time, so they always match the plug-ins just built.
+"$BUILD/tools/make_example_scenes" "$BUILD/examples"
+PROJECT=${1:-$BUILD/examples/fountain.json}
+FRAMES=${2:-0-74}
 OUT=${3:-out}
 "$BUILD/tools/quorvale" render "$PROJECT" --frames "$FRAMES" --out "$OUT"
 echo "Frames written to $OUT/"

@@ -22,16 +22,6 @@ float model_scale(const emitter_generator& g) {
            100.0f;
 }
 
-// trunc(fraction x n), at most n - 1.
-std::int32_t fraction_index(float fraction, std::int32_t n) {
-    const float scaled = fraction * static_cast<float>(n);
-    if (!(scaled > 0.0f))
-        return 0;
-    if (scaled >= static_cast<float>(n))
-        return n - 1;
-    return static_cast<std::int32_t>(scaled);
-}
-
 // The element an emission picks among n: one signed draw for "Default" and "Randomize", else the
 // point index of the birth event; -1 when that index is outside the list.
 std::int32_t pick_element(emitter_generator& g, particle_info& p, std::int32_t index, std::int32_t n) {

@@ -19,17 +19,6 @@ float unit_draw(const emitter_generator& g, particle_info& p) {
     return particles::particle_random(p, g.unit_min, g.unit_max);
 }
 
-// A list position from a [0, 1) fraction: trunc(fraction x n), at most n - 1 (the half-unit map of a
-// signed draw can round up to exactly 1).
-std::int32_t fraction_index(float fraction, std::int32_t n) {
-    const float scaled = fraction * static_cast<float>(n);
-    if (!(scaled > 0.0f))
-        return 0;
-    if (scaled >= static_cast<float>(n))
-        return n - 1;
-    return static_cast<std::int32_t>(scaled);
-}
-
 // A count parameter's value as an int: 0 below 1 (and for not a number), at most 1e9.
 std::int32_t count_value(float v) {
     if (!(v >= 1.0f))

@@ -29,6 +29,17 @@ inline float half_unit(float s) {
     return (s + 1.0f) * 0.5f;
 }
 
+// A list position from a [0, 1) fraction: trunc(fraction x n), at most n - 1 (the half-unit map of a
+// signed draw can round up to exactly 1).
+inline std::int32_t fraction_index(float fraction, std::int32_t n) {
+    const float scaled = fraction * static_cast<float>(n);
+    if (!(scaled > 0.0f))
+        return 0;
+    if (scaled >= static_cast<float>(n))
+        return n - 1;
+    return static_cast<std::int32_t>(scaled);
+}
+
 // The emitter rotation Rz(z) Ry(y) Rx(x) applied to a column vector.
 render::vec3 rotate_emitter(const render::vec3& angles, const render::vec3& v);
 // The generator's emitter transform applied to (p, 1), divided by w.

@@ -11,24 +11,12 @@
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/emission/shape_samplers.h"
 #include "simulation/scene/simple_scene.h"
+#include "tests/emission/reference_stream.h"
 #include "tests/support/sim_params.h"
 
 namespace {
 
 using render::vec3;
-
-struct reference_stream {
-    std::uint64_t state;
-    float next(float lo, float hi) {
-        for (;;) {
-            state = state * 16807u % 2147483647u;
-            const float v = static_cast<float>(state - 1) * 4.656613e-10f * (hi - lo) + lo;
-            if (v < hi)
-                return v;
-        }
-    }
-    float h() { return (next(-1.0f, 1.0f) + 1.0f) * 0.5f; }
-};
 
 particle_info seeded(std::uint32_t state) {
     particle_info p;

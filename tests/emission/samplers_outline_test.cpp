@@ -13,6 +13,7 @@
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/emission/shape_samplers.h"
+#include "tests/emission/reference_stream.h"
 #include "tests/support/sim_params.h"
 
 namespace {
@@ -20,20 +21,6 @@ namespace {
 using particles::Quorvale_host_path_object;
 using render::vec2;
 using render::vec3;
-
-struct reference_stream {
-    std::uint64_t state;
-    float next(float lo, float hi) {
-        for (;;) {
-            state = state * 16807u % 2147483647u;
-            const float v = static_cast<float>(state - 1) * 4.656613e-10f * (hi - lo) + lo;
-            if (v < hi)
-                return v;
-        }
-    }
-    float h() { return (next(-1.0f, 1.0f) + 1.0f) * 0.5f; }
-    float u() { return next(0.0f, 1.0f); }
-};
 
 particle_info seeded(std::uint32_t state) {
     particle_info p;

@@ -16,28 +16,12 @@
 #include "simulation/caches/param_cache.h"
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/emission/shape_samplers.h"
+#include "tests/emission/reference_stream.h"
 #include "tests/support/sim_params.h"
 
 namespace {
 
 using render::vec3;
-
-// Reference Park-Miller draw: state x 16807 mod (2^31 - 1), value (state - 1) x 2^-31 x (hi - lo) + lo
-// in single precision.
-struct reference_stream {
-    std::uint64_t state;
-    float next(float lo, float hi) {
-        for (;;) {
-            state = state * 16807u % 2147483647u;
-            const float v = static_cast<float>(state - 1) * 4.656613e-10f * (hi - lo) + lo;
-            if (v < hi)
-                return v;
-        }
-    }
-    float s() { return next(-1.0f, 1.0f); }
-    float u() { return next(0.0f, 1.0f); }
-    float h() { return (s() + 1.0f) * 0.5f; }
-};
 
 particle_info seeded(std::uint32_t state) {
     particle_info p;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <png.h>
 #include <sstream>
 #include <string>
 #include <cerrno>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/png_file.h"
 
 namespace fs = std::filesystem;
 
@@ -47,45 +48,8 @@ Result run(const std::string& args, const std::string& env = "") {
     return r;
 }
 
-// A written frame as it is stored: size, bit depth and RGBA samples (16-bit samples as numbers).
-struct Png {
-    int width = 0, height = 0, bits = 0, colour_type = -1;
-    std::vector<uint16_t> rgba;
-};
-
-Png readPng(const std::string& path) {
-    Png out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return Png{};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    out.width = int(png_get_image_width(png, info));
-    out.height = int(png_get_image_height(png, info));
-    out.bits = png_get_bit_depth(png, info);
-    out.colour_type = png_get_color_type(png, info);
-    if (out.bits == 16)
-        png_set_swap(png); // stored big-endian
-    png_read_update_info(png, info);
-    const size_t rowbytes = png_get_rowbytes(png, info);
-    std::vector<uint8_t> raw(rowbytes * size_t(out.height));
-    for (int y = 0; y < out.height; ++y)
-        png_read_row(png, raw.data() + rowbytes * size_t(y), nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    const size_t samples = raw.size() / (out.bits == 16 ? 2 : 1);
-    out.rgba.resize(samples);
-    for (size_t i = 0; i < samples; ++i)
-        out.rgba[i] = out.bits == 16 ? uint16_t(raw[2 * i] | raw[2 * i + 1] << 8) : raw[i];
-    return out;
-}
+using test_support::Png;
+using test_support::readPng;
 
 // Every pixel of the frame at `path` is `rgba`, in a `width` x `height` RGBA picture of `bits` bits.
 void expectSolidFrame(const std::string& path, int bits, const std::vector<uint16_t>& rgba, int width = 32,

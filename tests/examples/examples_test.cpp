@@ -1,0 +1,231 @@
+// The example scenes end to end: the scene builder writes each project through its build of the main
+// effect, and the command-line host renders it with the real plug-ins into PNG sequences of every
+// depth, with the same pixels whatever the number of render workers.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/src/host.h"
+#include "tests/support/png_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMainMatch = "KM Quorvale_effect_0_6";
+
+struct Result {
+    int code = -1;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder of the running test's own: CTest runs the tests side by side.
+fs::path testDir() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const fs::path dir = fs::path(QUORVALE_TEST_OUTPUT_DIR) / "examples" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+Result run(const std::string& program, const std::string& args, const fs::path& dir) {
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = "'" + program + "' " + args + " >/dev/null 2>'" + err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err)};
+}
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// Pixels that differ from the frame's most common pixel (its background).
+std::size_t pixelsOffBackground(const test_support::Png& png) {
+    std::map<std::vector<std::uint16_t>, std::size_t> counts;
+    for (std::size_t i = 0; i + 4 <= png.rgba.size(); i += 4)
+        ++counts[std::vector<std::uint16_t>(png.rgba.begin() + long(i), png.rgba.begin() + long(i) + 4)];
+    std::size_t most = 0;
+    for (const auto& [pixel, n] : counts)
+        most = std::max(most, n);
+    return png.rgba.size() / 4 - most;
+}
+
+class ExampleScenes : public ::testing::TestWithParam<const char*> {};
+
+// At a quarter of the size, in 8, 16 and 32 bits: frames 24 and 25 (about a second in, when most of
+// a life's worth of particles is out) by one worker, then frame 25 again by 2 and by 8 workers.
+TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
+    const std::string scene = GetParam();
+    const fs::path dir = testDir();
+    Result r = run(QUORVALE_SCENES_TOOL, quoted(dir) + " --scene " + scene + " --plugins '" +
+                                             QUORVALE_SCENE_PLUGIN_DIR + "'",
+                   dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path project = dir / (scene + ".json");
+    ASSERT_TRUE(fs::exists(project));
+
+    struct Run {
+        int workers;
+        int first, last; // frames
+    };
+    const Run runs[] = {{1, 24, 25}, {2, 25, 25}, {8, 25, 25}};
+    for (const int depth : {8, 16, 32}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        std::map<int, test_support::Png> single; // by frame, as one worker drew it
+        for (const Run& run_case : runs) {
+            SCOPED_TRACE("workers " + std::to_string(run_case.workers));
+            const fs::path out = dir / ("d" + std::to_string(depth) + "-t" + std::to_string(run_case.workers));
+            r = run(QUORVALE_CLI,
+                    "render --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' " + quoted(project) + " --frames " +
+                        std::to_string(run_case.first) + "-" + std::to_string(run_case.last) +
+                        " --downsample 4 --quiet --depth " + std::to_string(depth) + " --threads " +
+                        std::to_string(run_case.workers) + " --out " + quoted(out),
+                    dir);
+            ASSERT_EQ(r.code, 0) << r.err;
+            for (int f = run_case.first; f <= run_case.last; ++f) {
+                SCOPED_TRACE("frame " + std::to_string(f));
+                char name[32];
+                std::snprintf(name, sizeof name, "frame_%04d.png", f);
+                test_support::Png png = test_support::readPng((out / name).string());
+                ASSERT_EQ(png.width, 160);
+                ASSERT_EQ(png.height, 90);
+                EXPECT_EQ(png.bits, depth == 8 ? 8 : 16);
+                ASSERT_EQ(png.rgba.size(), std::size_t(160 * 90 * 4));
+                if (run_case.workers == 1) {
+                    EXPECT_GE(pixelsOffBackground(png), 40u) << "no particles to be seen";
+                    single[f] = std::move(png);
+                    continue;
+                }
+                const std::vector<std::uint16_t>& want = single[f].rgba;
+                if (png.rgba != want) {
+                    const auto at = std::mismatch(png.rgba.begin(), png.rgba.end(), want.begin());
+                    ADD_FAILURE() << "pixel " << (at.first - png.rgba.begin()) / 4
+                                  << " differs from the one drawn by one worker";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ExampleScenes, ::testing::Values("fountain", "drift", "bloom"));
+
+// The size and particle-count options, read back through the host layer with the real plug-ins: the
+// project names the main effect, which holds its graph of three nodes on three controls effects, and
+// the positions, speeds and rate follow the options.
+TEST(ExampleScenesTool, SizeAndParticleCountReachTheSavedProject) {
+    const fs::path dir = testDir();
+    const Result r = run(QUORVALE_SCENES_TOOL,
+                         quoted(dir) + " --scene fountain --size 320,180 --particles 1200 --plugins '" +
+                             QUORVALE_SCENE_PLUGIN_DIR + "'",
+                         dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "drift.json")) << "only the named scene is written";
+
+    host::Host h;
+    std::string error;
+    ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
+    ASSERT_EQ(h.open((dir / "fountain.json").string(), &error), PF_Err_NONE) << error;
+    host::Comp* comp = h.firstComp();
+    ASSERT_NE(comp, nullptr);
+    EXPECT_EQ(comp->item->width, 320);
+    EXPECT_EQ(comp->item->height, 180);
+    ASSERT_EQ(comp->layers.size(), 1u);
+    const host::Layer& layer = *comp->layers[0];
+    ASSERT_EQ(layer.effects.size(), 4u);
+    EXPECT_EQ(layer.effects[0]->plugin->match_name, kMainMatch);
+    auto find = [&](const char* match) -> const host::EffectInstance* {
+        for (const auto& e : layer.effects)
+            if (e->plugin->match_name == match)
+                return e.get();
+        return nullptr;
+    };
+    const host::EffectInstance* emitter = find("KM_Qorvle_cntrls_emitter_1");
+    const host::EffectInstance* forces = find("KM_Qorvle_cntrls_air_1");
+    const host::EffectInstance* particle = find("KM_Qorvle_cntrls_particle_1");
+    ASSERT_TRUE(emitter != nullptr && forces != nullptr && particle != nullptr);
+    struct Case {
+        const host::EffectInstance* effect;
+        int index;
+        const char* name;
+        int component;
+        double expected;
+    };
+    const Case cases[] = {
+        {emitter, 10, "Particles Per Second", 0, 1200 / 2.4}, // the rate that keeps 1200 alive
+        {emitter, 11, "Origin XY", 0, 0.5 * 320},             // fractions of the composition
+        {emitter, 11, "Origin XY", 1, 0.85 * 180},
+        {emitter, 14, "Speed", 0, 280 * 0.5}, // pixels follow the height
+        {forces, 7, "Gravity", 0, 220 * 0.5},
+        {particle, 11, "Size (Pixels)", 0, 5 * 0.5},
+        {particle, 8, "Life (Seconds)", 0, 2.4}, // times do not
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(std::size_t(c.index), c.effect->streams.size());
+        EXPECT_EQ(c.effect->streams[std::size_t(c.index)].name, c.name);
+        EXPECT_NEAR(c.effect->streams[std::size_t(c.index)].value.v[std::size_t(c.component)], c.expected, 1e-9);
+    }
+    h.exit();
+    for (const std::string& e : h.errors)
+        ADD_FAILURE() << "host reported: " << e;
+}
+
+// Bad input ends with a one-line error naming what was wrong, and writes no project.
+TEST(ExampleScenesTool, BadInputGivesAOneLineErrorAndWritesNothing) {
+    const fs::path dir = testDir();
+    const std::string plugins = std::string(" --plugins '") + QUORVALE_SCENE_PLUGIN_DIR + "'";
+    const fs::path out = dir / "out";
+    struct Case {
+        const char* name;
+        std::string args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no output folder", "--scene fountain" + plugins, 2, "OUT_DIR: missing"},
+        {"unknown scene", quoted(out) + " --scene sunrise" + plugins, 2, "--scene sunrise: no such scene"},
+        {"size of zero", quoted(out) + " --size 0,100" + plugins, 2, "--size 0,100"},
+        {"size past the largest", quoted(out) + " --size 30001,100" + plugins, 2, "--size 30001,100"},
+        {"size without a height", quoted(out) + " --size 640" + plugins, 2, "--size 640"},
+        {"particles not a number", quoted(out) + " --particles many" + plugins, 2, "--particles many"},
+        {"option without its value", quoted(out) + plugins + " --scene", 2, "--scene: needs a value"},
+        {"unknown option", quoted(out) + " --fast" + plugins, 2, "--fast: unknown option"},
+        {"no plug-in folder", quoted(out) + " --plugins '" + (dir / "none").string() + "'", 1,
+         "plug-in folder not found"},
+        // The real plug-ins: their main effect has no scene request.
+        {"plug-ins without the scene request", quoted(out) + " --plugins '" + QUORVALE_PLUGIN_DIR + "'", 1,
+         "did not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(QUORVALE_SCENES_TOOL, c.args, dir);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.err.rfind("make_example_scenes: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        bool wrote = false;
+        for (const char* scene : {"fountain", "drift", "bloom"})
+            wrote = wrote || fs::exists(out / (std::string(scene) + ".json"));
+        EXPECT_FALSE(wrote);
+    }
+}
+
+} // namespace

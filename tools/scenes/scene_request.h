@@ -1,0 +1,34 @@
+// The request the scene builder sends to its build of the main effect, and the answer. The build
+// lays out a graph the way the editor does, or writes the stored block of a graph value, through the
+// main effect's own code.
+#pragma once
+
+#include <cstdint>
+
+enum SceneRequestOp : std::int32_t {
+    // Adds a node of each class of `classes` (NUL-separated, ended by an empty name), links output 0
+    // of node i to input 0 of node i + 1 and saves the graph into the controls effects.
+    kSceneBuildGraph,
+    // The stored block of a colour gradient: `points` entries of (position, red, green, blue, alpha).
+    kSceneColorGraph,
+    // The stored block of a line graph: `points` entries of (x, y).
+    kSceneLineGraph,
+};
+
+inline constexpr int kSceneMaxPoints = 16;
+inline constexpr int kSceneMaxBlock = 1024;
+
+struct SceneRequest {
+    char signature[12] = "SceneBuild";
+    std::int32_t op = kSceneBuildGraph;
+    char classes[256] = {};
+    std::int32_t points = 0;
+    float values[kSceneMaxPoints][5] = {};
+    std::uint64_t uid = 0; // the graph value's identity in its stored block
+    // Answer.
+    std::int32_t done = 0;
+    std::int32_t error = 0;   // 0, or where it failed (negative)
+    std::int32_t nodes = 0;   // kSceneBuildGraph: the graph's node count
+    std::int32_t length = 0;  // the block's bytes
+    unsigned char block[kSceneMaxBlock] = {};
+};
