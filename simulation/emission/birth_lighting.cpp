@@ -51,7 +51,8 @@ bool known_light(const particles::bundle_lights& lights, std::int32_t i) {
            static_cast<std::size_t>(i) < lights.falloff_distances.size() &&
            static_cast<std::size_t>(i) < lights.light_colors.size() &&
            static_cast<std::size_t>(i) < lights.aim_points.size() &&
-           static_cast<std::size_t>(i) < lights.diffuse.size() && static_cast<std::size_t>(i) < lights.ambient.size() &&
+           static_cast<std::size_t>(i) < lights.diffuse.size() &&
+           static_cast<std::size_t>(i) < lights.ambient.size() &&
            static_cast<std::size_t>(i) < lights.specular.size() &&
            static_cast<std::size_t>(i) < lights.shininess.size();
 }
@@ -171,8 +172,8 @@ void light_particle_color(particles::bundle_lights& lights, const render::vec3& 
     }
 }
 
-bool spot_cone_factor(particles::bundle_lights& lights, particle_info&, const render::vec3& position, int light,
-                      float& factor) {
+bool spot_cone_factor(particles::bundle_lights& lights, particle_info&, const render::vec3& position,
+                      int light, float& factor) {
     if (!known_light(lights, light))
         return false;
     const std::size_t k = static_cast<std::size_t>(light);
@@ -288,7 +289,8 @@ void environment_texel(particles::bundle_lights& lights, GR_ARGB& out, int x, in
     const PF_LayerDef& view = lights.reflection_texture.views.front();
     x = std::clamp(x, 0, view.width - 1);
     y = std::clamp(y, 0, view.height - 1);
-    const auto* row = static_cast<const std::uint8_t*>(view.data) + static_cast<std::ptrdiff_t>(y) * view.rowbytes;
+    const auto* row =
+        static_cast<const std::uint8_t*>(view.data) + static_cast<std::ptrdiff_t>(y) * view.rowbytes;
     if (view.world_flags & PF_WorldFlag_FLOAT) {
         const float* px = reinterpret_cast<const float*>(row) + std::ptrdiff_t(x) * 4;
         out = {px[0], px[1], px[2], px[3]};

@@ -59,7 +59,8 @@ bundle_lights::~bundle_lights() {
 }
 
 void bundle_lights::release_reflection() noexcept {
-    if (!reflection_texture.worlds.empty() && reflection_texture.worlds.front() != nullptr && render_data != nullptr) {
+    if (!reflection_texture.worlds.empty() && reflection_texture.worlds.front() != nullptr &&
+        render_data != nullptr) {
         try {
             (void)cleanup_cacheLayerIdTextureFrame(render_data->key_info, reflection_texture);
         } catch (...) {
@@ -78,8 +79,8 @@ void setup_bundle_lights(bundle_lights& out, const std::vector<Quorvale_Light>& 
     std::copy(std::begin(camera), std::end(camera), out.camera_matrix);
     out.time = time;
     out.lights = &lights;
-    for (std::vector<float>* list : {&out.falloff_distances, &out.diffuse, &out.ambient, &out.specular,
-                                     &out.shininess})
+    for (std::vector<float>* list :
+         {&out.falloff_distances, &out.diffuse, &out.ambient, &out.specular, &out.shininess})
         list->clear();
     out.light_positions.clear();
     out.light_colors.clear();
@@ -118,8 +119,8 @@ void setup_bundle_lights(bundle_lights& out, const std::vector<Quorvale_Light>& 
         out.reflection_layer = layer_of(node->reflectionLayer, 0.0f);
         if (out.reflection_layer != 0) {
             // A failed fetch leaves the entry without a frame; only a missing host suite throws.
-            (void)cacheLayerIdTextureFrame(render.key_info, out.reflection_layer, out.reflection_texture, time,
-                                           render.frame_rate);
+            (void)cacheLayerIdTextureFrame(render.key_info, out.reflection_layer, out.reflection_texture,
+                                           time, render.frame_rate);
             out.reflection_present = out.reflection_texture.valid && !out.reflection_texture.worlds.empty() &&
                                      out.reflection_texture.worlds.front() != nullptr &&
                                      !out.reflection_texture.views.empty() &&
@@ -156,7 +157,8 @@ void setup_bundle_lights(bundle_lights& out, const std::vector<Quorvale_Light>& 
         out.light_positions[i] = light_point(light.matrix, false);
         out.aim_points[i] = light_point(light.matrix, true);
         out.light_colors[i] = light.colour;
-        out.falloff_distances[i] = light.falloff_distance > 1.0 ? static_cast<float>(light.falloff_distance) : 1.0f;
+        out.falloff_distances[i] =
+            light.falloff_distance > 1.0 ? static_cast<float>(light.falloff_distance) : 1.0f;
         if (node != nullptr) {
             out.diffuse[i] = SimParamNumberAt(node->diffuse, time) / 100.0f;
             out.ambient[i] = SimParamNumberAt(node->ambient, time) / 100.0f;
@@ -177,7 +179,8 @@ void setup_bundle_lights(bundle_lights& out, const std::vector<Quorvale_Light>& 
 
 std::unique_ptr<bundle_lights> setup_bundle_lights(const std::vector<Quorvale_Light>& lights,
                                                    const std::vector<SimForceData*>& records,
-                                                   const float (&camera)[16], SimRenderData& render, float time) {
+                                                   const float (&camera)[16], SimRenderData& render,
+                                                   float time) {
     // Made first, so that a fill that fails after the fetch still gives the frame back.
     auto out = std::make_unique<bundle_lights>();
     setup_bundle_lights(*out, lights, records, camera, render, time);

@@ -31,29 +31,29 @@ struct bundle_lights {
     // Gives the reflection frame back to the host.
     ~bundle_lights();
 
-    float camera_matrix[16] = {};                   // the frame's camera, host matrix transposed
-    float time = 0.0f;                              // seconds, without the motion-blur offset
+    float camera_matrix[16] = {};                        // the frame's camera, host matrix transposed
+    float time = 0.0f;                                   // seconds, without the motion-blur offset
     const std::vector<Quorvale_Light>* lights = nullptr; // the composition's lights (borrowed)
-    SimForceData* shading_node = nullptr;           // borrowed; null without a shading node
+    SimForceData* shading_node = nullptr;                // borrowed; null without a shading node
     std::vector<render::vec3> light_positions;
-    std::vector<float> falloff_distances;           // never below 1
+    std::vector<float> falloff_distances; // never below 1
     std::vector<GR_ARGB> light_colors;
-    std::vector<render::vec3> aim_points;           // one unit along the light's local z axis
-    std::vector<std::int32_t> selected_lights;      // ascending light indices
+    std::vector<render::vec3> aim_points;      // one unit along the light's local z axis
+    std::vector<std::int32_t> selected_lights; // ascending light indices
     std::vector<float> diffuse;
     std::vector<float> ambient;
     std::vector<float> specular;
     std::vector<float> shininess;
     std::vector<bool> selected;
     TextureCacheData reflection_texture;
-    bool reflection_present = false;                // reflection_texture holds a rendered frame
-    std::int32_t reflection_layer = 0;              // layer id, 0 for none
-    SimRenderData* render_data = nullptr;           // borrowed
-    float reflection_opacity = 0.0f;                // 0 .. 1
+    bool reflection_present = false;      // reflection_texture holds a rendered frame
+    std::int32_t reflection_layer = 0;    // layer id, 0 for none
+    SimRenderData* render_data = nullptr; // borrowed
+    float reflection_opacity = 0.0f;      // 0 .. 1
     bool has_shading_node = false;
-    bool reflection_used = false;                   // set by the birth lighting
+    bool reflection_used = false; // set by the birth lighting
     std::int32_t light_count = 0;
-    bool enabled = true;                            // the selected lights light the bundle
+    bool enabled = true; // the selected lights light the bundle
 
     // Gives the reflection frame back to the host (nothing without one); a failure to give it back
     // is not reported.
@@ -71,6 +71,7 @@ void setup_bundle_lights(bundle_lights& out, const std::vector<Quorvale_Light>& 
 // The same into a new record, released with the bundle's run.
 std::unique_ptr<bundle_lights> setup_bundle_lights(const std::vector<Quorvale_Light>& lights,
                                                    const std::vector<SimForceData*>& records,
-                                                   const float (&camera)[16], SimRenderData& render, float time);
+                                                   const float (&camera)[16], SimRenderData& render,
+                                                   float time);
 
 } // namespace particles

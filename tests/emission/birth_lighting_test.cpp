@@ -109,7 +109,8 @@ particle_info particle(int shape_kind, render::rgba<float> colour, render::vec3 
     return p;
 }
 
-void expect_colour(const render::rgba<float>& c, float a, float r, float g, float b, float tolerance = 1e-6f) {
+void expect_colour(const render::rgba<float>& c, float a, float r, float g, float b,
+                   float tolerance = 1e-6f) {
     EXPECT_NEAR(c.alpha, a, tolerance);
     EXPECT_NEAR(c.red, r, tolerance);
     EXPECT_NEAR(c.green, g, tolerance);
@@ -163,9 +164,8 @@ TEST(BirthLighting, SpotConeWithAndWithoutFeather) {
         double angle; // degrees from the axis
         float share;
     } cases[] = {
-        {0.0, 0.0, 1.0f},   {0.0, 29.0, 1.0f},  {0.0, 31.0, 0.0f},  {0.0, 90.0, 0.0f},
-        {50.0, 10.0, 1.0f}, {50.0, 22.5, 0.5f}, {50.0, 27.0, 0.2f}, {50.0, 31.0, 0.0f},
-        {100.0, 15.0, 0.5f},
+        {0.0, 0.0, 1.0f},   {0.0, 29.0, 1.0f},  {0.0, 31.0, 0.0f},  {0.0, 90.0, 0.0f},   {50.0, 10.0, 1.0f},
+        {50.0, 22.5, 0.5f}, {50.0, 27.0, 0.2f}, {50.0, 31.0, 0.0f}, {100.0, 15.0, 0.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "feather " << c.feather << ", angle " << c.angle);

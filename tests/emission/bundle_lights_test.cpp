@@ -140,8 +140,8 @@ TEST(BundleLights, NameFilterSelectsByPrefixOrAll) {
         EXPECT_EQ(l->selected_lights, c.selected);
         EXPECT_TRUE(l->enabled);
         for (std::size_t i = 0; i < c.names.size(); ++i) {
-            const bool chosen = std::find(c.selected.begin(), c.selected.end(), static_cast<std::int32_t>(i)) !=
-                                c.selected.end();
+            const bool chosen = std::find(c.selected.begin(), c.selected.end(),
+                                          static_cast<std::int32_t>(i)) != c.selected.end();
             EXPECT_EQ(l->selected[i], chosen) << i;
             EXPECT_FLOAT_EQ(l->diffuse[i], chosen ? 0.8f : 0.0f) << i;
         }
@@ -212,7 +212,12 @@ TEST(BundleLights, FalloffDistanceIsNeverBelowOne) {
         double falloff;
         float stored;
     } cases[] = {
-        {0.5, 1.0f}, {250.0, 250.0f}, {1.0, 1.0f}, {0.0, 1.0f}, {-30.0, 1.0f}, {1.5, 1.5f},
+        {0.5, 1.0f},
+        {250.0, 250.0f},
+        {1.0, 1.0f},
+        {0.0, 1.0f},
+        {-30.0, 1.0f},
+        {1.5, 1.5f},
         {std::numeric_limits<double>::quiet_NaN(), 1.0f},
     };
     for (const auto& c : cases) {
@@ -241,7 +246,9 @@ TEST(BundleLights, OnlyTheFirstActiveShadingNodeCounts) {
         float diffuse;
     } cases[] = {
         {"first of two", {&first.record, &second.record}, &first.record, 0.3f},
-        {"an inactive first is passed over", {&inactive.record, &second.record, &first.record}, &second.record,
+        {"an inactive first is passed over",
+         {&inactive.record, &second.record, &first.record},
+         &second.record,
          0.6f},
         {"other kinds before it", {&other, &first.record}, &first.record, 0.3f},
         {"only an inactive one", {&inactive.record}, nullptr, 1.0f},
@@ -263,7 +270,11 @@ TEST(BundleLights, ShadingNodeValues) {
         float opacity;
         float stored;
     } cases[] = {
-        {150.0f, 1.0f}, {-20.0f, 0.0f}, {40.0f, 0.4f}, {100.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {150.0f, 1.0f},
+        {-20.0f, 0.0f},
+        {40.0f, 0.4f},
+        {100.0f, 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opacity);
@@ -287,9 +298,10 @@ TEST(BundleLights, MaterialValuesFollowTheTimeAndSwitchesAreReadAtZero) {
     // Diffuse is the time in percent; lights are on only at time 0; the opacity is 10 at time 0.
     node.record.diffuse = node.pool.NumberOverTime([](float t) { return t * 100.0f; });
     node.record.specularShininess = node.pool.NumberOverTime([](float t) { return t * 8.0f; });
-    node.record.lightsOn = node.pool.Timed([](ExternalParam& p, float t) { p.checkbox = t == 0.0f ? 1 : 0; },
-                                           kExternalCheckbox);
-    node.record.reflectionOpacity = node.pool.NumberOverTime([](float t) { return t == 0.0f ? 10.0f : 90.0f; });
+    node.record.lightsOn =
+        node.pool.Timed([](ExternalParam& p, float t) { p.checkbox = t == 0.0f ? 1 : 0; }, kExternalCheckbox);
+    node.record.reflectionOpacity =
+        node.pool.NumberOverTime([](float t) { return t == 0.0f ? 10.0f : 90.0f; });
     r.records = {&node.record};
     r.lights = lights_named({"Key"});
     auto l = r.setup(0.25f);
