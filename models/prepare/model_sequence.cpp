@@ -56,7 +56,10 @@ void list_sequence_files(const std::string& path, const std::string& extension,
     }
 }
 
-std::string model_file_for_time(double time, double frame_rate, const model_file_settings& settings) {
+std::string model_file_for_time(double time, double frame_rate, const model_file_settings& settings,
+                                std::string* first_member) {
+    if (first_member != nullptr)
+        first_member->clear();
     std::error_code error;
     const std::string path =
         std::filesystem::exists(settings.path, error) ? settings.path : settings.absolute_path;
@@ -86,5 +89,8 @@ std::string model_file_for_time(double time, double frame_rate, const model_file
     if (settings.loop) {
         index %= count;
     }
-    return files[static_cast<std::size_t>(std::min(index, count - 1))];
+    index = std::min(index, count - 1);
+    if (first_member != nullptr && index >= 1)
+        *first_member = files.front();
+    return files[static_cast<std::size_t>(index)];
 }

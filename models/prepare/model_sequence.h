@@ -26,4 +26,7 @@ struct model_file_settings {
 // The OBJ file to use at time seconds: the path (or the absolute path when no file exists at
 // the path), or with the sequence switch the member of its ".obj" sequence, sorted by name, at
 // the time's frame plus the offset; clamped to the first and last members, or wrapped with loop.
-std::string model_file_for_time(double time, double frame_rate, const model_file_settings& settings);
+// When first_member is given it receives the sequence's first member if the file picked is a later
+// one, else it is emptied.
+std::string model_file_for_time(double time, double frame_rate, const model_file_settings& settings,
+                                std::string* first_member = nullptr);

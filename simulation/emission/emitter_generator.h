@@ -175,6 +175,8 @@ public:
     float downsample_x = 1.0f;
     float downsample_y = 1.0f;
     std::uint8_t cancelled = 0; // the memory check or the abort poll asked to stop
+    // Why the Object emitter has no model (its file cannot be read); empty when it has one.
+    std::string model_error;
 };
 
 // The physics values of the bundle's physics-parameters node, as births read them.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "nodes/records/SimEmitterParticleData.h"
@@ -13,6 +14,7 @@
 #include "simulation/caches/cache_ops.h"
 #include "simulation/stepping/generate_particles.h"
 #include "tests/emission/stepping_host.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/sim_params.h"
 
 namespace {
@@ -309,6 +311,41 @@ TEST(SteppingRun, ModelParticlesStayInWorldSpace) {
             if (opacity == 0.0f) {
                 EXPECT_EQ(p.discard, 1);
             }
+        }
+    }
+}
+
+// An Object emitter in a scratch folder: its model file is read for the run.
+struct SteppingRunModel : test_support::ScratchDirTest {};
+
+TEST_F(SteppingRunModel, AnObjectEmitterEmitsOnceFromEveryPlacedVertex) {
+    write("quad.obj", "v -10 -10 0\nv 10 -10 0\nv 10 10 0\nv -10 10 0\nf 1 2 3 4\n");
+    struct Case {
+        const char* name;
+        const char* file;
+        float size;
+        std::vector<render::vec3> born; // world positions, in birth order
+    };
+    const Case cases[] = {
+        {"size 100", "quad.obj", 100, {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}}},
+        // The size places the model and scales the offsets again.
+        {"size 50", "quad.obj", 50, {{-2.5f, -2.5f, 0}, {2.5f, -2.5f, 0}, {2.5f, 2.5f, 0}, {-2.5f, 2.5f, 0}}},
+        {"a file that cannot be read", "missing.obj", 100, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_setup s;
+        s.emitter.emitterType = s.pool.Popup(9);
+        s.emitter.emittingType = s.pool.Popup(2); // once, every point at the first birth
+        s.emitter.modelEmitType = s.pool.Popup(2);
+        s.emitter.modelSize = s.pool.Number(c.size);
+        s.emitter.emitterFile.path = (dir_ / c.file).string();
+        const std::vector<particle_info> out = s.run(0.2);
+        ASSERT_EQ(out.size(), c.born.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_NEAR(out[i].world_position.x, c.born[i].x, 1e-4f) << i;
+            EXPECT_NEAR(out[i].world_position.y, c.born[i].y, 1e-4f) << i;
+            EXPECT_NEAR(out[i].world_position.z, c.born[i].z, 1e-4f) << i;
         }
     }
 }

@@ -88,6 +88,36 @@ TEST_F(ModelSequence, FileForTime) {
     EXPECT_EQ(model_file_for_time(1.0, 0.0, settings), at("frame_001.obj"));
 }
 
+TEST_F(ModelSequence, FirstMemberIsGivenForLaterMembersOnly) {
+    for (const char* name : {"frame_1.obj", "frame_2.obj", "frame_3.obj"})
+        touch(name);
+    model_file_settings settings;
+    settings.path = at("frame_2.obj");
+    settings.absolute_path = "/unused";
+    struct Case {
+        bool sequence;
+        bool loop;
+        double frame;
+        const char* picked;
+        std::string first;
+    };
+    const Case cases[] = {
+        {true, false, 0, "frame_1.obj", ""},
+        {true, false, 1, "frame_2.obj", at("frame_1.obj")},
+        {true, false, 9, "frame_3.obj", at("frame_1.obj")},
+        {true, true, 3, "frame_1.obj", ""},
+        {false, false, 2, "frame_2.obj", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        settings.sequence = c.sequence;
+        settings.loop = c.loop;
+        std::string first = "stale";
+        EXPECT_EQ(model_file_for_time(c.frame / 25.0, 25.0, settings, &first), at(c.picked));
+        EXPECT_EQ(first, c.first);
+    }
+}
+
 TEST_F(ModelSequence, FallsBackToThePathAndTheAbsolutePath) {
     touch("notes.txt");
     model_file_settings settings;
