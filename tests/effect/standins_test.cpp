@@ -22,6 +22,7 @@
 #include "nodes/tables/NodeParamTables.h"
 #include "plugin_shell/IdentityVariables.h"
 #include "simulation/frame/frame_test_seams.h"
+#include "simulation/manipulators/bundle_lights.h"
 #include "tests/effect/render_job_fixture.h"
 
 using namespace render_job_test;
@@ -391,6 +392,68 @@ TEST_F(StandInGraph, AppliedSavedReopenedAndRenderedThroughTheCommandLineHost) {
     EXPECT_EQ(Controls(kSplitter)->streams[kSeedShift].value.v[0], 5.0);
     ExpectValues(View(0.4));
     EXPECT_EQ(ParticleCount(h->status_texts.back()), particles);
+}
+
+} // namespace
+
+namespace {
+
+// The clone bundle's lighting record as the bundle lighting set-up fills it from the frame's lights
+// and the bundle's manipulator records.
+struct LightingView {
+    bool seen = false;
+    bool hasShadingNode = false, enabled = false;
+    std::int32_t lightCount = 0;
+    std::vector<std::int32_t> selected;
+    float diffuse = -1, ambient = -1, specular = -1, shininess = -1, reflectionOpacity = -1;
+};
+
+TEST_F(StandInGraph, TheShadingNodesValuesReachTheBundlesLightingRecord) {
+    h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key");
+    host::EffectInstance* lights = Controls(kLights);
+    ASSERT_NE(lights, nullptr);
+    SetValue(lights, kAmbient, 40);
+    SetValue(lights, kDiffuse, 70);
+    SetValue(lights, kSpecular, 30);
+    SetValue(lights, kShininess, 12);
+    SetValue(lights, kReflectionOpacity, 150);
+    LightingView view;
+    particles::frame_test_seams seams;
+    seams.after_generation = [&view](particles::generation_run& r) {
+        if (r.sample != 0 || r.bundle.data_nodes.empty())
+            return;
+        float camera[16] = {};
+        particles::bundle_lights record;
+        particles::setup_bundle_lights(record, r.info.render_data.lights, r.bundle.manipulators, camera,
+                                       r.info.render_data, float(r.time));
+        view.seen = true;
+        view.hasShadingNode = record.has_shading_node;
+        view.enabled = record.enabled;
+        view.lightCount = record.light_count;
+        view.selected = record.selected_lights;
+        if (!record.selected_lights.empty()) {
+            const std::size_t i = std::size_t(record.selected_lights[0]);
+            view.diffuse = record.diffuse[i];
+            view.ambient = record.ambient[i];
+            view.specular = record.specular[i];
+            view.shininess = record.shininess[i];
+        }
+        view.reflectionOpacity = record.reflection_opacity;
+    };
+    particles::set_frame_test_seams(seams);
+    host::Image out;
+    EXPECT_EQ(Render(0.4, out), PF_Err_NONE);
+    particles::set_frame_test_seams({});
+    ASSERT_TRUE(view.seen);
+    EXPECT_TRUE(view.hasShadingNode);
+    EXPECT_TRUE(view.enabled);
+    EXPECT_EQ(view.lightCount, 1);
+    EXPECT_EQ(view.selected, std::vector<std::int32_t>{0});
+    EXPECT_FLOAT_EQ(view.diffuse, 0.7f);
+    EXPECT_FLOAT_EQ(view.ambient, 0.4f);
+    EXPECT_FLOAT_EQ(view.specular, 0.3f);
+    EXPECT_FLOAT_EQ(view.shininess, 12.0f);
+    EXPECT_FLOAT_EQ(view.reflectionOpacity, 1.0f);
 }
 
 } // namespace
