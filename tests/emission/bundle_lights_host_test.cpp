@@ -16,6 +16,7 @@
 #include "simulation/manipulators/make_manipulators.h"
 #include "simulation/stepping/generate_particles.h"
 #include "tests/render_inputs/render_inputs_fixture.h"
+#include "tests/emission/plain_bundle.h"
 #include "tests/support/sim_params.h"
 
 namespace {
@@ -105,34 +106,14 @@ class ReflectionRun : public ReflectionFrame {
 protected:
     void SetUp() override {
         ReflectionFrame::SetUp();
-        emitter.emitterType = pool.Popup(1);
-        emitter.emittingType = pool.Popup(1);
-        emitter.rate = pool.Number(100);
-        emitter.seed = pool.Number(1);
-        emitter.velocity = pool.Number(0);
-        emitter.velocityRandom = pool.Number(0);
-        emitter.sizeX = pool.Number(0);
-        emitter.sizeY = pool.Number(0);
-        emitter.sizeZ = pool.Number(0);
-        emitter.direction = pool.Popup(1);
-        emitter.originTimeSample = pool.Popup(1);
-        particle.particleType = pool.Popup(1);
+        emission_test::plain_emitter(pool, emitter);
+        emission_test::plain_particle(pool, particle);
         // Life is read in every sub-step: the hook lets a run fail or stop there.
         particle.life = pool.NumberOverTime([this](float) {
             if (hook)
                 hook();
             return 10.0f;
         });
-        particle.lifeRandom = pool.Number(0);
-        particle.size = pool.Number(4);
-        particle.sizeRandom = pool.Number(0);
-        particle.opacity = pool.Number(100);
-        particle.opacityRandom = pool.Number(0);
-        particle.seedShift = pool.Number(0);
-        particle.birthChance = pool.Number(100);
-        particle.transferMode = pool.Popup(1);
-        emitter.active = 1;
-        particle.active = 1;
         bundle.emitter = &emitter;
         bundle.particle = &particle;
         bundle.manipulators = records;

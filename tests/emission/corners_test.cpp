@@ -18,6 +18,7 @@
 #include "simulation/manipulators/manipulator.h"
 #include "simulation/stepping/generate_particles.h"
 #include "tests/emission/birth_test_draws.h"
+#include "tests/emission/plain_bundle.h"
 #include "tests/support/sim_params.h"
 
 namespace {
@@ -447,42 +448,16 @@ struct rectangle_run {
     SimRenderData render;
 
     explicit rectangle_run(bool limit_to_2d) {
-        emitter.emitterType = pool.Popup(1);
-        emitter.emittingType = pool.Popup(1);
-        emitter.rate = pool.Number(100);
-        emitter.seed = pool.Number(1);
-        emitter.velocity = pool.Number(0);
-        emitter.velocityRandom = pool.Number(0);
-        emitter.sizeX = pool.Number(0);
-        emitter.sizeY = pool.Number(0);
-        emitter.sizeZ = pool.Number(0);
-        emitter.direction = pool.Popup(1);
-        emitter.originTimeSample = pool.Popup(1);
+        emission_test::plain_emitter(pool, emitter);
+        emission_test::plain_particle(pool, particle);
         particle.particleType = pool.Popup(kShapeRectangle);
-        particle.life = pool.Number(10);
-        particle.lifeRandom = pool.Number(0);
-        particle.size = pool.Number(4);
         particle.sizeY = pool.Number(2);
-        particle.sizeRandom = pool.Number(0);
-        particle.opacity = pool.Number(100);
-        particle.opacityRandom = pool.Number(0);
-        particle.seedShift = pool.Number(0);
-        particle.birthChance = pool.Number(100);
-        particle.transferMode = pool.Popup(1);
         particle.rotation2D = pool.Checkbox(limit_to_2d);
         particle.quadAnchorX = pool.Number(50);
         particle.quadAnchorY = pool.Number(50);
-        emitter.active = 1;
-        particle.active = 1;
         bundle.emitter = &emitter;
         bundle.particle = &particle;
-        render.frame_rate = 25.0f;
-        render.min_distance = 1.0f;
-        render.min_fade = 2.0f;
-        render.max_distance = 1e6f;
-        render.max_fade = 1e6f - 1.0f;
-        render.out_height = 100;
-        render.plane_height = 100.0f;
+        emission_test::plain_render(render);
     }
 
     std::vector<particle_info> run(double time) {

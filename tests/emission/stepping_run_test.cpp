@@ -15,6 +15,7 @@
 #include "simulation/stepping/generate_particles.h"
 #include "tests/emission/stepping_host.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/emission/plain_bundle.h"
 #include "tests/support/sim_params.h"
 
 namespace {
@@ -32,38 +33,11 @@ struct run_setup {
     std::size_t reserve = 0; // the frame driver reserves the list's capacity
 
     run_setup() {
-        emitter.emitterType = pool.Popup(1);
-        emitter.emittingType = pool.Popup(1);
-        emitter.rate = pool.Number(100);
-        emitter.seed = pool.Number(1);
-        emitter.velocity = pool.Number(0);
-        emitter.velocityRandom = pool.Number(0);
-        emitter.sizeX = pool.Number(0);
-        emitter.sizeY = pool.Number(0);
-        emitter.sizeZ = pool.Number(0);
-        emitter.direction = pool.Popup(1);
-        emitter.originTimeSample = pool.Popup(1);
-        particle.particleType = pool.Popup(1);
-        particle.life = pool.Number(10);
-        particle.lifeRandom = pool.Number(0);
-        particle.size = pool.Number(4);
-        particle.sizeRandom = pool.Number(0);
-        particle.opacity = pool.Number(100);
-        particle.opacityRandom = pool.Number(0);
-        particle.seedShift = pool.Number(0);
-        particle.birthChance = pool.Number(100);
-        particle.transferMode = pool.Popup(1);
-        emitter.active = 1;
-        particle.active = 1;
+        emission_test::plain_emitter(pool, emitter);
+        emission_test::plain_particle(pool, particle);
         bundle.emitter = &emitter;
         bundle.particle = &particle;
-        render.frame_rate = 25.0f;
-        render.min_distance = 1.0f;
-        render.min_fade = 2.0f;
-        render.max_distance = 1e6f;
-        render.max_fade = 1e6f - 1.0f;
-        render.out_height = 100;
-        render.plane_height = 100.0f;
+        emission_test::plain_render(render);
         camera.m[2][3] = 1000.0f; // depth = z + 1000
     }
 
