@@ -30,8 +30,7 @@ float length(const render::vec3& v) {
 
 // The translation of a row-vector matrix (16 doubles, translation in the last row) divided by w.
 render::vec3 matrix_position(const double* m) {
-    const double w = m[15] != 0.0 ? m[15] : 1.0;
-    return {static_cast<float>(m[12] / w), static_cast<float>(m[13] / w), static_cast<float>(m[14] / w)};
+    return SimMatrixPosition(m);
 }
 render::vec3 matrix_position(const A_Matrix4& m) {
     const double w = m.mat[3][3] != 0.0 ? m.mat[3][3] : 1.0;

@@ -24,11 +24,7 @@ render::vec3 angles_at(ExternalParam* x, ExternalParam* y, ExternalParam* z, flo
 // The position of a light from its host matrix (row vectors, translation in the last row).
 render::vec3 light_position(SimParamMatrix& matrix, float time) {
     const double* m = matrix.GetValueAtTime(time);
-    if (m == nullptr)
-        return {};
-    // A layer matrix has weight 1; a degenerate one must not divide by zero.
-    const double w = m[15] != 0.0 ? m[15] : 1.0;
-    return {static_cast<float>(m[12] / w), static_cast<float>(m[13] / w), static_cast<float>(m[14] / w)};
+    return m != nullptr ? SimMatrixPosition(m) : render::vec3{};
 }
 
 void store_matrix(float (&out)[4][4], const particles::matrix4d& m) {

@@ -18,9 +18,7 @@ bool light_point(SimParamMatrix& matrix, float time, render::vec3& out) {
     const double* m = matrix.GetValueAtTime(time);
     if (m == nullptr)
         return false;
-    // A layer matrix has weight 1; a degenerate one must not divide by zero.
-    const double w = m[15] != 0.0 ? m[15] : 1.0;
-    out = {static_cast<float>(m[12] / w), static_cast<float>(m[13] / w), static_cast<float>(m[14] / w)};
+    out = SimMatrixPosition(m);
     return true;
 }
 

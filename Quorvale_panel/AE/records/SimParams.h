@@ -96,6 +96,13 @@ public:
     ExternalParam* param = nullptr;
 };
 
+// The position a host matrix (16 doubles, row vectors, translation in the last row) moves the origin
+// to: the translation over the homogeneous weight, a weight of 0 read as 1.
+inline render::vec3 SimMatrixPosition(const double* m) {
+    const double w = m[15] != 0.0 ? m[15] : 1.0;
+    return {static_cast<float>(m[12] / w), static_cast<float>(m[13] / w), static_cast<float>(m[14] / w)};
+}
+
 // A text parameter. The time is not used (animated: read at time 0).
 class SimParamTextBox {
 public:
