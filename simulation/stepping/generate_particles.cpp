@@ -439,18 +439,27 @@ private:
         }
     }
 
+    // Runs from the destructor: a release that fails (a missing host suite) must neither end the
+    // program nor keep the later releases from running.
+    template <class F> static void quietly(F&& release) {
+        try {
+            release();
+        } catch (...) {
+        }
+    }
+
     void clean_up() {
         for (const std::shared_ptr<particles::manipulator>& m : lists_.physics)
-            m->begin_step();
+            quietly([&m] { m->begin_step(); });
         lists_.physics.clear();
-        lights_.reset();
+        quietly([this] { lights_.reset(); });
         for (particles::manipulator_list* list : {&lists_.birth, &lists_.life}) {
             for (const std::shared_ptr<particles::manipulator>& m : *list)
-                m->begin_step();
+                quietly([&m] { m->begin_step(); });
             list->clear();
         }
         if (context_)
-            release_emitter_layer_frame(*context_);
+            quietly([this] { release_emitter_layer_frame(*context_); });
         context_.reset();
         generator_.reset();
         thread_.results = saved_results_;
