@@ -5,6 +5,8 @@
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
+#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
@@ -76,6 +78,32 @@ BasicNodeUI* KM_MainUiContainer::CreateNewNode(BasicNodeData* node) {
     box->uid = node->uid;
     box->SetupByData();
     return box;
+}
+
+BasicNodeUI* KM_MainUiContainer::CreateNewNodeOrPlainBox(BasicNodeData* node) {
+    BasicNodeUI* box = CreateNewNode(node);
+    KM_GlobalData* data = GetKMGlobalData();
+    // No graph: CreateNewNode left the node the caller's, and it gets no box either.
+    if (box != nullptr || node == nullptr || !node->IsStoredExternally() || data == nullptr ||
+        data->treeHouse == nullptr)
+        return box;
+    box = dynamic_cast<SelectionNode*>(node) != nullptr ? new SelectionNodeUI(globalData)
+                                                        : new NodeWithExternalControlsUI(globalData);
+    nodeContainer->AddChild(box);
+    box->node = node;
+    box->uid = node->uid;
+    box->SetupByData();
+    return box;
+}
+
+ConnectorUI* FirstConnector(BasicNodeUI* box, std::int32_t type) {
+    if (box == nullptr)
+        return nullptr;
+    for (BasicDataFacilities* child : box->children)
+        if (auto* c = dynamic_cast<ConnectorUI*>(child))
+            if (c->type == type)
+                return c;
+    return nullptr;
 }
 
 void KM_MainUiContainer::RemoveNode(BasicNodeUI* box) {

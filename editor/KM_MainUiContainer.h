@@ -25,6 +25,9 @@ public:
     // or null when the instance has no graph (the node then stays the caller's) or the node makes no
     // box.
     BasicNodeUI* CreateNewNode(BasicNodeData* node);
+    // As CreateNewNode; a node kept in a controls effect whose kind makes no box of its own gets the
+    // plain box of a node with controls (a selection node's for a selection node).
+    BasicNodeUI* CreateNewNodeOrPlainBox(BasicNodeData* node);
     // Removes the box's node from the graph and the box from the editor.
     void RemoveNode(BasicNodeUI* box);
     // Returns the new line's child index; while loading, the link count when the pair is already
@@ -97,3 +100,6 @@ private:
 
 // A node box shows a UI group when its node's type code is -1.
 bool KM_IsUIGroupBox(const BasicNodeUI* box);
+
+// The box's first connector of the type (KM_ConnectorInput or KM_ConnectorOutput), or null.
+ConnectorUI* FirstConnector(BasicNodeUI* box, std::int32_t type);

@@ -169,15 +169,8 @@ protected:
             for (const char* name : classes) {
                 auto* node = dynamic_cast<BasicNodeData*>(GRFX_CreateClass(data, name));
                 ASSERT_NE(node, nullptr) << name;
-                BasicNodeUI* box = container->CreateNewNode(node);
-                if (box == nullptr) {
-                    box = dynamic_cast<SelectionNode*>(node) != nullptr ? new SelectionNodeUI(data)
-                                                                        : new NodeWithExternalControlsUI(data);
-                    container->NodeContainer()->AddChild(box);
-                    box->node = node;
-                    box->uid = node->uid;
-                    box->SetupByData();
-                }
+                BasicNodeUI* box = container->CreateNewNodeOrPlainBox(node);
+                ASSERT_NE(box, nullptr) << name;
                 boxes.push_back(box);
             }
             for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
@@ -202,14 +195,6 @@ protected:
     // Set before SetUp: the host layer's stand-in controls effects are loaded after the plug-ins.
     bool load_standins = false;
 
-private:
-    static ConnectorUI* FirstConnector(BasicNodeUI* box, std::int32_t type) {
-        for (BasicDataFacilities* child : box->children)
-            if (auto* c = dynamic_cast<ConnectorUI*>(child))
-                if (c->type == type)
-                    return c;
-        return nullptr;
-    }
 };
 
 } // namespace render_job_test

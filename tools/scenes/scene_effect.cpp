@@ -27,14 +27,6 @@ PF_Err MakeDefaultArb(PF_InData* in_data, PF_OutData* out_data, PF_ArbitraryH* s
     return CreateDefaultArb(in_data, out_data, slot, nullptr);
 }
 
-ConnectorUI* FirstConnector(BasicNodeUI* box, std::int32_t type) {
-    for (BasicDataFacilities* child : box->children)
-        if (auto* c = dynamic_cast<ConnectorUI*>(child))
-            if (c->type == type)
-                return c;
-    return nullptr;
-}
-
 // The graph of `classes`, each node feeding the next, placed left to right as a person would.
 void BuildGraph(PF_InData* in, SceneRequest& r) {
     QuorvaleDataAccess access;
@@ -57,16 +49,7 @@ void BuildGraph(PF_InData* in, SceneRequest& r) {
             r.error = -3;
             return;
         }
-        BasicNodeUI* box = container->CreateNewNode(node);
-        if (box == nullptr && node->IsStoredExternally()) {
-            // A kind whose own box class is not there: the plain box of a node with controls.
-            box = dynamic_cast<SelectionNode*>(node) != nullptr ? new SelectionNodeUI(data)
-                                                                : new NodeWithExternalControlsUI(data);
-            container->NodeContainer()->AddChild(box);
-            box->node = node;
-            box->uid = node->uid;
-            box->SetupByData();
-        }
+        BasicNodeUI* box = container->CreateNewNodeOrPlainBox(node);
         if (box == nullptr) {
             r.error = -4;
             return;

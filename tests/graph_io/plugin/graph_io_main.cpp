@@ -32,14 +32,6 @@ PF_Err MakeDefaultArb(PF_InData* in_data, PF_OutData* out_data, PF_ArbitraryH* s
     return CreateDefaultArb(in_data, out_data, slot, nullptr);
 }
 
-ConnectorUI* FirstConnector(BasicNodeUI* box, std::int32_t type) {
-    for (BasicDataFacilities* child : box->children)
-        if (auto* c = dynamic_cast<ConnectorUI*>(child))
-            if (c->type == type)
-                return c;
-    return nullptr;
-}
-
 void Describe(QuorvaleGlobalData* data, MainUiContainer* container, GraphIODrive& d) {
     TreeHouse* tree = data->treeHouse;
     d.nodeCount = tree != nullptr ? tree->NodeCount() : 0;
@@ -120,16 +112,7 @@ void Drive(PF_InData* in, GraphIODrive& d) {
                 d.error = -2;
                 return;
             }
-            BasicNodeUI* box = container->CreateNewNode(node);
-            if (box == nullptr && node->IsStoredExternally()) {
-                // A kind whose own box class is not there: the plain box of a node with controls.
-                box = dynamic_cast<SelectionNode*>(node) != nullptr ? new SelectionNodeUI(data)
-                                                                    : new NodeWithExternalControlsUI(data);
-                container->NodeContainer()->AddChild(box);
-                box->node = node;
-                box->uid = node->uid;
-                box->SetupByData();
-            }
+            BasicNodeUI* box = container->CreateNewNodeOrPlainBox(node);
             if (box == nullptr) {
                 d.error = -3;
                 return;
