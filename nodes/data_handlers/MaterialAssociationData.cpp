@@ -20,8 +20,11 @@ void Report(const char* what) {
 // ---- Stored form ----
 
 void PutBytes(std::vector<unsigned char>* out, const void* bytes, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    out->insert(out->end(), p, p + n);
+    if (n == 0)
+        return;
+    const std::size_t at = out->size();
+    out->resize(at + n);
+    std::memcpy(out->data() + at, bytes, n);
 }
 
 template <class T> void PutValue(std::vector<unsigned char>* out, T value) {
@@ -503,7 +506,8 @@ GRFX_JsonItem* MaterialAssociationConversionToJson(const MaterialAssociationData
         if (!first)
             text += ", ";
         first = false;
-        text += "\"" + MaterialUIDText(pair.storedUID) + "\": \"" + MaterialUIDText(pair.currentUID) + "\"";
+        text.append("\"").append(MaterialUIDText(pair.storedUID)).append("\": \"");
+        text.append(MaterialUIDText(pair.currentUID)).append("\"");
     }
     text += "}}";
     auto item = std::make_unique<GRFX_JsonItem>();
