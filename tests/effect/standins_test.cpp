@@ -124,8 +124,9 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
             const PF_ParamDef& d = p->params[std::size_t(index)].def;
             EXPECT_EQ(d.param_type, type) << index;
             // Topic markers are registered without being read.
-            if (d.param_type != PF_Param_GROUP_START && d.param_type != PF_Param_GROUP_END)
+            if (d.param_type != PF_Param_GROUP_START && d.param_type != PF_Param_GROUP_END) {
                 EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
+            }
             EXPECT_TRUE(ids.insert(d.uu.id).second) << "id of " << index << " used twice";
         }
     }

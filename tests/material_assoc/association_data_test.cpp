@@ -455,8 +455,9 @@ TEST_F(AssociationOps, NewModelGetsTheDefaultEntryOnlyForPrimitivesAndExtrusions
             }
         }
         for (int i = 0; i < 3; ++i) {
-            if (i != c.index)
+            if (i != c.index) {
                 EXPECT_TRUE(h.sets[i].meshes.empty()) << i;
+            }
         }
     }
 }
