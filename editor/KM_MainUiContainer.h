@@ -98,7 +98,7 @@ private:
                                   int depth);
 };
 
-// A node box shows a UI group when its node's type code is -1.
+// A node box shows a UI group when its node has type code -1 and the signature 'grup'.
 bool KM_IsUIGroupBox(const BasicNodeUI* box);
 
 // The box's first connector of the type (KM_ConnectorInput or KM_ConnectorOutput), or null.
