@@ -1,4 +1,4 @@
-// The host layer's stand-ins for the controls effects that are not delivered (lights and splitter):
+// The host layer's stand-ins for the controls effects that are not delivered (lights, splitter and UI group):
 // their tables against the node kinds that use them, installed keys with and without their folder,
 // the command-line host's listing, and a graph using both applied, saved, reopened and rendered.
 #include <sys/wait.h>
@@ -33,6 +33,7 @@ namespace {
 constexpr const char* kLights = "KM_Qorvle_cntrls_lights_1";
 constexpr const char* kSplitter = "KM_Qorvle_cntrls_splitter_1";
 constexpr const char* kEmitterControls = "KM_Qorvle_cntrls_emitter_1";
+constexpr const char* kUIGroups = "KM_Qorvle_cntrls_uigroups_1";
 
 // Lights stand-in indices (the shading node's registrations).
 constexpr int kLightsOn = 7, kAmbient = 9, kDiffuse = 10, kSpecular = 11, kShininess = 12, kReflectionLayer = 13,
@@ -59,6 +60,8 @@ const std::vector<StandIn>& StandIns() {
           {kReflectionLayer, PF_Param_LAYER},
           {kReflectionOpacity, PF_Param_FLOAT_SLIDER}}},
         {kSplitter, "SplitterNode", {{kTimeShift, PF_Param_FLOAT_SLIDER}, {kSeedShift, PF_Param_FLOAT_SLIDER}}},
+        // The collapse switch and the membership button.
+        {kUIGroups, "UIGroupNode", {{7, PF_Param_CHECKBOX}, {8, PF_Param_BUTTON}}},
     };
     return standIns;
 }
@@ -76,7 +79,7 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
     host::Host h;
     std::string error;
     ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
-    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error;
+    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 3) << error;
     host::Plugin* delivered = h.findPlugin(kEmitterControls);
     ASSERT_NE(delivered, nullptr);
     ASSERT_EQ(h.ensureSetup(*delivered), PF_Err_NONE);
@@ -109,7 +112,9 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
         for (const auto& [index, type] : s.types) {
             const PF_ParamDef& d = p->params[std::size_t(index)].def;
             EXPECT_EQ(d.param_type, type) << index;
-            EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
+            // A button holds no value for the node's record to read.
+            if (type != PF_Param_BUTTON)
+                EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
             EXPECT_TRUE(ids.insert(d.uu.id).second) << "id of " << index << " used twice";
         }
     }
@@ -130,10 +135,10 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 }
 
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
-// loaded; the other five kinds without a controls effect never have one.
+// loaded; the other four kinds without a controls effect never have one.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
-    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter};
-    const IdentityControlsKind missing[] = {kIdentityModel, kIdentityMaterial, kIdentityOverride, kIdentityUIGroups,
+    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityUIGroups};
+    const IdentityControlsKind missing[] = {kIdentityModel, kIdentityMaterial, kIdentityOverride,
                                             kIdentityPhysParams};
     for (bool withStandIns : {false, true}) {
         SCOPED_TRACE(withStandIns ? "with the stand-ins" : "without the stand-ins");
@@ -141,7 +146,7 @@ TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
         std::string error;
         ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         if (withStandIns)
-            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error;
+            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 3) << error;
         {
             AEGP_SuiteHandler suites(h.basicSuite());
             IdentityVariables ids{};
@@ -222,9 +227,9 @@ TEST(StandInCli, EffectsListsTheStandInsWhenTheyAreLoaded) {
         ASSERT_EQ(r.code, 0) << r.err;
         const std::vector<std::string> names = MatchNames(r.out);
         // The eight plug-ins first, keeping their installed keys; the stand-ins after them.
-        ASSERT_EQ(names.size(), c.listed ? 10u : 8u) << r.out;
+        ASSERT_EQ(names.size(), c.listed ? 11u : 8u) << r.out;
         EXPECT_TRUE(std::find(names.begin(), names.begin() + 8, kEmitterControls) != names.begin() + 8);
-        for (const char* match : {kLights, kSplitter}) {
+        for (const char* match : {kLights, kSplitter, kUIGroups}) {
             const bool found = std::find(names.begin(), names.end(), match) != names.end();
             EXPECT_EQ(found, c.listed) << match;
             if (c.listed)
