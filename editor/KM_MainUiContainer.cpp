@@ -309,6 +309,15 @@ void KM_MainUiContainer::CheckGroupsVisibility() {
     }
 }
 
+void KM_MainUiContainer::HandleWideChange() {
+    CheckGroupsVisibility();
+    KM_GlobalData* data = GetKMGlobalData();
+    if (data != nullptr && data->treeHouse != nullptr)
+        data->treeHouse->CheckNodesActiveState();
+    for (BasicNodeUI* box : NodeBoxes())
+        box->redrawNeeded = 1;
+}
+
 // ---- Drawing ----
 
 void KM_MainUiContainer::Draw() {
