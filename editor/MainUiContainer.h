@@ -20,10 +20,6 @@ public:
 
     // The first box that shows the node, or null.
     BasicNodeUI* FindNodeByNodeData(const BasicNodeData* node);
-    // After a change that touches every node: group visibility, the graph's active states, and every
-    // box refreshed at its next draw.
-    virtual void HandleWideChange();
-
     std::size_t SerializeGetSize() override;
     char* Serialize(char* out) override;
     std::size_t SerializeGetSizeDistributed() override;

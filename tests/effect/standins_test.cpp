@@ -1,5 +1,5 @@
-// The host layer's stand-ins for the controls effects that are not delivered (lights, splitter and
-// material):
+// The host layer's stand-ins for the controls effects that are not delivered (lights, splitter,
+// material and UI group):
 // their tables against the node kinds that use them, installed keys with and without their folder,
 // the command-line host's listing, and a graph using both applied, saved, reopened and rendered.
 #include <sys/wait.h>
@@ -35,6 +35,7 @@ constexpr const char* kLights = "KM_Qorvle_cntrls_lights_1";
 constexpr const char* kSplitter = "KM_Qorvle_cntrls_splitter_1";
 constexpr const char* kMaterial = "KM_Qorvle_cntrls_material_1";
 constexpr const char* kEmitterControls = "KM_Qorvle_cntrls_emitter_1";
+constexpr const char* kUIGroups = "KM_Qorvle_cntrls_uigroups_1";
 
 // Lights stand-in indices (the shading node's registrations).
 constexpr int kLightsOn = 7, kAmbient = 9, kDiffuse = 10, kSpecular = 11, kShininess = 12, kReflectionLayer = 13,
@@ -73,6 +74,8 @@ const std::vector<StandIn>& StandIns() {
           {25, PF_Param_FLOAT_SLIDER}, {26, PF_Param_LAYER},        {27, PF_Param_GROUP_END},
           {28, PF_Param_GROUP_START},  {29, PF_Param_FLOAT_SLIDER}, {30, PF_Param_FLOAT_SLIDER},
           {31, PF_Param_GROUP_END},    {32, PF_Param_POPUP},        {33, PF_Param_FLOAT_SLIDER}}},
+        // The collapse switch and the membership button.
+        {kUIGroups, "UIGroupNode", {{7, PF_Param_CHECKBOX}, {8, PF_Param_BUTTON}}},
     };
     return standIns;
 }
@@ -123,8 +126,10 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
         for (const auto& [index, type] : s.types) {
             const PF_ParamDef& d = p->params[std::size_t(index)].def;
             EXPECT_EQ(d.param_type, type) << index;
-            // Topic markers are registered without being read.
-            if (d.param_type != PF_Param_GROUP_START && d.param_type != PF_Param_GROUP_END) {
+            // Topic markers are registered without being read; a button holds no value for the
+            // node's record to read.
+            if (d.param_type != PF_Param_GROUP_START && d.param_type != PF_Param_GROUP_END &&
+                d.param_type != PF_Param_BUTTON) {
                 EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
             }
             EXPECT_TRUE(ids.insert(d.uu.id).second) << "id of " << index << " used twice";
@@ -149,8 +154,9 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
 // loaded; the other four kinds without a controls effect never have one.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
-    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityMaterial};
-    const IdentityControlsKind missing[] = {kIdentityModel, kIdentityOverride, kIdentityUIGroups,
+    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityMaterial,
+                                             kIdentityUIGroups};
+    const IdentityControlsKind missing[] = {kIdentityModel, kIdentityOverride,
                                             kIdentityPhysParams};
     for (bool withStandIns : {false, true}) {
         SCOPED_TRACE(withStandIns ? "with the stand-ins" : "without the stand-ins");
@@ -239,9 +245,10 @@ TEST(StandInCli, EffectsListsTheStandInsWhenTheyAreLoaded) {
         ASSERT_EQ(r.code, 0) << r.err;
         const std::vector<std::string> names = MatchNames(r.out);
         // The eight plug-ins first, keeping their installed keys; the stand-ins after them.
-        ASSERT_EQ(names.size(), c.listed ? 11u : 8u) << r.out;
+        ASSERT_EQ(names.size(), c.listed ? 8u + StandIns().size() : 8u) << r.out;
         EXPECT_TRUE(std::find(names.begin(), names.begin() + 8, kEmitterControls) != names.begin() + 8);
-        for (const char* match : {kLights, kSplitter, kMaterial}) {
+        for (const StandIn& s : StandIns()) {
+            const char* match = s.match;
             const bool found = std::find(names.begin(), names.end(), match) != names.end();
             EXPECT_EQ(found, c.listed) << match;
             if (c.listed)
