@@ -23,6 +23,10 @@ public:
     // After a change that touches every node: group visibility, the graph's active states, and every
     // box refreshed at its next draw.
     virtual void HandleWideChange();
+    // Loading and saving of a general preset, started by the editor host. The presets window that
+    // chooses the document is not part of the editor yet, so both leave the graph as it is.
+    virtual void HandleGeneralPresets() {}
+    virtual void HandleGeneralPresetsSave() {}
 
     std::size_t SerializeGetSize() override;
     char* Serialize(char* out) override;

@@ -38,8 +38,11 @@ PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
     return PF_Err_NONE;
 }
 
-// The main effect's block has no members of its own to release.
-void ReleaseNothing(MainEffectGlobals&) {}
+// The main effect's block owns the editor images.
+void ReleaseMainMembers(MainEffectGlobals& globals) {
+    ReleaseImageArray(globals.images);
+    globals.imagesLoaded = 0;
+}
 
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     particles::create_global_gypsum_context();
@@ -56,7 +59,7 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     return SetupEffectGlobalBlock<MainEffectGlobals, QorvaleEffectSeqDataHandler>(
         in_data, out_data, kQuorvaleProductName,
         [in_data](MainEffectGlobals& globals) { globals.guidMixing = HostMixesGuids(in_data) ? 1 : 0; },
-        ReleaseNothing);
+        ReleaseMainMembers);
 }
 
 PF_Err GlobalSetdown(PF_InData* in_data, PF_OutData* out_data) {
@@ -64,7 +67,7 @@ PF_Err GlobalSetdown(PF_InData* in_data, PF_OutData* out_data) {
     SetQuorvaleResponder(nullptr);
     return GR_SetdownGlobalBlock<MainEffectGlobals>(
         in_data, out_data, [in_data](PF_HandleSuite1* handles, PF_Handle handle, MainEffectGlobals* globals) {
-            DestroyEffectGlobals(in_data, handles, handle, globals, true, ReleaseNothing);
+            DestroyEffectGlobals(in_data, handles, handle, globals, true, ReleaseMainMembers);
         });
 }
 
