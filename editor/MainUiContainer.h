@@ -20,6 +20,11 @@ public:
 
     // The first box that shows the node, or null.
     BasicNodeUI* FindNodeByNodeData(const BasicNodeData* node);
+    // Loading and saving of a general preset, started by the editor host. The presets window that
+    // chooses the document is not part of the editor yet, so both leave the graph as it is.
+    virtual void HandleGeneralPresets() {}
+    virtual void HandleGeneralPresetsSave() {}
+
     std::size_t SerializeGetSize() override;
     char* Serialize(char* out) override;
     std::size_t SerializeGetSizeDistributed() override;

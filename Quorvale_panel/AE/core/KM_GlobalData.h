@@ -82,6 +82,9 @@ public:
     std::uint8_t lockButton = 1;
     std::uint8_t undoGroupOpen = 0;
     std::uint8_t alternativeUndoName = 0;
+    // Set by an editor operation that changed the graph; the editor host writes the graph back
+    // after the operation and clears it.
+    std::uint8_t graphChanged = 0;
     std::uint64_t currentNodeUID = 0;
     // The table of the 68 loaded editor images that the editor's elements draw from; not owned.
     GRFX_ImageFile** imageTable = nullptr;
