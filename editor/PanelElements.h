@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+
+#include "framework/ui/GRBaseUIElement.h"
+
+// Interim: the panel button and status bar the editor root builds on, until their full forms land.
+class ButtonOnPanel : public SimpleBox {
+public:
+    static constexpr std::size_t kLabelSize = 256;
+    explicit ButtonOnPanel(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
+        rect = GR_Rect{0, 0, 24, 80};
+        label[0] = 'G';
+        label[1] = 'O';
+        label[2] = '!';
+    }
+    char label[kLabelSize] = {};
+};
+
+class StatusBar : public SimpleBox {
+public:
+    explicit StatusBar(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) { rect = GR_Rect{0, 0, 20, 800}; }
+    virtual void SetText(const char*) {}
+};
