@@ -26,17 +26,13 @@ constexpr GR_RGBA kHelpEdge{0.2f, 0.2f, 0.2f, 1.0f};
 constexpr std::size_t kFolderBufferSize = 2048;
 static_assert(kFolderBufferSize >= QRV_FOLDER_TEXT_SIZE);
 
-void SetLabel(char* label, std::size_t size, const char* text) {
-    std::snprintf(label, size, "%s", text);
-}
-
 } // namespace
 
 // ---- TopUIBar ----
 
 TopUIBar::TopUIBar(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
-    SetLabel(label, sizeof label, "Comp:");
+    std::snprintf(label, sizeof label, "%s", "Comp:");
 }
 
 void TopUIBar::Draw() {
@@ -95,7 +91,7 @@ void contextualMenuQuorvaleLayers(GR_UIGlobalData* globalData) {
 
 HelpButton::HelpButton(GR_UIGlobalData* globalDataP) : ButtonOnPanel(globalDataP) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
-    SetLabel(label, sizeof label, "Help");
+    SetLabel("Help");
     draggable = false;
 }
 
@@ -134,7 +130,7 @@ void HelpButton::MouseDown() {
 
 LockButton::LockButton(GR_UIGlobalData* globalDataP) : ButtonOnPanel(globalDataP) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
-    SetLabel(label, sizeof label, "Help");
+    SetLabel("Help");
     draggable = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 #include "framework/ui/GRBaseUIElement.h"
 
@@ -10,10 +11,9 @@ public:
     static constexpr std::size_t kLabelSize = 256;
     explicit ButtonOnPanel(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
         rect = GR_Rect{0, 0, 24, 80};
-        label[0] = 'G';
-        label[1] = 'O';
-        label[2] = '!';
+        SetLabel("GO!");
     }
+    void SetLabel(const char* text) { std::snprintf(label, sizeof label, "%s", text); }
     char label[kLabelSize] = {};
 };
 
