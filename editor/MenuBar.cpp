@@ -1,7 +1,5 @@
 #include "editor/MenuBar.h"
 
-#include <memory>
-
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "editor/KM_MainUiContainer.h"
@@ -88,11 +86,10 @@ void MenuBarEntry::MouseDown() {
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
     if (kind == nullptr || root == nullptr || data == nullptr)
         return;
-    // Held until the graph takes it: without a graph the node stays ours and goes again.
-    std::unique_ptr<BasicNodeData> node(kind->createNode(globalData));
-    const bool graphTakesIt = data->treeHouse != nullptr;
-    BasicNodeData* made = graphTakesIt ? node.release() : node.get();
-    BasicNodeUI* box = root->CreateNewNodeOrPlainBox(made);
+    // Without a graph there is nowhere to put a node: none is made.
+    if (data->treeHouse == nullptr)
+        return;
+    BasicNodeUI* box = root->CreateNewNodeOrPlainBox(kind->createNode(globalData));
     if (box != nullptr)
         PrepNewNode(box);
 }
@@ -100,7 +97,7 @@ void MenuBarEntry::MouseDown() {
 void MenuBarEntry::PrepNewNode(BasicNodeUI* box) {
     if (box == nullptr || drawContext == nullptr)
         return;
-    auto* element = static_cast<GRBaseUIElement*>(static_cast<SimpleBox*>(box));
+    GRBaseUIElement* element = box;
     element->MoveTo(drawContext->currentPosition.x - kGrabOffset, drawContext->currentPosition.y - kGrabOffset);
     if (globalData != nullptr)
         globalData->currentElement = element;
