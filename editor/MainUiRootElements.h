@@ -39,6 +39,7 @@ public:
     static constexpr const char* kScriptName = "help_script.jsx";
 
     explicit HelpButton(GR_UIGlobalData* globalDataP);
+    const char* GetClassName() const override { return "HelpButton"; }
 
     void Draw() override;
     // Reads the script from the folder companion function 7 names and runs it when it holds text.
@@ -57,6 +58,7 @@ public:
     static constexpr int kIconSize = 12;
 
     explicit LockButton(GR_UIGlobalData* globalDataP);
+    const char* GetClassName() const override { return "LockButton"; }
 
     void Draw() override;
     void MouseDown() override;

@@ -14,6 +14,9 @@ public:
         SetLabel("GO!");
     }
     void SetLabel(const char* text) { std::snprintf(label, sizeof label, "%s", text); }
+    const char* Label() const { return label; }
+
+protected:
     char label[kLabelSize] = {};
 };
 

@@ -45,9 +45,11 @@ TEST_F(EditorRoot, ChildrenInOrderAtTheirPlaces) {
     EXPECT_EQ(editor->rect, (GR_Rect{0, 0, 1000, 1000}));
     EXPECT_FALSE(editor->helpButton->draggable);
     EXPECT_FALSE(editor->lockButton->draggable);
-    EXPECT_STREQ(editor->helpButton->label, "Help");
-    EXPECT_STREQ(editor->lockButton->label, "Help");
+    EXPECT_STREQ(editor->helpButton->Label(), "Help");
+    EXPECT_STREQ(editor->lockButton->Label(), "Help");
     EXPECT_STREQ(editor->topBar->label, "Comp:");
+    EXPECT_STREQ(editor->helpButton->GetClassName(), "HelpButton");
+    EXPECT_STREQ(editor->lockButton->GetClassName(), "LockButton");
 }
 
 TEST_F(EditorRoot, StatusTexts) {
