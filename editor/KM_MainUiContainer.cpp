@@ -19,7 +19,7 @@ constexpr GR_RGBA kFrame{0.3f, 0.3f, 0.3f, 1.0f};
 } // namespace
 
 bool KM_IsUIGroupBox(const BasicNodeUI* box) {
-    return box != nullptr && box->node != nullptr && box->node->typeCode == -1;
+    return box != nullptr && IsUIGroupNode(box->node);
 }
 
 KM_MainUiContainer::KM_MainUiContainer(GR_UIGlobalData* globalDataP) : DataContainer(globalDataP) {
@@ -307,6 +307,15 @@ void KM_MainUiContainer::CheckGroupsVisibility() {
         g.box->nestingDepth = depth;
         g.box->drawingSubPriority = depth;
     }
+}
+
+void KM_MainUiContainer::HandleWideChange() {
+    CheckGroupsVisibility();
+    KM_GlobalData* data = GetKMGlobalData();
+    if (data != nullptr && data->treeHouse != nullptr)
+        data->treeHouse->CheckNodesActiveState();
+    for (BasicNodeUI* box : NodeBoxes())
+        box->redrawNeeded = 1;
 }
 
 // ---- Drawing ----

@@ -140,15 +140,6 @@ BasicNodeUI* MainUiContainer::FindNodeByNodeData(const BasicNodeData* node) {
     return nullptr;
 }
 
-void MainUiContainer::HandleWideChange() {
-    CheckGroupsVisibility();
-    KM_GlobalData* data = GetKMGlobalData();
-    if (data != nullptr && data->treeHouse != nullptr)
-        data->treeHouse->CheckNodesActiveState();
-    for (BasicNodeUI* box : NodeBoxes())
-        box->redrawNeeded = 1;
-}
-
 std::size_t MainUiContainer::SerializeGetSize() {
     return nodeContainer->SerializeGetSize() + linkContainer->SerializeGetSize();
 }

@@ -31,9 +31,6 @@ public:
     // manipulators above it, 3 pixels wide in the colour and offset of the bundle's place in the
     // instance's bundle list. Nodes without a box are skipped.
     void DrawBundlePath(const NodeBundle* bundle);
-    // After a change that touches every node: group visibility, the graph's active states, and every
-    // box refreshed at its next draw.
-    virtual void HandleWideChange();
 
     // The drawing area's rectangle becomes the editor's; the overview goes to its bottom-right
     // corner, the help button to its top-right corner.
