@@ -122,4 +122,8 @@ public:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> uidConversion;
     // The bundles of the graph as it was last saved or loaded; owned.
     GeneralBundleData* generalBundleData = nullptr;
+
+    // ---- Editor ----
+    // The layer ID the editor's top bar took from the composition's selection; 0 = none.
+    std::int32_t chosenLayerID = 0;
 };
