@@ -1,7 +1,7 @@
 // The host layer's stand-ins for the controls effects that are not delivered (lights, splitter,
-// material and UI group):
-// their tables against the node kinds that use them, installed keys with and without their folder,
-// the command-line host's listing, and a graph using both applied, saved, reopened and rendered.
+// material and UI group): their tables against the node kinds that use them, installed keys with and
+// without their folder, the command-line host's listing, and a graph using the shading and clone
+// stand-ins applied, saved, reopened and rendered.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -152,7 +152,7 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 }
 
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
-// loaded; the other four kinds without a controls effect never have one.
+// loaded; the other three kinds without a controls effect never have one.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
     const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityMaterial,
                                              kIdentityUIGroups};
