@@ -8,7 +8,8 @@
 //   nodes/ManipulatorKinds.cpp      the eleven manipulator kinds
 //   nodes/EmitterParticleKinds.cpp  emitter, auxiliary emitter, particle
 //   nodes/SelectionKinds.cpp        layer set, shape
-//   nodes/DataKinds.cpp             splitter, override, material, model
+//   nodes/DataKinds.cpp             splitter, override, material
+//   nodes/ModelNode.cpp             model, with its box's control null
 //   nodes/UIGroupNode.cpp           UI group
 //   nodes/NodeKindRegistry.cpp      the class registry's rows of every kind (create and copy)
 // The kinds' factory and description operations (CreateNodeUI, CreatePresetHandler,
@@ -18,6 +19,7 @@
 // Quorvale_panel/AE/core/NodeBundle.h.
 
 #include <cstdint>
+#include <string>
 
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
@@ -322,9 +324,15 @@ public:
     SimMaterialData materialRecord;
 };
 
+// Defined in nodes/ModelNode.cpp.
 class ModelNode : public DataNode {
 public:
     static constexpr std::int32_t kTypeCode = 8;
+    static constexpr PF_ParamIndex kModelTypeParam = 7;
+    static constexpr PF_ParamIndex kFileParam = 10;
+    static constexpr PF_ParamIndex kPrimitiveTypeParam = 18;
+    static constexpr PF_ParamIndex kMotionLayerParam = 40;
+    static constexpr PF_ParamIndex kControlNullParam = 56;
 
     explicit ModelNode(GR_UIGlobalData* globalData = nullptr);
     ~ModelNode() override;
@@ -332,7 +340,19 @@ public:
     BasicDataFacilities* CreateNodeUI(GR_UIGlobalData* globalData) override;
     QuorvaleNodePresetHadler* CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) override;
     ExternalControlsParamHandler* CreateParamHandler() override;
+    // The model type's lists (parameter 7 and the baseline), then the primitive type's (18).
     void AppearenceGroup(A_long index, A_long value, A_long* show, A_long* hide) override;
+    // The registered parameters, then the record's active flag: controls effect active and node active.
+    void SimulationSetup() override;
+
+    // The OBJ file path of parameter 10 (resolved against the project file when stored relative);
+    // links the controls effect for the call when it is not linked. Empty when it cannot be read.
+    std::string GetObjFilePath();
+    // The first node, over every connector and its links in order, whose UID is `uid`; null when no
+    // linked node has it.
+    BasicNodeData* FindConnectedNodeByUID(std::uint64_t uid) const;
+    // Whether some link of some connector leads to `node`.
+    bool IsNodeConnected(const BasicNodeData* node) const;
 
     // Bundling: one model bundle; the walk below gathers material bundles, the walk above the
     // manipulators.

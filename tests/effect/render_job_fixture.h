@@ -32,6 +32,8 @@
 namespace render_job_test {
 
 inline constexpr const char* kMainMatch = "KM Quorvale_effect_0_6";
+// The host layer's stand-in controls effects (host/standins/): lights, splitter, model.
+inline constexpr int kStandInCount = 3;
 
 // A completely-general record that runs test code inside a command of the main effect.
 struct InEffectRequest {
@@ -93,7 +95,7 @@ protected:
         std::string error;
         ASSERT_EQ(h->loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         if (load_standins)
-            ASSERT_EQ(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error;
+            ASSERT_EQ(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), kStandInCount) << error;
         host::Plugin* plugin = h->findPlugin(kMainMatch);
         ASSERT_NE(plugin, nullptr);
         plugin->entry = &InProcessMainEntry;

@@ -1,4 +1,4 @@
-// The host layer's stand-ins for the controls effects that are not delivered (lights and splitter):
+// The host layer's stand-ins for the controls effects that are not delivered (lights, splitter, model):
 // their tables against the node kinds that use them, installed keys with and without their folder,
 // the command-line host's listing, and a graph using both applied, saved, reopened and rendered.
 #include <sys/wait.h>
@@ -32,6 +32,7 @@ namespace {
 
 constexpr const char* kLights = "KM_Qorvle_cntrls_lights_1";
 constexpr const char* kSplitter = "KM_Qorvle_cntrls_splitter_1";
+constexpr const char* kModel = "KM_Qorvle_cntrls_model_1";
 constexpr const char* kEmitterControls = "KM_Qorvle_cntrls_emitter_1";
 
 // Lights stand-in indices (the shading node's registrations).
@@ -59,6 +60,26 @@ const std::vector<StandIn>& StandIns() {
           {kReflectionLayer, PF_Param_LAYER},
           {kReflectionOpacity, PF_Param_FLOAT_SLIDER}}},
         {kSplitter, "SplitterNode", {{kTimeShift, PF_Param_FLOAT_SLIDER}, {kSeedShift, PF_Param_FLOAT_SLIDER}}},
+        // The model's three source sections and its placement are groups; 56 is the control null's button.
+        {kModel,
+         "ModelNode",
+         {{7, PF_Param_POPUP},          {8, PF_Param_ARBITRARY_DATA}, {9, PF_Param_GROUP_START},
+          {10, PF_Param_ARBITRARY_DATA}, {11, PF_Param_CHECKBOX},      {12, PF_Param_CHECKBOX},
+          {13, PF_Param_FLOAT_SLIDER},   {14, PF_Param_POPUP},         {15, PF_Param_CHECKBOX},
+          {16, PF_Param_GROUP_END},      {17, PF_Param_GROUP_START},   {18, PF_Param_POPUP},
+          {19, PF_Param_FLOAT_SLIDER},   {20, PF_Param_FLOAT_SLIDER},  {21, PF_Param_FLOAT_SLIDER},
+          {22, PF_Param_FLOAT_SLIDER},   {23, PF_Param_FLOAT_SLIDER},  {24, PF_Param_FLOAT_SLIDER},
+          {26, PF_Param_FLOAT_SLIDER},   {27, PF_Param_FLOAT_SLIDER},  {28, PF_Param_GROUP_END},
+          {29, PF_Param_GROUP_START},    {30, PF_Param_LAYER},         {31, PF_Param_FLOAT_SLIDER},
+          {32, PF_Param_FLOAT_SLIDER},   {33, PF_Param_FLOAT_SLIDER},  {34, PF_Param_ARBITRARY_DATA},
+          {35, PF_Param_FLOAT_SLIDER},   {36, PF_Param_FLOAT_SLIDER},  {37, PF_Param_FLOAT_SLIDER},
+          {39, PF_Param_GROUP_START},    {40, PF_Param_LAYER},         {41, PF_Param_POINT},
+          {42, PF_Param_FLOAT_SLIDER},   {43, PF_Param_ANGLE},         {44, PF_Param_ANGLE},
+          {45, PF_Param_ANGLE},          {46, PF_Param_FLOAT_SLIDER},  {47, PF_Param_CHECKBOX},
+          {48, PF_Param_CHECKBOX},       {49, PF_Param_CHECKBOX},      {50, PF_Param_CHECKBOX},
+          {51, PF_Param_CHECKBOX},       {52, PF_Param_CHECKBOX},      {53, PF_Param_CHECKBOX},
+          {54, PF_Param_CHECKBOX},       {55, PF_Param_FLOAT_SLIDER},  {56, PF_Param_BUTTON},
+          {57, PF_Param_GROUP_END}}},
     };
     return standIns;
 }
@@ -76,7 +97,7 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
     host::Host h;
     std::string error;
     ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
-    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error;
+    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), kStandInCount) << error;
     host::Plugin* delivered = h.findPlugin(kEmitterControls);
     ASSERT_NE(delivered, nullptr);
     ASSERT_EQ(h.ensureSetup(*delivered), PF_Err_NONE);
@@ -109,7 +130,11 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
         for (const auto& [index, type] : s.types) {
             const PF_ParamDef& d = p->params[std::size_t(index)].def;
             EXPECT_EQ(d.param_type, type) << index;
-            EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
+            // Groups and buttons carry no value to read.
+            const bool valueless =
+                type == PF_Param_GROUP_START || type == PF_Param_GROUP_END || type == PF_Param_BUTTON;
+            if (!valueless)
+                EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
             EXPECT_TRUE(ids.insert(d.uu.id).second) << "id of " << index << " used twice";
         }
     }
@@ -130,10 +155,10 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 }
 
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
-// loaded; the other five kinds without a controls effect never have one.
+// loaded; the other kinds without a controls effect never have one.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
-    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter};
-    const IdentityControlsKind missing[] = {kIdentityModel, kIdentityMaterial, kIdentityOverride, kIdentityUIGroups,
+    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityModel};
+    const IdentityControlsKind missing[] = {kIdentityMaterial, kIdentityOverride, kIdentityUIGroups,
                                             kIdentityPhysParams};
     for (bool withStandIns : {false, true}) {
         SCOPED_TRACE(withStandIns ? "with the stand-ins" : "without the stand-ins");
@@ -141,7 +166,7 @@ TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
         std::string error;
         ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         if (withStandIns)
-            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error;
+            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), kStandInCount) << error;
         {
             AEGP_SuiteHandler suites(h.basicSuite());
             IdentityVariables ids{};
@@ -222,9 +247,9 @@ TEST(StandInCli, EffectsListsTheStandInsWhenTheyAreLoaded) {
         ASSERT_EQ(r.code, 0) << r.err;
         const std::vector<std::string> names = MatchNames(r.out);
         // The eight plug-ins first, keeping their installed keys; the stand-ins after them.
-        ASSERT_EQ(names.size(), c.listed ? 10u : 8u) << r.out;
+        ASSERT_EQ(names.size(), c.listed ? 8u + kStandInCount : 8u) << r.out;
         EXPECT_TRUE(std::find(names.begin(), names.begin() + 8, kEmitterControls) != names.begin() + 8);
-        for (const char* match : {kLights, kSplitter}) {
+        for (const char* match : {kLights, kSplitter, kModel}) {
             const bool found = std::find(names.begin(), names.end(), match) != names.end();
             EXPECT_EQ(found, c.listed) << match;
             if (c.listed)
