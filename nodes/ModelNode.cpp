@@ -1,5 +1,5 @@
-// The model node: its registrations, bundling, simulation set-up, linked-node lookups, its OBJ file
-// path, and its box's control null.
+// The model node: its registrations, bundling, linked-node lookups, its OBJ file path, and its box's
+// control null.
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "nodes/NodeKindUIs.h"
 #include "nodes/NodeKinds.h"
+#include "nodes/ops/NodePresetHandlers.h"
 #include "nodes/tables/NodeAppearanceTables.h"
 
 namespace {
@@ -72,7 +73,10 @@ BasicDataFacilities* ModelNode::CreateNodeUI(GR_UIGlobalData* globalData) {
 }
 
 QuorvaleNodePresetHadler* ModelNode::CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) {
-    return NodeKindCreatePresetHandler(this, effect, basic);
+    QuorvaleNodePresetHadler* handler = NodeKindCreatePresetHandler(this, effect, basic);
+    if (auto* model = dynamic_cast<ModelNodePresetHandler*>(handler))
+        model->modelNode = this;
+    return handler;
 }
 
 ExternalControlsParamHandler* ModelNode::CreateParamHandler() {
@@ -83,12 +87,6 @@ void ModelNode::AppearenceGroup(A_long index, A_long value, A_long* show, A_long
     const NodeAppearanceTable& table =
         index == kPrimitiveTypeParam ? kModelPrimitiveAppearance : kModelTypeAppearance;
     NodeAppearanceFill(table, index, value, show, hide, kNodeAppearanceListRoom);
-}
-
-void ModelNode::SimulationSetup() {
-    // A detached node skips its parameters; its record is marked inactive.
-    SimulationSetupParams();
-    modelRecord.active = (externalControls.isEffectActive() && GetActiveState()) ? 1 : 0;
 }
 
 std::string ModelNode::GetObjFilePath() {

@@ -31,8 +31,8 @@ struct ControlsParamRow {
     float sliderDefault = 0;
     A_short precision = 0;
 
-    // Popup: declared choices (may exceed the names), 1-based default, names separated by '|'; for a
-    // button, its label.
+    // Popup: declared choices (may exceed the names), 1-based default, names separated by '|'. A
+    // button's label is its one name.
     A_short choices = 0;
     A_short choiceDefault = 0;
     const char* choiceNames = nullptr;
@@ -93,6 +93,13 @@ constexpr ControlsParamRow Checkbox(A_long id, const char* name, bool on, PF_Par
     return r;
 }
 
+// A push button with its label; its changes arrive as user changes of the parameter.
+constexpr ControlsParamRow Button(A_long id, const char* name, const char* label, PF_ParamFlags flags) {
+    ControlsParamRow r = Row(PF_Param_BUTTON, id, name, flags);
+    r.choiceNames = label;
+    return r;
+}
+
 constexpr ControlsParamRow Point(A_long id, const char* name, float x, float y, PF_ParamFlags flags) {
     ControlsParamRow r = Row(PF_Param_POINT, id, name, flags);
     r.pointX = x;
@@ -142,13 +149,6 @@ constexpr ControlsParamRow TopicArea(A_long id, A_short width, A_short height) {
     r.uiFlags = PF_PUI_TOPIC | PF_PUI_DONT_ERASE_TOPIC;
     r.uiWidth = width;
     r.uiHeight = height;
-    return r;
-}
-
-// A push button with its label; supervised, so a press reaches the node's parameter handler.
-constexpr ControlsParamRow Button(A_long id, const char* name, const char* label, PF_ParamFlags flags = 0) {
-    ControlsParamRow r = Row(PF_Param_BUTTON, id, name, flags | PF_ParamFlag_SUPERVISE);
-    r.choiceNames = label;
     return r;
 }
 

@@ -93,9 +93,6 @@ void DescribeControlsParam(PF_InData* in_data, const ControlsParamRow& row,
     case PF_Param_LAYER:
         def->u.ld.dephault = PF_LayerDefault_NONE;
         break;
-    case PF_Param_BUTTON:
-        def->u.button_d.u.namesptr = row.choiceNames != nullptr ? row.choiceNames : "";
-        break;
     case PF_Param_ARBITRARY_DATA:
         def->u.arb_d.id = static_cast<A_short>(row.id);
         def->u.arb_d.refconPV = handlers.For(row.arb);

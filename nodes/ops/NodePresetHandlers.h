@@ -9,6 +9,10 @@
 #include "host/include/SPBasic.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
 
+class ModelNode;
+
+class BasicNodeUI;
+
 class QuorvaleNodePresetHadler : public PresetEffectHandler {
 public:
     // Registers the six keys of every controls effect: 0 "default_layer_input", 2 "undo_data",
@@ -41,7 +45,12 @@ QUORVALE_NODE_PRESET_HANDLER(ReplicatorNodePresetHadler, QuorvaleNodePresetHadle
 QUORVALE_NODE_PRESET_HANDLER(MotionPresetHadler, QuorvaleNodePresetHadler, )
 QUORVALE_NODE_PRESET_HANDLER(FieldsPresetHadler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
 QUORVALE_NODE_PRESET_HANDLER(ModelDeformNodePresetHandler, QuorvaleNodePresetHadler, )
-QUORVALE_NODE_PRESET_HANDLER(ModelNodePresetHandler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
+// The model's "general" member carries its UID conversion pairs ("uidConversion"); its node is set
+// by ModelNode::CreatePresetHandler (none: no member).
+QUORVALE_NODE_PRESET_HANDLER(ModelNodePresetHandler, QuorvaleNodePresetHadler,
+                             QUORVALE_COLLECTS_RESOURCES GRFX_JsonItem* ProcessCreateDataGeneral() override;
+                             void ProcessApplyGeneral(const GRFX_JsonItem* general) override;
+                             ModelNode* modelNode = nullptr;)
 QUORVALE_NODE_PRESET_HANDLER(MaterialNodePresetHandler, QuorvaleNodePresetHadler, )
 QUORVALE_NODE_PRESET_HANDLER(OverrideNodePresetHandler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
 QUORVALE_NODE_PRESET_HANDLER(PhysicsParamsNodePresetHandler, QuorvaleNodePresetHadler, )
@@ -58,8 +67,23 @@ QUORVALE_NODE_PRESET_HANDLER(PhysicsForcesNodePresetHandler, QuorvaleNodePresetH
     };
 QUORVALE_PLAIN_NODE_PRESET_HANDLER(SplitterNodePresetHandler)
 QUORVALE_PLAIN_NODE_PRESET_HANDLER(LayerSetPresetHadler)
-QUORVALE_PLAIN_NODE_PRESET_HANDLER(UIGroupNodePresetHandler)
 #undef QUORVALE_PLAIN_NODE_PRESET_HANDLER
+
+// A UI group's preset carries its collapsed flag as "general" {"uiGroupCollapse": 0 or 1}. The flag is
+// the group box's when the caller names it (groupUI), else the box record stored in the group's
+// controls effect (a group without one counts as collapsed, as a new group is).
+class UIGroupNodePresetHandler : public QuorvaleNodePresetHadler {
+public:
+    using QuorvaleNodePresetHadler::AddKeyTable;
+    using QuorvaleNodePresetHadler::QuorvaleNodePresetHadler;
+
+    // Sets the flag from a non-zero (1) or zero (0) number "uiGroupCollapse"; a missing object or
+    // member, or a value that is no number, changes nothing.
+    void ProcessApplyGeneral(const GRFX_JsonItem* general) override;
+    GRFX_JsonItem* ProcessCreateDataGeneral() override;
+
+    BasicNodeUI* groupUI = nullptr; // not owned
+};
 #undef QUORVALE_NODE_PRESET_HANDLER
 
 // The preset handler of a node class for a controls effect (the caller owns it); null for a class

@@ -32,8 +32,9 @@
 namespace render_job_test {
 
 inline constexpr const char* kMainMatch = "KM Quorvale_effect_0_6";
-// The host layer's stand-in controls effects (host/standins/): lights, splitter, model.
-inline constexpr int kStandInCount = 3;
+// The host layer's stand-in controls effects (host/standins/): lights, splitter, material, UI group,
+// model.
+inline constexpr int kStandInCount = 5;
 
 // A completely-general record that runs test code inside a command of the main effect.
 struct InEffectRequest {

@@ -1,4 +1,5 @@
-// The host layer's stand-ins for the controls effects that are not delivered (lights, splitter, model):
+// The host layer's stand-ins for the controls effects that are not delivered (lights, splitter,
+// material, UI group and model):
 // their tables against the node kinds that use them, installed keys with and without their folder,
 // the command-line host's listing, and a graph using both applied, saved, reopened and rendered.
 #include <sys/wait.h>
@@ -32,8 +33,10 @@ namespace {
 
 constexpr const char* kLights = "KM_Qorvle_cntrls_lights_1";
 constexpr const char* kSplitter = "KM_Qorvle_cntrls_splitter_1";
+constexpr const char* kMaterial = "KM_Qorvle_cntrls_material_1";
 constexpr const char* kModel = "KM_Qorvle_cntrls_model_1";
 constexpr const char* kEmitterControls = "KM_Qorvle_cntrls_emitter_1";
+constexpr const char* kUIGroups = "KM_Qorvle_cntrls_uigroups_1";
 
 // Lights stand-in indices (the shading node's registrations).
 constexpr int kLightsOn = 7, kAmbient = 9, kDiffuse = 10, kSpecular = 11, kShininess = 12, kReflectionLayer = 13,
@@ -60,6 +63,20 @@ const std::vector<StandIn>& StandIns() {
           {kReflectionLayer, PF_Param_LAYER},
           {kReflectionOpacity, PF_Param_FLOAT_SLIDER}}},
         {kSplitter, "SplitterNode", {{kTimeShift, PF_Param_FLOAT_SLIDER}, {kSeedShift, PF_Param_FLOAT_SLIDER}}},
+        // The material's settings in five topics (diffuse, gloss, reflection, bump, transparency).
+        {kMaterial,
+         "MaterialNode",
+         {{7, PF_Param_POPUP},         {8, PF_Param_GROUP_START},   {9, PF_Param_FLOAT_SLIDER},
+          {10, PF_Param_FLOAT_SLIDER}, {11, PF_Param_COLOR},        {12, PF_Param_FLOAT_SLIDER},
+          {13, PF_Param_LAYER},        {14, PF_Param_FLOAT_SLIDER}, {15, PF_Param_GROUP_END},
+          {16, PF_Param_GROUP_START},  {17, PF_Param_FLOAT_SLIDER}, {18, PF_Param_LAYER},
+          {19, PF_Param_GROUP_END},    {20, PF_Param_GROUP_START},  {21, PF_Param_FLOAT_SLIDER},
+          {22, PF_Param_LAYER},        {23, PF_Param_GROUP_END},    {24, PF_Param_GROUP_START},
+          {25, PF_Param_FLOAT_SLIDER}, {26, PF_Param_LAYER},        {27, PF_Param_GROUP_END},
+          {28, PF_Param_GROUP_START},  {29, PF_Param_FLOAT_SLIDER}, {30, PF_Param_FLOAT_SLIDER},
+          {31, PF_Param_GROUP_END},    {32, PF_Param_POPUP},        {33, PF_Param_FLOAT_SLIDER}}},
+        // The collapse switch and the membership button.
+        {kUIGroups, "UIGroupNode", {{7, PF_Param_CHECKBOX}, {8, PF_Param_BUTTON}}},
         // The model's three source sections and its placement are groups; 56 is the control null's button.
         {kModel,
          "ModelNode",
@@ -130,11 +147,12 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
         for (const auto& [index, type] : s.types) {
             const PF_ParamDef& d = p->params[std::size_t(index)].def;
             EXPECT_EQ(d.param_type, type) << index;
-            // Groups and buttons carry no value to read.
-            const bool valueless =
-                type == PF_Param_GROUP_START || type == PF_Param_GROUP_END || type == PF_Param_BUTTON;
-            if (!valueless)
+            // Topic markers are registered without being read; a button holds no value for the
+            // node's record to read.
+            if (d.param_type != PF_Param_GROUP_START && d.param_type != PF_Param_GROUP_END &&
+                d.param_type != PF_Param_BUTTON) {
                 EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
+            }
             EXPECT_TRUE(ids.insert(d.uu.id).second) << "id of " << index << " used twice";
         }
     }
@@ -155,11 +173,11 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 }
 
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
-// loaded; the other kinds without a controls effect never have one.
+// loaded; the other three kinds without a controls effect never have one.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
-    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityModel};
-    const IdentityControlsKind missing[] = {kIdentityMaterial, kIdentityOverride, kIdentityUIGroups,
-                                            kIdentityPhysParams};
+    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityMaterial,
+                                             kIdentityUIGroups, kIdentityModel};
+    const IdentityControlsKind missing[] = {kIdentityOverride, kIdentityPhysParams};
     for (bool withStandIns : {false, true}) {
         SCOPED_TRACE(withStandIns ? "with the stand-ins" : "without the stand-ins");
         host::Host h;
@@ -247,9 +265,10 @@ TEST(StandInCli, EffectsListsTheStandInsWhenTheyAreLoaded) {
         ASSERT_EQ(r.code, 0) << r.err;
         const std::vector<std::string> names = MatchNames(r.out);
         // The eight plug-ins first, keeping their installed keys; the stand-ins after them.
-        ASSERT_EQ(names.size(), c.listed ? 8u + kStandInCount : 8u) << r.out;
+        ASSERT_EQ(names.size(), c.listed ? 8u + StandIns().size() : 8u) << r.out;
         EXPECT_TRUE(std::find(names.begin(), names.begin() + 8, kEmitterControls) != names.begin() + 8);
-        for (const char* match : {kLights, kSplitter, kModel}) {
+        for (const StandIn& s : StandIns()) {
+            const char* match = s.match;
             const bool found = std::find(names.begin(), names.end(), match) != names.end();
             EXPECT_EQ(found, c.listed) << match;
             if (c.listed)

@@ -1,5 +1,8 @@
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -8,7 +11,9 @@
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "framework/files/GR_UTF16.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/matrix/GR_Matrix.h"
 #include "framework/ui_drawing/GRFX_Images.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
@@ -106,19 +111,20 @@ void DrawImageFromArray(const GR_Rect& rect, int index, UIeventData* event, KM_G
         GR_DrawImage(event, rect, bitmap.drawbotImage);
         return;
     }
+    // Squeezed to nothing (or turned inside out): nothing shows.
     if (width <= 0 || height <= 0 || file->vars.width <= 0 || file->vars.height <= 0)
         return;
-    GR_SavePortGfxState(event);
+    // Scaled about the rectangle's top-left corner.
     GR_Matrix3x3 m{};
-    m.mat[0][0] = float(width) / float(file->vars.width);
-    m.mat[1][1] = float(height) / float(file->vars.height);
-    m.mat[2][0] = float(rect.left);
-    m.mat[2][1] = float(rect.top);
-    m.mat[2][2] = 1.0f;
+    Transform_matrix3x3(double(rect.left), double(rect.top), double(float(width) / float(file->vars.width)),
+                        double(float(height) / float(file->vars.height)), 0.0, double(rect.left),
+                        double(rect.top), 1.0, 1.0, &m);
+    GR_SavePortGfxState(event);
     GR_SetPortMatrix3x3(event, m);
     if (interpolate && event->surfaceSuite != nullptr)
         event->surfaceSuite->SetInterpolationPolicy(event->surface, kDRAWBOT_InterpolationPolicy_High);
-    GR_DrawImage(event, GR_Rect{0, 0, file->vars.height, file->vars.width}, bitmap.drawbotImage);
+    GR_DrawImage(event, GR_Rect{rect.top, rect.left, rect.top + file->vars.height, rect.left + file->vars.width},
+                 bitmap.drawbotImage);
     GR_RestorePortGfxState(event);
 }
 
@@ -127,10 +133,11 @@ void DrawImageFromArray(int index, int x, int y, int width, int height, UIeventD
     GRFX_ImageFile* file = TableImage(globalData, index);
     if (file == nullptr)
         return;
-    if (width == 0)
+    // Both 0 take the image's own size; one of them 0 is taken as given.
+    if (width == 0 && height == 0) {
         width = file->vars.width;
-    if (height == 0)
         height = file->vars.height;
+    }
     DrawImageFromArray(GR_Rect{y, x, y + height, x + width}, index, event, globalData, interpolate);
 }
 
@@ -140,6 +147,73 @@ void KM_DrawText(UIeventData* event, const char* text, const GR_Rect& rect, cons
         return;
     GR_DrawText(event, text, static_cast<int>(std::strlen(text)), rect, &colour, kEditorFont, size,
                 horizontal, vertical, xOffset, yOffset);
+}
+
+// ---- Rectangles, points and matrices ----
+
+GR_Rect returnGR_RectOrdered(GR_Rect rect) {
+    return GR_Rect{std::min(rect.top, rect.bottom), std::min(rect.left, rect.right),
+                   std::max(rect.top, rect.bottom), std::max(rect.left, rect.right)};
+}
+
+bool isRectInRect(GR_Rect a, GR_Rect b) {
+    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
+}
+
+bool PointInRect(int x, int y, GR_Rect rect) {
+    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
+}
+
+GR_Rect RectS2GRRect(RECT_S rect) {
+    return GR_Rect{rect.y, rect.x, rect.y + rect.height, rect.x + rect.width};
+}
+
+void ConcatMatrix(const PF_FloatMatrix* a, PF_FloatMatrix* b) {
+    if (a == nullptr || b == nullptr)
+        return;
+    ConcatMatrix3x3(*a, *b);
+}
+
+int powerDistancePointToPoint(int x1, int y1, int x2, int y2) {
+    // Wrapping 32-bit arithmetic, without the undefined behaviour of signed overflow.
+    const auto dx = static_cast<std::uint32_t>(x2) - static_cast<std::uint32_t>(x1);
+    const auto dy = static_cast<std::uint32_t>(y2) - static_cast<std::uint32_t>(y1);
+    return static_cast<int>(dx * dx + dy * dy);
+}
+
+int distancePointToLine(int ax, int ay, int bx, int by, int px, int py) {
+    const double abx = double(ax) - double(bx);
+    const double aby = double(ay) - double(by);
+    const int length = static_cast<int>(std::sqrt(static_cast<float>(abx * abx + aby * aby)));
+    if (length == 0) {
+        // No line: the distance to the point A.
+        const double dx = double(px) - double(ax);
+        const double dy = double(py) - double(ay);
+        return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+    }
+    const double cross = std::fabs((double(px) - double(bx)) * aby - (double(py) - double(by)) * abx);
+    return static_cast<int>(std::trunc(cross / double(length)));
+}
+
+// ---- Text ----
+
+bool copyConvertStringLiteralIntoUTF16(const wchar_t* text, unsigned short* out, std::size_t capacity) {
+    if (out == nullptr || capacity == 0)
+        return false;
+    const std::u16string units = text == nullptr ? std::u16string() : GR_WideToU16String(text);
+    std::size_t count = units.size();
+    bool complete = true;
+    if (count > capacity - 1) {
+        complete = false;
+        count = capacity - 1;
+        // Never leave the first half of a pair without its second.
+        if (count > 0 && units[count - 1] >= 0xD800 && units[count - 1] <= 0xDBFF)
+            --count;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<unsigned short>(units[i]);
+    out[count] = 0;
+    return complete;
 }
 
 // ---- Undo ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/ui_drawing/GR_UITypes.h"
@@ -45,7 +46,7 @@ void ReleaseImageArray(QuorvaleGlobalData* globalData);
 // image without a picture draws nothing.
 void DrawImageFromArray(const GR_Rect& rect, int index, UIeventData* event, KM_GlobalData* globalData,
                         bool interpolate);
-// Width and height 0 take the image's own size.
+// Width and height both 0 take the image's own size; one of them 0 squeezes the image to nothing.
 void DrawImageFromArray(int index, int x, int y, int width, int height, UIeventData* event,
                         KM_GlobalData* globalData, bool interpolate);
 
@@ -53,6 +54,42 @@ void DrawImageFromArray(int index, int x, int y, int width, int height, UIeventD
 // as GR_DrawText's laid-out form).
 void KM_DrawText(UIeventData* event, const char* text, const GR_Rect& rect, const GR_RGBA& colour, int size,
                  int horizontal, int vertical, int xOffset, int yOffset);
+
+// ---- Rectangles, points and matrices ----
+// A compact rectangle: x, y, width, height.
+struct RECT_S {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+};
+
+// The same area with top <= bottom and left <= right.
+GR_Rect returnGR_RectOrdered(GR_Rect rect);
+// True when the rectangles overlap or touch (a shared edge or corner counts).
+bool isRectInRect(GR_Rect a, GR_Rect b);
+// True when the point lies inside the rectangle, edges included.
+bool PointInRect(int x, int y, GR_Rect rect);
+// {top y, left x, bottom y + height, right x + width}.
+GR_Rect RectS2GRRect(RECT_S rect);
+// b = b x a (b's transform first, then a's).
+void ConcatMatrix(const PF_FloatMatrix* a, PF_FloatMatrix* b);
+
+// Squared distance between the points, in 32-bit integers.
+int powerDistancePointToPoint(int x1, int y1, int x2, int y2);
+// Distance of P from the line through A and B, truncated toward zero. With A equal to B, the
+// truncated distance from P to A.
+int distancePointToLine(int ax, int ay, int bx, int by, int px, int py);
+
+// ---- Text ----
+// Converts the wide (UTF-32) text to UTF-16 into out, which holds capacity units: characters outside
+// the Basic Multilingual Plane become surrogate pairs, then a terminating zero follows. Text that
+// does not fit is cut at a character boundary and the result is false; nothing is written past
+// out[capacity - 1]. Null text gives an empty string; capacity 0 writes nothing and gives false.
+bool copyConvertStringLiteralIntoUTF16(const wchar_t* text, unsigned short* out, std::size_t capacity);
+template <std::size_t N> bool copyConvertStringLiteralIntoUTF16(const wchar_t* text, unsigned short (&out)[N]) {
+    return copyConvertStringLiteralIntoUTF16(text, out, N);
+}
 
 // ---- Undo ----
 // Ends the host undo group that UI code left open for the instance (the global data's

@@ -65,7 +65,7 @@ constexpr ControlsParamRow kRows[] = {
     /*  53 */ Checkbox(146, "Accept Shadow", true, S),
     /*  54 */ Checkbox(147, "Smooth Normals", false, S | T),
     /*  55 */ FloatSlider(148, "Smooth Threshold (Degrees)", 0, 180, 0, 180, 30, 1, S | T),
-    /*  56 */ Button(149, "Control Null", "Create"),
+    /*  56 */ Button(149, "Control Null", "Create", S),
     /*  57 */ GroupEnd(150),
 };
 // clang-format on
