@@ -8,6 +8,8 @@
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "editor/EditorShellElements.h"
+#include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 
@@ -15,11 +17,26 @@ namespace {
 
 constexpr GR_RGBA kBackground{0.1f, 0.1f, 0.1f, 1.0f};
 constexpr GR_RGBA kFrame{0.3f, 0.3f, 0.3f, 1.0f};
+constexpr GR_RGBA kBandFill{0.3f, 0.3f, 0.3f, 0.5f};
+constexpr GR_RGBA kBandFrame{1.0f, 1.0f, 1.0f, 1.0f};
+
+// A later box whose edge comes within this many pixels of the running bound takes its place.
+constexpr int kBottomRightSlack = 20;
+
+GR_Rect OrderedRect(const GR_Rect& r) {
+    return GR_Rect{std::min(r.top, r.bottom), std::min(r.left, r.right), std::max(r.top, r.bottom),
+                   std::max(r.left, r.right)};
+}
+
+// Overlapping or touching, edges and corners included.
+bool RectsTouch(const GR_Rect& a, const GR_Rect& b) {
+    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
+}
 
 } // namespace
 
 bool KM_IsUIGroupBox(const BasicNodeUI* box) {
-    return box != nullptr && box->node != nullptr && box->node->typeCode == -1;
+    return box != nullptr && IsUIGroupNode(box->node);
 }
 
 KM_MainUiContainer::KM_MainUiContainer(GR_UIGlobalData* globalDataP) : DataContainer(globalDataP) {
@@ -30,6 +47,10 @@ KM_MainUiContainer::KM_MainUiContainer(GR_UIGlobalData* globalDataP) : DataConta
     linkContainerIndex = AddChild(linkContainer);
     nodeContainer = new DataContainer(globalDataP);
     nodeContainerIndex = AddChild(nodeContainer);
+    auto* map = new OverView(globalDataP);
+    AddChild(map);
+    map->MoveTo(100, 100);
+    overview = map;
     rect = GR_Rect{0, 0, 1000, 1000};
 }
 
@@ -309,6 +330,15 @@ void KM_MainUiContainer::CheckGroupsVisibility() {
     }
 }
 
+void KM_MainUiContainer::HandleWideChange() {
+    CheckGroupsVisibility();
+    KM_GlobalData* data = GetKMGlobalData();
+    if (data != nullptr && data->treeHouse != nullptr)
+        data->treeHouse->CheckNodesActiveState();
+    for (BasicNodeUI* box : NodeBoxes())
+        box->redrawNeeded = 1;
+}
+
 // ---- Drawing ----
 
 void KM_MainUiContainer::Draw() {
@@ -317,9 +347,27 @@ void KM_MainUiContainer::Draw() {
         const GR_Rect& bounds = ctx->currentBounds;
         if (bounds.right > bounds.left && bounds.bottom > bounds.top)
             rect = bounds;
+    }
+    if (overview != nullptr)
+        overview->MoveTo(rect.right - (overview->rect.right - overview->rect.left),
+                         rect.bottom - 20 - (overview->rect.bottom - overview->rect.top));
+    const GR_Rect band = BandRect();
+    if (ctx != nullptr) {
         GR_FillRect(ctx, &rect, &kBackground);
         GR_FrameRect(ctx, &rect, 1, &kFrame);
+        if (bandActive)
+            GR_FillRect(ctx, &band, &kBandFill);
     }
+    DrawGraph();
+    if (overview != nullptr && overview->visible)
+        overview->Draw();
+    if (statusBar != nullptr && statusBar->visible)
+        statusBar->Draw();
+    if (ctx != nullptr && bandActive)
+        GR_FrameRect(ctx, &band, 2, &kBandFrame);
+}
+
+void KM_MainUiContainer::DrawGraph() {
     drawingList.clear();
     std::vector<BasicDataFacilities*> elements;
     nodeContainer->ListChildren(elements);
@@ -328,11 +376,189 @@ void KM_MainUiContainer::Draw() {
     SortDrawingOrder(drawingList);
     DrawList(drawingList);
     drawingList.clear();
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        auto* e = dynamic_cast<GRBaseUIElement*>(children[i]);
-        if (e != nullptr && e != nodeContainer && e != linkContainer && e->visible)
-            e->Draw();
+}
+
+GR_Rect KM_MainUiContainer::BandRect() const {
+    const GR_PointShort now = drawContext != nullptr ? drawContext->currentPosition : bandStart;
+    return GR_Rect{bandStart.y, bandStart.x, now.y, now.x};
+}
+
+// ---- Rubber band ----
+
+void KM_MainUiContainer::MouseDown() {
+    bandActive = 1;
+    if (drawContext != nullptr)
+        bandStart = drawContext->currentPosition;
+    DeselectAllNodes();
+    MarkHandled();
+}
+
+void KM_MainUiContainer::MouseDrag() {
+    if (!bandActive)
+        return;
+    const GR_Rect band = OrderedRect(BandRect());
+    DeselectAllNodes();
+    for (BasicNodeUI* box : NodeBoxes())
+        if (box->visible && RectsTouch(box->rect, band) && box->IsSelectable())
+            box->selected = 1;
+    MarkHandled();
+}
+
+void KM_MainUiContainer::ClearCompositionSelection() {
+    KM_GlobalData* data = GetKMGlobalData();
+    if (data == nullptr || data->pica_basicP == nullptr || data->layer == nullptr)
+        return;
+    // A failing host call ends the clearing; the boxes are selected all the same.
+    try {
+        AEGP_SuiteHandler suites(data->pica_basicP);
+        AEGP_CompH comp = nullptr;
+        if (suites.LayerSuite5()->AEGP_GetLayerParentComp(data->layer, &comp) != A_Err(0) || comp == nullptr)
+            return;
+        AEGP_Collection2H collection = nullptr;
+        if (suites.CollectionSuite2()->AEGP_NewCollection(0, &collection) != A_Err(0) || collection == nullptr)
+            return;
+        // Once it is the selection, the collection is the host's.
+        if (suites.CompSuite14()->AEGP_SetSelection(comp, collection) != A_Err(0))
+            suites.CollectionSuite2()->AEGP_DisposeCollection(collection);
+    } catch (...) {
     }
+}
+
+void KM_MainUiContainer::MouseUp() {
+    if (bandActive) {
+        const std::vector<BasicNodeUI*> boxes = NodeBoxes();
+        for (BasicNodeUI* box : boxes)
+            if (box->selected) {
+                ClearCompositionSelection();
+                break;
+            }
+        for (BasicNodeUI* box : boxes)
+            if (box->selected)
+                box->SetSelected();
+        MarkHandled();
+    }
+    bandActive = 0;
+}
+
+// ---- Groups and outside operations ----
+
+void KM_MainUiContainer::MarkGraphChanged() {
+    if (KM_GlobalData* data = GetKMGlobalData())
+        data->graphChanged = 1;
+}
+
+void KM_MainUiContainer::HandleGroupAssign(std::uint64_t groupUID) {
+    const std::vector<BasicNodeUI*> boxes = NodeBoxes();
+    std::vector<BasicNodeUI*> collected;
+    bool someOutside = false;
+    for (BasicNodeUI* box : boxes) {
+        if (!box->selected || box->uid == groupUID)
+            continue;
+        collected.push_back(box);
+        if (box->parentGroupUID != groupUID)
+            someOutside = true;
+    }
+    if (someOutside) {
+        for (BasicNodeUI* box : collected) {
+            // A box met on the way up from the group is one of its ancestors: it stays where it is.
+            bool ancestor = false;
+            BasicNodeUI* step = FindNodeByIdentifier(groupUID);
+            // A loop of parent-group UIDs ends the walk once every box could have been passed.
+            for (std::size_t n = 0; step != nullptr && n <= boxes.size(); ++n) {
+                if (step == box) {
+                    ancestor = true;
+                    break;
+                }
+                if (step->parentGroupUID == 0)
+                    break;
+                step = FindNodeByIdentifier(step->parentGroupUID);
+            }
+            if (!ancestor)
+                box->parentGroupUID = groupUID;
+        }
+        MarkGraphChanged();
+    } else if (!collected.empty()) {
+        for (BasicNodeUI* box : collected)
+            box->parentGroupUID = 0;
+        MarkGraphChanged();
+    }
+    BasicNodeUI* group = FindNodeByIdentifier(groupUID);
+    if (group != nullptr && group->collapsed)
+        UnselectGroupNodes(groupUID);
+}
+
+void KM_MainUiContainer::UnselectGroupNodes(std::uint64_t groupUID) {
+    const std::vector<BasicNodeUI*> boxes = NodeBoxes();
+    // Groups already cleared are not entered again, so a loop of groups ends.
+    std::vector<std::uint64_t> pending{groupUID};
+    std::vector<std::uint64_t> done;
+    while (!pending.empty()) {
+        const std::uint64_t group = pending.back();
+        pending.pop_back();
+        if (std::find(done.begin(), done.end(), group) != done.end())
+            continue;
+        done.push_back(group);
+        for (BasicNodeUI* box : boxes) {
+            if (box->parentGroupUID != group)
+                continue;
+            box->selected = 0;
+            if (KM_IsUIGroupBox(box))
+                pending.push_back(box->uid);
+        }
+    }
+}
+
+void KM_MainUiContainer::HandleGroupCollapse(std::uint64_t groupUID, bool open) {
+    BasicNodeUI* group = FindNodeByIdentifier(groupUID);
+    if (group == nullptr)
+        return;
+    group->collapsed = open ? 0 : 1;
+    if (open) {
+        group->selected = 0;
+        group->visible = false;
+    } else {
+        UnselectGroupNodes(groupUID);
+    }
+    MarkGraphChanged();
+}
+
+void KM_MainUiContainer::HandleExposeNode(std::uint64_t uid) {
+    BasicNodeUI* box = FindNodeByIdentifier(uid);
+    if (box == nullptr)
+        return;
+    const std::size_t count = nodeContainer->children.size();
+    std::uint64_t group = box->parentGroupUID;
+    for (std::size_t n = 0; group != 0 && n <= count; ++n) {
+        BasicNodeUI* groupBox = FindNodeByIdentifier(group);
+        if (groupBox == nullptr)
+            break;
+        groupBox->collapsed = 0;
+        group = groupBox->parentGroupUID;
+    }
+    CheckGroupsVisibility();
+    const int dx = (rect.left + (rect.right - rect.left) / 2) - (box->rect.left + (box->rect.right - box->rect.left) / 2);
+    const int dy = (rect.top + (rect.bottom - rect.top) / 2) - (box->rect.top + (box->rect.bottom - box->rect.top) / 2);
+    nodeContainer->MoveBy(dx, dy);
+    DeselectAllNodes();
+    box->selected = 1;
+    MarkGraphChanged();
+}
+
+void KM_MainUiContainer::NodePostClickIdleOp(std::uint64_t uid) {
+    if (BasicNodeUI* box = FindNodeByIdentifier(uid))
+        box->MouseUpIdlePostOp();
+}
+
+GR_PointFloat KM_MainUiContainer::findBottomRight() {
+    int x = 0;
+    int y = 0;
+    for (BasicNodeUI* box : NodeBoxes()) {
+        if (box->rect.right + kBottomRightSlack >= x)
+            x = box->rect.right;
+        if (box->rect.bottom + kBottomRightSlack >= y)
+            y = box->rect.bottom;
+    }
+    return GR_PointFloat{static_cast<float>(x), static_cast<float>(y)};
 }
 
 // ---- Saved form ----

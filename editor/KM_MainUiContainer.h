@@ -34,6 +34,8 @@ public:
     // joined; -1 when an end or (not loading) an end's connector data is missing.
     int CreateLink(ConnectorUI* from, ConnectorUI* to, bool loading) override;
     void RemoveLink(LinkLine* line) override;
+    // Group visibility, the graph's active states, and every box refreshed at its next draw.
+    void HandleWideChange() override;
     DataContainer* NodeContainer() override { return nodeContainer; }
     DataContainer* LinkContainer() { return linkContainer; }
     // Replaces both containers by empty ones; the graph itself is not touched.
@@ -55,9 +57,31 @@ public:
     virtual void RelinkData();
     virtual void HandleCallStart() { structureChanged = 0; }
     virtual void HandleCallEnd();
+    // Opens every group that encloses the node's box, scrolls the graph so that the box is centred
+    // and selects it alone. Nothing for a UID that names no box.
+    virtual void HandleExposeNode(std::uint64_t uid);
+    // The box's MouseUpIdlePostOp, when the box exists.
+    virtual void NodePostClickIdleOp(std::uint64_t uid);
+
+    // ---- Groups ----
+    // Puts the selected boxes (the group's own box left out) into the group; when every one of them
+    // is in it already, takes them out. A box that is an ancestor of the group stays where it is.
+    void HandleGroupAssign(std::uint64_t groupUID);
+    // Clears the selected flag of the group's members, and of the members of groups among them.
+    void UnselectGroupNodes(std::uint64_t groupUID);
+    // Opens (the group's box gives way to its members) or collapses the group.
+    void HandleGroupCollapse(std::uint64_t groupUID, bool open);
+    // The furthest right and bottom box edges, each replaced by a later box's edge that comes within
+    // 20 pixels of it.
+    GR_PointFloat findBottomRight();
 
     // ---- GRBaseUIElement ----
     void Draw() override;
+    // The rubber band on empty canvas: the press starts it, drags select the boxes it touches, the
+    // release hands the selection to the host.
+    void MouseDown() override;
+    void MouseDrag() override;
+    void MouseUp() override;
     const char* myStatusMsg() override { return "Ready"; }
     std::size_t SerializeGetSize() override;
     char* Serialize(char* out) override;
@@ -79,6 +103,14 @@ public:
 
 protected:
     KM_GlobalData* GetKMGlobalData() const;
+    // Sets the global data's graph-changed flag.
+    void MarkGraphChanged();
+    // The node boxes and link lines in drawing order.
+    void DrawGraph();
+    // From the band's start to the pointer, not ordered.
+    GR_Rect BandRect() const;
+    // The composition of the effect's layer gets an empty selection; host failures are ignored.
+    void ClearCompositionSelection();
     // Puts a new empty container at the child position and destroys the old one with its children.
     DataContainer* ReplaceContainer(DataContainer* old, std::int32_t index);
     void ReplaceContainers();
@@ -98,7 +130,7 @@ private:
                                   int depth);
 };
 
-// A node box shows a UI group when its node's type code is -1.
+// A node box shows a UI group when its node has type code -1 and the signature 'grup'.
 bool KM_IsUIGroupBox(const BasicNodeUI* box);
 
 // The box's first connector of the type (KM_ConnectorInput or KM_ConnectorOutput), or null.

@@ -855,7 +855,8 @@ typedef struct PF_OpaqueSegPrep* PF_PathSegPrepPtr;
 typedef PF_Err (*PF_EntryPointFunc)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                                     PF_LayerDef* output, void* extra);
 
-/* The one symbol every plug-in exports. */
+/* The one symbol every plug-in exports. The main effect also exports the editor panel's entry
+   (QRV_EDITOR_PANEL_ENTRY_NAME, QRV_EditorPanel.h). */
 #define PF_ENTRY_POINT_NAME "EntryPointFunc"
 
 #ifdef __cplusplus

@@ -1,5 +1,6 @@
 // Entry calls and the typed commands: in_data and out_data, params[] at a time, the per-thread record
 // of running entries, and the interact callbacks.
+#include "host/src/editor_panel.h"
 #include "host/src/host.h"
 #include "host/src/host_lock.h"
 
@@ -112,12 +113,18 @@ void CommandDispatch::fillInData(PF_InData& in, Plugin& p, EffectInstance* e, do
 }
 
 PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_OutData& out,
-                                  PF_ParamDef** params, PF_LayerDef* output, void* extra, double time) {
-    if (!p.entry)
-        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+                                  PF_ParamDef** params, PF_LayerDef* output, void* extra, double time,
+                                  bool editor) {
+    if (editor ? !p.editor_entry : !p.entry)
+        return editor ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_INTERNAL_STRUCT_DAMAGED;
     PF_InData in;
     fillInData(in, p, e, time);
-    host_.record("Cmd", p.match_name + "," + std::to_string(cmd) + (e ? "," + std::to_string(e->uid) : ""));
+    if (editor)
+        host_.record("EditorPanel", p.match_name + "," +
+                                        std::to_string(static_cast<QRV_EditorPanelOp*>(extra)->op) +
+                                        (e ? "," + std::to_string(e->uid) : ""));
+    else
+        host_.record("Cmd", p.match_name + "," + std::to_string(cmd) + (e ? "," + std::to_string(e->uid) : ""));
     if (e)
         t_calling.push_back(e);
     const size_t held_mark = t_held_arbs.size();
@@ -125,7 +132,8 @@ PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_O
     PF_Err err;
     try {
         HostLock::Release plugin_code;
-        err = p.entry(cmd, &in, &out, params, output, extra);
+        err = editor ? p.editor_entry(&in, &out, params, static_cast<QRV_EditorPanelOp*>(extra))
+                     : p.entry(cmd, &in, &out, params, output, extra);
     } catch (const std::bad_alloc&) {
         err = PF_Err_OUT_OF_MEMORY;
         host_.recordError(p.match_name + ": out of memory (std::bad_alloc left the entry point at command " +
@@ -146,8 +154,13 @@ PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_O
             arbDispose(*a.plugin, a.index, a.handle);
     }
     if (err && err != PF_Interrupt_CANCEL)
-        host_.recordError(p.match_name + ": command " + std::to_string(cmd) + " returned " +
-                          std::to_string(err));
+        host_.recordError(p.match_name + (editor ? ": editor operation " + std::to_string(
+                                                       static_cast<QRV_EditorPanelOp*>(extra)->op)
+                                                 : ": command " + std::to_string(cmd)) +
+                          " returned " + std::to_string(err));
+    // Group requests the companion took during the outermost call are answered after it.
+    if (t_entry_depth == 0)
+        runGroupRequests(host_);
     return err;
 }
 
@@ -572,6 +585,24 @@ PF_Err CommandDispatch::cmdCompletelyGeneral(EffectInstance& e, void* extra) {
     return callEntry(*e.plugin, &e, PF_Cmd_COMPLETELY_GENERAL, out, nullptr, nullptr, extra);
 }
 
+
+PF_Err CommandDispatch::cmdEditorPanel(EffectInstance& e, QRV_EditorPanelOp& op) {
+    HostLock::Scope lock;
+    if (!e.plugin || !e.plugin->editor_entry)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    PF_OutData out;
+    initOut(out, *e.plugin, &e);
+    ArbTemps temps;
+    auto defs = paramsAt(e, compTime(e), &temps);
+    std::vector<PF_ParamDef*> ptrs;
+    for (auto& d : defs)
+        ptrs.push_back(&d);
+    PF_Err err = callEntry(*e.plugin, &e, PF_Cmd_EVENT, out, ptrs.data(), nullptr, &op, 0, true);
+    disposeTemps(*e.plugin, temps);
+    if (out.sequence_data != e.sequence_data)
+        e.sequence_data = out.sequence_data;
+    return err;
+}
 
 PF_Err CommandDispatch::cmdSmartPreRender(EffectInstance& e, PF_PreRenderExtra& extra, double time) {
     HostLock::Scope lock;

@@ -40,6 +40,9 @@ public:
     // SEND_UPDATE_PARAMS_UI answers.
     PF_Err cmdEvent(EffectInstance& e, PF_EventExtra& event);
     PF_Err cmdCompletelyGeneral(EffectInstance& e, void* extra);
+    // One editor panel operation through the plug-in's editor entry, with the records of a command
+    // (params[] at the comp's time). PF_Err_BAD_CALLBACK_PARAM when the plug-in has no such entry.
+    PF_Err cmdEditorPanel(EffectInstance& e, QRV_EditorPanelOp& op);
     PF_Err cmdArbitrary(Plugin& p, int index, PF_ArbParamsExtra& extra);
     PF_Err cmdSmartPreRender(EffectInstance& e, PF_PreRenderExtra& extra, double time);
     PF_Err cmdSmartRender(EffectInstance& e, PF_SmartRenderExtra& extra, double time);
@@ -71,8 +74,9 @@ public:
     static bool runningOnThisThread(const EffectInstance* e);
 
 private:
+    // The plug-in's entry, or its editor entry when `editor` is set (extra is then the operation).
     PF_Err callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_OutData& out, PF_ParamDef** params,
-                     PF_LayerDef* output, void* extra, double time = 0);
+                     PF_LayerDef* output, void* extra, double time = 0, bool editor = false);
     void fillInData(PF_InData& in, Plugin& p, EffectInstance* e, double time);
     // out_data as the plug-in left it last, with the instance's live sequence data.
     static void initOut(PF_OutData& out, Plugin& p, EffectInstance* e);

@@ -94,8 +94,36 @@ A_Err f25(const A_char* path, A_Boolean mat, QRV_EffectIdentification id) {
     return rec(25, std::string(path ? path : "") + "," + std::to_string(mat) + "," + ptr(id));
 }
 A_Err f26(A_u_longlong uid, QRV_EffectIdentification id) { return rec(26, std::to_string(uid) + "," + ptr(id)); }
-A_Err f27(A_u_longlong uid) { return rec(27, std::to_string(uid)); }
-A_Err f28(A_u_longlong uid, A_long open) { return rec(28, std::to_string(uid) + "," + std::to_string(open)); }
+// The main effect instance a group request is for: the calling instance when it has an editor,
+// else the first instance with one on the caller's layer.
+EffectInstance* editorInstanceOfCaller() {
+    EffectInstance* caller = CommandDispatch::callingInstance();
+    if (!caller)
+        return nullptr;
+    if (caller->plugin && caller->plugin->editor_entry)
+        return caller;
+    if (caller->layer)
+        for (auto& e : caller->layer->effects)
+            if (e->plugin && e->plugin->editor_entry)
+                return e.get();
+    return nullptr;
+}
+void requestGroupOperation(int fn, A_u_longlong group, bool open) {
+    if (EffectInstance* e = editorInstanceOfCaller())
+        H().companion().group_requests.push_back({fn, e->uid, group, open, std::this_thread::get_id()});
+}
+A_Err f27(A_u_longlong uid) {
+    if (A_Err e = rec(27, std::to_string(uid)))
+        return e;
+    requestGroupOperation(27, uid, false);
+    return 0;
+}
+A_Err f28(A_u_longlong uid, A_long open) {
+    if (A_Err e = rec(28, std::to_string(uid) + "," + std::to_string(open)))
+        return e;
+    requestGroupOperation(28, uid, open != 0);
+    return 0;
+}
 A_Err f29() { return rec(29); }
 A_Err f30(A_u_longlong uid, A_long layer) { return rec(30, std::to_string(uid) + "," + std::to_string(layer)); }
 A_Err f31(A_long one, QRV_EffectIdentification id) { return rec(31, std::to_string(one) + "," + ptr(id)); }

@@ -4,7 +4,10 @@
 
 #include "host/include/Quorvale_Suite.h"
 
+#include <cstdint>
 #include <shared_mutex>
+#include <thread>
+#include <vector>
 
 namespace host {
 
@@ -16,6 +19,17 @@ public:
 
     QRV_SharedLock* sharedLockHandle() { return &shared_lock_; }
     QRV_EditorImageTable editor_images{};
+
+    // A group box's add-or-remove (fn 27) or open-or-close (fn 28), to be answered on the main
+    // effect instance after the operation that asked for it, on the thread that asked.
+    struct GroupRequest {
+        int fn = 0;
+        uint64_t instance = 0; // the main effect instance's host UID
+        uint64_t group = 0;
+        bool open = false;
+        std::thread::id thread;
+    };
+    std::vector<GroupRequest> group_requests;
 
 private:
     std::shared_mutex shared_lock_mutex_;

@@ -77,6 +77,8 @@ int PluginRegistry::loadPlugins(const std::string& folder, std::string* error) {
             dlclose(p->dl);
             continue;
         }
+        p->editor_entry =
+            reinterpret_cast<QRV_EditorPanelEntryFunc>(dlsym(p->dl, QRV_EDITOR_PANEL_ENTRY_NAME));
         if (p->name.empty())
             p->name = p->match_name;
         p->key = AEGP_InstalledEffectKey(plugins_.size() + 1);
@@ -107,6 +109,7 @@ void PluginRegistry::unloadAll() {
             dlclose(p->dl);
             p->dl = nullptr;
             p->entry = nullptr;
+            p->editor_entry = nullptr;
         }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/include/AE_GeneralPlug.h"
+#include "host/include/QRV_EditorPanel.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ struct Plugin {
     std::string name, match_name, category, entry_name = PF_ENTRY_POINT_NAME;
     void* dl = nullptr;
     PF_EntryPointFunc entry = nullptr;
+    // The editor panel's entry, for a plug-in that exports one (the main effect); else null.
+    QRV_EditorPanelEntryFunc editor_entry = nullptr;
     AEGP_InstalledEffectKey key = AEGP_InstalledEffectKey_NONE;
     bool global_done = false;
     bool params_done = false;

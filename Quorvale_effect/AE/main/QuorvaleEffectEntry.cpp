@@ -38,8 +38,26 @@ PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
     return PF_Err_NONE;
 }
 
-// The main effect's block has no members of its own to release.
-void ReleaseNothing(MainEffectGlobals&) {}
+// The main effect's block owns its editor images.
+void ReleaseMainMembers(MainEffectGlobals& globals) {
+    ReleaseImageArray(globals.images);
+}
+
+// The editor images from the folder the companion names (function 7). Without the companion the
+// table stays empty: the effect works without pictures.
+void LoadEditorImages(MainEffectGlobals& globals, PF_InData* in_data) {
+    char folder[QRV_FOLDER_TEXT_SIZE] = {};
+    try {
+        QuorvaleSuiteHandler companion(in_data->pica_basicP);
+        if (companion->QRV_GetResourceFolder(folder) != A_Err(0))
+            return;
+    } catch (...) {
+        return;
+    }
+    folder[sizeof folder - 1] = '\0';
+    GR_UIGlobalData imageLoading;
+    LoadImageArray(&imageLoading, globals.images, folder);
+}
 
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     particles::create_global_gypsum_context();
@@ -55,8 +73,11 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
 
     return SetupEffectGlobalBlock<MainEffectGlobals, QorvaleEffectSeqDataHandler>(
         in_data, out_data, kQuorvaleProductName,
-        [in_data](MainEffectGlobals& globals) { globals.guidMixing = HostMixesGuids(in_data) ? 1 : 0; },
-        ReleaseNothing);
+        [in_data](MainEffectGlobals& globals) {
+            globals.guidMixing = HostMixesGuids(in_data) ? 1 : 0;
+            LoadEditorImages(globals, in_data);
+        },
+        ReleaseMainMembers);
 }
 
 PF_Err GlobalSetdown(PF_InData* in_data, PF_OutData* out_data) {
@@ -64,7 +85,7 @@ PF_Err GlobalSetdown(PF_InData* in_data, PF_OutData* out_data) {
     SetQuorvaleResponder(nullptr);
     return GR_SetdownGlobalBlock<MainEffectGlobals>(
         in_data, out_data, [in_data](PF_HandleSuite1* handles, PF_Handle handle, MainEffectGlobals* globals) {
-            DestroyEffectGlobals(in_data, handles, handle, globals, true, ReleaseNothing);
+            DestroyEffectGlobals(in_data, handles, handle, globals, true, ReleaseMainMembers);
         });
 }
 
