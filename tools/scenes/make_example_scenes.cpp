@@ -136,11 +136,11 @@ namespace main_effect {
 constexpr int kShadows = 48, kShading = 52, kDepthOfField = 53;
 }
 namespace emitter {
-constexpr int kType = 7, kEmitting = 8, kLightFilter = 9, kRate = 10, kOrigin = 11, kOriginZ = 12,
-              kSpeed = 14, kSpeedRandom = 15, kSizeX = 18, kSizeY = 19, kSizeZ = 20, kDirection = 24,
-              kOrientZ = 27, kSpan = 28, kGridX = 43, kGridY = 44, kGridZ = 45, kModelFile = 70,
-              kModelEmitType = 71, kModelOrigin = 72, kModelAngleX = 74, kModelAngleY = 75, kModelAngleZ = 76,
-              kModelSize = 77, kEdgeSamples = 79, kModelCentre = 81, kNormalizeScale = 85;
+constexpr int kType = 7, kEmitting = 8, kLightFilter = 9, kRate = 10, kOrigin = 11, kSpeed = 14,
+              kSpeedRandom = 15, kSizeX = 18, kSizeY = 19, kSizeZ = 20, kDirection = 24, kOrientZ = 27,
+              kSpan = 28, kGridX = 43, kGridY = 44, kGridZ = 45, kModelFile = 70, kModelEmitType = 71,
+              kModelAngleX = 74, kModelAngleZ = 76, kModelSize = 77, kEdgeSamples = 79, kModelCentre = 81,
+              kNormalizeScale = 85;
 constexpr double kPoint = 1, kBox = 2, kSphere = 3, kGrid = 6, kObject = 9, kSpline = 10;
 constexpr double kOnce = 2, kDirectional = 2, kOutwards = 4, kFaceOutline = 1;
 } // namespace emitter
@@ -149,14 +149,13 @@ constexpr int kGravity = 7, kGravityRandom = 8, kWindX = 10, kWindY = 11, kAirDe
 }
 namespace particle {
 constexpr int kShape = 7, kLife = 8, kLifeRandom = 9, kSize = 11, kSizeRandom = 13, kColorMode = 18,
-              kColor = 19, kGradient = 20, kFeather = 22, kTransfer = 23, kOpacityOverLife = 28, kAngleX = 33,
-              kAngleY = 34, kAngleRandom = 36, kTexture = 47, kShadows = 60, kShadowSize = 62,
-              kShadowBlur = 63, kShadowDistance = 64, kShadowOpacity = 65, kShadowFrontOpacity = 66,
-              kPreserveTransparency = 68;
+              kColor = 19, kGradient = 20, kFeather = 22, kTransfer = 23, kOpacityOverLife = 28, kAngleY = 34,
+              kTexture = 47, kShadows = 60, kShadowSize = 62, kShadowBlur = 63, kShadowDistance = 64,
+              kShadowOpacity = 65, kPreserveTransparency = 68;
 constexpr double kTextured = 4, kColorOverLife = 2, kAdd = 2;
 } // namespace particle
 namespace shading {
-constexpr int kAmbient = 9, kDiffuse = 10, kSpecular = 11, kShininess = 12;
+constexpr int kSpecular = 11, kShininess = 12;
 }
 
 const std::vector<Scene>& scenes() {
@@ -257,7 +256,7 @@ const std::vector<Scene>& scenes() {
              {Node::particle, kOpacityOverLife, "Opacity", kSceneLineGraph, {{0, 1}, {0.6f, 0.9f}, {1, 0}}},
          }},
         // Lit tiles: a grid of textured quads, born at once and held still, under a spot light from
-        // the upper left that casts their shadows onto the dark behind them.
+        // the upper left, their shadows on the grey behind them; a shading node sets their shine.
         {"quads",
          {1, 0.32, 0.34, 0.38},
          3.0,
@@ -288,7 +287,6 @@ const std::vector<Scene>& scenes() {
              {Node::particle, kShadowOpacity, "Opacity", {70}},
              // Shadows fall on the composition behind the tiles, not only on other particles.
              {Node::particle, kPreserveTransparency, "Preserve Transparency", {0}},
-             {Node::shading, shading::kAmbient, "Ambient (Percent)", {12}},
              {Node::shading, shading::kSpecular, "Specular (Percent)", {40}},
              {Node::shading, shading::kShininess, "Specular Shininess", {40}},
          },
