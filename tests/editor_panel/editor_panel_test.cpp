@@ -377,7 +377,7 @@ TEST_F(EditorPanelTest, PointerPressesReachTheElementUnderThePointer) {
     EXPECT_EQ(SelectedMask(d), 0b10u);
     EXPECT_EQ(d.boxes[1].left, b.left + 20);
     EXPECT_EQ(d.boxes[1].top, b.top + 30);
-    EXPECT_EQ(panel->statusAt(5, 300), "Ready") << "the empty canvas";
+    EXPECT_EQ(panel->statusAt(250, 250), "Ready") << "the empty canvas";
     ASSERT_EQ(panel->draw(), PF_Err_NONE);
     EXPECT_TRUE(panel->writePng(OutputPath("editor.png")));
 }
