@@ -10,6 +10,8 @@
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
+#include "nodes/ops/NodeKindOps.h"
+#include "nodes/tables/NodeKindTable.h"
 
 namespace {
 
@@ -324,26 +326,42 @@ void UIGroupNodeCallFromContextMenuOpenClose(void* groupUI) {
     CallGroupOpen(static_cast<UIGroupNodeUI*>(groupUI));
 }
 
+namespace {
+
+// A box the registry makes (a box read back from a record) gets its kind's images and texts at once:
+// the record does not hold them.
+template <class Box> GRFX_SerializingClass* MakeKindBox(GR_UIGlobalData* globalData) {
+    auto* box = new Box(globalData);
+    for (const NodeKindEntry& kind : kNodeKinds)
+        if (std::strcmp(kind.boxClass, box->GetClassName()) == 0) {
+            NodeKindSetupBox(*box, kind.className);
+            break;
+        }
+    return box;
+}
+
+} // namespace
+
 void RegisterNodeKindUIClasses() {
-    GRFX_RegisterClass("ForcesNodeUI", &GRFX_MakeClass<ForcesNodeUI>);
-    GRFX_RegisterClass("FieldsNodeUI", &GRFX_MakeClass<FieldsNodeUI>);
-    GRFX_RegisterClass("ReplicatorEmitterNodeUI", &GRFX_MakeClass<ReplicatorEmitterNodeUI>);
-    GRFX_RegisterClass("TransformNodeUI", &GRFX_MakeClass<TransformNodeUI>);
-    GRFX_RegisterClass("ForcesNodeTurbulenceUI", &GRFX_MakeClass<ForcesNodeTurbulenceUI>);
-    GRFX_RegisterClass("LightsNodeUI", &GRFX_MakeClass<LightsNodeUI>);
-    GRFX_RegisterClass("MotionNodeUI", &GRFX_MakeClass<MotionNodeUI>);
-    GRFX_RegisterClass("ModelDeformNodeUI", &GRFX_MakeClass<ModelDeformNodeUI>);
-    GRFX_RegisterClass("PhysicsForcesNodeUI", &GRFX_MakeClass<PhysicsForcesNodeUI>);
-    GRFX_RegisterClass("PhysicsParamsNodeUI", &GRFX_MakeClass<PhysicsParamsNodeUI>);
-    GRFX_RegisterClass("ReplicatorNodeUI", &GRFX_MakeClass<ReplicatorNodeUI>);
-    GRFX_RegisterClass("LayerSetNodeUI", &GRFX_MakeClass<LayerSetNodeUI>);
-    GRFX_RegisterClass("ShapeNodeUI", &GRFX_MakeClass<ShapeNodeUI>);
-    GRFX_RegisterClass("AuxilaryNodeUI", &GRFX_MakeClass<AuxilaryNodeUI>);
-    GRFX_RegisterClass("EmitterNodeUI", &GRFX_MakeClass<EmitterNodeUI>);
-    GRFX_RegisterClass("ParticleNodeUI", &GRFX_MakeClass<ParticleNodeUI>);
-    GRFX_RegisterClass("SplitterNodeUI", &GRFX_MakeClass<SplitterNodeUI>);
-    GRFX_RegisterClass("OverrideNodeUI", &GRFX_MakeClass<OverrideNodeUI>);
-    GRFX_RegisterClass("MaterialNodeUI", &GRFX_MakeClass<MaterialNodeUI>);
-    GRFX_RegisterClass("ModelNodeUI", &GRFX_MakeClass<ModelNodeUI>);
+    GRFX_RegisterClass("ForcesNodeUI", &MakeKindBox<ForcesNodeUI>);
+    GRFX_RegisterClass("FieldsNodeUI", &MakeKindBox<FieldsNodeUI>);
+    GRFX_RegisterClass("ReplicatorEmitterNodeUI", &MakeKindBox<ReplicatorEmitterNodeUI>);
+    GRFX_RegisterClass("TransformNodeUI", &MakeKindBox<TransformNodeUI>);
+    GRFX_RegisterClass("ForcesNodeTurbulenceUI", &MakeKindBox<ForcesNodeTurbulenceUI>);
+    GRFX_RegisterClass("LightsNodeUI", &MakeKindBox<LightsNodeUI>);
+    GRFX_RegisterClass("MotionNodeUI", &MakeKindBox<MotionNodeUI>);
+    GRFX_RegisterClass("ModelDeformNodeUI", &MakeKindBox<ModelDeformNodeUI>);
+    GRFX_RegisterClass("PhysicsForcesNodeUI", &MakeKindBox<PhysicsForcesNodeUI>);
+    GRFX_RegisterClass("PhysicsParamsNodeUI", &MakeKindBox<PhysicsParamsNodeUI>);
+    GRFX_RegisterClass("ReplicatorNodeUI", &MakeKindBox<ReplicatorNodeUI>);
+    GRFX_RegisterClass("LayerSetNodeUI", &MakeKindBox<LayerSetNodeUI>);
+    GRFX_RegisterClass("ShapeNodeUI", &MakeKindBox<ShapeNodeUI>);
+    GRFX_RegisterClass("AuxilaryNodeUI", &MakeKindBox<AuxilaryNodeUI>);
+    GRFX_RegisterClass("EmitterNodeUI", &MakeKindBox<EmitterNodeUI>);
+    GRFX_RegisterClass("ParticleNodeUI", &MakeKindBox<ParticleNodeUI>);
+    GRFX_RegisterClass("SplitterNodeUI", &MakeKindBox<SplitterNodeUI>);
+    GRFX_RegisterClass("OverrideNodeUI", &MakeKindBox<OverrideNodeUI>);
+    GRFX_RegisterClass("MaterialNodeUI", &MakeKindBox<MaterialNodeUI>);
+    GRFX_RegisterClass("ModelNodeUI", &MakeKindBox<ModelNodeUI>);
     GRFX_RegisterClass("UIGroupNodeUI", &GRFX_MakeClass<UIGroupNodeUI>, &CopyUIGroupNodeUI);
 }

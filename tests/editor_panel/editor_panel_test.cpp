@@ -153,7 +153,7 @@ TEST_F(EditorPanelTest, RubberBandSelectsTheBoxesItTouches) {
         {"left edge only, dragged up and left", a.left - 20, a.bottom + 10, a.left, a.top, 0b001},
         {"both top boxes", a.left - 10, a.top - 10, b.right + 10, b.bottom + 10, 0b011},
         {"an unselectable box covered", u.left - 10, u.top - 10, u.right + 10, u.bottom + 10, 0b000},
-        {"empty canvas", 20, 280, 60, 300, 0b000},
+        {"empty canvas", 220, 250, 280, 290, 0b000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -377,7 +377,7 @@ TEST_F(EditorPanelTest, PointerPressesReachTheElementUnderThePointer) {
     EXPECT_EQ(SelectedMask(d), 0b10u);
     EXPECT_EQ(d.boxes[1].left, b.left + 20);
     EXPECT_EQ(d.boxes[1].top, b.top + 30);
-    EXPECT_EQ(panel->statusAt(5, 300), "Ready") << "the empty canvas";
+    EXPECT_EQ(panel->statusAt(250, 250), "Ready") << "the empty canvas";
     ASSERT_EQ(panel->draw(), PF_Err_NONE);
     EXPECT_TRUE(panel->writePng(OutputPath("editor.png")));
 }

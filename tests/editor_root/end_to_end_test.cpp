@@ -124,7 +124,7 @@ protected:
         return names;
     }
 
-    // The node UID a controls effect keeps in its hidden "uid" parameter.
+    // The node UID a controls effect keeps in its hidden "uid" parameter (the entry's number).
     std::uint64_t NodeUid(host::EffectInstance& e) {
         bool owned = false;
         host::Value v = h->streamValueAt(e, 1, 0, &owned);
@@ -132,11 +132,9 @@ protected:
         if (owned)
             h->arbDispose(*e.plugin, 1, v.arb);
         GRFX_ArbBlockView view;
-        if (GRFX_ReadArbBlock(bytes.data(), bytes.size(), &view) != GRFX_ArbCheck::ok || view.length < 8)
+        if (GRFX_ReadArbBlock(bytes.data(), bytes.size(), &view) != GRFX_ArbCheck::ok)
             return 0;
-        std::uint64_t uid = 0;
-        std::memcpy(&uid, view.payload, sizeof uid);
-        return uid;
+        return view.header.uid;
     }
 
     // A node dragged out of the menu bar: pressed on its button, carried so that its box's top-left
@@ -168,6 +166,13 @@ protected:
         ASSERT_EQ(panel->draw(), PF_Err_NONE);
         std::string error;
         EXPECT_TRUE(panel->writePng(OutputDir() + "/" + name, &error)) << error;
+    }
+
+    // Whether the last drawing shows a box with its top-left corner at (x, y): its body is not the
+    // editor's background.
+    bool BoxShown(int x, int y) {
+        const host::DrawbotCanvas& canvas = panel->canvas();
+        return canvas.pixel(x + 80, y + 20) != canvas.pixel(400, 400);
     }
 
     std::unique_ptr<host::Host> h;
@@ -221,11 +226,24 @@ TEST_F(EditorEndToEnd, BuiltInThePanelSavedReopenedAndRenderedByTheCommandLineHo
     SetParam(*group, kMembershipParam, 1);
     SetParam(*group, kCollapseParam, 0);
     WritePng("editor_open_group.png");
-    // The frame's header lies above the emitter: a press there is the group's, not the canvas's.
-    EXPECT_NE(panel->statusAt(kEmitterX + 50, kEmitterY - 15), "Ready");
+    // The open group's frame runs 7 pixels left of its members.
+    {
+        const host::DrawbotCanvas& canvas = panel->canvas();
+        const auto background = canvas.pixel(150, 150);
+        bool framed = false;
+        for (int x = kEmitterX - 8; x <= kEmitterX - 6; ++x)
+            framed = framed || canvas.pixel(x, 150) != background;
+        EXPECT_TRUE(framed) << "no group frame left of the members";
+        for (auto [x, y] : {std::pair{kEmitterX, kEmitterY}, {kForcesX, kForcesY}, {kParticleX, kParticleY}})
+            EXPECT_TRUE(BoxShown(x, y)) << x << ", " << y;
+        EXPECT_FALSE(BoxShown(kGroupX, kGroupY)) << "an open group shows as its frame";
+    }
     SetParam(*group, kCollapseParam, 1);
     WritePng("editor_collapsed_group.png");
     // Collapsed: the members are hidden, the group's box shows.
+    for (auto [x, y] : {std::pair{kEmitterX, kEmitterY}, {kForcesX, kForcesY}, {kParticleX, kParticleY}})
+        EXPECT_FALSE(BoxShown(x, y)) << x << ", " << y;
+    EXPECT_TRUE(BoxShown(kGroupX, kGroupY));
     EXPECT_EQ(panel->statusAt(kEmitterX + 30, kEmitterY + 14), "Ready");
     EXPECT_NE(panel->statusAt(kGroupX + 30, kGroupY + 14), "Ready");
 
@@ -247,12 +265,15 @@ TEST_F(EditorEndToEnd, BuiltInThePanelSavedReopenedAndRenderedByTheCommandLineHo
     OpenPanel();
     EXPECT_EQ(EffectMatchNames(), expected);
     WritePng("editor_reopened.png");
-    EXPECT_EQ(panel->statusAt(kEmitterX + 30, kEmitterY + 14), "Ready") << "the group opened on load";
-    EXPECT_NE(panel->statusAt(kGroupX + 30, kGroupY + 14), "Ready");
-    // Opened again from its controls effect, the members come back where they were put.
+    for (auto [x, y] : {std::pair{kEmitterX, kEmitterY}, {kForcesX, kForcesY}, {kParticleX, kParticleY}})
+        EXPECT_FALSE(BoxShown(x, y)) << "the group opened on load";
+    EXPECT_TRUE(BoxShown(kGroupX, kGroupY));
+    // Opened again from its controls effect, the members come back where they were put, with their
+    // kinds' looks.
     SetParam(*Effect(kGroupControls), kCollapseParam, 0);
-    EXPECT_EQ(panel->statusAt(kEmitterX + 30, kEmitterY + 14).rfind("Emitter", 0), 0u);
-    EXPECT_EQ(panel->statusAt(kParticleX + 30, kParticleY + 14).rfind("Particle", 0), 0u);
+    WritePng("editor_reopened_open_group.png");
+    for (auto [x, y] : {std::pair{kEmitterX, kEmitterY}, {kForcesX, kForcesY}, {kParticleX, kParticleY}})
+        EXPECT_TRUE(BoxShown(x, y)) << x << ", " << y;
 
     // ---- Rendered by the command-line host from the file ----
     const std::string frames = dir + "/frames";

@@ -98,10 +98,13 @@ TEST_F(EditorRoot, DrawingPlacesTheBarsInTheArea) {
     EXPECT_EQ(editor->statusBar->rect.bottom, 360);
     EXPECT_EQ(editor->statusBar->rect.right, 500);
     Save("root_empty.png");
-    // Background (0.1) inside, frame (0.3) on the edge, top bar fill below its label's end.
-    EXPECT_NEAR(Px(300, 200)[0], 26, 1);
-    EXPECT_NEAR(Px(300, 359)[1], 26, 1); // the status bar's fill, drawn over the frame
-    EXPECT_NEAR(Px(499, 200)[0], 77, 1);
+    // Background and bars (0.1), the help button's body (0.08) with its left edge line (0.2).
+    struct Sample {
+        int x, y, value;
+    };
+    const Sample samples[] = {{300, 200, 26}, {300, 355, 26}, {300, 20, 26}, {480, 20, 20}, {447, 12, 51}};
+    for (const Sample& p : samples)
+        EXPECT_NEAR(Px(p.x, p.y)[0], p.value, 1) << p.x << ", " << p.y;
 }
 
 // Bundle i takes colour i mod 6 and offset i mod 5: the seventh takes the first colour again with
@@ -235,6 +238,39 @@ TEST_F(EditorRoot, HelpButtonWithoutAScriptRunsNothing) {
         editor->helpButton->MouseDown();
         EXPECT_EQ(h->scripts.size(), before);
     }
+}
+
+// Boxes read back from the editor's record show their kind's icon, background and title again.
+TEST_F(EditorRoot, BoxesReadBackKeepTheirKindsLooks) {
+    BasicNodeData* (*const makers[])(GR_UIGlobalData*) = {
+        [](GR_UIGlobalData* g) -> BasicNodeData* { return new EmitterNode(g); },
+        [](GR_UIGlobalData* g) -> BasicNodeData* { return new ForcesNode(g); },
+        [](GR_UIGlobalData* g) -> BasicNodeData* { return new ParticleNode(g); },
+        [](GR_UIGlobalData* g) -> BasicNodeData* { return new ModelNode(g); },
+        [](GR_UIGlobalData* g) -> BasicNodeData* { return new LayerSetNode(g); }};
+    for (auto make : makers)
+        editor->CreateNewNode(make(&data));
+    const std::vector<BasicNodeUI*> made = editor->NodeBoxes();
+    ASSERT_EQ(made.size(), std::size(makers));
+    std::vector<char> record(editor->SerializeGetSize());
+    ASSERT_EQ(editor->Serialize(record.data()), record.data() + record.size());
+
+    MainUiContainer loaded(&data);
+    ASSERT_NE(loaded.Deserialize(record.data(), record.data() + record.size()), nullptr);
+    loaded.DeserializePostOps();
+    loaded.RelinkData();
+    const std::vector<BasicNodeUI*> read = loaded.NodeBoxes();
+    ASSERT_EQ(read.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(made[i]->GetClassName());
+        EXPECT_STREQ(read[i]->GetClassName(), made[i]->GetClassName());
+        EXPECT_STREQ(read[i]->title, made[i]->title);
+        EXPECT_STREQ(read[i]->kindLabel, made[i]->kindLabel);
+        EXPECT_EQ(read[i]->iconImageIndex, made[i]->iconImageIndex);
+        EXPECT_EQ(read[i]->backgroundImageIndex, made[i]->backgroundImageIndex);
+        EXPECT_STREQ(read[i]->myStatusMsg(), made[i]->myStatusMsg());
+    }
+    data.mainUiContainer = editor.get();
 }
 
 TEST_F(EditorRoot, RightClicksChangeNothing) {

@@ -43,7 +43,8 @@ protected:
 TEST_F(GraphUiContainer, MadeWithItsTwoContainersFirstAndRegistered) {
     EXPECT_EQ(data.mainUiContainer, editor);
     EXPECT_EQ(KM_GetGraphEditor(&data), static_cast<KM_GraphEditor*>(editor));
-    ASSERT_GE(editor->ChildCount(), 2);
+    // The two containers come first; the overview, bars and buttons follow (tests/editor_root).
+    ASSERT_EQ(editor->ChildCount(), 8);
     EXPECT_EQ(editor->children[0], editor->LinkContainer());
     EXPECT_EQ(editor->children[1], editor->NodeContainer());
     EXPECT_TRUE(editor->hit);
