@@ -383,3 +383,29 @@ TEST_F(EditorPanelTest, PointerPressesReachTheElementUnderThePointer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorPanelTest, OverviewIsDrawnInTheCornerWhenABoxNearsAnEdge) {
+    Build({Node(100, 60)});
+    ASSERT_EQ(panel->draw(), PF_Err_NONE);
+    EXPECT_EQ(Describe().overviewHit, 0) << "every box well inside";
+
+    Build({Node(420, 300)}); // beyond the right and bottom edges
+    ASSERT_EQ(panel->draw(), PF_Err_NONE);
+    const EditorPanelDrive d = Describe();
+    EXPECT_EQ(d.overviewHit, 1);
+    EXPECT_EQ(d.overviewRight, kWidth);
+    EXPECT_EQ(d.overviewBottom, kHeight - 20);
+    EXPECT_EQ(d.overviewLeft, kWidth - 150);
+    EXPECT_TRUE(panel->writePng(OutputPath("overview.png")));
+    // The overview's frame on its left edge, half way down.
+    EXPECT_NEAR(panel->canvas().pixel(d.overviewLeft, (d.overviewTop + d.overviewBottom) / 2)[0], 51, 3);
+    // Dragging in it scrolls the graph against the pointer.
+    const int before = d.boxes[1].left;
+    ASSERT_EQ(panel->dragFromTo(d.overviewLeft + 70, d.overviewTop + 70, d.overviewLeft + 80, d.overviewTop + 70, 1),
+              PF_Err_NONE);
+    EXPECT_LT(Describe().boxes[1].left, before);
+}
+
+} // namespace

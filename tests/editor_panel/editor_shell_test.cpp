@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/EditorShellElements.h"
+#include "editor/PanelElements.h"
 #include "tests/graph_ui/graph_ui_fixture.h"
 
 namespace {

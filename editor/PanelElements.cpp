@@ -1,4 +1,4 @@
-#include "editor/EditorShellElements.h"
+#include "editor/PanelElements.h"
 
 #include <algorithm>
 #include <cstdio>
