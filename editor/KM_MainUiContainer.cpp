@@ -27,7 +27,7 @@ constexpr int kBottomRightSlack = 20;
 } // namespace
 
 bool KM_IsUIGroupBox(const BasicNodeUI* box) {
-    return box != nullptr && box->node != nullptr && box->node->typeCode == -1;
+    return box != nullptr && IsUIGroupNode(box->node);
 }
 
 KM_MainUiContainer::KM_MainUiContainer(GR_UIGlobalData* globalDataP) : DataContainer(globalDataP) {
@@ -319,6 +319,15 @@ void KM_MainUiContainer::CheckGroupsVisibility() {
         g.box->nestingDepth = depth;
         g.box->drawingSubPriority = depth;
     }
+}
+
+void KM_MainUiContainer::HandleWideChange() {
+    CheckGroupsVisibility();
+    KM_GlobalData* data = GetKMGlobalData();
+    if (data != nullptr && data->treeHouse != nullptr)
+        data->treeHouse->CheckNodesActiveState();
+    for (BasicNodeUI* box : NodeBoxes())
+        box->redrawNeeded = 1;
 }
 
 // ---- Drawing ----

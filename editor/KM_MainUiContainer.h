@@ -34,6 +34,8 @@ public:
     // joined; -1 when an end or (not loading) an end's connector data is missing.
     int CreateLink(ConnectorUI* from, ConnectorUI* to, bool loading) override;
     void RemoveLink(LinkLine* line) override;
+    // Group visibility, the graph's active states, and every box refreshed at its next draw.
+    void HandleWideChange() override;
     DataContainer* NodeContainer() override { return nodeContainer; }
     DataContainer* LinkContainer() { return linkContainer; }
     // Replaces both containers by empty ones; the graph itself is not touched.
@@ -128,7 +130,7 @@ private:
                                   int depth);
 };
 
-// A node box shows a UI group when its node's type code is -1.
+// A node box shows a UI group when its node has type code -1 and the signature 'grup'.
 bool KM_IsUIGroupBox(const BasicNodeUI* box);
 
 // The box's first connector of the type (KM_ConnectorInput or KM_ConnectorOutput), or null.

@@ -1,11 +1,134 @@
 #include "editor/MainUiContainer.h"
 
+#include <algorithm>
+
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "editor/MainUiRootElements.h"
+#include "editor/MenuBar.h"
+#include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/ui_drawing/GR_UIDrawing.h"
+
+namespace {
+
+constexpr GR_RGBA kBackground{0.1f, 0.1f, 0.1f, 1.0f};
+constexpr GR_RGBA kFrame{0.3f, 0.3f, 0.3f, 1.0f};
+constexpr GR_RGBA kBandFill{0.3f, 0.3f, 0.3f, 0.5f};
+constexpr GR_RGBA kBandFrame{1.0f, 1.0f, 1.0f, 1.0f};
+// The overview sits this far above the bottom edge (the status bar's place).
+constexpr int kOverviewLift = 20;
+
+constexpr GR_RGBA kBundleColours[6] = {{1.0f, 1.0f, 0.2f, 0.5f}, {1.0f, 0.2f, 1.0f, 0.5f},
+                                       {0.2f, 1.0f, 1.0f, 0.5f}, {1.0f, 0.2f, 0.2f, 0.5f},
+                                       {0.2f, 1.0f, 0.2f, 0.5f}, {0.2f, 0.2f, 1.0f, 0.5f}};
+constexpr int kBundleOffsets[5][2] = {{0, 0}, {10, 10}, {-10, -10}, {-10, 10}, {10, -10}};
+constexpr int kBundlePen = 3;
+
+template <class Element> Element* AddPlaced(KM_MainUiContainer* root, Element* element, int x, int y) {
+    root->AddChild(element);
+    element->MoveTo(x, y);
+    return element;
+}
+
+} // namespace
+
+GR_PointFloat RectCenter(const GR_Rect& rect) {
+    return GR_PointFloat{static_cast<float>((rect.left + rect.right) / 2),
+                         static_cast<float>((rect.top + rect.bottom) / 2)};
+}
 
 MainUiContainer::MainUiContainer(QuorvaleGlobalData* globalData) : KM_MainUiContainer(globalData) {
+    menuBar = AddPlaced(this, new MenuBar(globalData), 0, 26);
+    statusBar = AddPlaced(this, new StatusBar(globalData), 0, 400);
+    topBar = AddPlaced(this, new TopUIBar(globalData), 20, 0);
+    helpButton = AddPlaced(this, new HelpButton(globalData), 400, 0);
+    lockButton = AddPlaced(this, new LockButton(globalData), 0, 0);
     rect = GR_Rect{0, 0, 1000, 1000};
+}
+
+void MainUiContainer::Draw() {
+    UIeventData* ctx = drawContext;
+    if (ctx != nullptr) {
+        const GR_Rect& bounds = ctx->currentBounds;
+        if (bounds.right > bounds.left && bounds.bottom > bounds.top)
+            rect = bounds;
+    }
+    if (overview != nullptr)
+        overview->MoveTo(rect.right - (overview->rect.right - overview->rect.left),
+                         rect.bottom - kOverviewLift - (overview->rect.bottom - overview->rect.top));
+    const GR_Rect band{bandStart.y, bandStart.x, ctx != nullptr ? ctx->currentPosition.y : bandStart.y,
+                       ctx != nullptr ? ctx->currentPosition.x : bandStart.x};
+    if (ctx != nullptr) {
+        GR_FillRect(ctx, &rect, &kBackground);
+        GR_FrameRect(ctx, &rect, 1, &kFrame);
+        if (bandActive)
+            GR_FillRect(ctx, &band, &kBandFill);
+    }
+    drawingList.clear();
+    std::vector<BasicDataFacilities*> elements;
+    nodeContainer->ListChildren(elements);
+    linkContainer->ListChildren(elements);
+    AppendElements(elements, drawingList);
+    SortDrawingOrder(drawingList);
+    DrawList(drawingList);
+    drawingList.clear();
+    for (GRBaseUIElement* e : {static_cast<GRBaseUIElement*>(menuBar), overview, statusBar,
+                               static_cast<GRBaseUIElement*>(topBar)})
+        if (e != nullptr && e->visible)
+            e->Draw();
+    if (helpButton != nullptr) {
+        helpButton->MoveTo(rect.right - 1 - (helpButton->rect.right - helpButton->rect.left), 0);
+        if (helpButton->visible)
+            helpButton->Draw();
+    }
+    if (lockButton != nullptr && lockButton->visible)
+        lockButton->Draw();
+    if (ctx != nullptr && bandActive)
+        GR_FrameRect(ctx, &band, 2, &kBandFrame);
+}
+
+void MainUiContainer::MouseRightClick() {
+    auto* data = dynamic_cast<KM_GlobalData*>(globalData);
+    if (data != nullptr && data->pica_basicP != nullptr)
+        AEGP_SuiteHandler suites(data->pica_basicP);
+}
+
+void MainUiContainer::DrawBundlePath(const NodeBundle* bundle) {
+    UIeventData* ctx = drawContext;
+    if (bundle == nullptr || ctx == nullptr)
+        return;
+    std::size_t place = 0;
+    auto* data = dynamic_cast<QuorvaleGlobalData*>(globalData);
+    if (data != nullptr && data->generalBundleData != nullptr) {
+        const auto& list = data->generalBundleData->nodeBundles;
+        const auto it = std::find(list.begin(), list.end(), bundle);
+        if (it != list.end())
+            place = static_cast<std::size_t>(it - list.begin());
+    }
+    const GR_RGBA& colour = kBundleColours[place % 6];
+    const int* offset = kBundleOffsets[place % 5];
+    bool started = false;
+    auto visit = [&](const BasicNodeData* node) {
+        BasicNodeUI* box = FindNodeByNodeData(node);
+        if (box == nullptr)
+            return;
+        const GR_PointFloat centre = RectCenter(box->rect);
+        const int x = static_cast<int>(centre.x + offset[0]);
+        const int y = static_cast<int>(centre.y + offset[1]);
+        if (!started)
+            GR_MoveTo(ctx, x, y);
+        else
+            GR_LineTo(ctx, x, y, kBundlePen, &colour);
+        started = true;
+    };
+    visit(bundle->emitter);
+    for (const QuorvaleBasicNode* node : bundle->downwardManipulators)
+        visit(node);
+    visit(bundle->particle);
+    for (const QuorvaleBasicNode* node : bundle->upwardManipulators)
+        visit(node);
 }
 
 BasicNodeUI* MainUiContainer::FindNodeByNodeData(const BasicNodeData* node) {
@@ -15,15 +138,6 @@ BasicNodeUI* MainUiContainer::FindNodeByNodeData(const BasicNodeData* node) {
         if (box->node == node)
             return box;
     return nullptr;
-}
-
-void MainUiContainer::HandleWideChange() {
-    CheckGroupsVisibility();
-    KM_GlobalData* data = GetKMGlobalData();
-    if (data != nullptr && data->treeHouse != nullptr)
-        data->treeHouse->CheckNodesActiveState();
-    for (BasicNodeUI* box : NodeBoxes())
-        box->redrawNeeded = 1;
 }
 
 std::size_t MainUiContainer::SerializeGetSize() {

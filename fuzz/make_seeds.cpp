@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "host/src/host.h"
 #include "models/obj/obj_writer.h"
 #include "nodes/NodeKinds.h"
+#include "nodes/data_handlers/MaterialAssociationData.h"
 #include "tests/support/fake_host.h"
 
 namespace fs = std::filesystem;
@@ -211,6 +213,33 @@ void ArbSeeds() {
     Write(dir, "default", def);
     block("short", 1, 0x1234, "x");
     block("record", 3, 0x0102030405060708ull, std::string(64, 'p') + std::string(8, '\0'));
+}
+
+// ---- Material association: a selector byte (even: stored block, odd: JSON), then the input ----
+
+void AssocSeeds() {
+    const fs::path dir = Folder("assoc");
+    MaterialAssociationDataHandler h;
+    auto write = [&](const char* name, std::uint8_t selector, const Bytes& input) {
+        Bytes b{selector};
+        b.insert(b.end(), input.begin(), input.end());
+        Write(dir, name, b);
+    };
+    write("block-empty", 0, h.StoredBlock(1));
+    MeshAssociationData mesh;
+    mesh.meshName = "Body";
+    mesh.materialUID = 18446744073709551615ull;
+    mesh.materialNodeName = "Red";
+    h.sets[0].meshes = {mesh, mesh};
+    h.sets[2].defaultValues = 0;
+    h.sets[2].meshes = {mesh};
+    write("block-meshes", 0, h.StoredBlock(2));
+    std::unique_ptr<GRFX_JsonItem> element(h.GetDataToJson());
+    std::string text;
+    element->Stringify(&text);
+    write("json-meshes", 1, Bytes(text.begin(), text.end()));
+    const std::string general = R"({"uidConversion": {"1": "2", "18446744073709551615": "3"}})";
+    write("json-conversion", 1, Bytes(general.begin(), general.end()));
 }
 
 // ---- Records of real node kinds ----
@@ -559,6 +588,7 @@ int main(int argc, char** argv) {
         ObjSeeds();
         ParticleSeeds();
         ArbSeeds();
+        AssocSeeds();
         RecordSeeds();
         SeqMainSeeds();
         SeqControlsSeeds();

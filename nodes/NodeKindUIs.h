@@ -4,6 +4,10 @@
 // it the kind's images and texts; the boxes behave as their bases (Quorvale_panel/AE/boxes/BasicNodeUI.h,
 // NodeWithExternalControlsUI.h) until the kinds' own box behaviour is added.
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 
 // The common base of the eleven manipulator kinds' boxes.
@@ -41,13 +45,110 @@ QUORVALE_NODE_BOX(ModelNodeUI, NodeWithExternalControlsUI)
 
 #undef QUORVALE_NODE_BOX
 
+class UIGroupNodeUI;
+
+// The elements of an open UI group's frame: plain boxes that do not move when dragged.
+class UIGroupElements : public SimpleBox {
+public:
+    explicit UIGroupElements(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) { draggable = false; }
+};
+
+// The title band of an open group's frame. A press selects the group's members (nested groups'
+// members too); a drag then moves every selected box.
+class UIGroupUncollapsedHeader : public UIGroupElements {
+public:
+    static constexpr int kHeight = 20;
+
+    UIGroupUncollapsedHeader(GR_UIGlobalData* globalDataP, UIGroupNodeUI* groupUI);
+
+    void Draw() override;
+    void MouseDown() override;
+    void MouseDrag() override;
+    void MouseRightClick() override;
+    void MouseDoubleClick() override;
+
+    UIGroupNodeUI* group = nullptr; // not owned
+};
+
+// The frame of an open group: the members' rectangles (an open member group's frame in place of its
+// box) widened by 7 at the left, right and bottom and by 27 at the top, with the header as its child.
+// A press passes through the frame's body to what lies under it; the header still takes it.
+class UIGroupUncollapsedUI : public UIGroupElements {
+public:
+    static constexpr int kMargin = 7;
+    static constexpr int kHeaderRoom = 27;
+
+    UIGroupUncollapsedUI(GR_UIGlobalData* globalDataP, UIGroupNodeUI* groupUI);
+
+    GRBaseUIElement* DetectHit(int x, int y) override;
+    void Draw() override;
+    // Releases the pointer capture.
+    void MouseDown() override;
+    void MouseRightClick() override;
+    void MouseDoubleClick() override;
+
+    // Sets the frame's and the header's rectangles from the group's visible members and the
+    // member-selected flag.
+    void Layout();
+
+    UIGroupNodeUI* group = nullptr;             // not owned
+    UIGroupUncollapsedHeader* header = nullptr; // a child
+    std::uint8_t memberSelected = 0;
+
+private:
+    friend class UIGroupNodeUI;
+    void Layout(int depth);
+    // The frame and the header draw and hit through the group box's event record.
+    void TakeContext();
+};
+
 // A UI group's box: icon 60, title "Group", status label "Group "; a new group starts collapsed.
+// Collapsed, or without members, it is an ordinary box; open with members it is shown as its frame,
+// drawn under the boxes and never selected as a box. Its members are the boxes the editor lists in
+// its drawing list (the editor's group visibility fills it).
+//
+// Record: the box record, then one byte, the collapsed flag.
 class UIGroupNodeUI : public NodeWithExternalControlsUI {
 public:
     static constexpr std::int32_t kIcon = 60;
+    static constexpr int kOpenPriority = -2;
 
     explicit UIGroupNodeUI(GR_UIGlobalData* globalDataP);
+    ~UIGroupNodeUI() override;
+
+    std::size_t SerializeGetSize() override;
+    char* Serialize(char* out) override;
+    const char* Deserialize(const char* in, const char* end) override;
+    GRBaseUIElement* DetectHit(int x, int y) override;
+    int GetDrawingPriority() override;
+    void Draw() override;
+    // Releases the pointer capture.
+    void MouseRightClick() override;
+    // Asks the companion to open or close the group (function 28: UID, collapsed flag), then
+    // releases the pointer capture.
+    void MouseDoubleClick() override;
+    bool IsSelectable() override { return GetCollapseState(); }
+
+    // True when collapsed or without members.
+    bool GetCollapseState();
+    // Asks the companion to open or close the group (function 28: UID, collapsed flag).
+    void ChangeCollapseState();
+    // Selects every member; a member group's members too, depth first, in member order.
+    void SelectGroupMembers();
+    // The member boxes that are still boxes of the editor, in member order.
+    std::vector<BasicNodeUI*> Members() const;
+
+    UIGroupUncollapsedUI* openFrame = nullptr; // owned (the box's extra element)
+
+private:
+    void SelectGroupMembers(int depth);
 };
+
+// Context-menu shaped actions on a group box (the argument is the UIGroupNodeUI): membership
+// (companion function 27 with the group's UID) and open or close (function 28 with the UID and the
+// collapsed flag).
+void UIGroupNodeCallFromContextMenuAddRemove(void* groupUI);
+void UIGroupNodeCallFromContextMenuOpenClose(void* groupUI);
 
 // Fills the class registry's rows of the kinds' boxes.
 void RegisterNodeKindUIClasses();

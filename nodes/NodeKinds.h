@@ -359,8 +359,8 @@ public:
 // and 8 (membership).
 class UIGroupNode : public UINode {
 public:
-    static constexpr std::int32_t kTypeCode = -1;
-    static constexpr std::int32_t kGroupSignature = KM_FourCharCode('g', 'r', 'u', 'p');
+    static constexpr std::int32_t kTypeCode = kUIGroupTypeCode;
+    static constexpr std::int32_t kGroupSignature = kUIGroupSignature;
 
     explicit UIGroupNode(GR_UIGlobalData* globalData = nullptr);
     ~UIGroupNode() override;

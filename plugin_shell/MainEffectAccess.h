@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
+#include "Quorvale_panel/AE/link/MainEffectOnLayer.h"
 #include "plugin_shell/IdentityVariables.h"
 #include "framework/ui_drawing/GR_GfxGlobal.h"
 #include "host/include/AE_Effect.h"
@@ -43,10 +44,8 @@ template <class Globals> constexpr bool StartsWithGlobalsHead() {
 // The key table of the calling effect's global block, or null without one.
 const IdentityVariables* CallingEffectIdentity(PF_InData* in_data);
 
-// Index of the main effect among the layer's effects, or -1 (none, no effects, or a host error).
-A_long FindQuorvale_effectEffectOnLayer(AEGP_SuiteHandler& suites, const IdentityVariables& ids,
-                                        AEGP_LayerH layer);
-// The same for the calling effect's layer with the calling effect's key table.
+// FindQuorvale_effectEffectOnLayer (suites, key table, layer) comes with MainEffectOnLayer.h.
+// The index of the main effect for the calling effect's layer with the calling effect's key table.
 A_long FindQuorvale_effectEffectOnLayer(PF_InData* in_data);
 
 // Writes a new value in [0, 1) (four decimals) into the main effect's first hidden slider so that the

@@ -31,7 +31,8 @@ struct ControlsParamRow {
     float sliderDefault = 0;
     A_short precision = 0;
 
-    // Popup: declared choices (may exceed the names), 1-based default, names separated by '|'.
+    // Popup: declared choices (may exceed the names), 1-based default, names separated by '|'. A
+    // button's label is its one name.
     A_short choices = 0;
     A_short choiceDefault = 0;
     const char* choiceNames = nullptr;
@@ -89,6 +90,13 @@ constexpr ControlsParamRow Popup(A_long id, const char* name, A_short choices, A
 constexpr ControlsParamRow Checkbox(A_long id, const char* name, bool on, PF_ParamFlags flags) {
     ControlsParamRow r = Row(PF_Param_CHECKBOX, id, name, flags);
     r.checked = on;
+    return r;
+}
+
+// A push button with its label; its changes arrive as user changes of the parameter.
+constexpr ControlsParamRow Button(A_long id, const char* name, const char* label, PF_ParamFlags flags) {
+    ControlsParamRow r = Row(PF_Param_BUTTON, id, name, flags);
+    r.choiceNames = label;
     return r;
 }
 

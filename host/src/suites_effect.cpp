@@ -14,6 +14,8 @@ using namespace suite;
 // ---- Effect ----
 
 A_Err efNum(AEGP_LayerH lh, A_long* n) {
+    if (A_Err injectedErr = H().injected("AEGP_GetLayerNumEffects"))
+        return injectedErr;
     Layer* l = lay(lh);
     if (!l || !n)
         return kBad;

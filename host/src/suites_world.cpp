@@ -14,6 +14,8 @@ using namespace suite;
 
 // ---- PF Interface ----
 A_Err pfiLayer(PF_ProgPtr r, AEGP_LayerH* out) {
+    if (A_Err injectedErr = H().injected("AEGP_GetEffectLayer"))
+        return injectedErr;
     EffectInstance* e = Host::instanceOf(r);
     if (!e || !out)
         return kBad;

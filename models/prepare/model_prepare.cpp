@@ -132,6 +132,49 @@ obj_reader::model transform_obj(obj_reader::object& obj, const model_properties&
     return finish(obj, props, placed, false);
 }
 
+void transform_model_vertices(obj_reader::object& obj, const model_properties& props) {
+    const mat3 r = rotation(props.rotation);
+    const render::vec3 flip{props.flip_x ? -1.0f : 1.0f, props.flip_y ? -1.0f : 1.0f,
+                            props.flip_z ? -1.0f : 1.0f};
+
+    box placed;
+    for (render::vec3& p : obj.positions) {
+        const render::vec3 q{flip.x * p.x + props.offset.x, flip.y * p.y + props.offset.y,
+                             flip.z * p.z + props.offset.z};
+        p = (r * q) * props.scale;
+        placed.add(p);
+    }
+    if (props.snap_center && !obj.positions.empty()) {
+        const render::vec3 centre = (placed.low + placed.high) * 0.5f;
+        for (render::vec3& p : obj.positions) {
+            p = p - centre;
+        }
+    }
+
+    // Normals by scale R F, negated on request, then to unit length.
+    const float sign = props.invert_normals ? -props.scale : props.scale;
+    for (render::vec3& n : obj.normals) {
+        const render::vec3 f{flip.x * n.x, flip.y * n.y, flip.z * n.z};
+        const render::vec3 t = (r * f) * sign;
+        const float length = std::sqrt(render::dot(t, t));
+        n = length > 0.0f ? render::vec3{t.x / length, t.y / length, t.z / length} : render::vec3{};
+    }
+
+    // Winding: reverse every face unless exactly one of mirroring and inversion turns it already.
+    const bool mirrored = (props.flip_x != props.flip_y) != props.flip_z;
+    if (mirrored != props.invert_normals) {
+        return;
+    }
+    const auto corners = static_cast<std::int64_t>(obj.triplets.size());
+    for (std::int32_t f = 0; f < obj.face_count(); ++f) {
+        const std::int32_t start = obj.face_starts[static_cast<std::size_t>(f)];
+        const std::int32_t stop = obj.face_starts[static_cast<std::size_t>(f) + 1];
+        if (start >= 0 && stop > start && stop <= corners) {
+            std::reverse(obj.triplets.begin() + start, obj.triplets.begin() + stop);
+        }
+    }
+}
+
 obj_reader::model finalize_obj(obj_reader::object& obj, const model_properties& props) {
     box current;
     for (const render::vec3& p : obj.positions) {

@@ -12,6 +12,14 @@ namespace model_utils {
 // object is changed; its name lists are taken over by the model.
 obj_reader::model transform_obj(obj_reader::object& obj, const model_properties& props);
 
+// Places the object in the scene, in place: every position p becomes scale R (F p + offset) (F the
+// per-axis mirror, R the rotation, X first), centred on its bounding box on request; normals go
+// through scale R F (negated when inverted) and leave with length 1 (a zero one stays zero); and
+// the corner list of every face is reversed unless exactly one of the mirroring (an odd number of
+// flipped axes) and the normal inversion already turns the faces. Other fields of the properties
+// are not read.
+void transform_model_vertices(obj_reader::object& obj, const model_properties& props);
+
 // The same for an object that is placed already: only the matrix, the size, the texture
 // projection, the mesh flag and the smoothing.
 obj_reader::model finalize_obj(obj_reader::object& obj, const model_properties& props);

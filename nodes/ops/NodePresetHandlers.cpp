@@ -2,6 +2,13 @@
 
 #include <memory>
 
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
+#include "framework/json/GRFX_JsonItem.h"
+#include "framework/memory/GRFX_ScopedMem.h"
+#include "framework/serialize/GRFX_ClassRegistry.h"
+#include "framework/uid/GR_UID.h"
 #include "nodes/tables/ClassRows.h"
 #include "nodes/tables/NodePresetTables.h"
 
@@ -56,6 +63,77 @@ void ModelNodePresetHandler::ListResourcesForCollection() {
 }
 void OverrideNodePresetHandler::ListResourcesForCollection() {
     ListResourcesForCollectionHandleFilesAndSequences(10, 22);
+}
+
+// ---- UI group ----
+
+namespace {
+
+// The box record stored in a controls effect, read as an object; null when there is none.
+struct StoredGroupBox {
+    StoredGroupBox(AEGP_EffectRefH effect, const SPBasicSuite* basic) : effect(effect) {
+        data.pica_basicP = basic;
+        if (effect == nullptr || basic == nullptr)
+            return;
+        GRFX_ScopedMem block;
+        const std::int32_t length = GetControlsEffectUIData(effect, &data, block);
+        if (length > 0 && block.GetMem() != nullptr)
+            object.reset(GRFX_LoadObjectTree(&data, block.GetMem(), static_cast<std::size_t>(length)));
+        box = dynamic_cast<BasicNodeUI*>(object.get());
+    }
+    // Stores the record back under a fresh state number.
+    void Store() {
+        if (box == nullptr)
+            return;
+        GRFX_ScopedMem block(box->SerializeGetSize());
+        char* start = static_cast<char*>(block.GetMem());
+        const char* end = box->Serialize(start);
+        SetControlsEffectUIData(effect, &data, start, static_cast<std::int32_t>(end - start), GR_GenerateUID64(),
+                                false);
+    }
+
+    AEGP_EffectRefH effect;
+    QuorvaleGlobalData data;
+    std::unique_ptr<GRFX_SerializingClass> object;
+    BasicNodeUI* box = nullptr;
+};
+
+} // namespace
+
+void UIGroupNodePresetHandler::ProcessApplyGeneral(const GRFX_JsonItem* general) {
+    // A member added to a built document holds its object as its one unkeyed child.
+    if (general != nullptr && general->key != nullptr && general->children.size() == 1 &&
+        general->children[0] != nullptr && general->children[0]->key == nullptr &&
+        general->children[0]->type == GRFX_JSON_OBJECT)
+        general = general->children[0];
+    const GRFX_JsonItem* value = general != nullptr ? (*general)("uiGroupCollapse") : nullptr;
+    if (value == nullptr || value->type != GRFX_JSON_NUMBER)
+        return;
+    const std::uint8_t collapsed = value->number != 0.0 ? 1 : 0;
+    if (groupUI != nullptr) {
+        groupUI->collapsed = collapsed;
+        return;
+    }
+    StoredGroupBox stored(effect, basic);
+    if (stored.box == nullptr || stored.box->collapsed == collapsed)
+        return;
+    stored.box->collapsed = collapsed;
+    stored.Store();
+}
+
+GRFX_JsonItem* UIGroupNodePresetHandler::ProcessCreateDataGeneral() {
+    std::uint8_t collapsed = 1;
+    if (groupUI != nullptr) {
+        collapsed = groupUI->collapsed;
+    } else {
+        StoredGroupBox stored(effect, basic);
+        if (stored.box != nullptr)
+            collapsed = stored.box->collapsed;
+    }
+    auto* general = new GRFX_JsonItem();
+    general->Parse("{}");
+    general->AddPairNumber("uiGroupCollapse", collapsed != 0 ? 1 : 0);
+    return general;
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include "host/include/SPBasic.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
 
+class BasicNodeUI;
+
 class QuorvaleNodePresetHadler : public PresetEffectHandler {
 public:
     // Registers the six keys of every controls effect: 0 "default_layer_input", 2 "undo_data",
@@ -58,8 +60,23 @@ QUORVALE_NODE_PRESET_HANDLER(PhysicsForcesNodePresetHandler, QuorvaleNodePresetH
     };
 QUORVALE_PLAIN_NODE_PRESET_HANDLER(SplitterNodePresetHandler)
 QUORVALE_PLAIN_NODE_PRESET_HANDLER(LayerSetPresetHadler)
-QUORVALE_PLAIN_NODE_PRESET_HANDLER(UIGroupNodePresetHandler)
 #undef QUORVALE_PLAIN_NODE_PRESET_HANDLER
+
+// A UI group's preset carries its collapsed flag as "general" {"uiGroupCollapse": 0 or 1}. The flag is
+// the group box's when the caller names it (groupUI), else the box record stored in the group's
+// controls effect (a group without one counts as collapsed, as a new group is).
+class UIGroupNodePresetHandler : public QuorvaleNodePresetHadler {
+public:
+    using QuorvaleNodePresetHadler::AddKeyTable;
+    using QuorvaleNodePresetHadler::QuorvaleNodePresetHadler;
+
+    // Sets the flag from a non-zero (1) or zero (0) number "uiGroupCollapse"; a missing object or
+    // member, or a value that is no number, changes nothing.
+    void ProcessApplyGeneral(const GRFX_JsonItem* general) override;
+    GRFX_JsonItem* ProcessCreateDataGeneral() override;
+
+    BasicNodeUI* groupUI = nullptr; // not owned
+};
 #undef QUORVALE_NODE_PRESET_HANDLER
 
 // The preset handler of a node class for a controls effect (the caller owns it); null for a class

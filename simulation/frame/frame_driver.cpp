@@ -107,15 +107,6 @@ bool model_active(const SimModelBundleData& model) {
     return model.model != nullptr && model.model->active;
 }
 
-// The frame's model bundle that a particle record's list names; none for an entry that is not one
-// of this frame's bundles.
-SimModelBundleData* frame_model_bundle(SimInfo& info, const void* entry) {
-    for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles)
-        if (model.get() == entry)
-            return model.get();
-    return nullptr;
-}
-
 // A parameter's value at time 0, read again first when it is animated.
 void read_at_time_0(ExternalParam& param) {
     if (SimParamAnimated(&param))
@@ -291,8 +282,7 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
     std::vector<motion_idx> samples(static_cast<std::size_t>(sample_count));
 
     // Model numbering starts again; the particle nodes' layer sets are cached again.
-    for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles)
-        model->physics_index = 0;
+    ClearModelNodesState(info);
     settings.particle_texture_caches.clear();
 
     // Per-node curve caches of the frame, released after generation and on every way out.
@@ -304,12 +294,7 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
     std::int32_t next_number = 0;
     for (const std::unique_ptr<SimBundle>& bundle : info.bundles) {
         PreflightSourceNodes(info, bundle->particle);
-        if (bundle->particle != nullptr)
-            for (const void* entry : bundle->particle->modelRenderBundles)
-                if (SimModelBundleData* model = frame_model_bundle(info, entry)) {
-                    model->physics_index = -1;
-                    model->physical = 0;
-                }
+        PreflightModelNodes(info, bundle->particle);
         if (bundle_active(*bundle))
             bundle->physics_index = next_number++;
     }

@@ -1,4 +1,5 @@
-// The host layer's stand-ins for the controls effects that are not delivered (lights and splitter):
+// The host layer's stand-ins for the controls effects that are not delivered (lights, splitter,
+// material and UI group):
 // their tables against the node kinds that use them, installed keys with and without their folder,
 // the command-line host's listing, and a graph using both applied, saved, reopened and rendered.
 #include <sys/wait.h>
@@ -32,7 +33,9 @@ namespace {
 
 constexpr const char* kLights = "KM_Qorvle_cntrls_lights_1";
 constexpr const char* kSplitter = "KM_Qorvle_cntrls_splitter_1";
+constexpr const char* kMaterial = "KM_Qorvle_cntrls_material_1";
 constexpr const char* kEmitterControls = "KM_Qorvle_cntrls_emitter_1";
+constexpr const char* kUIGroups = "KM_Qorvle_cntrls_uigroups_1";
 
 // Lights stand-in indices (the shading node's registrations).
 constexpr int kLightsOn = 7, kAmbient = 9, kDiffuse = 10, kSpecular = 11, kShininess = 12, kReflectionLayer = 13,
@@ -59,6 +62,20 @@ const std::vector<StandIn>& StandIns() {
           {kReflectionLayer, PF_Param_LAYER},
           {kReflectionOpacity, PF_Param_FLOAT_SLIDER}}},
         {kSplitter, "SplitterNode", {{kTimeShift, PF_Param_FLOAT_SLIDER}, {kSeedShift, PF_Param_FLOAT_SLIDER}}},
+        // The material's settings in five topics (diffuse, gloss, reflection, bump, transparency).
+        {kMaterial,
+         "MaterialNode",
+         {{7, PF_Param_POPUP},         {8, PF_Param_GROUP_START},   {9, PF_Param_FLOAT_SLIDER},
+          {10, PF_Param_FLOAT_SLIDER}, {11, PF_Param_COLOR},        {12, PF_Param_FLOAT_SLIDER},
+          {13, PF_Param_LAYER},        {14, PF_Param_FLOAT_SLIDER}, {15, PF_Param_GROUP_END},
+          {16, PF_Param_GROUP_START},  {17, PF_Param_FLOAT_SLIDER}, {18, PF_Param_LAYER},
+          {19, PF_Param_GROUP_END},    {20, PF_Param_GROUP_START},  {21, PF_Param_FLOAT_SLIDER},
+          {22, PF_Param_LAYER},        {23, PF_Param_GROUP_END},    {24, PF_Param_GROUP_START},
+          {25, PF_Param_FLOAT_SLIDER}, {26, PF_Param_LAYER},        {27, PF_Param_GROUP_END},
+          {28, PF_Param_GROUP_START},  {29, PF_Param_FLOAT_SLIDER}, {30, PF_Param_FLOAT_SLIDER},
+          {31, PF_Param_GROUP_END},    {32, PF_Param_POPUP},        {33, PF_Param_FLOAT_SLIDER}}},
+        // The collapse switch and the membership button.
+        {kUIGroups, "UIGroupNode", {{7, PF_Param_CHECKBOX}, {8, PF_Param_BUTTON}}},
     };
     return standIns;
 }
@@ -76,7 +93,7 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
     host::Host h;
     std::string error;
     ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
-    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error;
+    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 3) << error;
     host::Plugin* delivered = h.findPlugin(kEmitterControls);
     ASSERT_NE(delivered, nullptr);
     ASSERT_EQ(h.ensureSetup(*delivered), PF_Err_NONE);
@@ -109,7 +126,12 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
         for (const auto& [index, type] : s.types) {
             const PF_ParamDef& d = p->params[std::size_t(index)].def;
             EXPECT_EQ(d.param_type, type) << index;
-            EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
+            // Topic markers are registered without being read; a button holds no value for the
+            // node's record to read.
+            if (d.param_type != PF_Param_GROUP_START && d.param_type != PF_Param_GROUP_END &&
+                d.param_type != PF_Param_BUTTON) {
+                EXPECT_NE(ExternalKindForParamType(d.param_type), kExternalUnsupported) << index;
+            }
             EXPECT_TRUE(ids.insert(d.uu.id).second) << "id of " << index << " used twice";
         }
     }
@@ -130,10 +152,11 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 }
 
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
-// loaded; the other five kinds without a controls effect never have one.
+// loaded; the other four kinds without a controls effect never have one.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
-    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter};
-    const IdentityControlsKind missing[] = {kIdentityModel, kIdentityMaterial, kIdentityOverride, kIdentityUIGroups,
+    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityMaterial,
+                                             kIdentityUIGroups};
+    const IdentityControlsKind missing[] = {kIdentityModel, kIdentityOverride,
                                             kIdentityPhysParams};
     for (bool withStandIns : {false, true}) {
         SCOPED_TRACE(withStandIns ? "with the stand-ins" : "without the stand-ins");
@@ -141,7 +164,7 @@ TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
         std::string error;
         ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         if (withStandIns)
-            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error;
+            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 3) << error;
         {
             AEGP_SuiteHandler suites(h.basicSuite());
             IdentityVariables ids{};
@@ -222,9 +245,10 @@ TEST(StandInCli, EffectsListsTheStandInsWhenTheyAreLoaded) {
         ASSERT_EQ(r.code, 0) << r.err;
         const std::vector<std::string> names = MatchNames(r.out);
         // The eight plug-ins first, keeping their installed keys; the stand-ins after them.
-        ASSERT_EQ(names.size(), c.listed ? 10u : 8u) << r.out;
+        ASSERT_EQ(names.size(), c.listed ? 8u + StandIns().size() : 8u) << r.out;
         EXPECT_TRUE(std::find(names.begin(), names.begin() + 8, kEmitterControls) != names.begin() + 8);
-        for (const char* match : {kLights, kSplitter}) {
+        for (const StandIn& s : StandIns()) {
+            const char* match = s.match;
             const bool found = std::find(names.begin(), names.end(), match) != names.end();
             EXPECT_EQ(found, c.listed) << match;
             if (c.listed)

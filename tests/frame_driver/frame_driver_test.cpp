@@ -1019,13 +1019,92 @@ TEST_F(FrameDriver, BuiltInOpenGlTargetDrawsNothing) {
 
 TEST_F(FrameDriver, StudioCameraSimulatesNothing) {
     std::strcpy(info.render_data.camera.name, "Quorvale Studio 2");
+    info.render_data.motion_blur_on = 1;
+    info.render_data.subframe_sample = 1;
+    info.render_data.samples_per_frame = 3.0f;
     AddBundle();
     int runs = 0;
     Emit([&](particles::generation_run&) { ++runs; });
+    auto gl = std::make_shared<RecordingGl>();
+    UseGl(gl);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(info.render_data.camera.is_render_camera, 0);
-    EXPECT_EQ(host.status_texts, std::vector<std::string>{"Quorvale: 0 Particles"});
+    // Without model nodes the studio shows model 0, once, in the first sample.
+    EXPECT_EQ(gl->log, (std::vector<std::string>{"begin", "model 0", "end", "camera 0", "begin", "end", "camera 0",
+                                                 "begin", "end", "finish"}));
+    EXPECT_EQ(host.status_texts, std::vector<std::string>{"Quorvale: 1 Particles"});
+}
+
+TEST_F(FrameDriver, StudioShowsTheSelectedModelUnderItsFrameNumber) {
+    const struct {
+        const char* name;
+        bool helpers;
+        int particles;
+    } cases[] = {
+        {"helpers off", false, 1},
+        // 401 axis markers on each axis, drawn by the software pass.
+        {"helpers on", true, 1 + 3 * 401},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        info.bundles.clear();
+        info.model_bundles.clear();
+        host.status_texts.clear();
+        std::strcpy(info.render_data.camera.name, "Quorvale Studio");
+        info.render_data.draw_helpers = c.helpers ? 1 : 0;
+        // The bundles are numbered 0, -, 1, 2 (the second is off). The first three particle nodes
+        // use a selected model each: the last of them that is numbered is shown.
+        SimBundle& first = AddBundle();
+        SimBundle& off = AddBundle(false, true);
+        SimBundle& last = AddBundle();
+        AddBundle();
+        SimModelBundleData& a = AddModel();
+        SimModelBundleData& b = AddModel();
+        SimModelBundleData& c_model = AddModel();
+        for (SimModelBundleData* m : {&a, &b, &c_model})
+            m->model->selected = 1;
+        Attach(first, a);
+        Attach(off, b);
+        Attach(last, c_model);
+        auto gl = std::make_shared<RecordingGl>();
+        UseGl(gl);
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(gl->log, (std::vector<std::string>{"begin", "model 1", "end", "finish"}));
+        EXPECT_EQ(info.render_data.studio_model, 1);
+        EXPECT_EQ(host.status_texts,
+                  std::vector<std::string>{"Quorvale: " + std::to_string(c.particles) + " Particles"});
+    }
+}
+
+TEST_F(FrameDriver, LoneModelBundlesShowOneParticlePerSample) {
+    SimRenderData& r = info.render_data;
+    r.motion_blur_on = 1;
+    r.subframe_sample = 1;
+    r.samples_per_frame = 2.0f;
+    SimBundle& bundle = AddBundle();
+    SimModelBundleData& attached = AddModel();
+    SimModelBundleData& lone = AddModel();
+    SimModelBundleData& inactive = AddModel(false);
+    Attach(bundle, attached);
+    Emit([&](particles::generation_run& run) { run.out.push_back(Disc(5 + 6 * run.sample, 5)); });
+    auto gl = std::make_shared<RecordingGl>();
+    UseGl(gl);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(attached.physics_index, -1);
+    EXPECT_EQ(lone.physics_index, 1);
+    EXPECT_EQ(inactive.physics_index, 2);
+    // Only the active lone model shows, once in each sample, at the image plane's centre.
+    EXPECT_EQ(gl->log, (std::vector<std::string>{"begin", "model 1", "end", "camera 0", "begin", "model 1", "end",
+                                                 "finish"}));
+    for (const render::vec3& p : gl->positions) {
+        EXPECT_EQ(p.x, float(kWidth) / 2);
+        EXPECT_EQ(p.y, float(kHeight) / 2);
+        EXPECT_EQ(p.z, 0.0f);
+    }
+    EXPECT_TRUE(Drawn(5, 5));
+    EXPECT_TRUE(Drawn(11, 5));
+    EXPECT_EQ(host.status_texts, std::vector<std::string>{"Quorvale: 4 Particles"});
 }
 
 } // namespace

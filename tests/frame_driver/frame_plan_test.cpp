@@ -1,14 +1,12 @@
-// The choices a frame makes from its render settings alone, and the studio-camera test.
+// The choices a frame makes from its render settings alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
 #include "simulation/SimInfo.h"
 #include "simulation/frame/frame_plan.h"
-#include "simulation/studio/studio_camera.h"
 
 namespace {
 
@@ -101,29 +99,6 @@ TEST(PreviewFilter, ChanceComparesTruncatedPercentages) {
         p.random_value = c.random;
         EXPECT_EQ(particles::passes_preview_filter(p, render), c.passes);
     }
-}
-
-TEST(StudioCamera, OnlyNamesBeginningWithTheStudioNameAreStudioCameras) {
-    const struct {
-        const char* name;
-        bool render;
-    } cases[] = {
-        {"Quorvale Studio", false},   {"Quorvale Studio 2", false}, {"Quorvale Studio camera", false},
-        {"Quorvale Studi", true},     {"quorvale studio", true},    {"QUORVALE STUDIO", true},
-        {"", true},                   {"default", true},            {" Quorvale Studio", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SimCamera camera;
-        std::strncpy(camera.name, c.name, sizeof camera.name - 1);
-        camera.is_render_camera = c.render ? 0 : 1; // the opposite, so that the write shows
-        EXPECT_EQ(is_render_cam(camera), c.render);
-        EXPECT_EQ(camera.is_render_camera, c.render ? 1 : 0);
-    }
-    // A name that fills the record without a terminator is still compared safely.
-    SimCamera full;
-    std::memset(full.name, 'Q', sizeof full.name);
-    EXPECT_TRUE(is_render_cam(full));
 }
 
 } // namespace

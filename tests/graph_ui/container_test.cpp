@@ -179,7 +179,8 @@ class GraphUiGroups : public GraphUiContainer {
 protected:
     BasicNodeUI* Group(const char* name, int x, int y, bool collapsed, std::uint64_t parent = 0) {
         BasicNodeUI* g = AddTestNode(*editor, 1, 1, name, x, y);
-        g->node->typeCode = -1;
+        g->node->typeCode = kUIGroupTypeCode;
+        g->node->nodeSignature = kUIGroupSignature;
         g->collapsed = collapsed ? 1 : 0;
         g->parentGroupUID = parent;
         return g;

@@ -16,19 +16,8 @@
 
 namespace {
 
-// The editor images come from the companion's resource folder, once per plug-in.
-void EnsureEditorImages(MainEffectGlobals& globals, PF_InData* in_data, QuorvaleGlobalData* data) {
-    if (!globals.imagesLoaded) {
-        globals.imagesLoaded = 1;
-        char folder[QRV_FOLDER_TEXT_SIZE] = {};
-        {
-            QuorvaleSuiteHandler companion(in_data->pica_basicP);
-            companion->QRV_GetResourceFolder(folder);
-        }
-        folder[sizeof folder - 1] = '\0';
-        GR_UIGlobalData loading;
-        LoadImageArray(&loading, globals.images, folder);
-    }
+// The editor draws from the images the plug-in loaded at global setup.
+void EnsureEditorImages(MainEffectGlobals& globals, QuorvaleGlobalData* data) {
     if (data->imageTable == nullptr)
         data->imageTable = globals.images;
 }
@@ -172,7 +161,7 @@ PF_Err RunOperation(PF_InData* in_data, PF_OutData* out_data, QRV_EditorPanelOp*
     MainUiContainer* editor = session != nullptr ? session->uiContainer : nullptr;
     if (data == nullptr || editor == nullptr)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    EnsureEditorImages(*globals, in_data, data);
+    EnsureEditorImages(*globals, data);
 
     PF_Err err = PF_Err_NONE;
     switch (op->op) {

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "Quorvale_effect/AE/main/QorvaleEffectSeqDataHandler.h"
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "plugin_shell/IdentityVariables.h"
 #include "plugin_shell/MainEffectAccess.h"
-#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "framework/ui_drawing/GR_GfxGlobal.h"
 #include "host/include/AE_GeneralPlug.h"
 
@@ -18,10 +18,9 @@ struct MainEffectGlobals {
     IdentityVariables identity{};
     QorvaleEffectSeqDataHandler* seqHandler = nullptr;
     int16_t guidMixing = 0; // 1 when the host's effect API is 13.9 or later
-    // The editor images, loaded from the companion's resource folder when the editor first needs
-    // them; owned.
+    // The editor images, loaded at global setup from the companion's resource folder (function 7);
+    // owned. All null when the companion could not be had.
     GRFX_ImageFile* images[kEditorImageCount] = {};
-    uint8_t imagesLoaded = 0;
 };
 
 // Shared code reads the key table through the head that every effect's global block starts with.

@@ -38,10 +38,25 @@ PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
     return PF_Err_NONE;
 }
 
-// The main effect's block owns the editor images.
+// The main effect's block owns its editor images.
 void ReleaseMainMembers(MainEffectGlobals& globals) {
     ReleaseImageArray(globals.images);
-    globals.imagesLoaded = 0;
+}
+
+// The editor images from the folder the companion names (function 7). Without the companion the
+// table stays empty: the effect works without pictures.
+void LoadEditorImages(MainEffectGlobals& globals, PF_InData* in_data) {
+    char folder[QRV_FOLDER_TEXT_SIZE] = {};
+    try {
+        QuorvaleSuiteHandler companion(in_data->pica_basicP);
+        if (companion->QRV_GetResourceFolder(folder) != A_Err(0))
+            return;
+    } catch (...) {
+        return;
+    }
+    folder[sizeof folder - 1] = '\0';
+    GR_UIGlobalData imageLoading;
+    LoadImageArray(&imageLoading, globals.images, folder);
 }
 
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
@@ -58,7 +73,10 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
 
     return SetupEffectGlobalBlock<MainEffectGlobals, QorvaleEffectSeqDataHandler>(
         in_data, out_data, kQuorvaleProductName,
-        [in_data](MainEffectGlobals& globals) { globals.guidMixing = HostMixesGuids(in_data) ? 1 : 0; },
+        [in_data](MainEffectGlobals& globals) {
+            globals.guidMixing = HostMixesGuids(in_data) ? 1 : 0;
+            LoadEditorImages(globals, in_data);
+        },
         ReleaseMainMembers);
 }
 

@@ -12,7 +12,7 @@ class KM_GlobalData;
 class LinkLine;
 
 // What the node boxes, connectors and links need of the editor's main container, which lives in a
-// layer above them: its list of node boxes and the making and removing of links. The container is
+// layer above them: its list of node boxes, the making and removing of links and the wide refresh. The container is
 // reached through the UI global data (GetMainUiContainer); it is never deleted through this type.
 class KM_GraphEditor {
 public:
@@ -22,6 +22,9 @@ public:
     virtual int CreateLink(ConnectorUI* from, ConnectorUI* to, bool loading) = 0;
     // Unlinks both connectors' data and removes and frees the line.
     virtual void RemoveLink(LinkLine* line) = 0;
+    // After a change that touches every node (solo): group visibility, the graph's active states, and
+    // every box refreshed at its next draw.
+    virtual void HandleWideChange() = 0;
 
 protected:
     ~KM_GraphEditor() = default;

@@ -442,10 +442,12 @@ void GeneralNodeCallFromContextMenuSolo(BasicNodeUI* clicked) {
         });
     if (clicked == nullptr)
         return;
-    // The editor's wide refresh: the graph's active states follow the new solo flags.
-    if (KM_GlobalData* data = clicked->GetKMGlobalData())
-        if (data->treeHouse != nullptr)
-            data->treeHouse->CheckNodesActiveState();
+    // The editor's wide refresh: group visibility, the graph's active states after the new solo
+    // flags, every box redrawn. Without an editor the graph's active states still follow.
+    if (KM_GraphEditor* editor = KM_GetGraphEditor(clicked->globalData))
+        editor->HandleWideChange();
+    else if (KM_GlobalData* data = clicked->GetKMGlobalData(); data != nullptr && data->treeHouse != nullptr)
+        data->treeHouse->CheckNodesActiveState();
     EndToggle(clicked);
 }
 

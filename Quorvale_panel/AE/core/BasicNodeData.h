@@ -108,3 +108,10 @@ constexpr std::int32_t KM_FourCharCode(char a, char b, char c, char d) {
                                      (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
                                      static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
 }
+
+// A UI group node: type code -1 together with the signature 'grup'. Either alone is not a group.
+constexpr std::int32_t kUIGroupTypeCode = -1;
+constexpr std::int32_t kUIGroupSignature = KM_FourCharCode('g', 'r', 'u', 'p');
+inline bool IsUIGroupNode(const BasicNodeData* node) {
+    return node != nullptr && node->typeCode == kUIGroupTypeCode && node->nodeSignature == kUIGroupSignature;
+}

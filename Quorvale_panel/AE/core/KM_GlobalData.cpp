@@ -7,6 +7,8 @@
 KM_GlobalData::~KM_GlobalData() {
     delete treeHouse;
     treeHouse = nullptr;
+    delete portExtra;
+    portExtra = nullptr;
 }
 
 void KM_GlobalData::CloseOpenUndoGroup() {

@@ -12,8 +12,23 @@
 
 class TreeHouse;
 class BasicDataFacilities;
+class GRBaseUIElement;
+class KM_GlobalData;
 class GRFX_ImageFile;
 class GeneralBundleData;
+
+// The extra record of a custom-UI port: the effect of the event in hand and the element whose work
+// waits until the event is over (its NonEventCall runs then; it may register another one).
+struct QuorvalePortExtraData {
+    AEGP_EffectRefH effect = nullptr;
+    GRBaseUIElement* pendingElement = nullptr; // not owned
+};
+// The main effect's ports' extra record.
+struct QuorvaleEffectPortExtraData : QuorvalePortExtraData {};
+
+// Maps a composition point to window coordinates for the event in hand.
+using KM_PointMappingFunc = void (*)(KM_GlobalData* globalData, double compX, double compY, double* windowX,
+                                     double* windowY);
 
 // The per-instance editor and graph state of one effect instance. One object per instance, prepared
 // anew by each command that needs it: the input data, basic suite and plug-in ID hold for the command
@@ -45,7 +60,10 @@ public:
     std::int32_t timeScale = 0;
     // Host time units of one frame of the last render (its local time step, else its time step).
     std::int32_t frameDuration = 0;
+    // Set once the layer (layer), its composition (comp) and the main effect's index on the layer
+    // (effectIndex: the main effect was found) have been looked up.
     std::uint8_t layerInfoPresent = 0;
+    std::uint8_t compInfoPresent = 0;
     std::uint8_t effectIndexPresent = 0;
     // The composition time of the effect's time 0 (the layer's offset in its composition), at which
     // layer matrices are read; stored by each render.
@@ -70,6 +88,10 @@ public:
     std::uint64_t currentNodeUID = 0;
     // The table of the 68 loaded editor images that the editor's elements draw from; not owned.
     GRFX_ImageFile** imageTable = nullptr;
+    // Composition to window coordinates for elements drawn over the composition; null when none.
+    KM_PointMappingFunc pointMapping = nullptr;
+    // The extra record when the data belongs to a custom-UI port; owned.
+    QuorvalePortExtraData* portExtra = nullptr;
 };
 
 // The main effect's and the controls effects' instance global data.
@@ -100,4 +122,8 @@ public:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> uidConversion;
     // The bundles of the graph as it was last saved or loaded; owned.
     GeneralBundleData* generalBundleData = nullptr;
+
+    // ---- Editor ----
+    // The layer ID the editor's top bar took from the composition's selection; 0 = none.
+    std::int32_t chosenLayerID = 0;
 };

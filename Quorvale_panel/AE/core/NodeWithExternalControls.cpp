@@ -161,7 +161,10 @@ bool NodeWithExternalControls::SimulationSetupParams() {
 }
 
 void NodeWithExternalControls::SimulationSetup() {
+    // A detached node skips its parameters; its record is marked inactive.
     SimulationSetupParams();
+    if (simRecord != nullptr)
+        simRecord->active = (externalControls.isEffectActive() && GetActiveState()) ? 1 : 0;
 }
 
 bool NodeWithExternalControls::SimulationCleanupParams() {

@@ -3,6 +3,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
+#include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 
 const char kQuorvaleLayerLinkExpression[] =
@@ -115,7 +122,6 @@ QUORVALE_PLAIN_HANDLER(AirNodeParamHandler, "KM_Qorvle_cntrls_air_1")
 QUORVALE_PLAIN_HANDLER(SplitterNodeParamHandler, "KM_Qorvle_cntrls_splitter_1")
 QUORVALE_PLAIN_HANDLER(PhysicsParamsNodeParamHandler, "KM_Qorvle_cntrls_phys_params_1")
 QUORVALE_PLAIN_HANDLER(OverrideNodeParamHandler, "KM_Qorvle_cntrls_override_1")
-QUORVALE_PLAIN_HANDLER(UIGroupNodeParamHandler, "KM_Qorvle_cntrls_uigroups_1")
 
 #undef QUORVALE_PLAIN_HANDLER
 
@@ -229,4 +235,54 @@ bool ModelNodeParamHandler::GetParamUIUpdate(A_long* list) {
 }
 void ModelNodeParamHandler::GetControlsMatchName(char* buffer) {
     CopyMatchName(buffer, "KM_Qorvle_cntrls_model_1");
+}
+
+// ---- UI group ----
+
+bool UIGroupNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef* params[], AEGP_EffectRefH,
+                                                AEGP_EffectRefH controlsEffect, const SPBasicSuite* suiteBasic,
+                                                PF_InData* in_data) {
+    if (index != kCollapseParam && index != kMembershipParam)
+        return false;
+    if (suiteBasic == nullptr && in_data != nullptr)
+        suiteBasic = in_data->pica_basicP;
+    if (suiteBasic == nullptr || controlsEffect == nullptr)
+        return false;
+    // The message to the controls effect goes with a temporary instance record of its own.
+    QuorvaleGlobalData globalData;
+    globalData.in_data = in_data;
+    globalData.pica_basicP = suiteBasic;
+    globalData.treeHouse = new TreeHouse(&globalData);
+    const std::uint64_t uid = GetControlsEffectUID(controlsEffect, &globalData);
+    QuorvaleSuiteHandler companion(suiteBasic);
+    if (index == kCollapseParam) {
+        const bool on = params != nullptr && params[kCollapseParam] != nullptr &&
+                        params[kCollapseParam]->u.bd.value != 0;
+        companion->QRV_GroupOpen(uid, on ? 0 : 1);
+    } else {
+        companion->QRV_GroupMembership(uid);
+    }
+    return false;
+}
+
+void UIGroupNodeParamHandler::HandleUpdateParamUI(PF_InData* in_data, PF_ParamDef*[]) {
+    if (in_data == nullptr || in_data->pica_basicP == nullptr)
+        return;
+    ControlsEffectNodeDataHandler stored(in_data);
+    const auto* box = dynamic_cast<const BasicNodeUI*>(stored.NodeUI());
+    if (box == nullptr || stored.Effect().Effect() == nullptr)
+        return;
+    GR_AE_ParamObj collapse(in_data->pica_basicP, stored.Effect().Effect(), kCollapseParam);
+    if (collapse.Aquire() != A_Err(0) || collapse.GetValue() != A_Err(0))
+        return;
+    // Written only when it differs: a refresh adds no change of its own to the undo history.
+    const double wanted = box->collapsed != 0 ? 1.0 : 0.0;
+    if (collapse.Value().one_d != wanted) {
+        collapse.Value().one_d = wanted;
+        collapse.SetValue();
+    }
+}
+
+void UIGroupNodeParamHandler::GetControlsMatchName(char* buffer) {
+    CopyMatchName(buffer, "KM_Qorvle_cntrls_uigroups_1");
 }

@@ -86,6 +86,22 @@ QUORVALE_PARAM_HANDLER(ModelDeformNodeParamHandler)
 QUORVALE_PARAM_HANDLER(PhysicsForcesNodeParamHandler)
 QUORVALE_PARAM_HANDLER(PhysicsParamsNodeParamHandler)
 QUORVALE_PARAM_HANDLER(OverrideNodeParamHandler)
-QUORVALE_PARAM_HANDLER(UIGroupNodeParamHandler)
 
 #undef QUORVALE_PARAM_HANDLER
+
+// A UI group's controls: parameter 7 shows the collapsed state, parameter 8 asks for the membership
+// of the selected nodes. Neither changes the render.
+class UIGroupNodeParamHandler : public ExternalControlsParamHandler {
+public:
+    static constexpr PF_ParamIndex kCollapseParam = 7;
+    static constexpr PF_ParamIndex kMembershipParam = 8;
+
+    // 7: companion function 28 with the group's UID and 1 when the checkbox went off (open the
+    // group), 0 when it went on; 8: function 27 with the UID. Answers false.
+    bool HandleParamChange(PF_ParamIndex index, PF_ParamDef* params[], AEGP_EffectRefH mainEffect,
+                           AEGP_EffectRefH controlsEffect, const SPBasicSuite* basic,
+                           PF_InData* in_data) override;
+    // Writes the stored box's collapsed flag (1 collapsed, 0 open) into parameter 7.
+    void HandleUpdateParamUI(PF_InData* in_data, PF_ParamDef* params[]) override;
+    void GetControlsMatchName(char* buffer) override;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
+#include "framework/ui/GRFX_UIPort.h"
+#include "host/include/AE_Effect.h"
+
+class QuorvaleGlobalData;
+
+// The main effect's custom-UI ports. Each owns an instance record (QuorvaleGlobalData) with the
+// main effect's port extra record; the event handler prepares that record before every event the
+// port receives. The ports of this file keep their records and handle no event of their own yet.
+class QuorvaleEffectUIPort : public GRFX_UIPort {
+public:
+    QuorvaleEffectUIPort();
+    ~QuorvaleEffectUIPort() override = default;
+
+    // Handles nothing; the event stays unanswered.
+    int32_t PortEventReceiver() override { return 0; }
+
+    QuorvaleGlobalData* GlobalData() const;
+};
+
+// The composition- and layer-window port. It keeps its own copy of the plug-in's editor image table.
+class Quorvale_EffectCompUIPort : public QuorvaleEffectUIPort {
+public:
+    explicit Quorvale_EffectCompUIPort(PF_InData* in_data);
+
+    GRFX_ImageFile* images[kEditorImageCount] = {};
+};
+
+// Title row of "Switches:" (parameter 7).
+class Quorvale_MasterSwitchesUIPort : public QuorvaleEffectUIPort {
+public:
+    explicit Quorvale_MasterSwitchesUIPort(PF_InData*) {}
+};
+
+// Title row of "Panel: Click To Open" (parameter 5).
+class Quorvale_effectStateParamUIPort : public QuorvaleEffectUIPort {};
+
+// Control area of "Presets: Browse" (parameter 6).
+class Quorvale_effectPresetsParamUIPort : public QuorvaleEffectUIPort {
+public:
+    explicit Quorvale_effectPresetsParamUIPort(PF_InData*) {}
+};
+
+// Control area of "Cache Folder" (parameter 75).
+class Quorvale_effectPhysicsCachePathParamUIPort : public QuorvaleEffectUIPort {};
