@@ -407,7 +407,7 @@ int cmdEditor(const Folders& folder, const std::string& project, const std::stri
     host::Host hst(hostOptions(folder.plugins));
     loadPlugins(hst, folder);
     std::string err;
-    if (PF_Err perr = hst.open(project, &err))
+    if (hst.open(project, &err) != PF_Err_NONE)
         throw CliError{err.empty() ? project + ": cannot open" : err, 1};
     host::Comp* comp = hst.firstComp();
     if (!comp)
