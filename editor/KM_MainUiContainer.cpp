@@ -9,7 +9,7 @@
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
-#include "editor/PanelElements.h"
+#include "editor/EditorShellElements.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"

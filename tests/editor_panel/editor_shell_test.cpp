@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/PanelElements.h"
+#include "editor/EditorShellElements.h"
 #include "tests/graph_ui/graph_ui_fixture.h"
 
 namespace {

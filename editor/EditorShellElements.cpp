@@ -1,4 +1,4 @@
-#include "editor/PanelElements.h"
+#include "editor/EditorShellElements.h"
 
 #include <algorithm>
 #include <cstdio>
