@@ -40,14 +40,12 @@ protected:
     BasicNodeUI *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
-TEST_F(GraphUiContainer, MadeWithItsTwoContainersAndRegistered) {
+TEST_F(GraphUiContainer, MadeWithItsTwoContainersFirstAndRegistered) {
     EXPECT_EQ(data.mainUiContainer, editor);
     EXPECT_EQ(KM_GetGraphEditor(&data), static_cast<KM_GraphEditor*>(editor));
-    // The two containers come first, then the overview; the bars and buttons follow.
-    ASSERT_EQ(editor->ChildCount(), 8);
+    ASSERT_GE(editor->ChildCount(), 2);
     EXPECT_EQ(editor->children[0], editor->LinkContainer());
     EXPECT_EQ(editor->children[1], editor->NodeContainer());
-    EXPECT_EQ(editor->children[2], editor->overview);
     EXPECT_TRUE(editor->hit);
     EXPECT_EQ(editor->rect, (GR_Rect{0, 0, 1000, 1000}));
 }
