@@ -7,6 +7,7 @@
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "editor/EditorShellElements.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
@@ -22,16 +23,6 @@ constexpr GR_RGBA kBandFrame{1.0f, 1.0f, 1.0f, 1.0f};
 
 // A later box whose edge comes within this many pixels of the running bound takes its place.
 constexpr int kBottomRightSlack = 20;
-
-GR_Rect OrderedRect(const GR_Rect& r) {
-    return GR_Rect{std::min(r.top, r.bottom), std::min(r.left, r.right), std::max(r.top, r.bottom),
-                   std::max(r.left, r.right)};
-}
-
-// Overlapping or touching, edges and corners included.
-bool RectsTouch(const GR_Rect& a, const GR_Rect& b) {
-    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
-}
 
 } // namespace
 
@@ -396,10 +387,10 @@ void KM_MainUiContainer::MouseDown() {
 void KM_MainUiContainer::MouseDrag() {
     if (!bandActive)
         return;
-    const GR_Rect band = OrderedRect(BandRect());
+    const GR_Rect band = returnGR_RectOrdered(BandRect());
     DeselectAllNodes();
     for (BasicNodeUI* box : NodeBoxes())
-        if (box->visible && RectsTouch(box->rect, band) && box->IsSelectable())
+        if (box->visible && isRectInRect(box->rect, band) && box->IsSelectable())
             box->selected = 1;
     MarkHandled();
 }

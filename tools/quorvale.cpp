@@ -1,5 +1,6 @@
 // quorvale: the command-line host. Loads the plug-ins, opens a project and renders frames to PNG
 // with progress on standard error, lists the installed effects, or prints an effect's parameters.
+#include "host/src/editor_panel.h"
 #include "host/src/host.h"
 
 #include <cerrno>
@@ -20,6 +21,7 @@ const char* kUsage =
     "                       [--threads N] [--quiet] [--status] [--plugins DIR] [--standins DIR]\n"
     "       quorvale effects [--plugins DIR] [--standins DIR]\n"
     "       quorvale params MATCH_NAME [--plugins DIR] [--standins DIR]\n"
+    "       quorvale editor PROJECT.json --out FILE.png [--size WxH] [--plugins DIR] [--standins DIR]\n"
     "       quorvale --help\n"
     "\n"
     "render   renders frames A to B (inclusive, 0-based) of the project's first composition to\n"
@@ -36,6 +38,8 @@ const char* kUsage =
     "                      FRAME<TAB>TEXT.\n"
     "effects  lists the installed effects: match name, name, category, version (and \"obsolete\").\n"
     "params   lists an effect's parameters: INDEX<TAB>NAME<TAB>TYPE<TAB>DEFAULT.\n"
+    "editor   draws the node-graph editor of the first main effect in the project's first\n"
+    "         composition (top layer first) into an 8-bit PNG, 800 x 500 unless --size says.\n"
     "Plug-ins are found in --plugins DIR, else $QUORVALE_PLUGIN_DIR, else ../plugins beside the binary.\n"
     "The host layer's stand-ins for the controls effects that are not delivered are loaded after them\n"
     "from --standins DIR, else $QUORVALE_STANDIN_DIR, else standins/ beside the plug-in folder when it\n"
@@ -387,6 +391,42 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
     return 0;
 }
 
+// Sides of the editor picture.
+constexpr long kMaxEditorSide = 8192;
+
+int cmdEditor(const Folders& folder, const std::string& project, const std::string& out, const std::string& size) {
+    long w = 800, h = 500;
+    if (!size.empty()) {
+        const size_t x = size.find('x');
+        if (x == std::string::npos || !parseInt(size.substr(0, x), w) || !parseInt(size.substr(x + 1), h) ||
+            w < 1 || h < 1 || w > kMaxEditorSide || h > kMaxEditorSide)
+            fail("--size " + size, "expected WxH with whole numbers from 1 to " + std::to_string(kMaxEditorSide), 2);
+    }
+    if (!std::filesystem::exists(project))
+        fail(project, "no such file");
+    host::Host hst(hostOptions(folder.plugins));
+    loadPlugins(hst, folder);
+    std::string err;
+    if (hst.open(project, &err) != PF_Err_NONE)
+        throw CliError{err.empty() ? project + ": cannot open" : err, 1};
+    host::Comp* comp = hst.firstComp();
+    if (!comp)
+        fail(project, "no composition");
+    host::EffectInstance* main = nullptr;
+    for (auto& layer : comp->layers)
+        for (auto& e : layer->effects)
+            if (!main && e->plugin && e->plugin->editor_entry)
+                main = e.get();
+    if (!main)
+        fail(project, "no effect with an editor in the first composition");
+    host::EditorPanel panel(hst, *main, int(w), int(h));
+    if (PF_Err derr = panel.draw())
+        fail("editor", "drawing failed (error " + std::to_string(derr) + ")");
+    if (!panel.writePng(out, &err))
+        fail(out, err);
+    return 0;
+}
+
 // "X" or "X,Y": whole factors 1 to the host's largest.
 host::Downsample parseDownsample(const std::string& text) {
     const size_t comma = text.find(',');
@@ -408,7 +448,7 @@ static int run(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::string plugins, standins, threads;
+    std::string plugins, standins, threads, size;
     RenderOptions render;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -444,6 +484,8 @@ static int run(int argc, char** argv) {
             if (!parseInt(threads, n) || n < 1 || n > kMaxThreads)
                 fail("--threads " + threads, "expected a whole number from 1 to " + std::to_string(kMaxThreads), 2);
             threads = std::to_string(n);
+        } else if (s == "--size") {
+            size = value("--size");
         } else if (s == "--quiet") {
             render.quiet = true;
         } else if (s == "--status") {
@@ -471,6 +513,11 @@ static int run(int argc, char** argv) {
         if (render.out_dir.empty())
             fail("render", "--out DIR is required", 2);
         return cmdRender(folder, positional[1], render);
+    }
+    if (cmd == "editor" && positional.size() == 2) {
+        if (render.out_dir.empty())
+            fail("editor", "--out FILE.png is required", 2);
+        return cmdEditor(folder, positional[1], render.out_dir, size);
     }
     fail(cmd.empty() ? "usage" : cmd, "bad command line (see quorvale --help)", 2);
 }

@@ -50,6 +50,8 @@ protected:
         h = std::make_unique<host::Host>(options);
         std::string error;
         ASSERT_GE(h->loadPlugins(EDITOR_PANEL_PLUGIN_DIR, &error), 1) << error;
+        // The UI group kind's controls effect.
+        h->loadPlugins(QUORVALE_STANDIN_DIR, &error);
         host::Plugin* main = h->findPlugin("KM Quorvale_effect_0_6");
         ASSERT_NE(main, nullptr);
         ASSERT_NE(main->editor_entry, nullptr) << "the main effect exports its editor entry";
@@ -153,12 +155,30 @@ TEST_F(EditorPanelTest, RubberBandSelectsTheBoxesItTouches) {
         {"left edge only, dragged up and left", a.left - 20, a.bottom + 10, a.left, a.top, 0b001},
         {"both top boxes", a.left - 10, a.top - 10, b.right + 10, b.bottom + 10, 0b011},
         {"an unselectable box covered", u.left - 10, u.top - 10, u.right + 10, u.bottom + 10, 0b000},
-        {"empty canvas", 220, 250, 280, 290, 0b000},
+        {"empty canvas", 200, 250, 240, 280, 0b000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Select(0b111);
         ASSERT_EQ(panel->dragFromTo(c.x0, c.y0, c.x1, c.y1), PF_Err_NONE);
+        EXPECT_EQ(SelectedMask(Describe()), c.selected);
+    }
+}
+
+// The system's UI group: open with a member it is shown as its frame and is never selected by a band;
+// collapsed it is an ordinary box (its member hidden).
+TEST_F(EditorPanelTest, RubberBandLeavesAnOpenUIGroupWithMembersOut) {
+    struct Case {
+        const char* what;
+        bool collapsed;
+        std::uint32_t selected;
+    };
+    for (const Case& c : {Case{"open", false, 0b10}, Case{"collapsed", true, 0b01}}) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Build({Node(100, 80, -1, kEditorNodeUIGroup, c.collapsed), Node(160, 160, 0)});
+        ASSERT_EQ(panel->draw(), PF_Err_NONE);
+        ASSERT_EQ(panel->dragFromTo(60, 60, 300, 250), PF_Err_NONE);
         EXPECT_EQ(SelectedMask(Describe()), c.selected);
     }
 }
@@ -380,6 +400,34 @@ TEST_F(EditorPanelTest, PointerPressesReachTheElementUnderThePointer) {
     EXPECT_EQ(panel->statusAt(250, 250), "Ready") << "the empty canvas";
     ASSERT_EQ(panel->draw(), PF_Err_NONE);
     EXPECT_TRUE(panel->writePng(OutputPath("editor.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorPanelTest, OverviewIsDrawnInTheCornerWhenABoxNearsAnEdge) {
+    Build({Node(100, 60)});
+    ASSERT_EQ(panel->draw(), PF_Err_NONE);
+    EXPECT_EQ(Describe().overviewHit, 0) << "every box well inside";
+
+    Build({Node(420, 300)}); // beyond the right and bottom edges
+    ASSERT_EQ(panel->draw(), PF_Err_NONE);
+    const EditorPanelDrive d = Describe();
+    EXPECT_EQ(d.overviewHit, 1);
+    EXPECT_EQ(d.overviewRight, kWidth);
+    EXPECT_EQ(d.overviewBottom, kHeight - 20);
+    EXPECT_EQ(d.overviewLeft, kWidth - 150);
+    EXPECT_TRUE(panel->writePng(OutputPath("overview.png")));
+    // The visible area's rectangle in the overview: its light frame on the overview's left edge (the
+    // area starts at the boxes' left bound) and its grey veil inside (0.4 at 0.3 over 0.1).
+    EXPECT_GT(panel->canvas().pixel(d.overviewLeft, (d.overviewTop + d.overviewBottom) / 2)[0], 150);
+    EXPECT_NEAR(panel->canvas().pixel(d.overviewLeft + 70, d.overviewTop + 70)[0], 48, 4);
+    // Dragging in it scrolls the graph against the pointer.
+    const int before = d.boxes[1].left;
+    ASSERT_EQ(panel->dragFromTo(d.overviewLeft + 70, d.overviewTop + 70, d.overviewLeft + 80, d.overviewTop + 70, 1),
+              PF_Err_NONE);
+    EXPECT_LT(Describe().boxes[1].left, before);
 }
 
 } // namespace

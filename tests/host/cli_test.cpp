@@ -192,6 +192,41 @@ TEST(HostCli, RendersTheExampleProjectThroughTheMainEffectInEightAndSixteenBits)
     }
 }
 
+// The editor of the example project's main effect, drawn through the editor panel.
+TEST(HostCli, DrawsTheEditorOfTheFirstMainEffect) {
+    if (!fs::exists(std::string(QUORVALE_PLUGIN_DIR) + "/Quorvale_effect.so"))
+        GTEST_SKIP() << "the main effect is not built in " << QUORVALE_PLUGIN_DIR;
+    const std::string example = std::string(QUORVALE_SOURCE_DIR) + "/examples/basic.json";
+    const std::string png = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/editor.png";
+    const std::string real = "--plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' ";
+    fs::remove(png);
+    Result r = run(real + "editor '" + example + "' --size 300x200 --out '" + png + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Png picture = readPng(png);
+    EXPECT_EQ(picture.width, 300);
+    EXPECT_EQ(picture.height, 200);
+
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* expect;
+        int code;
+    } cases[] = {
+        {"no out", real + "editor '" + example + "'", "--out", 2},
+        {"size without x", real + "editor '" + example + "' --size 300 --out '" + png + "'", "--size 300", 2},
+        {"size 0", real + "editor '" + example + "' --size 0x10 --out '" + png + "'", "--size 0x10", 2},
+        {"no main effect", plugins() + "editor " + project("plain", kProject) + " --out '" + png + "'",
+         "no effect with an editor", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        r = run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
 TEST(HostCli, ListsEffectsAndParameters) {
     Result r = run(plugins() + "effects");
     EXPECT_EQ(r.code, 0) << r.err;

@@ -22,6 +22,7 @@ enum EditorPanelNodeKind : std::int32_t {
     kEditorNodePlain = 0,      // one input, one output, a plain box
     kEditorNodeGroup = 1,      // a UI group: type code -1, signature 'grup'
     kEditorNodeUnselectable = 2, // a box whose IsSelectable answers false
+    kEditorNodeUIGroup = 3,      // the system's UI group node with its own box and controls effect
 };
 
 struct EditorPanelDrive {

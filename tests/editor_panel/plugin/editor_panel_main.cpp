@@ -107,13 +107,19 @@ void Drive(PF_InData* in, EditorPanelDrive& d) {
     case kEditorDriveBuild: {
         std::vector<BasicNodeUI*> boxes;
         for (int i = 0; i < d.addCount && i < EditorPanelDrive::kMaxNodes; ++i) {
-            auto* node = new EditorPanelTestNode;
-            node->kind = d.add[i].kind;
-            if (node->kind == kEditorNodeGroup) {
-                node->typeCode = -1;
-                node->nodeSignature = KM_FourCharCode('g', 'r', 'u', 'p');
+            BasicNodeUI* box = nullptr;
+            if (d.add[i].kind == kEditorNodeUIGroup) {
+                auto* node = dynamic_cast<BasicNodeData*>(GRFX_CreateClass(data, "UIGroupNode"));
+                box = node != nullptr ? container->CreateNewNodeOrPlainBox(node) : nullptr;
+            } else {
+                auto* node = new EditorPanelTestNode;
+                node->kind = d.add[i].kind;
+                if (node->kind == kEditorNodeGroup) {
+                    node->typeCode = -1;
+                    node->nodeSignature = KM_FourCharCode('g', 'r', 'u', 'p');
+                }
+                box = container->CreateNewNode(node);
             }
-            BasicNodeUI* box = container->CreateNewNode(node);
             if (box == nullptr) {
                 d.error = -2;
                 return;
