@@ -93,7 +93,7 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
     host::Host h;
     std::string error;
     ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
-    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 3) << error;
+    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), int(StandIns().size())) << error;
     host::Plugin* delivered = h.findPlugin(kEmitterControls);
     ASSERT_NE(delivered, nullptr);
     ASSERT_EQ(h.ensureSetup(*delivered), PF_Err_NONE);
@@ -152,7 +152,7 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 }
 
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
-// loaded; the other four kinds without a controls effect never have one.
+// loaded; the other three kinds without a controls effect never have one.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
     const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityMaterial,
                                              kIdentityUIGroups};
@@ -164,7 +164,7 @@ TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
         std::string error;
         ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         if (withStandIns)
-            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 3) << error;
+            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), int(StandIns().size())) << error;
         {
             AEGP_SuiteHandler suites(h.basicSuite());
             IdentityVariables ids{};
