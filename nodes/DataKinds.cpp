@@ -126,46 +126,4 @@ bool MaterialNode::BundlizeTopLegitimacyCheck(QuorvaleBasicNode* reached) {
     return reached != nullptr && reached->typeCode == ManipulatorNodeData::kTypeCode;
 }
 
-// ---- ModelNode ----
-
-ModelNode::ModelNode(GR_UIGlobalData* globalData) : DataNode(globalData, &modelRecord) {
-    typeCode = kTypeCode;
-    SetNodeName("Model");
-    NodeKindRegisterParams(this);
-}
-
-ModelNode::~ModelNode() = default;
-
-QUORVALE_DATA_KIND_FACTORIES(ModelNode)
-
-void ModelNode::AppearenceGroup(A_long index, A_long value, A_long* show, A_long* hide) {
-    NodeKindAppearenceGroup(this, index, value, show, hide);
-}
-
-void ModelNode::Bundlize(QuorvaleBasicNode*, BundleData* data, bool) {
-    BundlizeModel(this, data);
-}
-
-GeneralBundle* ModelNode::BundlizeCreateBundle(QuorvaleBasicNode*, BundleData* data, GeneralBundleList*) {
-    return BundlizeModelCreateBundle(this, data);
-}
-
-void ModelNode::BundlizeAddSelf(GeneralBundle* bundle, bool) {
-    BundlizeModelAddSelf(this, bundle);
-}
-
-bool ModelNode::BundlizeBottomLegitimacyCheck(QuorvaleBasicNode* reached) {
-    return reached != nullptr && !BundelizeCheckSpecialAssociation(reached, false) &&
-           reached->typeCode == ManipulatorNodeData::kTypeCode;
-}
-
-bool ModelNode::BundlizeTopLegitimacyCheck(QuorvaleBasicNode* reached) {
-    return reached != nullptr && !BundelizeCheckSpecialAssociation(reached, false) &&
-           reached->typeCode == ManipulatorNodeData::kTypeCode;
-}
-
-bool ModelNode::BundelizeCheckSpecialAssociation(QuorvaleBasicNode* reached, bool) {
-    return BundlizeModelCheckSpecialAssociation(this, reached);
-}
-
 #undef QUORVALE_DATA_KIND_FACTORIES

@@ -49,6 +49,20 @@ void CopyKindFields(MaterialNode& to, const MaterialNode& from) {
 void CopyKindFields(ModelNode& to, const ModelNode& from) {
     to.flowRecord = from.flowRecord;
     to.modelRecord = from.modelRecord;
+    // The association data; the current set is the copy's own set of the same place.
+    for (int i = 0; i < kMaterialAssociationSetCount; ++i)
+        to.association.sets[i] = from.association.sets[i];
+    to.association.blockUID = from.association.blockUID;
+    to.associationState.conversionList.assign(from.associationState.conversionList.begin(),
+                                              from.associationState.conversionList.end());
+    to.associationState.conversionUID = from.associationState.conversionUID;
+    to.associationState.currentSetIndex = from.associationState.currentSetIndex;
+    const std::int32_t at = from.associationState.currentSetIndex;
+    to.associationState.currentSet =
+        at >= 0 && at < kMaterialAssociationSetCount ? to.association.setList[at] : nullptr;
+    for (int i = 0; i < kMaterialAssociationSetCount; ++i)
+        for (MeshAssociationData& mesh : to.association.sets[i].meshes)
+            mesh.connectedNode = nullptr;
 }
 void CopyKindFields(NodeWithExternalControls&, const NodeWithExternalControls&) {}
 

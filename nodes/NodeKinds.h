@@ -8,7 +8,9 @@
 //   nodes/ManipulatorKinds.cpp      the eleven manipulator kinds
 //   nodes/EmitterParticleKinds.cpp  emitter, auxiliary emitter, particle
 //   nodes/SelectionKinds.cpp        layer set, shape
-//   nodes/DataKinds.cpp             splitter, override, material, model
+//   nodes/DataKinds.cpp             splitter, override, material
+//   nodes/ModelNode.cpp             model, with its box's control null
+//   nodes/ModelNodeAssociation.cpp  the model's material association, saved record and preset pairs
 //   nodes/UIGroupNode.cpp           UI group
 //   nodes/NodeKindRegistry.cpp      the class registry's rows of every kind (create and copy)
 // The kinds' factory and description operations (CreateNodeUI, CreatePresetHandler,
@@ -18,10 +20,12 @@
 // Quorvale_panel/AE/core/NodeBundle.h.
 
 #include <cstdint>
+#include <string>
 
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "nodes/NodeSimRecords.h"
+#include "nodes/data_handlers/MaterialAssociationData.h"
 
 // ---- Per-kind operations, chosen by the node's class name (defined in nodes/ops/) ----
 
@@ -322,9 +326,16 @@ public:
     SimMaterialData materialRecord;
 };
 
+// Defined in nodes/ModelNode.cpp.
 class ModelNode : public DataNode {
 public:
     static constexpr std::int32_t kTypeCode = 8;
+    static constexpr PF_ParamIndex kModelTypeParam = 7;
+    static constexpr PF_ParamIndex kAssociationParam = 8;
+    static constexpr PF_ParamIndex kFileParam = 10;
+    static constexpr PF_ParamIndex kPrimitiveTypeParam = 18;
+    static constexpr PF_ParamIndex kMotionLayerParam = 40;
+    static constexpr PF_ParamIndex kControlNullParam = 56;
 
     explicit ModelNode(GR_UIGlobalData* globalData = nullptr);
     ~ModelNode() override;
@@ -332,7 +343,58 @@ public:
     BasicDataFacilities* CreateNodeUI(GR_UIGlobalData* globalData) override;
     QuorvaleNodePresetHadler* CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) override;
     ExternalControlsParamHandler* CreateParamHandler() override;
+    // The model type's lists (parameter 7 and the baseline), then the primitive type's (18).
     void AppearenceGroup(A_long index, A_long value, A_long* show, A_long* hide) override;
+
+    // The OBJ file path of parameter 10 (resolved against the project file when stored relative);
+    // links the controls effect for the call when it is not linked. Empty when it cannot be read.
+    std::string GetObjFilePath();
+    // The first node, over every connector and its links in order, whose UID is `uid`; null when no
+    // linked node has it.
+    BasicNodeData* FindConnectedNodeByUID(std::uint64_t uid) const;
+    // Whether some link of some connector leads to `node`.
+    bool IsNodeConnected(const BasicNodeData* node) const;
+
+    // ---- Material association (nodes/ModelNodeAssociation.cpp) ----
+    // Reads parameter 8 at time 0 into the handler, applies the conversion list when it belongs to
+    // the block read, and makes the set of the model type (parameter 7 at time 0) current: 1 file,
+    // 2 primitive, 3 extrusion; any other type leaves none. Links the controls effect for the call.
+    void GetMaterialAssociationData();
+    // Make set 0, 1 or 2 current and validate it.
+    void GetMaterialAssociationDataForFile();
+    void GetMaterialAssociationDataForPrimitive();
+    void GetMaterialAssociationDataForExtrude();
+    void GetMaterialAssociationDataValidate();
+    void GetMaterialAssociationDataSetIndex();
+    MeshAssociationData* FindMeshByConnectedNode(const QuorvaleBasicNode* node) const;
+    // Applies the conversion list to the held data when it belongs to the held block.
+    void GetMaterialAssociationDataFilter(UIDConversionList* changed);
+    // Writes the held data into parameter 8 as a new block; the link to the controls effect is kept.
+    A_Err SetMaterialAssociationData();
+    // The preset's "general" object with the conversion pairs (null: none), and taking them in.
+    GRFX_JsonItem* MaterialAssociationGeneral();
+    void ApplyMaterialAssociationGeneral(const GRFX_JsonItem* general);
+
+    // Bundling: the association is read before; afterwards each model bundle gets one mesh entry per
+    // mesh of the current set, with the material bundle of the linked, switched-on material node.
+    void BundlizePreOps() override;
+    void BundlizePostOps() override;
+    // Saved record: the base's, then the UID of the block the conversion list belongs to (u64), the
+    // pair count N (i32) and N pairs {stored UID, current UID} (u64 each): base + 16 + 16 N bytes.
+    // Before it is written the list takes in the nodes given new UIDs and keeps the pairs that change
+    // an entry of the block. A list that does not fit its record refuses the record.
+    void SerializePreOps() override;
+    std::size_t SerializeGetSize() override;
+    char* Serialize(char* out) override;
+    const char* Deserialize(const char* in, const char* end) override;
+    // After a preset: the conversion lists applied to parameter 8, which is written again.
+    void PresetsApplyPostOps() override;
+
+    static constexpr std::size_t kConversionHeaderSize = 12;
+    static constexpr std::size_t kConversionPairSize = 16;
+
+    MaterialAssociationDataHandler association;
+    MaterialAssociationState associationState;
 
     // Bundling: one model bundle; the walk below gathers material bundles, the walk above the
     // manipulators.
@@ -345,6 +407,11 @@ public:
     bool BundelizeCheckSpecialAssociation(QuorvaleBasicNode* reached, bool flag) override;
 
     SimModelData modelRecord;
+
+private:
+    LinkedNodeByUID LinkedNodes() const;
+    // Parameter 8 at time 0 into the handler; false when it cannot be read or is damaged.
+    bool ReadMaterialAssociationBlock();
 };
 
 // ---- UI group (type code -1) ----

@@ -76,9 +76,6 @@ void DescribeControlsParam(PF_InData* in_data, const ControlsParamRow& row,
         def->u.bd.value = row.checked ? 1 : 0;
         def->u.bd.u.nameptr = "";
         break;
-    case PF_Param_BUTTON:
-        def->u.button_d.u.namesptr = row.choiceNames != nullptr ? row.choiceNames : "";
-        break;
     case PF_Param_POINT:
         def->u.td.x_dephault = FLOAT2FIX(row.pointX);
         def->u.td.y_dephault = FLOAT2FIX(row.pointY);

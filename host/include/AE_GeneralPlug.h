@@ -387,6 +387,8 @@ typedef struct AEGP_LayerSuite5 {
     A_Err (*AEGP_AddLayer)(AEGP_ItemH item, AEGP_CompH comp, AEGP_LayerH* layer);
     A_Err (*AEGP_GetLayerParent)(AEGP_LayerH layer, AEGP_LayerH* parent);
     A_Err (*AEGP_SetLayerName)(AEGP_LayerH layer, const A_char* name);
+    /* Takes the layer and the effects on it out of its comp; undoable inside an undo group. */
+    A_Err (*AEGP_DeleteLayer)(AEGP_LayerH layer);
 } AEGP_LayerSuite5;
 typedef AEGP_LayerSuite5 AEGP_LayerSuite10;
 typedef AEGP_LayerSuite5 AEGP_LayerSuite11;

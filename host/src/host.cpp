@@ -78,6 +78,11 @@ A_Err Host::injected(const std::string& name) {
     auto it = inject.find(name);
     if (it == inject.end())
         return 0;
+    if (auto skip = inject_skip.find(name); skip != inject_skip.end()) {
+        if (skip->second-- > 0)
+            return 0;
+        inject_skip.erase(skip);
+    }
     A_Err e = it->second;
     inject.erase(it);
     return e;

@@ -361,8 +361,10 @@ public:
     std::vector<std::string> errors; // contract breaches and entry errors, naming the plug-in
     std::deque<std::string> script_answers;
     std::deque<std::optional<PF_PixelFloat>> colour_answers; // nullopt = cancel
-    // Injected failures by call name: the next call of that name returns the code.
+    // Injected failures by call name: the next call of that name returns the code, after as many
+    // calls as inject_skip holds for the name are let through.
     std::map<std::string, A_Err> inject;
+    std::map<std::string, int> inject_skip;
     A_Err injected(const std::string& name);
     size_t countCalls(const std::string& name) const;
 

@@ -81,12 +81,18 @@ A_Err cpDup(AEGP_CompH h, AEGP_CompH* out) {
     *out = reinterpret_cast<AEGP_CompH>(copy);
     return err;
 }
-A_Err cpNull(const A_char* name, AEGP_CompH h, const A_Time*, AEGP_LayerH* out) {
+A_Err cpNull(const A_char* name, AEGP_CompH h, const A_Time* duration, AEGP_LayerH* out) {
     Comp* c = compOf(h);
     if (!c || !out)
         return kBad;
+    if (duration && (!duration->scale || duration->value < 0))
+        return kBad;
+    if (A_Err e = H().injected("AEGP_CreateNullInComp"))
+        return e;
     Layer* l = H().addLayer(*c, AEGP_ObjectType_AV, name ? name : "Null");
     l->flags |= AEGP_LayerFlag_NULL_LAYER;
+    if (duration)
+        l->duration = timeOf(*duration);
     *out = reinterpret_cast<AEGP_LayerH>(l);
     return 0;
 }

@@ -73,6 +73,8 @@ A_Err lyFlags(AEGP_LayerH h, AEGP_LayerFlags* f) {
     return 0;
 }
 A_Err lySetFlag(AEGP_LayerH h, AEGP_LayerFlags flag, A_Boolean on) {
+    if (A_Err e = H().injected("AEGP_SetLayerFlag"))
+        return e;
     Layer* l = lay(h);
     if (!l)
         return kBad;
@@ -175,12 +177,21 @@ A_Err lySetName(AEGP_LayerH h, const A_char* n) {
     l->name = n;
     return 0;
 }
+A_Err lyDelete(AEGP_LayerH h) {
+    Layer* l = lay(h);
+    if (!l)
+        return kBad;
+    H().record("AEGP_DeleteLayer", l->name);
+    if (A_Err e = H().injected("AEGP_DeleteLayer"))
+        return e;
+    return H().history().deleteLayer(*l);
+}
 const AEGP_LayerSuite5 kLayer = {
     locked<lyNum>,     locked<lyByIndex>,  locked<lyActive>,   locked<lyIndex>,     locked<lySource>,
     locked<lyComp>,    locked<lyName>,     locked<lyFlags>,    locked<lySetFlag>,   locked<lyVideoActive>,
     locked<lyInPoint>, locked<lyDuration>, locked<lyXform>,    locked<lyXformView>, locked<lyID>,
     locked<lyFromID>,  locked<lyType>,     locked<lyAddValid>, locked<lyAdd>,       locked<lyParent>,
-    locked<lySetName>};
+    locked<lySetName>, locked<lyDelete>};
 
 A_Err lightType(AEGP_LayerH h, AEGP_LightType* t) {
     Layer* l = lay(h);

@@ -135,6 +135,9 @@ A_Err stDisposeValue(AEGP_StreamValue2* v) {
 }
 A_Err stSet(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamValue2* value) {
     StreamRef* r = ref(h);
+    H().record("AEGP_SetStreamValue", r ? std::to_string(r->index) : std::string("-"));
+    if (A_Err e = H().injected("AEGP_SetStreamValue"))
+        return e;
     if (r && value && r->kind == StreamRef::MaskOutline) {
         Outline* o = outlineOf(value->val.mask);
         if (!o)

@@ -164,6 +164,32 @@ void UndoHistory::recordPart(std::shared_ptr<PartSnapshot> part) {
     open_group_->changes.push_back(std::move(c));
 }
 
+PF_Err UndoHistory::deleteLayer(Layer& layer) {
+    if (!layer.comp || !layer.comp->item)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    for (auto& e : layer.effects)
+        if (CommandDispatch::runningOnThisThread(e.get()))
+            return PF_Err_BAD_CALLBACK_PARAM;
+    auto part = std::make_shared<PartSnapshot>();
+    part->kind = PartSnapshot::kLayer;
+    part->comp_item = layer.comp->item->id;
+    part->layer_id = layer.id;
+    movePart(*part, false);
+    if (!part->layer)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    if (open_group_) {
+        UndoChange c;
+        c.index = -1;
+        c.presence = UndoChange::kDeleted;
+        c.part = std::move(part);
+        open_group_->changes.push_back(std::move(c));
+        return PF_Err_NONE;
+    }
+    for (auto& h : part->effects)
+        host_.lifecycle().disposeSnapshot(h.snapshot);
+    return PF_Err_NONE;
+}
+
 PF_Err UndoHistory::recordDeleted(EffectInstance& e) {
     // Changes of the group to the instance's streams keep their "after" as it is now.
     for (auto& c : open_group_->changes)
@@ -235,7 +261,8 @@ void UndoHistory::applyUndo(UndoGroup& g, bool undo) {
     };
     auto apply = [&](UndoChange& c) {
         if (c.part) {
-            movePart(*c.part, !undo);
+            // Made: present after redo; deleted: present after undo.
+            movePart(*c.part, (c.presence == UndoChange::kDeleted) == undo);
             return;
         }
         if (c.presence != UndoChange::kNoPresence) {

@@ -52,7 +52,7 @@ struct UndoChange {
     AEGP_ItemID effect_comp_item = 0;
     size_t effect_position = 0;
     std::shared_ptr<EffectSnapshot> snapshot;
-    // A comp, layer or mask made (presence kAdded, no instance).
+    // A comp, layer or mask made (presence kAdded) or deleted (kDeleted); no instance.
     std::shared_ptr<PartSnapshot> part;
 };
 
@@ -89,6 +89,11 @@ public:
     void recordAdded(EffectInstance& e);
     // A comp, layer or mask made: a change of the open undo group, if one is open.
     void recordPart(std::shared_ptr<PartSnapshot> part);
+    // Takes a layer out of its comp with the effects on it (each gets SEQUENCE_SETDOWN). Inside an
+    // open group the deletion is a change of that group (undo puts the layer back with its ID, place
+    // and effects); outside one it is final. A layer with an effect whose entry runs on this thread,
+    // or of a comp without its item, is refused with PF_Err_BAD_CALLBACK_PARAM.
+    PF_Err deleteLayer(Layer& layer);
     // A deletion inside the open group: the instance is taken out into the change's snapshot.
     PF_Err recordDeleted(EffectInstance& e);
     // Gives back the arbitrary copies and snapshots a group holds.

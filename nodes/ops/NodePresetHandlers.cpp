@@ -1,5 +1,7 @@
 #include "nodes/ops/NodePresetHandlers.h"
 
+#include "nodes/NodeKinds.h"
+
 #include <memory>
 
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
@@ -60,6 +62,13 @@ void FieldsPresetHadler::ListResourcesForCollection() {
 }
 void ModelNodePresetHandler::ListResourcesForCollection() {
     ListResourcesForCollectionHandleFilesAndSequences(10, 11);
+}
+GRFX_JsonItem* ModelNodePresetHandler::ProcessCreateDataGeneral() {
+    return modelNode != nullptr ? modelNode->MaterialAssociationGeneral() : nullptr;
+}
+void ModelNodePresetHandler::ProcessApplyGeneral(const GRFX_JsonItem* general) {
+    if (modelNode != nullptr)
+        modelNode->ApplyMaterialAssociationGeneral(general);
 }
 void OverrideNodePresetHandler::ListResourcesForCollection() {
     ListResourcesForCollectionHandleFilesAndSequences(10, 22);

@@ -9,6 +9,8 @@
 #include "host/include/SPBasic.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
 
+class ModelNode;
+
 class BasicNodeUI;
 
 class QuorvaleNodePresetHadler : public PresetEffectHandler {
@@ -43,7 +45,12 @@ QUORVALE_NODE_PRESET_HANDLER(ReplicatorNodePresetHadler, QuorvaleNodePresetHadle
 QUORVALE_NODE_PRESET_HANDLER(MotionPresetHadler, QuorvaleNodePresetHadler, )
 QUORVALE_NODE_PRESET_HANDLER(FieldsPresetHadler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
 QUORVALE_NODE_PRESET_HANDLER(ModelDeformNodePresetHandler, QuorvaleNodePresetHadler, )
-QUORVALE_NODE_PRESET_HANDLER(ModelNodePresetHandler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
+// The model's "general" member carries its UID conversion pairs ("uidConversion"); its node is set
+// by ModelNode::CreatePresetHandler (none: no member).
+QUORVALE_NODE_PRESET_HANDLER(ModelNodePresetHandler, QuorvaleNodePresetHadler,
+                             QUORVALE_COLLECTS_RESOURCES GRFX_JsonItem* ProcessCreateDataGeneral() override;
+                             void ProcessApplyGeneral(const GRFX_JsonItem* general) override;
+                             ModelNode* modelNode = nullptr;)
 QUORVALE_NODE_PRESET_HANDLER(MaterialNodePresetHandler, QuorvaleNodePresetHadler, )
 QUORVALE_NODE_PRESET_HANDLER(OverrideNodePresetHandler, QuorvaleNodePresetHadler, QUORVALE_COLLECTS_RESOURCES)
 QUORVALE_NODE_PRESET_HANDLER(PhysicsParamsNodePresetHandler, QuorvaleNodePresetHadler, )

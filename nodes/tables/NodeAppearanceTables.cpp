@@ -231,6 +231,38 @@ constexpr NodeAppearanceRow kRows[] = {
 // clang-format on
 } // namespace replicatoremitter
 
+namespace model {
+// clang-format off
+// Model type: the section of the chosen source shows, the other two hide.
+constexpr A_long kBaselineHide[] = {17, 29};
+constexpr A_long kShowFile[] = {9};
+constexpr A_long kHideFile[] = {17, 29};
+constexpr A_long kShowPrimitive[] = {17};
+constexpr A_long kHidePrimitive[] = {9, 29};
+constexpr A_long kShowExtrusion[] = {29};
+constexpr A_long kHideExtrusion[] = {9, 17};
+constexpr NodeAppearanceRow kTypeRows[] = {
+    {NodeAppearanceValues({1}), kShowFile, kHideFile},
+    {NodeAppearanceValues({2}), kShowPrimitive, kHidePrimitive},
+    {NodeAppearanceValues({3}), kShowExtrusion, kHideExtrusion},
+};
+// Primitive type: box, sphere, plane, torus, cylinder.
+constexpr A_long kShowBox[] = {19, 20, 21, 22, 23, 24, 26, 27};
+constexpr A_long kShowSphere[] = {19, 22, 23};
+constexpr A_long kHideSphere[] = {20, 21, 24, 26, 27};
+constexpr A_long kShowPlaneTorus[] = {19, 20, 22, 23};
+constexpr A_long kHidePlaneTorus[] = {21, 24, 26, 27};
+constexpr A_long kShowCylinder[] = {19, 20, 22, 23};
+constexpr A_long kHideCylinder[] = {24, 26, 27, 21};
+constexpr NodeAppearanceRow kPrimitiveRows[] = {
+    {NodeAppearanceValues({1}), kShowBox, {}},
+    {NodeAppearanceValues({2}), kShowSphere, kHideSphere},
+    {NodeAppearanceValues({3, 4}), kShowPlaneTorus, kHidePlaneTorus},
+    {NodeAppearanceValues({5}), kShowCylinder, kHideCylinder},
+};
+// clang-format on
+} // namespace model
+
 } // namespace
 
 const NodeAppearanceTable kEmitterAppearance{7, false, {}, emitter::kBaselineHide, emitter::kRows};
@@ -245,6 +277,9 @@ const NodeAppearanceTable kModelDeformAppearance{
     7, false, {}, modeldeform::kBaselineHide, modeldeform::kRows};
 const NodeAppearanceTable kReplicatorEmitterAppearance{
     29, false, {}, replicatoremitter::kBaselineHide, replicatoremitter::kRows};
+
+const NodeAppearanceTable kModelTypeAppearance{7, false, {}, model::kBaselineHide, model::kTypeRows};
+const NodeAppearanceTable kModelPrimitiveAppearance{18, false, {}, {}, model::kPrimitiveRows};
 
 bool NodeAppearanceFill(const NodeAppearanceTable& table, A_long index, A_long value, A_long* show,
                         A_long* hide, std::size_t room) {

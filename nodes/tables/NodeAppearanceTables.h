@@ -52,3 +52,6 @@ extern const NodeAppearanceTable kMotionAppearance;
 extern const NodeAppearanceTable kPhysicsForcesAppearance;
 extern const NodeAppearanceTable kModelDeformAppearance;
 extern const NodeAppearanceTable kReplicatorEmitterAppearance;
+// The model has two popups: the model type (7, with the baseline) and the primitive type (18).
+extern const NodeAppearanceTable kModelTypeAppearance;
+extern const NodeAppearanceTable kModelPrimitiveAppearance;

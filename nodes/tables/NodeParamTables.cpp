@@ -115,6 +115,14 @@ constexpr NodeParamEntry kMaterialNode[] = {
     {19, P}, {17, D}, {18, D}, {20, P}, {23, P}, {21, D}, {22, D}, {24, P}, {27, P}, {25, D}, {32, D},
     {28, P}, {31, P}, {29, D}, {30, D},
 };
+// 49 parameters; 25 and 38 have none. Every one the model reads goes to its record.
+constexpr NodeParamEntry kModelNode[] = {
+    {39, P}, {57, P}, {46, D}, {47, D}, {10, D}, {11, D}, {15, D}, {48, D}, {49, D}, {50, D}, {41, D}, {42, D},
+    {43, D}, {44, D}, {45, D}, {30, D}, {33, D}, {32, D}, {29, P}, {36, D}, {35, D}, {37, D}, {34, D}, {54, D},
+    {55, D}, {31, D}, {7, D}, {18, D}, {19, D}, {20, D}, {21, D}, {22, D}, {23, D}, {24, D}, {8, P}, {26, D},
+    {27, D}, {17, P}, {28, P}, {12, D}, {13, D}, {9, P}, {16, P}, {51, D}, {40, D}, {14, D}, {52, D}, {53, D},
+    {56, P},
+};
 // 2 parameters
 constexpr NodeParamEntry kUIGroupNode[] = {
     {7, P}, {8, P},
@@ -138,6 +146,7 @@ constexpr NodeParamList kLists[] = {
     {"ReplicatorNode", kReplicatorNode},
     {"SplitterNode", kSplitterNode},
     {"MaterialNode", kMaterialNode},
+    {"ModelNode", kModelNode},
     {"UIGroupNode", kUIGroupNode},
 };
 

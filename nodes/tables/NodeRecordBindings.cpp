@@ -18,6 +18,7 @@ namespace {
 #define PH(index, member) QV_SLOT(SimPhysicsParamsData, index, member)
 #define M(index, member) QV_SLOT(SimMaterialData, index, member)
 #define FL(index, member) QV_SLOT(SimFlowData, index, member)
+#define MO(index, member) QV_SLOT(SimModelData, index, member)
 
 // 10 bindings
 constexpr ForceRecordBinding kForcesNode[] = {
@@ -384,12 +385,26 @@ constexpr MaterialRecordBinding kMaterialNode[] = {
 constexpr FlowRecordBinding kSplitterNode[] = {
     FL(7, cloneTimeShift), FL(8, cloneSeedShift),
 };
+// 40 bindings, in registration order
+constexpr ModelRecordBinding kModelNode[] = {
+    MO(46, size), MO(47, snapToCentre), MO(10, modelFile), MO(11, sequence), MO(15, normalizeToSize),
+    MO(48, flipX), MO(49, flipY), MO(50, flipZ), MO(41, originXY), MO(42, originZ), MO(43, angleX),
+    MO(44, angleY), MO(45, angleZ), MO(30, layer), MO(33, layerDepth), MO(32, layerPathOffset),
+    MO(36, extrudeBevelDepth), MO(35, extrudeBevelSegments), MO(37, extrudeBevelDistance),
+    MO(34, extrudeBevelProfile), MO(54, smoothNormals), MO(55, smoothingThreshold), MO(31, layerSubdivision),
+    MO(7, modelType), MO(18, primitiveType), MO(19, primitiveSizeX), MO(20, primitiveSizeY),
+    MO(21, primitiveSizeZ), MO(22, primitiveSegmentsX), MO(23, primitiveSegmentsY), MO(24, primitiveSegmentsZ),
+    MO(26, primitiveBevelSegments), MO(27, primitiveBevelSize), MO(12, sequenceLoop), MO(13, sequenceOffset),
+    MO(51, doubleSided), MO(40, inheritMotionLayer), MO(14, uvMapType), MO(52, castShadow),
+    MO(53, acceptShadow),
+};
 // clang-format on
 
 #undef F
 #undef PH
 #undef M
 #undef FL
+#undef MO
 #undef QV_SLOT
 
 struct ForceBindingsOfClass {
@@ -432,6 +447,10 @@ std::span<const FlowRecordBinding> SplitterRecordBindings() {
     return kSplitterNode;
 }
 
+std::span<const ModelRecordBinding> ModelRecordBindings() {
+    return kModelNode;
+}
+
 ExternalParam** NodeRecordSlot(NodeWithExternalControls* node, PF_ParamIndex index) {
     if (auto* physics = dynamic_cast<PhysicsParamsNode*>(node))
         return FindBindingSlot(PhysicsParamsRecordBindings(), physics->physicsRecord, index);
@@ -441,13 +460,15 @@ ExternalParam** NodeRecordSlot(NodeWithExternalControls* node, PF_ParamIndex ind
         return FindBindingSlot(MaterialRecordBindings(), material->materialRecord, index);
     if (auto* splitter = dynamic_cast<SplitterNode*>(node))
         return FindBindingSlot(SplitterRecordBindings(), splitter->flowRecord, index);
+    if (auto* model = dynamic_cast<ModelNode*>(node))
+        return FindBindingSlot(ModelRecordBindings(), model->modelRecord, index);
     return nullptr;
 }
 
 bool NodeRecordHasBindings(const NodeWithExternalControls* node) {
     return dynamic_cast<const ManipulatorNodeData*>(node) != nullptr ||
            dynamic_cast<const MaterialNode*>(node) != nullptr ||
-           dynamic_cast<const SplitterNode*>(node) != nullptr;
+           dynamic_cast<const SplitterNode*>(node) != nullptr || dynamic_cast<const ModelNode*>(node) != nullptr;
 }
 
 void RebindRecordParams(NodeWithExternalControls* node) {
@@ -462,6 +483,8 @@ void RebindRecordParams(NodeWithExternalControls* node) {
         RebindRecord(MaterialRecordBindings(), material->materialRecord, controls);
     else if (auto* splitter = dynamic_cast<SplitterNode*>(node))
         RebindRecord(SplitterRecordBindings(), splitter->flowRecord, controls);
+    else if (auto* model = dynamic_cast<ModelNode*>(node))
+        RebindRecord(ModelRecordBindings(), model->modelRecord, controls);
     else
         RebindEmitterParticleRecord(node);
 }

@@ -1,6 +1,7 @@
 // Which simulation-record member each registered controls parameter of a kind is stored in, kept as
 // data: the manipulator kinds' SimForceData, the physics-parameters node's SimPhysicsParamsData, the
-// material's SimMaterialData and the splitter's SimFlowData. Registered-only indices have no row.
+// material's SimMaterialData, the splitter's SimFlowData and the model's SimModelData. Registered-only
+// indices have no row.
 #pragma once
 
 #include <span>
@@ -46,6 +47,7 @@ using ForceRecordBinding = NodeRecordBinding<SimForceData>;
 using PhysicsParamsRecordBinding = NodeRecordBinding<SimPhysicsParamsData>;
 using MaterialRecordBinding = NodeRecordBinding<SimMaterialData>;
 using FlowRecordBinding = NodeRecordBinding<SimFlowData>;
+using ModelRecordBinding = NodeRecordBinding<SimModelData>;
 
 // A manipulator kind's bindings into its SimForceData in registration order; empty for a class that
 // binds none (the replicator, the physics-parameters node) or is no manipulator kind.
@@ -53,6 +55,7 @@ std::span<const ForceRecordBinding> ForceRecordBindings(const char* className);
 std::span<const PhysicsParamsRecordBinding> PhysicsParamsRecordBindings();
 std::span<const MaterialRecordBinding> MaterialRecordBindings();
 std::span<const FlowRecordBinding> SplitterRecordBindings();
+std::span<const ModelRecordBinding> ModelRecordBindings();
 
 // The member of the node's own record that the kind binds to `index`; null when it binds none.
 ExternalParam** NodeRecordSlot(NodeWithExternalControls* node, PF_ParamIndex index);

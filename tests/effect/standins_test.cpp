@@ -1,7 +1,7 @@
 // The host layer's stand-ins for the controls effects that are not delivered (lights, splitter,
-// material and UI group):
-// their tables against the node kinds that use them, installed keys with and without their folder,
-// the command-line host's listing, and a graph using both applied, saved, reopened and rendered.
+// material, UI group and model): their tables against the node kinds that use them, installed keys
+// with and without their folder, the command-line host's listing, and a graph using the shading and
+// clone stand-ins applied, saved, reopened and rendered.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -34,6 +34,7 @@ namespace {
 constexpr const char* kLights = "KM_Qorvle_cntrls_lights_1";
 constexpr const char* kSplitter = "KM_Qorvle_cntrls_splitter_1";
 constexpr const char* kMaterial = "KM_Qorvle_cntrls_material_1";
+constexpr const char* kModel = "KM_Qorvle_cntrls_model_1";
 constexpr const char* kEmitterControls = "KM_Qorvle_cntrls_emitter_1";
 constexpr const char* kUIGroups = "KM_Qorvle_cntrls_uigroups_1";
 
@@ -76,6 +77,26 @@ const std::vector<StandIn>& StandIns() {
           {31, PF_Param_GROUP_END},    {32, PF_Param_POPUP},        {33, PF_Param_FLOAT_SLIDER}}},
         // The collapse switch and the membership button.
         {kUIGroups, "UIGroupNode", {{7, PF_Param_CHECKBOX}, {8, PF_Param_BUTTON}}},
+        // The model's three source sections and its placement are groups; 56 is the control null's button.
+        {kModel,
+         "ModelNode",
+         {{7, PF_Param_POPUP},          {8, PF_Param_ARBITRARY_DATA}, {9, PF_Param_GROUP_START},
+          {10, PF_Param_ARBITRARY_DATA}, {11, PF_Param_CHECKBOX},      {12, PF_Param_CHECKBOX},
+          {13, PF_Param_FLOAT_SLIDER},   {14, PF_Param_POPUP},         {15, PF_Param_CHECKBOX},
+          {16, PF_Param_GROUP_END},      {17, PF_Param_GROUP_START},   {18, PF_Param_POPUP},
+          {19, PF_Param_FLOAT_SLIDER},   {20, PF_Param_FLOAT_SLIDER},  {21, PF_Param_FLOAT_SLIDER},
+          {22, PF_Param_FLOAT_SLIDER},   {23, PF_Param_FLOAT_SLIDER},  {24, PF_Param_FLOAT_SLIDER},
+          {26, PF_Param_FLOAT_SLIDER},   {27, PF_Param_FLOAT_SLIDER},  {28, PF_Param_GROUP_END},
+          {29, PF_Param_GROUP_START},    {30, PF_Param_LAYER},         {31, PF_Param_FLOAT_SLIDER},
+          {32, PF_Param_FLOAT_SLIDER},   {33, PF_Param_FLOAT_SLIDER},  {34, PF_Param_ARBITRARY_DATA},
+          {35, PF_Param_FLOAT_SLIDER},   {36, PF_Param_FLOAT_SLIDER},  {37, PF_Param_FLOAT_SLIDER},
+          {39, PF_Param_GROUP_START},    {40, PF_Param_LAYER},         {41, PF_Param_POINT},
+          {42, PF_Param_FLOAT_SLIDER},   {43, PF_Param_ANGLE},         {44, PF_Param_ANGLE},
+          {45, PF_Param_ANGLE},          {46, PF_Param_FLOAT_SLIDER},  {47, PF_Param_CHECKBOX},
+          {48, PF_Param_CHECKBOX},       {49, PF_Param_CHECKBOX},      {50, PF_Param_CHECKBOX},
+          {51, PF_Param_CHECKBOX},       {52, PF_Param_CHECKBOX},      {53, PF_Param_CHECKBOX},
+          {54, PF_Param_CHECKBOX},       {55, PF_Param_FLOAT_SLIDER},  {56, PF_Param_BUTTON},
+          {57, PF_Param_GROUP_END}}},
     };
     return standIns;
 }
@@ -155,9 +176,8 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 // loaded; the other three kinds without a controls effect never have one.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
     const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityMaterial,
-                                             kIdentityUIGroups};
-    const IdentityControlsKind missing[] = {kIdentityModel, kIdentityOverride,
-                                            kIdentityPhysParams};
+                                             kIdentityUIGroups, kIdentityModel};
+    const IdentityControlsKind missing[] = {kIdentityOverride, kIdentityPhysParams};
     for (bool withStandIns : {false, true}) {
         SCOPED_TRACE(withStandIns ? "with the stand-ins" : "without the stand-ins");
         host::Host h;

@@ -369,3 +369,78 @@ TEST_F(HostCompFixture, LayersAndMasksMadeInAGroupGoWithUndo) {
 }
 
 } // namespace
+
+namespace {
+
+// A null lasts the duration it is given; a layer deleted inside a group comes back with undo, in its
+// place, with its ID and its effects, and leaves again with redo; outside a group the deletion is
+// final. Refused: a layer handle no longer in a comp, and an injected failure (nothing changes).
+TEST_F(HostCompFixture, DeletedLayersComeBackWithUndoOnlyInsideAGroup) {
+    auto* cs = suite<AEGP_CompSuite14>(kAEGPCompSuite, 14);
+    auto* ls = suite<AEGP_LayerSuite5>(kAEGPLayerSuite, 5);
+    const A_Time twoSeconds{2 * 2400, 2400};
+    AEGP_LayerH null = nullptr;
+    ASSERT_EQ(cs->AEGP_CreateNullInComp("Null", handle(comp), &twoSeconds, &null), 0);
+    host::Layer* nullLayer = reinterpret_cast<host::Layer*>(null);
+    EXPECT_DOUBLE_EQ(nullLayer->duration, 2.0);
+    const A_Time negative{-1, 2400};
+    AEGP_LayerH refused = nullptr;
+    EXPECT_NE(cs->AEGP_CreateNullInComp("Bad", handle(comp), &negative, &refused), 0);
+    EXPECT_EQ(refused, nullptr);
+
+    host::EffectInstance* e = nullptr;
+    ASSERT_EQ(h->applyEffect(*nullLayer, *plugin, &e), PF_Err_NONE);
+    const uint64_t uid = e->uid;
+    const A_long nullId = nullLayer->id;
+    ASSERT_EQ(comp->layers.size(), 2u);
+    ASSERT_EQ(comp->layers[0].get(), nullLayer);
+
+    h->inject["AEGP_DeleteLayer"] = PF_Err_INTERNAL_STRUCT_DAMAGED;
+    EXPECT_EQ(ls->AEGP_DeleteLayer(null), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    EXPECT_EQ(comp->layers.size(), 2u);
+
+    h->startUndoGroup("Delete");
+    ASSERT_EQ(ls->AEGP_DeleteLayer(null), 0);
+    h->endUndoGroup();
+    ASSERT_EQ(comp->layers.size(), 1u);
+    EXPECT_EQ(comp->layers[0].get(), layer);
+    EXPECT_EQ(h->findInstance(uid), nullptr);
+    A_long id = 0;
+    EXPECT_NE(ls->AEGP_GetLayerID(null, &id), 0); // the handle is refused while the layer is out
+    EXPECT_NE(ls->AEGP_DeleteLayer(null), 0);
+
+    ASSERT_TRUE(h->undo());
+    ASSERT_EQ(comp->layers.size(), 2u);
+    EXPECT_EQ(comp->layers[0]->id, nullId);
+    EXPECT_EQ(comp->layers[0]->name, "Null");
+    ASSERT_NE(h->findInstance(uid), nullptr);
+    EXPECT_EQ(h->findInstance(uid)->layer, comp->layers[0].get());
+    ASSERT_TRUE(h->redo());
+    ASSERT_EQ(comp->layers.size(), 1u);
+    EXPECT_EQ(h->findInstance(uid), nullptr);
+    ASSERT_TRUE(h->undo());
+    ASSERT_EQ(comp->layers.size(), 2u);
+
+    // Outside a group: final, nothing to undo.
+    const size_t steps = h->undoStack().size();
+    ASSERT_EQ(ls->AEGP_DeleteLayer(reinterpret_cast<AEGP_LayerH>(comp->layers[0].get())), 0);
+    EXPECT_EQ(comp->layers.size(), 1u);
+    EXPECT_EQ(h->undoStack().size(), steps);
+    EXPECT_EQ(h->findInstance(uid), nullptr);
+
+    // An injected failure after calls let through: the first null is made, the second refused.
+    h->inject["AEGP_CreateNullInComp"] = PF_Err_OUT_OF_MEMORY;
+    h->inject_skip["AEGP_CreateNullInComp"] = 1;
+    AEGP_LayerH a = nullptr, b = nullptr, c = nullptr;
+    EXPECT_EQ(cs->AEGP_CreateNullInComp("A", handle(comp), nullptr, &a), 0);
+    EXPECT_EQ(cs->AEGP_CreateNullInComp("B", handle(comp), nullptr, &b), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(cs->AEGP_CreateNullInComp("C", handle(comp), nullptr, &c), 0);
+    EXPECT_EQ(comp->layers.size(), 3u);
+    EXPECT_TRUE(h->inject.empty());
+    EXPECT_TRUE(h->inject_skip.empty());
+    h->exit();
+    EXPECT_EQ(h->memory().liveCount(), 0u);
+    EXPECT_TRUE(h->errors.empty()) << h->errors.front();
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
@@ -11,6 +12,8 @@
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/serialize/GRFX_ClassRegistry.h"
+#include "framework/ui/GRBaseUIElement.h"
 
 const char kQuorvaleLayerLinkExpression[] =
     "x=[0,0,0]; n= thisComp.numLayers; for(i=0;i<n;i++) { \tl= thisComp.layer(i+1); \tif(l.hasVideo) "
@@ -204,13 +207,17 @@ void FieldsNodeParamHandler::GetControlsMatchName(char* buffer) {
     CopyMatchName(buffer, "KM_Qorvle_cntrls_space_1");
 }
 
-// The model kind's own reaction: the control null's button (56) makes the node depend on a layer, and
-// the model type (7, read by 18) changes the visibility.
+// The model kind's own reaction: the control null's button (56) makes the null through a temporary
+// model box (its kind registers the box class) and makes the node depend on a layer, and the model
+// type (7, read by 18) changes the visibility.
 bool ModelNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef*[], AEGP_EffectRefH mainEffect,
                                               AEGP_EffectRefH controlsEffect, const SPBasicSuite* basicSuite,
                                               PF_InData* in_data) {
     RenderMainAgain(in_data);
     if (index == 56) {
+        std::unique_ptr<GRFX_SerializingClass> box(GRFX_CreateClass(nullptr, "ModelNodeUI"));
+        if (auto* element = dynamic_cast<GRBaseUIElement*>(box.get()); element != nullptr && in_data != nullptr)
+            element->NonEventCall(in_data);
         InstallOnMain(in_data, basicSuite, mainEffect);
         return true;
     }
