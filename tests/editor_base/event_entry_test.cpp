@@ -17,6 +17,7 @@
 #include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
+#include "framework/memory/GR_GlobalMem.h"
 #include "framework/ui/GRBaseUIElement.h"
 #include "framework/ui_drawing/GRFX_Images.h"
 #include "host/src/host.h"
@@ -62,6 +63,11 @@ protected:
     void TearDown() override {
         gEventOverride = nullptr;
         HostLayerFixture::TearDown();
+        // The effect ran in this process: its allocator goes back to the heap with the host gone.
+        std::lock_guard<std::mutex> lock(grGlobalMemHandlerMutex);
+        grGlobalMemHandler.SetBasicSuite(nullptr);
+        grGlobalMemHandler.SetHostFlag(false);
+        grGlobalMemHandler.SetHeapFallback(true);
     }
 
     std::vector<std::string> Calls(const std::string& name) const {

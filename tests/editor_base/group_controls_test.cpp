@@ -35,6 +35,7 @@ protected:
         std::string error;
         ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         ASSERT_GE(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), 1) << error;
+        ASSERT_NE(h.findPlugin("KM_Qorvle_cntrls_uigroups_1"), nullptr);
         host::Comp* comp = h.newComp("Comp", 64, 48, 25, 2)->comp.get();
         layer = h.addSolid(*comp, "Solid", {1, 1, 1, 1}, 64, 48);
         data.pica_basicP = h.basicSuite();

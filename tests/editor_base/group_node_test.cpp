@@ -366,16 +366,27 @@ protected:
         ReleaseImageArray(images);
         EditorGroups::TearDown();
     }
-    // Draws the element (the editor by default) onto a cleared canvas.
+    // Draws the element onto a cleared canvas; by default the editor's boxes in its drawing order over
+    // the editor's background (0.1, 0.1, 0.1).
     void DrawOnce(GRBaseUIElement* element = nullptr) {
-        canvas->clear(0, 0, 0, 1);
+        if (element != nullptr)
+            canvas->clear(0, 0, 0, 1);
+        else
+            canvas->clear(0.1f, 0.1f, 0.1f, 1);
         PF_EventExtra e{};
         e.contextH = &context;
         e.e_type = PF_Event_DRAW;
         e.u.draw.update_rect = PF_Rect{0, 0, kWidth, kHeight};
         host::bindDrawingCanvas(&context, canvas.get());
         GR_AeEffectInitUIdata(&in, &out, &e, &setup, &data.eventData);
-        (element != nullptr ? element : editor)->Draw();
+        if (element != nullptr) {
+            element->Draw();
+        } else {
+            const std::vector<BasicNodeUI*> all = editor->NodeBoxes();
+            std::vector<GRBaseUIElement*> boxes(all.begin(), all.end());
+            editor->SortDrawingOrder(boxes);
+            editor->DrawList(boxes);
+        }
         GR_AeEffectEndUIdata(&in, &out, &e, &data.eventData);
         host::bindDrawingCanvas(&context, nullptr);
     }

@@ -43,13 +43,14 @@ void ReleaseMainMembers(MainEffectGlobals& globals) {
     ReleaseImageArray(globals.images);
 }
 
-// The editor images from the folder the companion names (function 7). Without the companion the
-// table stays empty: the effect works without pictures.
+// The editor images from the folder the companion names (function 7). Without the companion (or
+// its folder) the table stays empty: the effect works without pictures.
 void LoadEditorImages(MainEffectGlobals& globals, PF_InData* in_data) {
     char folder[QRV_FOLDER_TEXT_SIZE] = {};
     try {
         QuorvaleSuiteHandler companion(in_data->pica_basicP);
-        if (companion->QRV_GetResourceFolder(folder) != A_Err(0))
+        if (companion.Suite() == nullptr || companion->QRV_GetResourceFolder == nullptr ||
+            companion->QRV_GetResourceFolder(folder) != A_Err(0))
             return;
     } catch (...) {
         return;

@@ -15,6 +15,9 @@ enum EditorPanelDriveOp : std::int32_t {
     // From inside the main effect, as a group box's actions do: companion function 27 (`fn` 27,
     // `uid`) or 28 (`fn` 28, `uid`, `open`).
     kEditorDriveCompanion,
+    // The action `fn` of the UI group box with `uid` (a kEditorNodeGroupBox): 1 add or remove,
+    // 2 open or close, 3 a double click, 4 a press on its open frame's header.
+    kEditorDriveGroupAction,
 };
 
 // Node kinds of the test build.
@@ -22,7 +25,8 @@ enum EditorPanelNodeKind : std::int32_t {
     kEditorNodePlain = 0,      // one input, one output, a plain box
     kEditorNodeGroup = 1,      // a UI group: type code -1, signature 'grup'
     kEditorNodeUnselectable = 2, // a box whose IsSelectable answers false
-    kEditorNodeUIGroup = 3,      // the system's UI group node with its own box and controls effect
+    kEditorNodeUIGroup = 3,    // the system's UI group node with its own box and controls effect
+    kEditorNodeGroupBox = 4,   // a test node with the group's type and signature shown by UIGroupNodeUI
 };
 
 struct EditorPanelDrive {

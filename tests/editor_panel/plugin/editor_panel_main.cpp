@@ -16,6 +16,7 @@
 #include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "editor/MainUiContainer.h"
+#include "nodes/NodeKindUIs.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "plugin_shell/GraphStore.h"
@@ -43,6 +44,8 @@ public:
         AddConnector(new ConnectorData(KM_ConnectorOutput));
     }
     BasicDataFacilities* CreateNodeUI(GR_UIGlobalData* globalData) override {
+        if (kind == kEditorNodeGroupBox)
+            return new UIGroupNodeUI(globalData);
         BasicNodeUI* box = kind == kEditorNodeUnselectable ? new UnselectableBox(globalData) : new BasicNodeUI(globalData);
         std::snprintf(box->title, sizeof box->title, "%s", kind == kEditorNodeGroup ? "Group" : "Node");
         std::snprintf(box->kindLabel, sizeof box->kindLabel, "%s", "Test");
@@ -114,7 +117,7 @@ void Drive(PF_InData* in, EditorPanelDrive& d) {
             } else {
                 auto* node = new EditorPanelTestNode;
                 node->kind = d.add[i].kind;
-                if (node->kind == kEditorNodeGroup) {
+                if (node->kind == kEditorNodeGroup || node->kind == kEditorNodeGroupBox) {
                     node->typeCode = -1;
                     node->nodeSignature = KM_FourCharCode('g', 'r', 'u', 'p');
                 }
@@ -149,6 +152,32 @@ void Drive(PF_InData* in, EditorPanelDrive& d) {
     case kEditorDriveCompanion: {
         QuorvaleSuiteHandler companion(in->pica_basicP);
         d.error = d.fn == 27 ? companion->QRV_GroupMembership(d.uid) : companion->QRV_GroupOpen(d.uid, d.open);
+        break;
+    }
+    case kEditorDriveGroupAction: {
+        auto* group = dynamic_cast<UIGroupNodeUI*>(container->FindNodeByIdentifier(d.uid));
+        if (group == nullptr) {
+            d.error = -3;
+            break;
+        }
+        switch (d.fn) {
+        case 1:
+            UIGroupNodeCallFromContextMenuAddRemove(group);
+            break;
+        case 2:
+            UIGroupNodeCallFromContextMenuOpenClose(group);
+            break;
+        case 3:
+            group->MouseDoubleClick();
+            break;
+        case 4:
+            group->openFrame->Layout();
+            group->openFrame->header->MouseDown();
+            break;
+        default:
+            d.error = -4;
+            break;
+        }
         break;
     }
     default:
