@@ -71,8 +71,14 @@ A_long FindQuorvale_effectEffectOnLayer(PF_InData* in_data) {
 
 A_Err InvalidateMainEffectBufferActual(AEGP_SuiteHandler& suites, AEGP_EffectRefH mainEffect,
                                        double* written) {
-    const double r = static_cast<double>(NextRandom()) / 10000.0;
-    const double v = r - std::floor(r);
+    // A value equal to the current one would not make the host render again: draw until it differs.
+    double current = -1;
+    ReadParam(suites.Pica(), mainEffect, kMainParamInvalidate, &current);
+    double v = current;
+    while (v == current) {
+        const double r = static_cast<double>(NextRandom()) / 10000.0;
+        v = r - std::floor(r);
+    }
     if (written != nullptr) {
         *written = v;
     }
