@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editor/PanelElements.h"
+#include "editor/EditorShellElements.h"
 #include "framework/ui/GRBaseUIElement.h"
 
 // The strip along the editor's top edge, right of the lock button, with the label "Comp:". A press

@@ -9,10 +9,11 @@ bash scripts/setup.sh
 BUILD=${QUORVALE_BUILD:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUORVALE_TESTS=OFF
 cmake --build "$BUILD" -j"$(nproc)"
-# The scenes come from the sources every time, so they always match the plug-ins just built.
-"$BUILD/tools/make_example_scenes" "$BUILD/examples"
+# The scenes come from the sources every time, so they always match the plug-ins just built. Scenes
+# with a shading node need the host layer's stand-ins, for building and for rendering.
+"$BUILD/tools/make_example_scenes" "$BUILD/examples" --standins "$BUILD/standins"
 PROJECT=${1:-$BUILD/examples/fountain.json}
 FRAMES=${2:-0-74}
 OUT=${3:-out}
-"$BUILD/tools/quorvale" render "$PROJECT" --frames "$FRAMES" --out "$OUT"
+"$BUILD/tools/quorvale" render "$PROJECT" --standins "$BUILD/standins" --frames "$FRAMES" --out "$OUT"
 echo "Frames written to $OUT/"

@@ -7,6 +7,7 @@
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/NodeSimRecords.h"
+#include "nodes/data_handlers/MaterialAssociationData.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ std::unique_ptr<SimModelBundleData> ConvertModelBundleToRenderBundle(
     for (const MeshTextureInfo& mesh : bundle.textureAssignments) {
         SimMeshTextureInfo info;
         info.flags = mesh.defaultValues;
+        if (const MeshAssociationData* association = mesh.association) {
+            info.first_byte = association->switchedOn;
+            info.name.assign(association->meshName.begin(), association->meshName.end());
+            info.name.push_back('\0');
+        }
         info.material = mesh.materialBundle != nullptr ? materialRenderBundle(mesh.materialBundle) : nullptr;
         out->mesh_textures.push_back(std::move(info));
     }

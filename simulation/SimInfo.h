@@ -178,9 +178,9 @@ public:
 
 // One mesh of a model with the material render bundle that serves it.
 struct SimMeshTextureInfo {
-    std::uint8_t flags = 0;      // the mesh entry's flag byte
-    std::uint8_t first_byte = 0; // the first byte of its mesh record
-    std::vector<char> name;      // a copy of the mesh record's name
+    std::uint8_t flags = 0;      // the "defaultValues" flag of the association set
+    std::uint8_t first_byte = 0; // the first byte of its mesh record: the association is switched on
+    std::vector<char> name;      // a copy of the mesh's name with its terminating NUL; empty without a record
     SimMaterialBundleData* material = nullptr;
 };
 

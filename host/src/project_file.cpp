@@ -49,6 +49,14 @@ const char* layerKind(const Layer& l) {
     return "null";
 }
 
+// Light and camera types by their name in the file, the value's place in the list.
+constexpr const char* kLightTypes[] = {"parallel", "spot", "point", "ambient"};
+constexpr const char* kCameraTypes[] = {"perspective", "orthographic"};
+
+template <std::size_t N> const char* typeName(const char* const (&names)[N], A_long type) {
+    return type >= 0 && std::size_t(type) < N ? names[type] : names[0];
+}
+
 // ---- Reading: every member the reader knows is checked for its type and range, and a fault
 // names its place in the file ("compositions[0].layers[2].effects"). ----
 
@@ -156,6 +164,19 @@ A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, 
 std::string str(const Json& o, const std::string& key, const std::string& fallback, const std::string& where) {
     const Json* v = member(o, key, Json::Type::String, where);
     return v ? v->string() : fallback;
+}
+
+// A light or camera type named in the file.
+template <std::size_t N>
+A_long typeOf(const char* const (&names)[N], const std::string& name, const std::string& where,
+              const char* what) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (name == names[i])
+            return A_long(i);
+    std::string known;
+    for (std::size_t i = 0; i < N; ++i)
+        known += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(names[i]);
+    bad(where, "unknown " + std::string(what) + " type " + quoted(name) + " (" + known + ")");
 }
 
 bool flag(const Json& o, const std::string& key, bool fallback, const std::string& where) {
@@ -370,6 +391,10 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
             if (l.source && l.source->comp)
                 jl["composition"] =
                     int(std::find(comp_items.begin(), comp_items.end(), l.source) - comp_items.begin());
+            if (l.object_type == AEGP_ObjectType_LIGHT)
+                jl["light_type"] = typeName(kLightTypes, l.light_type);
+            if (l.object_type == AEGP_ObjectType_CAMERA)
+                jl["camera_type"] = typeName(kCameraTypes, l.camera_type);
             if (l.object_type == AEGP_ObjectType_TEXT) {
                 jl["text"] = l.text;
                 jl["text_size"] = l.text_size;
@@ -655,9 +680,16 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     l = addLayer(comp, AEGP_ObjectType_AV, lname.empty() ? "Null" : lname);
                     l->flags |= AEGP_LayerFlag_NULL_LAYER;
                 } else if (type == "camera") {
+                    const std::string kind = str(jl, "camera_type", kCameraTypes[0], lwhere);
+                    const A_long t = typeOf(kCameraTypes, kind, at(lwhere, "camera_type"), "camera");
                     l = addLayer(comp, AEGP_ObjectType_CAMERA, lname.empty() ? "Camera" : lname);
+                    l->camera_type = static_cast<AEGP_CameraType>(t);
                 } else if (type == "light") {
+                    // Older files name no type: their lights were point lights.
+                    const std::string kind = str(jl, "light_type", "point", lwhere);
+                    const A_long t = typeOf(kLightTypes, kind, at(lwhere, "light_type"), "light");
                     l = addLayer(comp, AEGP_ObjectType_LIGHT, lname.empty() ? "Light" : lname);
+                    l->light_type = static_cast<AEGP_LightType>(t);
                 } else if (type == "comp") {
                     // Checked above: in the list, and no composition inside itself.
                     Item& shown = *made[size_t(whole(jl, "composition", 0, 0, A_long(made.size()) - 1, lwhere))];

@@ -212,8 +212,12 @@ void diffuse_specular(particles::bundle_lights& lights, particle_info& particle,
     const render::vec3 l = normalised(lights.light_positions[k] - position);
     const float d = render::dot(n, l);
 
-    // 3. Only the side of the quad that faces the light.
-    if (!((particle.mirror && d < 0.0f) || (!particle.mirror && d > 0.0f)))
+    // 3. Only the side of the quad the camera sees, when the light is on that side. The winding flag
+    // comes from screen corners whose y runs down: a quad turned by its quaternions shows the camera
+    // the side its turned z axis points to when the flag is set, the other side when it is clear. A
+    // particle with its own corners keeps its stored normal's side when the flag is clear.
+    const bool normal_side = particle.face ? particle.mirror == 0 : particle.mirror != 0;
+    if (!((normal_side && d > 0.0f) || (!normal_side && d < 0.0f)))
         return;
 
     // 4.

@@ -1,7 +1,7 @@
 // The host layer's stand-ins for the controls effects that are not delivered (lights, splitter,
-// material, UI group and model):
-// their tables against the node kinds that use them, installed keys with and without their folder,
-// the command-line host's listing, and a graph using both applied, saved, reopened and rendered.
+// material, UI group and model): their tables against the node kinds that use them, installed keys
+// with and without their folder, the command-line host's listing, and a graph using the shading and
+// clone stand-ins applied, saved, reopened and rendered.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -114,7 +114,7 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
     host::Host h;
     std::string error;
     ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
-    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), kStandInCount) << error;
+    ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), int(StandIns().size())) << error;
     host::Plugin* delivered = h.findPlugin(kEmitterControls);
     ASSERT_NE(delivered, nullptr);
     ASSERT_EQ(h.ensureSetup(*delivered), PF_Err_NONE);
@@ -184,7 +184,7 @@ TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
         std::string error;
         ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         if (withStandIns)
-            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), kStandInCount) << error;
+            ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), int(StandIns().size())) << error;
         {
             AEGP_SuiteHandler suites(h.basicSuite());
             IdentityVariables ids{};

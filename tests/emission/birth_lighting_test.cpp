@@ -100,9 +100,12 @@ struct float_image {
     }
 };
 
+// Quads (shape kinds 1 to 3) face the rig's eye on +z: seen from the side their z axis points to,
+// their screen corners have the winding flag set.
 particle_info particle(int shape_kind, render::rgba<float> colour, render::vec3 position = {}) {
     particle_info p;
     p.shape_kind = shape_kind;
+    p.mirror = shape_kind >= 1 && shape_kind <= 3 ? 1 : 0;
     p.colour = colour;
     p.base_colour = colour;
     p.position = position;
@@ -192,7 +195,9 @@ TEST(BirthLighting, SpotConeOfZeroAngleLightsNothing) {
 }
 
 TEST(BirthLighting, AQuadIsLitOnlyFromTheSideItShows) {
-    // A flat quad at the origin facing +z; a red light in front and a blue one behind it.
+    // A quad at the origin whose z axis points to +z; a red light on +z and a blue one on -z. The
+    // winding flag says which side the camera sees: with screen y running down, a set flag is the
+    // side the z axis points to. A particle with its own corners keeps its stored normal's side.
     light_spec front;
     front.position = {0.0f, 0.0f, 100.0f};
     front.colour = {1.0f, 1.0f, 0.0f, 0.0f};
@@ -202,19 +207,23 @@ TEST(BirthLighting, AQuadIsLitOnlyFromTheSideItShows) {
     const struct {
         const char* name;
         int shape_kind;
-        std::uint8_t mirror;
+        std::uint8_t mirror, own_corners;
         float r, b;
     } cases[] = {
-        {"front side, flat", 3, 0, 1.0f, 0.0f},
-        {"back side, flat", 3, 1, 0.0f, 1.0f},
-        {"front side, textured", 1, 0, 1.0f, 0.0f},
-        {"back side, textured", 1, 1, 0.0f, 1.0f},
+        {"side of its z axis, flat", 3, 1, 0, 1.0f, 0.0f},
+        {"other side, flat", 3, 0, 0, 0.0f, 1.0f},
+        {"side of its z axis, textured", 1, 1, 0, 1.0f, 0.0f},
+        {"other side, textured", 1, 0, 0, 0.0f, 1.0f},
+        {"own corners, flag clear: the stored normal's side", 3, 0, 1, 1.0f, 0.0f},
+        {"own corners, flag set: the other side", 3, 1, 1, 0.0f, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         lit_rig rig({front, back});
         particle_info p = particle(c.shape_kind, {1.0f, 1.0f, 1.0f, 1.0f});
         p.mirror = c.mirror;
+        p.face = c.own_corners;
+        p.normal = {0.0f, 0.0f, 1.0f};
         light_new_particle(rig.lights, p);
         expect_colour(p.colour, 1.0f, c.r, 0.0f, c.b);
         EXPECT_EQ(p.light_level, 0.0f);
@@ -250,6 +259,7 @@ TEST(BirthLighting, QuadNormalFromItsQuaternionsOrItsStoredNormal) {
         std::memcpy(p.path_orientation, c.orientation, sizeof p.path_orientation);
         p.face = c.own_corners;
         p.normal = c.normal;
+        p.mirror = c.own_corners ? 0 : 1; // seen from the side the normal points to
         light_new_particle(rig.lights, p);
         expect_colour(p.colour, 1.0f, c.lit, c.lit, c.lit, 1e-5f);
     }

@@ -1,6 +1,7 @@
 // The example scenes end to end: the scene builder writes each project through its build of the main
-// effect, and the command-line host renders it with the real plug-ins into PNG sequences of every
-// depth, with the same pixels whatever the number of render workers.
+// effect, and the command-line host renders it with the real plug-ins (and the stand-in a shading
+// node needs) into PNG sequences of every depth, with the same pixels whatever the number of render
+// workers. One larger frame of each scene is kept under the build folder for a look by eye.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +69,18 @@ std::size_t pixelsOffBackground(const test_support::Png& png) {
     return png.rgba.size() / 4 - most;
 }
 
+const char* const kScenes[] = {"fountain", "drift", "bloom", "quads", "object", "spline", "focus"};
+
+std::string sceneTool(const fs::path& dir, const std::string& args) {
+    return quoted(dir) + " " + args + " --plugins '" + QUORVALE_SCENE_PLUGIN_DIR + "' --standins '" +
+           QUORVALE_STANDIN_DIR + "'";
+}
+
+std::string renderArgs(const fs::path& project, const std::string& frames, const fs::path& out) {
+    return "render --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' --standins '" + QUORVALE_STANDIN_DIR +
+           "' " + quoted(project) + " --frames " + frames + " --quiet --out " + quoted(out);
+}
+
 class ExampleScenes : public ::testing::TestWithParam<const char*> {};
 
 // At a quarter of the size, in 8, 16 and 32 bits: frames 24 and 25 (about a second in, when most of
@@ -75,9 +88,7 @@ class ExampleScenes : public ::testing::TestWithParam<const char*> {};
 TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
     const std::string scene = GetParam();
     const fs::path dir = testDir();
-    Result r = run(QUORVALE_SCENES_TOOL, quoted(dir) + " --scene " + scene + " --plugins '" +
-                                             QUORVALE_SCENE_PLUGIN_DIR + "'",
-                   dir);
+    Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene " + scene), dir);
     ASSERT_EQ(r.code, 0) << r.err;
     const fs::path project = dir / (scene + ".json");
     ASSERT_TRUE(fs::exists(project));
@@ -94,10 +105,10 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
             SCOPED_TRACE("workers " + std::to_string(run_case.workers));
             const fs::path out = dir / ("d" + std::to_string(depth) + "-t" + std::to_string(run_case.workers));
             r = run(QUORVALE_CLI,
-                    "render --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' " + quoted(project) + " --frames " +
-                        std::to_string(run_case.first) + "-" + std::to_string(run_case.last) +
-                        " --downsample 4 --quiet --depth " + std::to_string(depth) + " --threads " +
-                        std::to_string(run_case.workers) + " --out " + quoted(out),
+                    renderArgs(project, std::to_string(run_case.first) + "-" + std::to_string(run_case.last),
+                               out) +
+                        " --downsample 4 --depth " + std::to_string(depth) + " --threads " +
+                        std::to_string(run_case.workers),
                     dir);
             ASSERT_EQ(r.code, 0) << r.err;
             for (int f = run_case.first; f <= run_case.last; ++f) {
@@ -125,7 +136,71 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ExampleScenes, ::testing::Values("fountain", "drift", "bloom"));
+INSTANTIATE_TEST_SUITE_P(Scenes, ExampleScenes, ::testing::ValuesIn(kScenes));
+
+// Frame 25 at half the size, 8 bits, as <build>/examples/review/NAME.png.
+TEST_P(ExampleScenes, WritesAFrameForReview) {
+    const std::string scene = GetParam();
+    const fs::path dir = testDir();
+    Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene " + scene), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = run(QUORVALE_CLI, renderArgs(dir / (scene + ".json"), "25-25", dir / "frames") + " --downsample 2",
+            dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path review = fs::path(QUORVALE_REVIEW_DIR);
+    fs::create_directories(review);
+    const fs::path png = review / (scene + ".png");
+    fs::copy_file(dir / "frames" / "frame_0025.png", png, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(test_support::readPng(png.string()).width, 320);
+}
+
+// What two scenes show, in pixels of frame 25 at a quarter of the size: the tiles facing the spot
+// light from the camera's side are lit (cream texels far brighter than the grey background), and
+// the ribbon takes the colours of the lights it passes (red at one end, blue at the other).
+TEST(ExampleScenesLook, LitTilesAndAColouredRibbon) {
+    const fs::path dir = testDir();
+    for (const char* scene : {"quads", "spline"}) {
+        Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, std::string("--scene ") + scene), dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    const auto frame = [&](const char* scene) {
+        const fs::path out = dir / scene;
+        const Result r =
+            run(QUORVALE_CLI,
+                renderArgs(dir / (std::string(scene) + ".json"), "25-25", out) + " --downsample 4", dir);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return test_support::readPng((out / "frame_0025.png").string());
+    };
+    const test_support::Png quads = frame("quads");
+    ASSERT_EQ(quads.rgba.size(), std::size_t(160 * 90 * 4));
+    std::size_t bright = 0;
+    for (std::size_t i = 0; i < quads.rgba.size(); i += 4)
+        bright += quads.rgba[i] > 200 && quads.rgba[i + 1] > 160 ? 1 : 0;
+    EXPECT_GE(bright, 200u) << "the tiles are not lit";
+
+    const test_support::Png spline = frame("spline");
+    ASSERT_EQ(spline.rgba.size(), std::size_t(160 * 90 * 4));
+    // The reddest and the bluest particle pixels: red near "Path 1" on the left, blue near
+    // "Path 4" on the right.
+    long redX = -1, blueX = -1;
+    int redScore = 0, blueScore = 0;
+    for (std::size_t i = 0; i < spline.rgba.size(); i += 4) {
+        const int red = spline.rgba[i], blue = spline.rgba[i + 2];
+        const long x = long(i / 4 % 160);
+        if (red - blue > redScore) {
+            redScore = red - blue;
+            redX = x;
+        }
+        if (blue - red > blueScore) {
+            blueScore = blue - red;
+            blueX = x;
+        }
+    }
+    EXPECT_GT(redScore, 100);
+    EXPECT_GT(blueScore, 100);
+    EXPECT_LT(redX, 60);
+    EXPECT_GT(blueX, 100);
+}
 
 // The size and particle-count options, read back through the host layer with the real plug-ins: the
 // project names the main effect, which holds its graph of three nodes on three controls effects, and
@@ -210,6 +285,10 @@ TEST(ExampleScenesTool, BadInputGivesAOneLineErrorAndWritesNothing) {
         {"unknown option", quoted(out) + " --fast" + plugins, 2, "--fast: unknown option"},
         {"no plug-in folder", quoted(out) + " --plugins '" + (dir / "none").string() + "'", 1,
          "plug-in folder not found"},
+        {"no stand-in folder", quoted(out) + " --standins '" + (dir / "none").string() + "'" + plugins, 1,
+         "stand-in folder not found"},
+        {"a shading node without the stand-ins", quoted(out) + " --scene quads --standins none" + plugins, 1,
+         "quads: the shading node needs the stand-in KM_Qorvle_cntrls_lights_1"},
         // The real plug-ins: their main effect has no scene request.
         {"plug-ins without the scene request", quoted(out) + " --plugins '" + QUORVALE_PLUGIN_DIR + "'", 1,
          "did not answer"},
@@ -222,7 +301,7 @@ TEST(ExampleScenesTool, BadInputGivesAOneLineErrorAndWritesNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         bool wrote = false;
-        for (const char* scene : {"fountain", "drift", "bloom"})
+        for (const char* scene : kScenes)
             wrote = wrote || fs::exists(out / (std::string(scene) + ".json"));
         EXPECT_FALSE(wrote);
     }

@@ -40,10 +40,10 @@ protected:
     BasicNodeUI *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
-TEST_F(GraphUiContainer, MadeWithItsTwoContainersAndRegistered) {
+TEST_F(GraphUiContainer, MadeWithItsTwoContainersFirstAndRegistered) {
     EXPECT_EQ(data.mainUiContainer, editor);
     EXPECT_EQ(KM_GetGraphEditor(&data), static_cast<KM_GraphEditor*>(editor));
-    ASSERT_EQ(editor->ChildCount(), 2);
+    ASSERT_GE(editor->ChildCount(), 2);
     EXPECT_EQ(editor->children[0], editor->LinkContainer());
     EXPECT_EQ(editor->children[1], editor->NodeContainer());
     EXPECT_TRUE(editor->hit);

@@ -136,7 +136,8 @@ TEST_F(GraphUiEditorEvents, SelectMoveLinkAndUnlinkThroughThePort) {
     std::string error;
     EXPECT_TRUE(ui->canvas().writePng(OutputPath("editor_after_edits.png"), &error)) << error;
     host::DrawbotCanvas& canvas = ui->canvas();
-    const auto background = canvas.pixel(kWidth - 20, kHeight - 20);
+    // Clear of the overview in the bottom-right corner and of the status bar along the bottom.
+    const auto background = canvas.pixel(kWidth - 200, kHeight - 40);
     EXPECT_NEAR(background[0], 26, 2);
     EXPECT_EQ(background[3], 255);
     // Inside a box its background image shows, not the editor's.
@@ -163,7 +164,8 @@ TEST_F(GraphUiEditorEvents, HoverAndDragArePictured) {
     const GraphUiProbeQuery::Box field = *Box(q, "Field");
     const auto [ox, oy] = OutputCentre(field);
     host::DrawbotCanvas& canvas = ui->canvas();
-    const auto background = canvas.pixel(kWidth - 20, kHeight - 20);
+    // Clear of the overview in the bottom-right corner and of the status bar along the bottom.
+    const auto background = canvas.pixel(kWidth - 200, kHeight - 40);
 
     ASSERT_EQ(ui->idle(field.left + 20, field.top + 10), PF_Err_NONE);
     ASSERT_EQ(ui->draw(), PF_Err_NONE);

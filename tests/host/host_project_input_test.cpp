@@ -157,6 +157,13 @@ TEST_F(HostProjectInput, NumbersOutOfRangeAndWrongShapesAreNamedByTheirPlace) {
          "compositions[0].layers[1].effects: a camera carries no effects"},
         {"light effects", [](Json& r) { layerAt(r, 2)["effects"] = list({effect0(r)}); },
          "compositions[0].layers[2].effects: a light carries no effects"},
+        // Light and camera types are names from their lists.
+        {"light type", [](Json& r) { layerAt(r, 2)["light_type"] = "laser"; },
+         "compositions[0].layers[2].light_type: unknown light type \"laser\" (parallel, spot, point or ambient)"},
+        {"light type number", [](Json& r) { layerAt(r, 2)["light_type"] = 1; },
+         "compositions[0].layers[2].light_type: expected a text"},
+        {"camera type", [](Json& r) { layerAt(r, 1)["camera_type"] = "fisheye"; },
+         "compositions[0].layers[1].camera_type: unknown camera type \"fisheye\" (perspective or orthographic)"},
         // Text colours, and the composition a layer shows: in the list and never inside itself.
         {"text colour", [](Json& r) { layerAt(r, 4)["text_color"] = list({0, 2, 0}); },
          "compositions[0].layers[4].text_color[1]: 2 is out of range (0 to 1)"},
@@ -255,4 +262,59 @@ TEST_F(HostProjectInput, KeysAreSortedAndOnePerTimeTheLaterInTheFileKept) {
     };
     check(solid.effects[0]->streams[P_AMOUNT], {{0, 0}, {1, 11}, {2, 20}});
     check(*solid.stream(AEGP_LayerStream_POSITION), {{0, 0}, {1, 7}});
+}
+
+// Light and camera types come back from the file; a light named without a type is a point light, as
+// every light was before the file named types.
+TEST_F(HostProjectInput, LightAndCameraTypesSurviveSaveAndOpen) {
+    struct Case {
+        AEGP_LightType light;
+        AEGP_CameraType camera;
+    };
+    const Case cases[] = {{AEGP_LightType_SPOT, AEGP_CameraType_ORTHOGRAPHIC},
+                          {AEGP_LightType_PARALLEL, AEGP_CameraType_PERSPECTIVE},
+                          {AEGP_LightType_AMBIENT, AEGP_CameraType_PERSPECTIVE},
+                          {AEGP_LightType_POINT, AEGP_CameraType_ORTHOGRAPHIC}};
+    host::Layer* camera = h->addLayer(*comp, AEGP_ObjectType_CAMERA, "Camera");
+    host::Layer* light = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key");
+    const A_long camera_id = camera->id, light_id = light->id;
+    const std::string path = outDir() + "/types.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.light) + "/" + std::to_string(c.camera));
+        light->light_type = c.light;
+        camera->camera_type = c.camera;
+        std::string err;
+        ASSERT_EQ(h->save(path, &err), PF_Err_NONE) << err;
+        ASSERT_EQ(h->open(path, &err), PF_Err_NONE) << err;
+        comp = h->firstComp();
+        ASSERT_NE(comp, nullptr);
+        camera = light = nullptr;
+        for (auto& l : comp->layers) {
+            if (l->id == camera_id)
+                camera = l.get();
+            if (l->id == light_id)
+                light = l.get();
+        }
+        ASSERT_TRUE(camera != nullptr && light != nullptr);
+        EXPECT_EQ(light->light_type, c.light);
+        EXPECT_EQ(camera->camera_type, c.camera);
+    }
+    Json r = readJson(path);
+    for (Json& l : comp0(r)["layers"].items())
+        if (l["type"].string() == "light") {
+            Json untyped = Json::object();
+            for (const auto& [name, value] : l.members())
+                if (name != "light_type")
+                    untyped[name] = value;
+            l = std::move(untyped);
+        }
+    std::string err;
+    ASSERT_EQ(h->open(writeJson("untyped-light", r), &err), PF_Err_NONE) << err;
+    bool found = false;
+    for (auto& l : h->firstComp()->layers)
+        if (l->object_type == AEGP_ObjectType_LIGHT) {
+            found = true;
+            EXPECT_EQ(l->light_type, AEGP_LightType_POINT);
+        }
+    EXPECT_TRUE(found);
 }

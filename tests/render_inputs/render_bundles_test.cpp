@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nodes/NodeKinds.h"
+#include "nodes/data_handlers/MaterialAssociationData.h"
 #include "simulation/SimInfo.h"
 #include "tests/support/node_graph.h"
 
@@ -170,10 +171,15 @@ TEST(RenderBundles, MaterialBundlesOutsideTheListGetNoRenderBundle) {
     model.materialBundles.push_back(&unlisted);
     model.materialBundles.push_back(&listed);
     model.materialBundles.push_back(&other);
-    model.textureAssignments.push_back(MeshTextureInfo{nullptr, &unlisted, 1});
-    model.textureAssignments.push_back(MeshTextureInfo{nullptr, &listed, 3});
+    // Mesh records: switched off, switched on, and one with an empty name.
+    MeshAssociationData cap, body, unnamed;
+    cap.switchedOn = 0;
+    cap.meshName = "Cap";
+    body.meshName = "Body";
+    model.textureAssignments.push_back(MeshTextureInfo{&cap, &unlisted, 1});
+    model.textureAssignments.push_back(MeshTextureInfo{&body, &listed, 3});
     model.textureAssignments.push_back(MeshTextureInfo{nullptr, nullptr, 5});
-    model.textureAssignments.push_back(MeshTextureInfo{nullptr, &other, 7});
+    model.textureAssignments.push_back(MeshTextureInfo{&unnamed, &other, 7});
 
     const std::unique_ptr<SimModelBundleData> made = ConvertModelBundleToRenderBundle(model, materials, renders);
     EXPECT_EQ(made->materials, (std::vector<SimMaterialBundleData*>{listedRender}));
@@ -181,11 +187,21 @@ TEST(RenderBundles, MaterialBundlesOutsideTheListGetNoRenderBundle) {
     const struct {
         std::uint8_t flags;
         SimMaterialBundleData* material;
-    } expect[] = {{1, nullptr}, {3, listedRender}, {5, nullptr}, {7, nullptr}};
+        std::uint8_t switchedOn;
+        std::vector<char> name; // with its NUL; empty without a mesh record
+    } expect[] = {{1, nullptr, 0, {'C', 'a', 'p', '\0'}},
+                  {3, listedRender, 1, {'B', 'o', 'd', 'y', '\0'}},
+                  {5, nullptr, 0, {}},
+                  {7, nullptr, 1, {'\0'}}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(made->mesh_textures[i].flags, expect[i].flags) << i;
         EXPECT_EQ(made->mesh_textures[i].material, expect[i].material) << i;
+        EXPECT_EQ(made->mesh_textures[i].first_byte, expect[i].switchedOn) << i;
+        EXPECT_EQ(made->mesh_textures[i].name, expect[i].name) << i;
     }
+    // The copies outlive the mesh records.
+    body.meshName = "Changed";
+    EXPECT_EQ(made->mesh_textures[1].name, expect[1].name);
     EXPECT_EQ(made->model, nullptr);
     EXPECT_EQ(made->physics_params, nullptr);
 }

@@ -180,7 +180,12 @@ struct FakeHostAccess {
                                         MemSize, ResizeMem, Reporting, Stats};
         static PF_HandleSuite1 handles{NewHandle,     LockHandle, UnlockHandle,
                                        DisposeHandle, HandleSize, ResizeHandle};
-        static QRV_QuorvaleSuite1 companion{};
+        // No resource folder: the effect runs without editor images.
+        static QRV_QuorvaleSuite1 companion = [] {
+            QRV_QuorvaleSuite1 c{};
+            c.QRV_GetResourceFolder = [](A_char*) -> A_Err { return A_Err(1); };
+            return c;
+        }();
         static AEGP_UtilitySuite6 utility = [] {
             AEGP_UtilitySuite6 u{};
             u.AEGP_RegisterWithAEGP = Register;

@@ -12,8 +12,9 @@
 #include "host/include/Quorvale_Suite.h"
 #include "host/include/SPBasic.h"
 
-// A basic suite of the tests' own that serves the AEGP memory suite, the PF handle suite and an
-// empty companion suite from a counted store. One instance at a time (the suites are plain C tables).
+// A basic suite of the tests' own that serves the AEGP memory suite, the PF handle suite and a
+// companion suite without a resource folder, from a counted store. One instance at a time (the
+// suites are plain C tables).
 class FakeHost {
 public:
     FakeHost();

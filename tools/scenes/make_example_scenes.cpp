@@ -1,10 +1,12 @@
 // make_example_scenes: writes the example projects. For each scene it makes a composition with one
 // solid, applies the main effect (the scene builder's own build of it, which saves projects under the
-// main effect's match name), has the effect lay out the graph emitter -> Forces -> particle as the
-// editor does, sets the controls effects' parameters through the host layer and saves the project.
+// main effect's match name), has the effect lay out the graph emitter -> Forces -> particle (and a
+// shading node when the scene has one) as the editor does, adds the scene's lights, camera and
+// texture layers, sets the controls effects' parameters through the host layer and saves the project.
 #include "host/src/host.h"
 #include "tools/scenes/scene_request.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,19 +24,23 @@ namespace {
 
 const char* kUsage =
     "usage: make_example_scenes OUT_DIR [--scene NAME] [--size W,H] [--particles N] [--plugins DIR]\n"
+    "                           [--standins DIR|none]\n"
     "\n"
-    "Writes OUT_DIR/NAME.json for every example scene (or the one named): fountain, drift, bloom.\n"
+    "Writes OUT_DIR/NAME.json for every example scene (or the one named): fountain, drift, bloom,\n"
+    "quads, object, spline, focus. Files a scene uses (a texture, a model) are written beside it.\n"
     "  --size W,H       composition and solid size (default 640,360); positions, speeds, sizes and\n"
     "                   forces scale with the height.\n"
     "  --particles N    the emission rate becomes N / life, so about N particles live once the\n"
     "                   first particles die.\n"
-    "  --plugins DIR    the scene builder's plug-in folder (default ../scene-plugins beside the binary).\n";
+    "  --plugins DIR    the scene builder's plug-in folder (default ../scene-plugins beside the binary).\n"
+    "  --standins DIR   the host layer's stand-in controls effects, which a shading node needs\n"
+    "                   (default $QUORVALE_STANDIN_DIR, else ../standins beside the binary).\n";
 
 constexpr const char* kMainMatch = "KM Quorvale_effect_0_6";
 constexpr const char* kEmitterMatch = "KM_Qorvle_cntrls_emitter_1";
 constexpr const char* kForcesMatch = "KM_Qorvle_cntrls_air_1";
 constexpr const char* kParticleMatch = "KM_Qorvle_cntrls_particle_1";
-constexpr char kChain[] = "EmitterNode\0ForcesNode\0ParticleNode\0";
+constexpr const char* kShadingMatch = "KM_Qorvle_cntrls_lights_1";
 
 struct CliError {
     std::string line;
@@ -44,11 +51,16 @@ struct CliError {
     throw CliError{what + ": " + why, code};
 }
 
-enum class Node { emitter, forces, particle };
+enum class Node { main, emitter, forces, particle, shading };
 
 // How a number follows the composition size: as it is, a fraction of the width or height (origins),
 // or pixels at a height of 360 (speeds, sizes, accelerations).
 enum class Unit { plain, width, height, pixels };
+
+// What a parameter's value is: numbers, a text (a name filter), a layer of the composition named by
+// the text, or a file of the examples folder named by the text (copied beside the project, which
+// names the copy).
+enum class Kind { number, text, layer, file };
 
 // One controls parameter: its node, index and name (checked against the effect), and its value.
 struct Setting {
@@ -58,7 +70,13 @@ struct Setting {
     std::vector<double> value; // 1D: one number; point: x, y; colour: A, R, G, B in 0..1
     Unit unit = Unit::plain;
     Unit unit_y = Unit::plain; // the second number of a point
+    Kind kind = Kind::number;
+    const char* text = nullptr;
 };
+
+Setting textSetting(Node node, int index, const char* name, Kind kind, const char* text) {
+    return {node, index, name, {}, Unit::plain, Unit::plain, kind, text};
+}
 
 // A graph parameter: line graph points (x, y) or gradient entries (position, R, G, B, A).
 struct Graph {
@@ -69,6 +87,39 @@ struct Graph {
     std::vector<std::vector<float>> points;
 };
 
+// A place in the composition: x and y fractions of its width and height, z pixels at a height of 360.
+struct Place {
+    double x, y, z;
+};
+
+// A light or camera stream (AEGP_LayerStream_*): colours A, R, G, B in 0..1.
+struct LayerStream {
+    A_long selector;
+    std::vector<double> value;
+    Unit unit = Unit::plain;
+};
+
+// A texture the builder draws: a square of `side` pixels, a checker of `cells` x `cells` in two
+// colours inside a frame of `frame` pixels of the first colour (A, R, G, B in 0..1).
+struct Texture {
+    int side = 64, cells = 4, frame = 6;
+    std::array<double, 4> first{}, second{};
+};
+
+enum class LayerKind { spot, point, camera, texture };
+
+// A layer beside the particles' solid. Lights and cameras sit at `place` looking at `aim` (the
+// camera keeps its default place when it has none); a texture layer is a footage layer of a picture
+// the builder writes beside the project, switched off so that only particles show it.
+struct SceneLayer {
+    LayerKind kind;
+    const char* name;
+    std::optional<Place> place = std::nullopt;
+    std::optional<Place> aim = std::nullopt;
+    std::vector<LayerStream> streams = {};
+    Texture texture = {};
+};
+
 struct Scene {
     const char* name;
     std::array<double, 4> background; // the composition's, A, R, G, B
@@ -76,22 +127,36 @@ struct Scene {
     double life;                 // the particles' life, for --particles
     std::vector<Setting> settings;
     std::vector<Graph> graphs;
+    std::vector<SceneLayer> layers = {};
+    bool shading = false; // a shading node after the particle node lights the particles
 };
 
-// Emitter, Forces and particle parameter indices of the controls builds.
+// Main effect, emitter, Forces, particle and shading parameter indices of the effects and stand-ins.
+namespace main_effect {
+constexpr int kShadows = 48, kShading = 52, kDepthOfField = 53;
+}
 namespace emitter {
-constexpr int kType = 7, kRate = 10, kOrigin = 11, kSpeed = 14, kSpeedRandom = 15, kSizeX = 18, kSizeY = 19,
-              kSizeZ = 20, kDirection = 24, kOrientZ = 27, kSpan = 28;
-constexpr double kPoint = 1, kBox = 2, kSphere = 3, kDirectional = 2, kOutwards = 4;
+constexpr int kType = 7, kEmitting = 8, kLightFilter = 9, kRate = 10, kOrigin = 11, kSpeed = 14,
+              kSpeedRandom = 15, kSizeX = 18, kSizeY = 19, kSizeZ = 20, kDirection = 24, kOrientZ = 27,
+              kSpan = 28, kGridX = 43, kGridY = 44, kGridZ = 45, kModelFile = 70, kModelEmitType = 71,
+              kModelAngleX = 74, kModelAngleZ = 76, kModelSize = 77, kEdgeSamples = 79, kModelCentre = 81,
+              kNormalizeScale = 85;
+constexpr double kPoint = 1, kBox = 2, kSphere = 3, kGrid = 6, kObject = 9, kSpline = 10;
+constexpr double kOnce = 2, kDirectional = 2, kOutwards = 4, kFaceOutline = 1;
 } // namespace emitter
 namespace forces {
 constexpr int kGravity = 7, kGravityRandom = 8, kWindX = 10, kWindY = 11, kAirDensity = 17;
 }
 namespace particle {
-constexpr int kLife = 8, kLifeRandom = 9, kSize = 11, kSizeRandom = 13, kColorMode = 18, kColor = 19,
-              kGradient = 20, kFeather = 22, kTransfer = 23, kOpacityOverLife = 28;
-constexpr double kColorOverLife = 2, kAdd = 2;
+constexpr int kShape = 7, kLife = 8, kLifeRandom = 9, kSize = 11, kSizeRandom = 13, kColorMode = 18,
+              kColor = 19, kGradient = 20, kFeather = 22, kTransfer = 23, kOpacityOverLife = 28, kAngleY = 34,
+              kTexture = 47, kShadows = 60, kShadowSize = 62, kShadowBlur = 63, kShadowDistance = 64,
+              kShadowOpacity = 65, kPreserveTransparency = 68;
+constexpr double kTextured = 4, kColorOverLife = 2, kAdd = 2;
 } // namespace particle
+namespace shading {
+constexpr int kSpecular = 11, kShininess = 12;
+}
 
 const std::vector<Scene>& scenes() {
     using namespace emitter;
@@ -190,6 +255,192 @@ const std::vector<Scene>& scenes() {
                {1, 0.35f, 0.05f, 0.6f, 1}}},
              {Node::particle, kOpacityOverLife, "Opacity", kSceneLineGraph, {{0, 1}, {0.6f, 0.9f}, {1, 0}}},
          }},
+        // Lit tiles: a grid of textured quads, born at once and held still, under a spot light from
+        // the upper left, their shadows on the grey behind them; a shading node sets their shine.
+        {"quads",
+         {1, 0.32, 0.34, 0.38},
+         3.0,
+         10.0,
+         {
+             {Node::main, main_effect::kShading, "Shading", {1}},
+             {Node::main, main_effect::kShadows, "On / Off", {1}},
+             {Node::emitter, kType, "Type:", {kGrid}},
+             {Node::emitter, kEmitting, "Emitting:", {kOnce}},
+             {Node::emitter, kRate, "Particles Per Second", {100}},
+             {Node::emitter, kOrigin, "Origin XY", {0.5, 0.5}, Unit::width, Unit::height},
+             {Node::emitter, kSizeX, "Size X", {500}, Unit::pixels},
+             {Node::emitter, kSizeY, "Size Y", {250}, Unit::pixels},
+             {Node::emitter, kSizeZ, "Size Z", {0}},
+             {Node::emitter, kGridX, "Grid X", {8}},
+             {Node::emitter, kGridY, "Grid Y", {4}},
+             {Node::emitter, kGridZ, "Grid Z", {1}},
+             {Node::emitter, kSpeed, "Speed", {0}},
+             {Node::particle, kShape, "Shape:", {kTextured}},
+             textSetting(Node::particle, kTexture, "Layer", Kind::layer, "Tile"),
+             {Node::particle, kLife, "Life (Seconds)", {10}},
+             {Node::particle, kSize, "Size (Pixels)", {48}, Unit::pixels},
+             {Node::particle, kAngleY, "Angle Y", {25}},
+             {Node::particle, kShadows, "On/Off", {1}},
+             {Node::particle, kShadowDistance, "Distance", {45}, Unit::pixels},
+             {Node::particle, kShadowSize, "Size", {105}},
+             {Node::particle, kShadowBlur, "Blur", {35}},
+             {Node::particle, kShadowOpacity, "Opacity", {70}},
+             // Shadows fall on the composition behind the tiles, not only on other particles.
+             {Node::particle, kPreserveTransparency, "Preserve Transparency", {0}},
+             {Node::shading, shading::kSpecular, "Specular (Percent)", {40}},
+             {Node::shading, shading::kShininess, "Specular Shininess", {40}},
+         },
+         {},
+         {
+             {LayerKind::texture,
+              "Tile",
+              std::nullopt,
+              std::nullopt,
+              {},
+              {64, 4, 6, {1, 0.95, 0.78, 0.45}, {1, 0.55, 0.2, 0.12}}},
+             {LayerKind::spot,
+              "Key",
+              Place{0.2, 0.05, -420},
+              Place{0.55, 0.6, 0},
+              {{AEGP_LayerStream_INTENSITY, {140}},
+               {AEGP_LayerStream_COLOR, {1, 1, 0.95, 0.85}},
+               {AEGP_LayerStream_CONE_ANGLE, {75}},
+               {AEGP_LayerStream_CONE_FEATHER, {40}},
+               {AEGP_LayerStream_CASTS_SHADOWS, {1}}}},
+         },
+         true},
+        // A torus drawn in light: an Object emitter over the project's own OBJ model, emitting along
+        // the outlines of its faces, tilted towards the camera.
+        {"object",
+         {1, 0.02, 0.02, 0.05},
+         3.0,
+         1.2,
+         {
+             {Node::emitter, kType, "Type:", {kObject}},
+             textSetting(Node::emitter, kModelFile, "File Name", Kind::file, "torus.obj"),
+             {Node::emitter, kModelEmitType, "Emit Type:", {kFaceOutline}},
+             {Node::emitter, kEdgeSamples, "Edges Subdivide", {8}},
+             {Node::emitter, kNormalizeScale, "Normalize Scale", {1}},
+             {Node::emitter, kModelCentre, "Center", {1}},
+             {Node::emitter, kModelSize, "Size", {150}, Unit::pixels},
+             {Node::emitter, kModelAngleX, "Angle X", {-35}},
+             {Node::emitter, kModelAngleZ, "Angle Z", {-15}},
+             {Node::emitter, kRate, "Particles Per Second", {2500}},
+             {Node::emitter, kOrigin, "Origin XY", {0.5, 0.5}, Unit::width, Unit::height},
+             {Node::emitter, kSpeed, "Speed", {6}, Unit::pixels},
+             {Node::emitter, kSpeedRandom, "Speed Random", {50}},
+             {Node::particle, kLife, "Life (Seconds)", {1.2}},
+             {Node::particle, kLifeRandom, "Life Random", {30}},
+             {Node::particle, kSize, "Size (Pixels)", {3}, Unit::pixels},
+             {Node::particle, kSizeRandom, "Size Random", {40}},
+             {Node::particle, kColorMode, "Particle Color:", {kColorOverLife}},
+             {Node::particle, kFeather, "Particle Feather", {30}},
+             {Node::particle, kTransfer, "Transfer Mode:", {kAdd}},
+         },
+         {
+             {Node::particle,
+              kGradient,
+              "Color Gradient",
+              kSceneColorGraph,
+              {{0, 0.7f, 0.95f, 1.0f, 1}, {0.5f, 0.2f, 0.6f, 1.0f, 1}, {1, 0.5f, 0.15f, 0.8f, 1}}},
+             {Node::particle, kOpacityOverLife, "Opacity", kSceneLineGraph, {{0, 1}, {0.5f, 0.9f}, {1, 0}}},
+         }},
+        // A ribbon through four coloured point lights: a Spline emitter follows the lights named
+        // "Path" (intensity 300 %: each counts three times, so the curve passes through all four),
+        // and the main effect's shading tints the particles by the lights nearest to them.
+        {"spline",
+         {1, 0.02, 0.02, 0.03},
+         3.0,
+         2.0,
+         {
+             {Node::main, main_effect::kShading, "Shading", {1}},
+             {Node::emitter, kType, "Type:", {kSpline}},
+             textSetting(Node::emitter, kLightFilter, "Starting With", Kind::text, "Path"),
+             {Node::emitter, kRate, "Particles Per Second", {600}},
+             {Node::emitter, kSpeed, "Speed", {12}, Unit::pixels},
+             {Node::emitter, kSpeedRandom, "Speed Random", {60}},
+             {Node::particle, kLife, "Life (Seconds)", {2.0}},
+             {Node::particle, kLifeRandom, "Life Random", {25}},
+             {Node::particle, kSize, "Size (Pixels)", {5}, Unit::pixels},
+             {Node::particle, kSizeRandom, "Size Random", {40}},
+             {Node::particle, kFeather, "Particle Feather", {50}},
+         },
+         {
+             {Node::particle, kOpacityOverLife, "Opacity", kSceneLineGraph, {{0, 1}, {0.7f, 0.8f}, {1, 0}}},
+         },
+         {
+             {LayerKind::point,
+              "Path 1",
+              Place{0.1, 0.78, 0},
+              std::nullopt,
+              {{AEGP_LayerStream_COLOR, {1, 1.0, 0.08, 0.04}},
+               {AEGP_LayerStream_INTENSITY, {300}},
+               {AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, {70}, Unit::pixels}}},
+             {LayerKind::point,
+              "Path 2",
+              Place{0.32, 0.12, 0},
+              std::nullopt,
+              {{AEGP_LayerStream_COLOR, {1, 1.0, 0.6, 0.02}},
+               {AEGP_LayerStream_INTENSITY, {300}},
+               {AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, {70}, Unit::pixels}}},
+             {LayerKind::point,
+              "Path 3",
+              Place{0.68, 0.88, 0},
+              std::nullopt,
+              {{AEGP_LayerStream_COLOR, {1, 0.1, 1.0, 0.2}},
+               {AEGP_LayerStream_INTENSITY, {300}},
+               {AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, {70}, Unit::pixels}}},
+             {LayerKind::point,
+              "Path 4",
+              Place{0.9, 0.22, 0},
+              std::nullopt,
+              {{AEGP_LayerStream_COLOR, {1, 0.1, 0.3, 1.0}},
+               {AEGP_LayerStream_INTENSITY, {300}},
+               {AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, {70}, Unit::pixels}}},
+         }},
+        // Depth of field: a deep box of soft dots seen through a camera focused on the middle of
+        // the box; dots nearer and farther turn into larger, fainter discs.
+        {"focus",
+         {1, 0.03, 0.02, 0.05},
+         3.0,
+         4.0,
+         {
+             {Node::main, main_effect::kDepthOfField, "Depth of Field", {1}},
+             {Node::emitter, kType, "Type:", {kBox}},
+             {Node::emitter, kRate, "Particles Per Second", {250}},
+             {Node::emitter, kOrigin, "Origin XY", {0.5, 0.5}, Unit::width, Unit::height},
+             {Node::emitter, kSizeX, "Size X", {700}, Unit::pixels},
+             {Node::emitter, kSizeY, "Size Y", {380}, Unit::pixels},
+             {Node::emitter, kSizeZ, "Size Z", {1000}, Unit::pixels},
+             {Node::emitter, kSpeed, "Speed", {15}, Unit::pixels},
+             {Node::particle, kLife, "Life (Seconds)", {4}},
+             {Node::particle, kSize, "Size (Pixels)", {9}, Unit::pixels},
+             {Node::particle, kColorMode, "Particle Color:", {kColorOverLife}},
+             {Node::particle, kFeather, "Particle Feather", {20}},
+             {Node::particle, kTransfer, "Transfer Mode:", {kAdd}},
+         },
+         {
+             {Node::particle,
+              kGradient,
+              "Color Gradient",
+              kSceneColorGraph,
+              {{0, 1.0f, 0.9f, 0.55f, 1}, {0.5f, 1.0f, 0.55f, 0.35f, 1}, {1, 0.6f, 0.35f, 1.0f, 1}}},
+             {Node::particle,
+              kOpacityOverLife,
+              "Opacity",
+              kSceneLineGraph,
+              {{0, 0}, {0.15f, 1}, {0.8f, 1}, {1, 0}}},
+         },
+         {
+             {LayerKind::camera,
+              "Camera",
+              std::nullopt,
+              std::nullopt,
+              {{AEGP_LayerStream_DEPTH_OF_FIELD, {1}},
+               {AEGP_LayerStream_FOCUS_DISTANCE, {889}, Unit::pixels},
+               {AEGP_LayerStream_APERTURE, {500}, Unit::pixels},
+               {AEGP_LayerStream_BLUR_LEVEL, {100}}}},
+         }},
     };
     return list;
 }
@@ -198,7 +449,7 @@ constexpr double kFps = 25;
 constexpr double kReferenceHeight = 360;
 
 struct Options {
-    std::string out_dir, scene, plugins;
+    std::string out_dir, scene, plugins, standins;
     long width = 640, height = 360;
     long particles = 0; // 0: the scene's own rate
 };
@@ -216,14 +467,51 @@ bool parseCount(const std::string& s, long& out) {
     return true;
 }
 
-std::string pluginFolder(const std::string& flag) {
-    if (!flag.empty())
-        return flag;
+// A folder beside the one of this program (`name` under the build folder).
+std::string besideTools(const char* flag, const char* name) {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
-        fail("--plugins", "cannot find the scene builder's plug-in folder; name it");
-    return (self.parent_path().parent_path() / "scene-plugins").string();
+        fail(flag, "cannot find the folder beside the scene builder; name it");
+    return (self.parent_path().parent_path() / name).string();
+}
+
+std::string pluginFolder(const std::string& flag) {
+    return flag.empty() ? besideTools("--plugins", "scene-plugins") : flag;
+}
+
+// Empty for "none".
+std::string standInFolder(const std::string& flag) {
+    if (flag == "none")
+        return {};
+    if (!flag.empty())
+        return flag;
+    if (const char* env = std::getenv("QUORVALE_STANDIN_DIR"); env != nullptr && *env != 0)
+        return env;
+    return besideTools("--standins", "standins");
+}
+
+// The examples folder of the sources, which holds the files scenes use.
+std::filesystem::path examplesFolder() {
+    return QUORVALE_EXAMPLES_DIR;
+}
+
+// The texture's picture: a checker of two colours inside a frame of the first.
+host::Image drawTexture(const Texture& t) {
+    host::Image image;
+    image.allocate(t.side, t.side, 8);
+    const int inner = std::max(t.side - 2 * t.frame, 1);
+    for (int y = 0; y < t.side; ++y)
+        for (int x = 0; x < t.side; ++x) {
+            const int u = x - t.frame, v = y - t.frame;
+            bool first = u < 0 || v < 0 || u >= inner || v >= inner;
+            if (!first)
+                first = ((u * t.cells / inner) + (v * t.cells / inner)) % 2 == 0;
+            const std::array<double, 4>& c = first ? t.first : t.second;
+            const float argb[4] = {float(c[0]), float(c[1]), float(c[2]), float(c[3])};
+            image.set(x, y, argb);
+        }
+    return image;
 }
 
 // The editor images sit in resources/ beside the plug-in folder of a build.
@@ -262,15 +550,34 @@ public:
         if (PF_Err err = h_.applyEffect(*layer, *plugin, &main))
             fail(where, "cannot apply the main effect (error " + std::to_string(err) + ")");
 
+        if (scene.shading && h_.findPlugin(kShadingMatch) == nullptr)
+            fail(where, std::string("the shading node needs the stand-in ") + kShadingMatch +
+                            "; name the stand-in folder with --standins");
+        // The chain, each node feeding the next; the shading node acts on the particles it follows.
+        static constexpr char kChain[] = "EmitterNode\0ForcesNode\0ParticleNode\0";
+        static constexpr char kShadedChain[] = "EmitterNode\0ForcesNode\0ParticleNode\0LightsNode\0";
         SceneRequest graph;
         graph.op = kSceneBuildGraph;
-        std::memcpy(graph.classes, kChain, sizeof kChain);
+        if (scene.shading)
+            std::memcpy(graph.classes, kShadedChain, sizeof kShadedChain);
+        else
+            std::memcpy(graph.classes, kChain, sizeof kChain);
         send(*main, graph, where + ": graph");
-        if (graph.nodes != 3)
-            fail(where, "the graph holds " + std::to_string(graph.nodes) + " nodes instead of 3");
+        const int nodes = scene.shading ? 4 : 3;
+        if (graph.nodes != nodes)
+            fail(where, "the graph holds " + std::to_string(graph.nodes) + " nodes instead of " +
+                            std::to_string(nodes));
 
         const double scale = double(o_.height) / kReferenceHeight;
+        for (const SceneLayer& l : scene.layers)
+            addLayer(comp, scene, l, scale, where);
+
+        std::uint64_t values = 0; // arbitrary values set so far, for their identities
         for (const Setting& s : scene.settings) {
+            if (s.kind != Kind::number) {
+                setText(comp, *layer, *main, s, uid(scene, values++), where);
+                continue;
+            }
             host::Value v;
             for (std::size_t i = 0; i < s.value.size() && i < v.v.size(); ++i)
                 v.v[i] = resolve(s.value[i], i == 0 ? s.unit : s.unit_y, scale);
@@ -278,8 +585,8 @@ public:
                 v.v[0] = double(o_.particles) / scene.life;
             set(*layer, s.node, s.index, s.name, v, where);
         }
-        for (std::size_t g = 0; g < scene.graphs.size(); ++g)
-            setGraph(*layer, *main, scene.graphs[g], uid(scene, g), where);
+        for (const Graph& g : scene.graphs)
+            setGraph(*layer, *main, g, uid(scene, values++), where);
 
         const std::filesystem::path path = std::filesystem::path(o_.out_dir) / (std::string(scene.name) + ".json");
         std::string error;
@@ -302,16 +609,70 @@ private:
         }
     }
 
-    // A graph value's identity: fixed per scene and parameter, so the files come out the same.
-    static std::uint64_t uid(const Scene& scene, std::size_t graph) {
+    // An arbitrary value's identity: fixed per scene and value, so the files come out the same.
+    static std::uint64_t uid(const Scene& scene, std::uint64_t value) {
         std::uint64_t u = 0x5CE7E000;
         for (const char* c = scene.name; *c != 0; ++c)
             u = u * 31 + static_cast<unsigned char>(*c);
-        return u * 16 + graph + 1;
+        return u * 16 + value + 1;
+    }
+
+    std::filesystem::path outFile(const std::string& name) const {
+        return std::filesystem::absolute(std::filesystem::path(o_.out_dir) / name);
+    }
+
+    // Lights and cameras at their places looking at their aims; textures drawn beside the project.
+    void addLayer(host::Comp& comp, const Scene& scene, const SceneLayer& l, double scale,
+                  const std::string& where) {
+        host::Layer* made = nullptr;
+        switch (l.kind) {
+        case LayerKind::spot:
+        case LayerKind::point:
+            made = h_.addLayer(comp, AEGP_ObjectType_LIGHT, l.name);
+            if (made != nullptr)
+                made->light_type = l.kind == LayerKind::spot ? AEGP_LightType_SPOT : AEGP_LightType_POINT;
+            break;
+        case LayerKind::camera:
+            made = h_.addLayer(comp, AEGP_ObjectType_CAMERA, l.name);
+            break;
+        case LayerKind::texture: {
+            const std::filesystem::path file = outFile(std::string(scene.name) + "-" + l.name + ".png");
+            std::string error;
+            if (!host::writePng(file.string(), drawTexture(l.texture), &error))
+                fail(file.string(), error.empty() ? "cannot write the texture" : error);
+            made = h_.addFootageLayer(comp, file.string(), &error);
+            if (made == nullptr)
+                fail(file.string(), error.empty() ? "cannot add the texture layer" : error);
+            made->name = l.name;
+            made->flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE; // seen only on the particles
+            break;
+        }
+        }
+        if (made == nullptr)
+            fail(where, std::string("cannot make the layer \"") + l.name + "\"");
+        const auto place = [&](const Place& p) {
+            return std::array<double, 4>{p.x * double(o_.width), p.y * double(o_.height), p.z * scale, 0};
+        };
+        if (l.place)
+            made->stream(AEGP_LayerStream_POSITION)->value.v = place(*l.place);
+        if (l.aim)
+            made->stream(AEGP_LayerStream_POINT_OF_INTEREST)->value.v = place(*l.aim);
+        for (const LayerStream& s : l.streams) {
+            host::Stream* stream = made->stream(s.selector);
+            if (stream == nullptr)
+                fail(where,
+                     std::string("the layer \"") + l.name + "\" has no stream " + std::to_string(s.selector));
+            for (std::size_t i = 0; i < s.value.size() && i < stream->value.v.size(); ++i)
+                stream->value.v[i] = resolve(s.value[i], s.unit, scale);
+        }
     }
 
     host::EffectInstance& controls(host::Layer& layer, Node node, const std::string& where) {
-        const char* match = node == Node::emitter ? kEmitterMatch : node == Node::forces ? kForcesMatch : kParticleMatch;
+        const char* match = node == Node::main      ? kMainMatch
+                            : node == Node::emitter ? kEmitterMatch
+                            : node == Node::forces  ? kForcesMatch
+                            : node == Node::shading ? kShadingMatch
+                                                    : kParticleMatch;
         for (const auto& e : layer.effects)
             if (e->plugin != nullptr && e->plugin->match_name == match)
                 return *e;
@@ -344,15 +705,57 @@ private:
             for (std::size_t k = 0; k < g.points[i].size() && k < 5; ++k)
                 r.values[i][k] = g.points[i][k];
         send(main, r, where + ": " + g.name);
+        setBlock(e, g.index, g.name, r, where);
+    }
+
+    // A text, a layer named by the text, or the copy of a file of the examples folder.
+    void setText(host::Comp& comp, host::Layer& layer, host::EffectInstance& main, const Setting& s,
+                 std::uint64_t id, const std::string& where) {
+        host::EffectInstance& e = checked(layer, s.node, s.index, s.name, where);
+        const std::string text = s.text != nullptr ? s.text : "";
+        if (s.kind == Kind::layer) {
+            host::Value v;
+            for (const auto& l : comp.layers)
+                if (l->name == text)
+                    v.layer_id = l->id;
+            if (v.layer_id == 0)
+                fail(where, "no layer \"" + text + "\" for \"" + s.name + "\"");
+            if (PF_Err err = h_.setParam(e, s.index, v))
+                fail(where, std::string("cannot set \"") + s.name + "\" (error " + std::to_string(err) + ")");
+            return;
+        }
+        std::string value = text;
+        if (s.kind == Kind::file) {
+            const std::filesystem::path to = outFile(text);
+            std::error_code ec;
+            std::filesystem::copy_file(examplesFolder() / text, to,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec)
+                fail((examplesFolder() / text).string(), "cannot copy beside the project: " + ec.message());
+            value = to.string();
+        }
+        SceneRequest r;
+        r.op = kSceneText;
+        r.uid = id;
+        if (value.size() >= sizeof r.text)
+            fail(where, std::string("the text for \"") + s.name + "\" is too long");
+        std::memcpy(r.text, value.data(), value.size());
+        send(main, r, where + ": " + s.name);
+        setBlock(e, s.index, s.name, r, where);
+    }
+
+    // The stored block the main effect answered, as the parameter's value.
+    void setBlock(host::EffectInstance& e, int index, const char* name, const SceneRequest& r,
+                  const std::string& where) {
         PF_Handle handle = h_.handleFromBytes(std::vector<uint8_t>(r.block, r.block + r.length));
         if (handle == nullptr)
-            fail(where, "no memory for a graph value");
+            fail(where, std::string("no memory for the value of \"") + name + "\"");
         host::Value v;
         v.arb = handle;
-        const PF_Err err = h_.setParam(e, g.index, v);
+        const PF_Err err = h_.setParam(e, index, v);
         h_.disposePFHandle(handle); // the stream keeps its own copy
         if (err != PF_Err_NONE)
-            fail(where, std::string("cannot set \"") + g.name + "\" (error " + std::to_string(err) + ")");
+            fail(where, std::string("cannot set \"") + name + "\" (error " + std::to_string(err) + ")");
     }
 
     void send(host::EffectInstance& main, SceneRequest& r, const std::string& what) {
@@ -380,6 +783,8 @@ Options parse(const std::vector<std::string>& args) {
             o.scene = value("--scene");
         } else if (s == "--plugins") {
             o.plugins = value("--plugins");
+        } else if (s == "--standins") {
+            o.standins = value("--standins");
         } else if (s == "--size") {
             const std::string text = value("--size");
             const std::size_t comma = text.find(',');
@@ -406,8 +811,12 @@ Options parse(const std::vector<std::string>& args) {
         bool known = false;
         for (const Scene& scene : scenes())
             known = known || o.scene == scene.name;
-        if (!known)
-            fail("--scene " + o.scene, "no such scene (fountain, drift, bloom)", 2);
+        if (!known) {
+            std::string names;
+            for (const Scene& scene : scenes())
+                names += (names.empty() ? "" : ", ") + std::string(scene.name);
+            fail("--scene " + o.scene, "no such scene (" + names + ")", 2);
+        }
     }
     return o;
 }
@@ -426,6 +835,17 @@ int run(const std::vector<std::string>& args) {
     h.loadPlugins(folder, &error);
     if (!error.empty())
         fail(folder, error);
+    // The stand-ins after the plug-ins, as the command-line host loads them.
+    // A folder named but missing is an error; the default folder may be absent (no shading scenes).
+    const std::string standins = standInFolder(o.standins);
+    const bool named = !o.standins.empty() && o.standins != "none";
+    if (named && !std::filesystem::is_directory(standins))
+        fail(standins, "stand-in folder not found");
+    if (!standins.empty() && std::filesystem::is_directory(standins)) {
+        h.loadPlugins(standins, &error);
+        if (!error.empty())
+            fail(standins, error);
+    }
     try {
         Builder builder(h, o);
         for (const Scene& scene : scenes())

@@ -1,7 +1,7 @@
 // The main effect, built from its own sources, with one more request for the scene builder: a
 // completely-general record tagged "SceneBuild" lays out a graph as the editor does and saves it into
-// the controls effects, or gives the stored block of a graph value. Every other command goes to the
-// main effect's entry, so a project saved with this build opens with the main effect itself.
+// the controls effects, or gives the stored block of a graph or text value. Every other command goes
+// to the main effect's entry, so a project saved with this build opens with the main effect itself.
 #include <cstring>
 #include <vector>
 
@@ -103,6 +103,17 @@ void Handle(PF_InData* in, SceneRequest& r) {
         for (int i = 0; i < r.points; ++i)
             graph.MergePoint(r.values[i][0], r.values[i][1]);
         Answer(r, graph.StoredBlock(r.uid));
+        break;
+    }
+    case kSceneText: {
+        const std::size_t length = strnlen(r.text, sizeof r.text);
+        if (length == sizeof r.text) {
+            r.error = -9; // a text without its terminating zero
+            break;
+        }
+        TextDataHandler text;
+        text.text.assign(r.text, length);
+        Answer(r, text.StoredBlock(r.uid));
         break;
     }
     default:

@@ -1,6 +1,6 @@
 // The request the scene builder sends to its build of the main effect, and the answer. The build
-// lays out a graph the way the editor does, or writes the stored block of a graph value, through the
-// main effect's own code.
+// lays out a graph the way the editor does, or writes the stored block of a graph or text value,
+// through the main effect's own code.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,13 @@ enum SceneRequestOp : std::int32_t {
     kSceneColorGraph,
     // The stored block of a line graph: `points` entries of (x, y).
     kSceneLineGraph,
+    // The stored block of a text value (a name filter, a file path): `text`, ended by a zero.
+    kSceneText,
 };
 
 inline constexpr int kSceneMaxPoints = 16;
-inline constexpr int kSceneMaxBlock = 1024;
+inline constexpr int kSceneMaxText = 1024;
+inline constexpr int kSceneMaxBlock = 2048;
 
 struct SceneRequest {
     char signature[12] = "SceneBuild";
@@ -24,7 +27,8 @@ struct SceneRequest {
     char classes[256] = {};
     std::int32_t points = 0;
     float values[kSceneMaxPoints][5] = {};
-    std::uint64_t uid = 0; // the graph value's identity in its stored block
+    char text[kSceneMaxText] = {};
+    std::uint64_t uid = 0; // the value's identity in its stored block
     // Answer.
     std::int32_t done = 0;
     std::int32_t error = 0;   // 0, or where it failed (negative)
