@@ -197,13 +197,14 @@ TEST(ModelNodeRecord, SavedRecordKeepsTheConversionList) {
         ASSERT_EQ(node.Serialize(bytes.data()), bytes.data() + bytes.size());
 
         // The tail, byte by byte (little-endian).
-        auto u64At = [&](std::size_t at) {
+        auto bytesAt = [&](std::size_t at, int width) {
             std::uint64_t v = 0;
-            for (int b = 7; b >= 0; --b)
-                v = (v << 8) | static_cast<unsigned char>(bytes[at + std::size_t(b)]);
+            for (int b = width - 1; b >= 0; --b)
+                v = (v << 8) | static_cast<unsigned char>(bytes.at(at + std::size_t(b)));
             return v;
         };
-        auto i32At = [&](std::size_t at) { return static_cast<std::int32_t>(u64At(at) & 0xFFFFFFFFu); };
+        auto u64At = [&](std::size_t at) { return bytesAt(at, 8); };
+        auto i32At = [&](std::size_t at) { return static_cast<std::int32_t>(bytesAt(at, 4)); };
         EXPECT_EQ(i32At(base), 4);
         EXPECT_EQ(u64At(base + 4), 0x1122334455667788ull);
         EXPECT_EQ(i32At(base + 12), std::int32_t(n));
