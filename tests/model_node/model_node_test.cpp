@@ -177,3 +177,92 @@ TEST(ModelNodeLinks, FindsLinkedNodesByUIDAndByNode) {
 }
 
 } // namespace
+
+namespace {
+
+// The saved record: the base part, the effect index, the conversion UID, the pair count and the
+// pairs; read back into another node. A count that does not fit the record refuses it and leaves
+// the node as it was; a record without the list (an older writer) gives an empty one.
+TEST(ModelNodeRecord, SavedRecordKeepsTheConversionList) {
+    for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(3)}) {
+        SCOPED_TRACE(n);
+        ModelNode node;
+        node.externalControls.effectIndex = 4;
+        node.associationState.conversionUID = 0x1122334455667788ull;
+        for (std::size_t i = 0; i < n; ++i)
+            node.associationState.conversionList.push_back(UIDConversionPair{100 + i, 200 + i});
+        const std::size_t base = node.BasicNodeData::SerializeGetSize();
+        ASSERT_EQ(node.SerializeGetSize(), base + 16 + 16 * n);
+        std::vector<char> bytes(node.SerializeGetSize());
+        ASSERT_EQ(node.Serialize(bytes.data()), bytes.data() + bytes.size());
+
+        // The tail, byte by byte (little-endian).
+        auto bytesAt = [&](std::size_t at, int width) {
+            std::uint64_t v = 0;
+            for (int b = width - 1; b >= 0; --b)
+                v = (v << 8) | static_cast<unsigned char>(bytes.at(at + std::size_t(b)));
+            return v;
+        };
+        auto u64At = [&](std::size_t at) { return bytesAt(at, 8); };
+        auto i32At = [&](std::size_t at) { return static_cast<std::int32_t>(bytesAt(at, 4)); };
+        EXPECT_EQ(i32At(base), 4);
+        EXPECT_EQ(u64At(base + 4), 0x1122334455667788ull);
+        EXPECT_EQ(i32At(base + 12), std::int32_t(n));
+        for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(u64At(base + 16 + 16 * i), 100 + i);
+            EXPECT_EQ(u64At(base + 24 + 16 * i), 200 + i);
+        }
+
+        ModelNode back;
+        back.associationState.conversionList.push_back(UIDConversionPair{1, 2});
+        const char* end = bytes.data() + bytes.size();
+        ASSERT_EQ(back.Deserialize(bytes.data(), end), end);
+        EXPECT_EQ(back.uid, node.uid);
+        EXPECT_EQ(back.associationState.conversionUID, node.associationState.conversionUID);
+        EXPECT_EQ(std::vector<UIDConversionPair>(back.associationState.conversionList.begin(),
+                                                 back.associationState.conversionList.end()),
+                  std::vector<UIDConversionPair>(node.associationState.conversionList.begin(),
+                                                 node.associationState.conversionList.end()));
+    }
+
+    ModelNode node;
+    node.associationState.conversionList.push_back(UIDConversionPair{7, 8});
+    std::vector<char> bytes(node.SerializeGetSize());
+    node.Serialize(bytes.data());
+    const std::size_t base = node.BasicNodeData::SerializeGetSize();
+    struct Damage {
+        const char* what;
+        std::int32_t count;
+        std::size_t cut; // bytes left off the end
+    };
+    const Damage damages[] = {
+        {"a count beyond the record", 2, 0}, {"a negative count", -1, 0}, {"a pair cut short", 1, 1},
+        {"the count cut short", 1, 17},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::vector<char> damaged = bytes;
+        for (int b = 0; b < 4; ++b)
+            damaged[base + 12 + std::size_t(b)] = static_cast<char>((static_cast<std::uint32_t>(d.count) >> (8 * b)) & 0xFF);
+        damaged.resize(damaged.size() - d.cut);
+        ModelNode other;
+        other.uid = 99;
+        other.associationState.conversionUID = 5;
+        other.associationState.conversionList.push_back(UIDConversionPair{1, 2});
+        EXPECT_EQ(other.Deserialize(damaged.data(), damaged.data() + damaged.size()), nullptr);
+        EXPECT_EQ(other.uid, 99u);
+        EXPECT_EQ(other.associationState.conversionUID, 5u);
+        ASSERT_EQ(other.associationState.conversionList.size(), 1u);
+        EXPECT_EQ(other.associationState.conversionList[0], (UIDConversionPair{1, 2}));
+        EXPECT_TRUE(other.connectors.empty());
+    }
+
+    // Written before the list was kept: the record ends after the effect index.
+    std::vector<char> older(bytes.begin(), bytes.begin() + std::ptrdiff_t(base + 4));
+    ModelNode other;
+    other.associationState.conversionList.push_back(UIDConversionPair{1, 2});
+    EXPECT_EQ(other.Deserialize(older.data(), older.data() + older.size()), older.data() + older.size());
+    EXPECT_TRUE(other.associationState.conversionList.empty());
+}
+
+} // namespace
