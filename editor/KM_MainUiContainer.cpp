@@ -333,6 +333,15 @@ void KM_MainUiContainer::HandleWideChange() {
 // ---- Drawing ----
 
 void KM_MainUiContainer::Draw() {
+    const GR_Rect band = DrawAreaAndGraph();
+    if (overview != nullptr && overview->visible)
+        overview->Draw();
+    if (statusBar != nullptr && statusBar->visible)
+        statusBar->Draw();
+    DrawBandFrame(band);
+}
+
+GR_Rect KM_MainUiContainer::DrawAreaAndGraph() {
     UIeventData* ctx = drawContext;
     if (ctx != nullptr) {
         const GR_Rect& bounds = ctx->currentBounds;
@@ -350,12 +359,12 @@ void KM_MainUiContainer::Draw() {
             GR_FillRect(ctx, &band, &kBandFill);
     }
     DrawGraph();
-    if (overview != nullptr && overview->visible)
-        overview->Draw();
-    if (statusBar != nullptr && statusBar->visible)
-        statusBar->Draw();
-    if (ctx != nullptr && bandActive)
-        GR_FrameRect(ctx, &band, 2, &kBandFrame);
+    return band;
+}
+
+void KM_MainUiContainer::DrawBandFrame(const GR_Rect& band) {
+    if (drawContext != nullptr && bandActive)
+        GR_FrameRect(drawContext, &band, 2, &kBandFrame);
 }
 
 void KM_MainUiContainer::DrawGraph() {

@@ -107,6 +107,11 @@ protected:
     void MarkGraphChanged();
     // The node boxes and link lines in drawing order.
     void DrawGraph();
+    // The first half of a draw: the drawing area becomes the editor's rectangle, the overview goes
+    // to its bottom-right corner, then the background, the band's fill and the graph. Returns the band.
+    GR_Rect DrawAreaAndGraph();
+    // The last step of a draw: the band's frame over everything.
+    void DrawBandFrame(const GR_Rect& band);
     // From the band's start to the pointer, not ordered.
     GR_Rect BandRect() const;
     // The composition of the effect's layer gets an empty selection; host failures are ignored.

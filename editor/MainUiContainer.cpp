@@ -13,13 +13,6 @@
 
 namespace {
 
-constexpr GR_RGBA kBackground{0.1f, 0.1f, 0.1f, 1.0f};
-constexpr GR_RGBA kFrame{0.3f, 0.3f, 0.3f, 1.0f};
-constexpr GR_RGBA kBandFill{0.3f, 0.3f, 0.3f, 0.5f};
-constexpr GR_RGBA kBandFrame{1.0f, 1.0f, 1.0f, 1.0f};
-// The overview sits this far above the bottom edge (the status bar's place).
-constexpr int kOverviewLift = 20;
-
 constexpr GR_RGBA kBundleColours[6] = {{1.0f, 1.0f, 0.2f, 0.5f}, {1.0f, 0.2f, 1.0f, 0.5f},
                                        {0.2f, 1.0f, 1.0f, 0.5f}, {1.0f, 0.2f, 0.2f, 0.5f},
                                        {0.2f, 1.0f, 0.2f, 0.5f}, {0.2f, 0.2f, 1.0f, 0.5f}};
@@ -49,31 +42,7 @@ MainUiContainer::MainUiContainer(QuorvaleGlobalData* globalData) : KM_MainUiCont
 }
 
 void MainUiContainer::Draw() {
-    UIeventData* ctx = drawContext;
-    if (ctx != nullptr) {
-        const GR_Rect& bounds = ctx->currentBounds;
-        if (bounds.right > bounds.left && bounds.bottom > bounds.top)
-            rect = bounds;
-    }
-    if (overview != nullptr)
-        overview->MoveTo(rect.right - (overview->rect.right - overview->rect.left),
-                         rect.bottom - kOverviewLift - (overview->rect.bottom - overview->rect.top));
-    const GR_Rect band{bandStart.y, bandStart.x, ctx != nullptr ? ctx->currentPosition.y : bandStart.y,
-                       ctx != nullptr ? ctx->currentPosition.x : bandStart.x};
-    if (ctx != nullptr) {
-        GR_FillRect(ctx, &rect, &kBackground);
-        GR_FrameRect(ctx, &rect, 1, &kFrame);
-        if (bandActive)
-            GR_FillRect(ctx, &band, &kBandFill);
-    }
-    drawingList.clear();
-    std::vector<BasicDataFacilities*> elements;
-    nodeContainer->ListChildren(elements);
-    linkContainer->ListChildren(elements);
-    AppendElements(elements, drawingList);
-    SortDrawingOrder(drawingList);
-    DrawList(drawingList);
-    drawingList.clear();
+    const GR_Rect band = DrawAreaAndGraph();
     for (GRBaseUIElement* e : {static_cast<GRBaseUIElement*>(menuBar), overview, statusBar,
                                static_cast<GRBaseUIElement*>(topBar)})
         if (e != nullptr && e->visible)
@@ -85,8 +54,7 @@ void MainUiContainer::Draw() {
     }
     if (lockButton != nullptr && lockButton->visible)
         lockButton->Draw();
-    if (ctx != nullptr && bandActive)
-        GR_FrameRect(ctx, &band, 2, &kBandFrame);
+    DrawBandFrame(band);
 }
 
 void MainUiContainer::MouseRightClick() {

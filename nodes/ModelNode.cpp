@@ -13,27 +13,6 @@
 
 namespace {
 
-// Holds the controls effect for a scope when it was not held before.
-class HeldControls {
-public:
-    explicit HeldControls(ExternalControls& controls) : controls_(controls) {
-        if (!controls_.CheckRef()) {
-            controls_.GetRef();
-            taken_ = controls_.CheckRef();
-        }
-    }
-    ~HeldControls() {
-        if (taken_)
-            controls_.ReleaseRef();
-    }
-    HeldControls(const HeldControls&) = delete;
-    HeldControls& operator=(const HeldControls&) = delete;
-
-private:
-    ExternalControls& controls_;
-    bool taken_ = false;
-};
-
 // Holds a parameter's stream for a scope when it was not held before.
 class HeldParam {
 public:
@@ -94,7 +73,7 @@ std::string ModelNode::GetObjFilePath() {
     ExternalParam* param = externalControls.FindParam(kFileParam);
     if (param == nullptr)
         return std::string();
-    HeldControls heldControls(externalControls);
+    HeldControlsRef heldControls(externalControls);
     HeldParam heldParam(param, globalData);
     if (!param->IsLinked())
         return std::string();

@@ -11,27 +11,6 @@
 
 namespace {
 
-// Holds the controls effect for a scope when it was not held before.
-class HeldControls {
-public:
-    explicit HeldControls(ExternalControls& controls) : controls_(controls) {
-        if (!controls_.CheckRef()) {
-            controls_.GetRef();
-            taken_ = controls_.CheckRef();
-        }
-    }
-    ~HeldControls() {
-        if (taken_)
-            controls_.ReleaseRef();
-    }
-    HeldControls(const HeldControls&) = delete;
-    HeldControls& operator=(const HeldControls&) = delete;
-
-private:
-    ExternalControls& controls_;
-    bool taken_ = false;
-};
-
 // Reads a parameter at time 0, holding its stream for the call when it was not held.
 bool ReadAtTimeZero(ExternalParam* param, KM_GlobalData* globalData) {
     if (param == nullptr)
@@ -56,7 +35,7 @@ LinkedNodeByUID ModelNode::LinkedNodes() const {
 bool ModelNode::ReadMaterialAssociationBlock() {
     KM_GlobalData* globalData = externalControls.globalData;
     ExternalParam* param = externalControls.FindParam(kAssociationParam);
-    HeldControls held(externalControls);
+    HeldControlsRef held(externalControls);
     if (!ReadAtTimeZero(param, globalData))
         return false;
     return association.ReadStoredBlock(param->ArbData(), param->ArbLength());
@@ -66,7 +45,7 @@ void ModelNode::GetMaterialAssociationData() {
     associationState.currentSet = nullptr;
     associationState.currentSetIndex = -1;
     KM_GlobalData* globalData = externalControls.globalData;
-    HeldControls held(externalControls);
+    HeldControlsRef held(externalControls);
     ReadMaterialAssociationBlock();
     if (globalData != nullptr && globalData->timeScale == 0)
         globalData->timeScale = 1;

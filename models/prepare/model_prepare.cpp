@@ -86,14 +86,10 @@ bool names(std::int32_t index, std::size_t count) {
     return index >= 0 && static_cast<std::size_t>(index) < count;
 }
 
-} // namespace
-
-obj_reader::model transform_obj(obj_reader::object& obj, const model_properties& props) {
-    const mat3 r = rotation(props.rotation);
-    const render::vec3 flip{props.flip_x ? -1.0f : 1.0f, props.flip_y ? -1.0f : 1.0f,
-                            props.flip_z ? -1.0f : 1.0f};
-
-    // Placement: scale R (F p + offset), keeping the placed box.
+// Placement of the positions: scale R (F p + offset), then the snap to the centre on request.
+// Returns the placed box (before the snap).
+box place_positions(obj_reader::object& obj, const model_properties& props, const mat3& r,
+                    const render::vec3& flip) {
     box placed;
     for (render::vec3& p : obj.positions) {
         const render::vec3 q{flip.x * p.x + props.offset.x, flip.y * p.y + props.offset.y,
@@ -107,6 +103,17 @@ obj_reader::model transform_obj(obj_reader::object& obj, const model_properties&
             p = p - centre;
         }
     }
+    return placed;
+}
+
+} // namespace
+
+obj_reader::model transform_obj(obj_reader::object& obj, const model_properties& props) {
+    const mat3 r = rotation(props.rotation);
+    const render::vec3 flip{props.flip_x ? -1.0f : 1.0f, props.flip_y ? -1.0f : 1.0f,
+                            props.flip_z ? -1.0f : 1.0f};
+
+    const box placed = place_positions(obj, props, r, flip);
 
     // Normals by the 3x3 part of the placement, negated on request; not renormalised.
     const float sign = props.invert_normals ? -1.0f : 1.0f;
@@ -137,19 +144,7 @@ void transform_model_vertices(obj_reader::object& obj, const model_properties& p
     const render::vec3 flip{props.flip_x ? -1.0f : 1.0f, props.flip_y ? -1.0f : 1.0f,
                             props.flip_z ? -1.0f : 1.0f};
 
-    box placed;
-    for (render::vec3& p : obj.positions) {
-        const render::vec3 q{flip.x * p.x + props.offset.x, flip.y * p.y + props.offset.y,
-                             flip.z * p.z + props.offset.z};
-        p = (r * q) * props.scale;
-        placed.add(p);
-    }
-    if (props.snap_center && !obj.positions.empty()) {
-        const render::vec3 centre = (placed.low + placed.high) * 0.5f;
-        for (render::vec3& p : obj.positions) {
-            p = p - centre;
-        }
-    }
+    place_positions(obj, props, r, flip);
 
     // Normals by scale R F, negated on request, then to unit length.
     const float sign = props.invert_normals ? -props.scale : props.scale;

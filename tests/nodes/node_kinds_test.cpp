@@ -78,8 +78,9 @@ const std::vector<KindCase>& Kinds() {
          "OverrideNodePresetHandler", "OverrideNodeUI", 14, 10, "Source ", 4},
         {"MaterialNode", 7, kNone, 0, "Material", kQrvl, "KM_Qorvle_cntrls_material_1", {1, 2},
          "MaterialNodePresetHandler", "MaterialNodeUI", 47, 62, "Material ", 4},
+        // The model's tail is its conversion list, here without pairs.
         {"ModelNode", 8, kNone, 0, "Model", kQrvl, "KM_Qorvle_cntrls_model_1", {1, 2},
-         "ModelNodePresetHandler", "ModelNodeUI", 46, 62, "Model ", 4},
+         "ModelNodePresetHandler", "ModelNodeUI", 46, 62, "Model ", 16},
         // The group's preset handler comes with the editor's groups.
         {"UIGroupNode", -1, kNone, kNone, "Group", kGrup, "KM_Qorvle_cntrls_uigroups_1", {1, 2},
          nullptr, "UIGroupNodeUI", 60, 10, "Group ", 4},

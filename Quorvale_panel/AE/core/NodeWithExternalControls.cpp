@@ -15,25 +15,6 @@ namespace {
 // The first custom-UI area of every controls effect.
 constexpr PF_ParamIndex kControlsFirstAreaParam = 4;
 
-// Holds the controls reference for a scope when it was not held before.
-class HeldControlsRef {
-public:
-    explicit HeldControlsRef(ExternalControls& controls) : controls_(controls) {
-        if (!controls_.CheckRef()) {
-            controls_.GetRef();
-            taken_ = controls_.CheckRef();
-        }
-    }
-    ~HeldControlsRef() {
-        if (taken_)
-            controls_.ReleaseRef();
-    }
-
-private:
-    ExternalControls& controls_;
-    bool taken_ = false;
-};
-
 } // namespace
 
 NodeWithExternalControls::NodeWithExternalControls(GR_UIGlobalData* globalData, SimParentData* record)

@@ -240,6 +240,27 @@ protected:
     std::vector<ExternalParam*> params_; // owned, at most kMaxParams
 };
 
+// Holds a controls reference for a scope when it was not held before, and lets go of it at the end.
+class HeldControlsRef {
+public:
+    explicit HeldControlsRef(ExternalControls& controls) : controls_(controls) {
+        if (!controls_.CheckRef()) {
+            controls_.GetRef();
+            taken_ = controls_.CheckRef();
+        }
+    }
+    ~HeldControlsRef() {
+        if (taken_)
+            controls_.ReleaseRef();
+    }
+    HeldControlsRef(const HeldControlsRef&) = delete;
+    HeldControlsRef& operator=(const HeldControlsRef&) = delete;
+
+private:
+    ExternalControls& controls_;
+    bool taken_ = false;
+};
+
 // The properties of another layer of the composition (a layer emitter's layer), found by layer ID.
 class ExternalControlsLayer : public ExternalControls {
 public:
