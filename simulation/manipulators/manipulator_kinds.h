@@ -118,13 +118,12 @@ public:
     turbulence_manipulator(SimForceData* record, float time) : record_manipulator(record, time) {}
 };
 
+} // namespace particles
+
 // Motion node (sub-kind 8).
-class motion_manipulator : public record_manipulator {
-public:
-    motion_manipulator(SimForceData* record, const SimRenderData&, SimEmitterData*, generation_context*,
-                       float time)
-        : record_manipulator(record, time) {}
-};
+#include "simulation/manipulators/motion.h"
+
+namespace particles {
 
 // Physics forces node (sub-kind 10), by force type and noise type.
 class physics_record_manipulator : public physics_manipulator {
