@@ -35,7 +35,8 @@ std::vector<particle_info> make_particles() {
     std::uint32_t seed = 1;
     for (particle_info& p : out) {
         p.random_state = seed++;
-        p.position = {rng.next() * 200.0f - 100.0f, rng.next() * 200.0f - 100.0f, rng.next() * 200.0f - 100.0f};
+        p.position = {rng.next() * 200.0f - 100.0f, rng.next() * 200.0f - 100.0f,
+                      rng.next() * 200.0f - 100.0f};
         p.birth_position = p.position;
         p.size = 1.0f + rng.next() * 9.0f;
         p.life = 2.0 + rng.next() * 3.0;

@@ -67,7 +67,8 @@ bool normalise(render::vec3& v) {
                                     static_cast<double>(v.z) * v.z);
     if (!(length > 0.0) || !std::isfinite(length))
         return false;
-    v = {static_cast<float>(v.x / length), static_cast<float>(v.y / length), static_cast<float>(v.z / length)};
+    v = {static_cast<float>(v.x / length), static_cast<float>(v.y / length),
+         static_cast<float>(v.z / length)};
     return true;
 }
 
@@ -119,7 +120,8 @@ motion_manipulator::motion_manipulator(SimForceData* record, const SimRenderData
         bounce_origin_type = SimParamPopupAt(r.motionSetting81, time);
         aim_type = SimParamPopupAt(r.motionSetting82, time);
         origin = SimParamPos3D{r.motionOriginXY, r.motionOriginZ}.GetValueAtTime(time);
-        angles = {radians(SimParamNumberAt(r.motionOrientX, time)), radians(SimParamNumberAt(r.motionOrientY, time)),
+        angles = {radians(SimParamNumberAt(r.motionOrientX, time)),
+                  radians(SimParamNumberAt(r.motionOrientY, time)),
                   radians(SimParamNumberAt(r.motionOrientZ, time))};
         offset = {SimParamNumberAt(r.motionOffsetX, time), SimParamNumberAt(r.motionOffsetY, time),
                   SimParamNumberAt(r.motionOffsetZ, time)};
@@ -195,10 +197,10 @@ void motion_manipulator::apply_light_path(particle_info& particle) {
     if (!light_present)
         return;
     const float own_speed = speed - f * speed_random * speed;
-    const double travel = static_cast<double>(own_speed) * particle.age -
-                          static_cast<double>(e * delay_random * max_delay);
-    const float t = static_cast<float>(std::max(0.0, travel) *
-                                       static_cast<double>(over_life->at(life_phase(particle))));
+    const double travel =
+        static_cast<double>(own_speed) * particle.age - static_cast<double>(e * delay_random * max_delay);
+    const float t =
+        static_cast<float>(std::max(0.0, travel) * static_cast<double>(over_life->at(life_phase(particle))));
     const double* m = light->GetValueAtTime(t);
     if (m == nullptr)
         return;
@@ -219,10 +221,9 @@ void motion_manipulator::apply_circle(particle_info& particle) {
     const render::vec3 centre = origin_type == 2 ? particle.birth_position : origin;
     const float r = particle_random(particle, random_min, random_max);
     const float s = speed - r * speed_random * speed;
-    const float theta =
-        over_life->varying
-            ? static_cast<float>(static_cast<double>(s) * kPi) * over_life_integral(*over_life, particle)
-            : static_cast<float>(particle.age * static_cast<double>(s) * kPi);
+    const float theta = over_life->varying ? static_cast<float>(static_cast<double>(s) * kPi) *
+                                                 over_life_integral(*over_life, particle)
+                                           : static_cast<float>(particle.age * static_cast<double>(s) * kPi);
     const float a = static_cast<float>(particle.age);
     const render::vec3 drift{offset.x * s * a, offset.y * s * a, offset.z * s * a};
 
@@ -232,7 +233,8 @@ void motion_manipulator::apply_circle(particle_info& particle) {
 
     if (is_quad_kind(particle)) {
         particle.rotation.z += theta;
-        store_quaternion(quaternion_from_euler(0.0f, 0.0f, theta) * load_quaternion(particle.path_orientation),
+        store_quaternion(quaternion_from_euler(0.0f, 0.0f, theta) *
+                             load_quaternion(particle.path_orientation),
                          particle.path_orientation);
     }
 }
@@ -290,7 +292,7 @@ void motion_manipulator::apply_bounce(particle_info& particle) {
 
     const double age = particle.age;
     const bool arriving = age < static_cast<double>(t);
-    const double u = age / static_cast<double>(t);       // the flight's progress while arriving
+    const double u = age / static_cast<double>(t);                    // the flight's progress while arriving
     const float e = static_cast<float>(age - static_cast<double>(t)); // time since arrival
     const float inverse = 1.0f / t;
     const float damping = arriving ? 1.0f : std::exp(e * decay);
@@ -303,8 +305,8 @@ void motion_manipulator::apply_bounce(particle_info& particle) {
         if (arriving) {
             particle.position = q * static_cast<float>(1.0 - u) + p * static_cast<float>(u);
         } else {
-            const float wave =
-                std::sin(static_cast<float>(static_cast<double>(frequency) * static_cast<double>(e) * 2.0 * kPi));
+            const float wave = std::sin(
+                static_cast<float>(static_cast<double>(frequency) * static_cast<double>(e) * 2.0 * kPi));
             particle.position = p + scale_chain(p - q, inverse, amplitude, wave, damping);
         }
     }

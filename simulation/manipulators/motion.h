@@ -42,7 +42,9 @@ public:
     void apply(particle_info& particle) override;
 
     // The modes, each with its own draws: "Light Path" two, "Circle" one, "Sine" two, "Bounce" one,
-    // "Look At" none.
+    // "Look At" none. The draws are made whatever the effect. Without a light "Light Path" and
+    // "Look At" change nothing; a sine aim with no plane (the target at the particle or straight
+    // above or below it) and a bounce without a positive bounce time change nothing either.
     void apply_light_path(particle_info& particle);
     void apply_circle(particle_info& particle);
     void apply_sine(particle_info& particle);

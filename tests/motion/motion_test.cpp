@@ -100,8 +100,8 @@ struct MotionNode {
         light.intensity = intensity;
         light.active = true;
         render.lights.push_back(light);
-        emitter.lightMatrices.push_back(SimParamMatrix{pool.Timed(
-            [at](ExternalParam& p, float t) { at(p.matrix, t); }, kExternalMatrix)});
+        emitter.lightMatrices.push_back(SimParamMatrix{
+            pool.Timed([at](ExternalParam& p, float t) { at(p.matrix, t); }, kExternalMatrix)});
     }
     // A light that stands still at (x, y, z).
     void AddLightAt(const char* name, double intensity, Vec at) {
@@ -127,7 +127,8 @@ struct MotionNode {
 particle_info Particle(Vec position, double age, double life = 10.0, int shape = 0) {
     particle_info p;
     p.random_state = kSeed;
-    p.position = {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)};
+    p.position = {static_cast<float>(position.x), static_cast<float>(position.y),
+                  static_cast<float>(position.z)};
     p.birth_position = p.position;
     p.size = 10.0f;
     p.age = age;
@@ -270,9 +271,8 @@ TEST(MotionNode, SelectsTheFirstLightTheFilterNamesElseTheFirst) {
         const char* filter;
         int index;
     } cases[] = {
-        {"", 0},        {"All", 0},          {"All of them", 0}, {"Fi", 1},
-        {"Back", 2},    {"Ba", 2},           {"Nothing", 0},     {"fill", 0},
-        {"Fill 2", 3},  {"Fill 2 and more", 0},
+        {"", 0},   {"All", 0},     {"All of them", 0}, {"Fi", 1},     {"Back", 2},
+        {"Ba", 2}, {"Nothing", 0}, {"fill", 0},        {"Fill 2", 3}, {"Fill 2 and more", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "filter '" << c.filter << "'");
@@ -334,43 +334,42 @@ TEST_P(MotionDraws, EveryModeDrawsItsNumbersEvenWhenItsEffectIsNil) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MotionDraws,
-    testing::Values(
-        DrawCase{"LightPathWithoutLights", [](MotionNode& n) { n.Mode(1); }, 1, 2},
-        DrawCase{"LightPathWithALight",
-                 [](MotionNode& n) {
-                     n.Mode(1);
-                     n.AddLightAt("Key", 1.0, {1, 2, 3});
-                 },
-                 1, 2},
-        DrawCase{"CircleStill", [](MotionNode& n) { n.Mode(2); }, 0, 1},
-        DrawCase{"CircleTurning",
-                 [](MotionNode& n) {
-                     n.Mode(2);
-                     n.Set(&SimForceData::pathSpeed, 100.0f);
-                 },
-                 3, 1},
-        DrawCase{"SineWithoutAmplitudeOrSpeed", [](MotionNode& n) { n.Mode(3); }, 0, 2},
-        DrawCase{"SineTowardsItsOwnPosition",
-                 [](MotionNode& n) {
-                     n.Mode(3);
-                     n.Popup(&SimForceData::motionSetting82, 3);
-                 },
-                 0, 2},
-        DrawCase{"BounceWithoutEffect",
-                 [](MotionNode& n) {
-                     n.Mode(4);
-                     n.Set(&SimForceData::bounceTime, 0.5f);
-                     n.Set(&SimForceData::bounceSetScale, 100.0f);
-                 },
-                 0, 1},
-        DrawCase{"BounceWithoutTime", [](MotionNode& n) { n.Mode(4); }, 0, 1},
-        DrawCase{"LookAtNeverDraws",
-                 [](MotionNode& n) {
-                     n.Mode(5);
-                     n.AddLightAt("Key", 1.0, {0, 0, -100});
-                 },
-                 1, 0},
-        DrawCase{"UnknownModeNeverDraws", [](MotionNode& n) { n.Mode(6); }, 1, 0}));
+    testing::Values(DrawCase{"LightPathWithoutLights", [](MotionNode& n) { n.Mode(1); }, 1, 2},
+                    DrawCase{"LightPathWithALight",
+                             [](MotionNode& n) {
+                                 n.Mode(1);
+                                 n.AddLightAt("Key", 1.0, {1, 2, 3});
+                             },
+                             1, 2},
+                    DrawCase{"CircleStill", [](MotionNode& n) { n.Mode(2); }, 0, 1},
+                    DrawCase{"CircleTurning",
+                             [](MotionNode& n) {
+                                 n.Mode(2);
+                                 n.Set(&SimForceData::pathSpeed, 100.0f);
+                             },
+                             3, 1},
+                    DrawCase{"SineWithoutAmplitudeOrSpeed", [](MotionNode& n) { n.Mode(3); }, 0, 2},
+                    DrawCase{"SineTowardsItsOwnPosition",
+                             [](MotionNode& n) {
+                                 n.Mode(3);
+                                 n.Popup(&SimForceData::motionSetting82, 3);
+                             },
+                             0, 2},
+                    DrawCase{"BounceWithoutEffect",
+                             [](MotionNode& n) {
+                                 n.Mode(4);
+                                 n.Set(&SimForceData::bounceTime, 0.5f);
+                                 n.Set(&SimForceData::bounceSetScale, 100.0f);
+                             },
+                             0, 1},
+                    DrawCase{"BounceWithoutTime", [](MotionNode& n) { n.Mode(4); }, 0, 1},
+                    DrawCase{"LookAtNeverDraws",
+                             [](MotionNode& n) {
+                                 n.Mode(5);
+                                 n.AddLightAt("Key", 1.0, {0, 0, -100});
+                             },
+                             1, 0},
+                    DrawCase{"UnknownModeNeverDraws", [](MotionNode& n) { n.Mode(6); }, 1, 0}));
 
 // ---- Light Path ----
 
@@ -511,8 +510,10 @@ TEST(MotionCircle, TurnsAboutTheCentreThenByTheAnglesWhileTheCentreDrifts) {
         node.Origin(10, 0, 0);
         node.Set(&SimForceData::pathSpeed, c.speed);
         node.Set(&SimForceData::pathSpeedRandom, c.speed_random);
-        node.Angles(static_cast<float>(c.angles.x), static_cast<float>(c.angles.y), static_cast<float>(c.angles.z));
-        node.Offset(static_cast<float>(c.offset.x), static_cast<float>(c.offset.y), static_cast<float>(c.offset.z));
+        node.Angles(static_cast<float>(c.angles.x), static_cast<float>(c.angles.y),
+                    static_cast<float>(c.angles.z));
+        node.Offset(static_cast<float>(c.offset.x), static_cast<float>(c.offset.y),
+                    static_cast<float>(c.offset.z));
         if (c.ramp)
             node.OverLife({{0.0f, 0.0f}, {1.0f, 1.0f}});
         auto m = node.Build();
@@ -590,7 +591,8 @@ TEST(MotionSine, TravelsAndWavesInThePlaneOfItsAim) {
         node.Mode(3);
         node.Popup(&SimForceData::motionSetting82, c.aim);
         node.Origin(0, 0, 0);
-        node.Angles(static_cast<float>(c.angles.x), static_cast<float>(c.angles.y), static_cast<float>(c.angles.z));
+        node.Angles(static_cast<float>(c.angles.x), static_cast<float>(c.angles.y),
+                    static_cast<float>(c.angles.z));
         node.Set(&SimForceData::pathSpeed, 100.0f);
         node.Set(&SimForceData::pathSpeedRandom, c.speed_random);
         node.Set(&SimForceData::motionAmplitude, 10.0f);
@@ -601,9 +603,8 @@ TEST(MotionSine, TravelsAndWavesInThePlaneOfItsAim) {
         p.birth_position = {static_cast<float>(c.birth.x), static_cast<float>(c.birth.y),
                             static_cast<float>(c.birth.z)};
         mm->apply(p);
-        ExpectPosition(p,
-                       {c.position.x + c.expected.x, c.position.y + c.expected.y, c.position.z + c.expected.z},
-                       1e-4);
+        ExpectPosition(
+            p, {c.position.x + c.expected.x, c.position.y + c.expected.y, c.position.z + c.expected.z}, 1e-4);
     }
 }
 
@@ -624,7 +625,8 @@ TEST(MotionSine, ATargetWithoutAPlaneLeavesTheParticleAsItIs) {
         MotionNode node;
         node.Mode(3);
         node.Popup(&SimForceData::motionSetting82, c.aim);
-        node.Origin(static_cast<float>(c.origin.x), static_cast<float>(c.origin.y), static_cast<float>(c.origin.z));
+        node.Origin(static_cast<float>(c.origin.x), static_cast<float>(c.origin.y),
+                    static_cast<float>(c.origin.z));
         node.Set(&SimForceData::pathSpeed, 100.0f);
         node.Set(&SimForceData::motionAmplitude, 10.0f);
         node.Set(&SimForceData::motionFrequency, 200.0f);
@@ -654,7 +656,7 @@ struct BounceCase {
 TEST(MotionBounce, FliesInFromTheBouncePointThenOscillatesAboutItsPosition) {
     // Bounce time 0.2, amplitude 10 %, frequency 100 %, decay 400 %; the particle is at the origin.
     const double r = Draws(1)[0];
-    const double reduced = 0.2 - r * 0.5 * 0.3 * 0.2; // random 50 %, max delay 30 %
+    const double reduced = 0.2 - r * 0.5 * 0.3 * 0.2;                       // random 50 %, max delay 30 %
     const double osc = 0.5 * std::sin(2 * kPi * 0.25) / std::exp(0.25 * 4); // e = 0.25: (1/T) amp sin / exp
     const BounceCase cases[] = {
         {"starts at the bounce point", 100, 100, 0, 0, 1, {0, 0, 0}, 0.0, {100, 0, 0}, 10},
@@ -666,7 +668,15 @@ TEST(MotionBounce, FliesInFromTheBouncePointThenOscillatesAboutItsPosition) {
         {"oscillating after arrival", 100, 100, 0, 0, 1, {0, 0, 0}, 0.45, {-100 * osc, 0, 0}, 10},
         {"random bounce time", 100, 100, 50, 30, 1, {0, 0, 0}, 0.05, {100 * (1 - 0.05 / reduced), 0, 0}, 10},
         {"size grows from its share", 0, 50, 0, 0, 1, {0, 0, 0}, 0.1, {0, 0, 0}, 7.5},
-        {"size oscillating", 0, 50, 0, 0, 1, {0, 0, 0}, 0.3, {0, 0, 0},
+        {"size oscillating",
+         0,
+         50,
+         0,
+         0,
+         1,
+         {0, 0, 0},
+         0.3,
+         {0, 0, 0},
          10 + std::sin(2 * kPi * 0.1) * (5 / 0.2 * 0.1) / std::exp(0.4)},
     };
     for (const BounceCase& c : cases) {
@@ -676,7 +686,8 @@ TEST(MotionBounce, FliesInFromTheBouncePointThenOscillatesAboutItsPosition) {
         node.Popup(&SimForceData::motionSetting81, c.origin_type);
         node.Origin(100, 0, 0);
         node.Offset(0, 40, 0);
-        node.Angles(static_cast<float>(c.angles.x), static_cast<float>(c.angles.y), static_cast<float>(c.angles.z));
+        node.Angles(static_cast<float>(c.angles.x), static_cast<float>(c.angles.y),
+                    static_cast<float>(c.angles.z));
         node.Set(&SimForceData::bounceTime, 0.2f);
         node.Set(&SimForceData::motionAmplitude, 10.0f);
         node.Set(&SimForceData::motionFrequency, 100.0f);
@@ -832,7 +843,8 @@ TEST(MotionLookAt, LooksAtTheLightWhereItIsAtTheBuildTime) {
     MotionNode node;
     node.Mode(5);
     // At time 0 the light is in front (-z), at time 2 behind (+z).
-    node.AddLight("Key", 1.0, [](double* m, float t) { SetTranslation(m, 0.0, 0.0, t < 1.0f ? -100.0 : 100.0); });
+    node.AddLight("Key", 1.0,
+                  [](double* m, float t) { SetTranslation(m, 0.0, 0.0, t < 1.0f ? -100.0 : 100.0); });
     auto m = node.Build(2.0f);
     particle_info p = Particle({0, 0, 0}, 1.0, 2.0, 1);
     m->apply(p);
