@@ -86,16 +86,12 @@ public:
     float resist = 0.0f;    // slow-down exponent
 };
 
+} // namespace particles
+
 // Fields node (sub-kind 3); the maps kind for field type 11.
-class deformer_manipulator : public record_manipulator {
-public:
-    deformer_manipulator(SimForceData* record, const SimRenderData&, emitter_generator*, float time)
-        : record_manipulator(record, time) {}
-};
-class maps_deform_manipulator : public deformer_manipulator {
-public:
-    using deformer_manipulator::deformer_manipulator;
-};
+#include "simulation/manipulators/field_deformer.h"
+
+namespace particles {
 
 // Replica node (sub-kind 4).
 class replicate_emitter_manipulator : public record_manipulator {
