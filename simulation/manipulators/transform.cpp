@@ -1,7 +1,7 @@
 // The Transform node's manipulator, in single precision.
 
-#include "simulation/manipulators/manipulator_kinds.h"
 #include "simulation/manipulators/transform.h"
+#include "simulation/manipulators/manipulator_kinds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // (ages, the one-sided displacement, the size and opacity factors, the rotation's products with pi)
 // say so.
 
-#include "simulation/manipulators/manipulator_kinds.h"
 #include "simulation/manipulators/turbulence.h"
+#include "simulation/manipulators/manipulator_kinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +74,8 @@ bool unit_vector(const render::vec3& v, render::vec3& out) {
 } // namespace
 
 turbulence_manipulator::turbulence_manipulator(SimForceData* record_, float time_)
-    : record_manipulator(record_, time_), over_life(turbulence_over_life(record_)), noise(&quorvale_noise_xyzt) {
+    : record_manipulator(record_, time_), over_life(turbulence_over_life(record_)),
+      noise(&quorvale_noise_xyzt) {
     if (record != nullptr) {
         const float t = time;
         type = SimParamPopupAt(record->turbulenceType, t);
@@ -94,7 +95,8 @@ turbulence_manipulator::turbulence_manipulator(SimForceData* record_, float time
         frequency = SimParamNumberAt(record->turbulenceFrequency, t) / 100.0f;
         evolution = SimParamNumberAt(record->turbulenceEvolutionSpeed, t) / 10.0f * t +
                     SimParamNumberAt(record->turbulenceEvolution, t);
-        noise_offset = {SimParamNumberAt(record->turbulenceOffsetX, t), SimParamNumberAt(record->turbulenceOffsetY, t),
+        noise_offset = {SimParamNumberAt(record->turbulenceOffsetX, t),
+                        SimParamNumberAt(record->turbulenceOffsetY, t),
                         SimParamNumberAt(record->turbulenceOffsetZ, t)};
         sphere_size = SimParamNumberAt(record->turbulenceSphereSize, t);
         sphere_feather = SimParamNumberAt(record->turbulenceSphereFeather, t) / 100.0f;
@@ -103,11 +105,14 @@ turbulence_manipulator::turbulence_manipulator(SimForceData* record_, float time
     // A zero scale would put the noise at infinite coordinates (not-a-number positions).
     if (!std::isfinite(inverse_scale))
         inverse_scale = 1.0f / kFinestNoiseScale;
-    if (over_life) {
-        samples_ = over_life->samples.data();
-        sample_count_ = over_life->samples.size();
-        varying_ = over_life->varying != 0;
-    }
+    use_over_life(over_life);
+}
+
+void turbulence_manipulator::use_over_life(std::shared_ptr<const cached_curve> curve) {
+    over_life = std::move(curve);
+    samples_ = over_life ? over_life->samples.data() : nullptr;
+    sample_count_ = over_life ? over_life->samples.size() : 0u;
+    varying_ = over_life && over_life->varying != 0;
 }
 
 float turbulence_manipulator::over_life_at(const particle_info& particle) const {
@@ -164,7 +169,8 @@ void turbulence_manipulator::apply_infinite(particle_info& particle) {
     }
     case kSpherical2: {
         const float f = P / 100.0f + n1;
-        p = {origin.x + (p.x - origin.x) * f, origin.y + (p.y - origin.y) * f, origin.z + (p.z - origin.z) * f};
+        p = {origin.x + (p.x - origin.x) * f, origin.y + (p.y - origin.y) * f,
+             origin.z + (p.z - origin.z) * f};
         break;
     }
     case kAxis: {
@@ -189,8 +195,7 @@ void turbulence_manipulator::apply_infinite(particle_info& particle) {
         break;
     }
     case kOneSide: {
-        const double s = static_cast<double>(d) *
-                         (static_cast<double>(V) * (static_cast<double>(n2) - 0.5));
+        const double s = static_cast<double>(d) * (static_cast<double>(V) * (static_cast<double>(n2) - 0.5));
         if (axis == kAxisX) {
             p.x = static_cast<float>(static_cast<double>(p.x) + s);
             my = mz = 0.0f;
@@ -231,7 +236,8 @@ void turbulence_manipulator::apply_infinite(particle_info& particle) {
     const float n4 = S > 0.0f || K > 0.0f ? channel(at, kChannel4) : 0.0f;
     if (S > 0.0f) {
         const double f = 1.0 + static_cast<double>(d) *
-                                   ((1.0 - static_cast<double>(l)) * static_cast<double>((n4 + 1.0f) * S)) * -0.5;
+                                   ((1.0 - static_cast<double>(l)) * static_cast<double>((n4 + 1.0f) * S)) *
+                                   -0.5;
         particle.size = static_cast<float>(std::max(f, 0.0) * static_cast<double>(particle.size));
     }
     if (K > 0.0f) {
@@ -244,7 +250,8 @@ void turbulence_manipulator::apply_infinite(particle_info& particle) {
     if (O > 0.0f) {
         const float n5 = channel(at, kChannel5);
         const double f = static_cast<double>((n5 + 1.0f) * O * d) * -0.5 + 1.0;
-        particle.colour.alpha = static_cast<float>(std::max(f, 0.0) * static_cast<double>(particle.colour.alpha));
+        particle.colour.alpha =
+            static_cast<float>(std::max(f, 0.0) * static_cast<double>(particle.colour.alpha));
     }
     const float Q = rotation_offset;
     if (Q > 0.0f && particle.shape_kind >= 1 && particle.shape_kind <= 3) {

@@ -43,6 +43,8 @@ public:
     // The turbulence inside the sphere, faded by the feather towards its edge (one draw).
     void apply_sphere(particle_info& particle);
 
+    // Replaces the over-life table (the record's is taken when the manipulator is built).
+    void use_over_life(std::shared_ptr<const cached_curve> curve);
     // The over-life graph's value at the particle's phase (0 without a table).
     float over_life_at(const particle_info& particle) const;
     // The noise channel with coordinate offset k at the position.
@@ -61,21 +63,21 @@ public:
     std::int32_t axis = 0;
     std::int32_t affect = 0;
     std::int32_t properties = 0;
-    float randomize = 0.0f;        // / 100
-    render::vec3 origin;           // "Turbulence Origin XY", "Turbulence Origin Z"
-    float position_offset = 0.0f;  // as is
-    float scale_offset = 0.0f;     // / 100
-    float color_offset = 0.0f;     // x 2 / 100
-    float opacity_offset = 0.0f;   // / 100
-    float rotation_offset = 0.0f;  // / 100
-    float noise_scale = 0.0f;      // "Noise Scale" / 10
-    float octaves = 0.0f;          // "Noise Levels"
-    float persistence = 0.0f;      // "Noise Amplitude" / 100
-    float frequency = 0.0f;        // "Noise frequency" / 100
-    float evolution = 0.0f;        // "Fractal Speed" / 10 x build time + "Fractal Evolution"
-    render::vec3 noise_offset;     // "Fractal Offset X", "Y", "Z"
-    float sphere_size = 0.0f;      // as is
-    float sphere_feather = 0.0f;   // / 100
+    float randomize = 0.0f;       // / 100
+    render::vec3 origin;          // "Turbulence Origin XY", "Turbulence Origin Z"
+    float position_offset = 0.0f; // as is
+    float scale_offset = 0.0f;    // / 100
+    float color_offset = 0.0f;    // x 2 / 100
+    float opacity_offset = 0.0f;  // / 100
+    float rotation_offset = 0.0f; // / 100
+    float noise_scale = 0.0f;     // "Noise Scale" / 10
+    float octaves = 0.0f;         // "Noise Levels"
+    float persistence = 0.0f;     // "Noise Amplitude" / 100
+    float frequency = 0.0f;       // "Noise frequency" / 100
+    float evolution = 0.0f;       // "Fractal Speed" / 10 x build time + "Fractal Evolution"
+    render::vec3 noise_offset;    // "Fractal Offset X", "Y", "Z"
+    float sphere_size = 0.0f;     // as is
+    float sphere_feather = 0.0f;  // / 100
 
     // 1 / noise_scale; a scale of 0 samples as the finest scale the control offers (0.1).
     float inverse_scale = 0.0f;

@@ -144,15 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TransformPlacement,
     testing::Values(
         // Offset (1, 0, 0) turned to (0, 1, 0), moved to (10, 1, 0), scaled to (20, 1, 0).
-        PlacementCase{"AboutTheAnchor", {1, 2, 3}, {10, 0, 0}, {0, 0, 90}, {200, 100, 50}, {2, 2, 3}, 21, 3, 3},
+        PlacementCase{
+            "AboutTheAnchor", {1, 2, 3}, {10, 0, 0}, {0, 0, 90}, {200, 100, 50}, {2, 2, 3}, 21, 3, 3},
         // About x first, then z: x stays x, then turns to y; y turns to z, which z keeps.
         PlacementCase{"XThenZOnX", {0, 0, 0}, {0, 0, 0}, {90, 0, 90}, {100, 100, 100}, {1, 0, 0}, 0, 1, 0},
         PlacementCase{"XThenZOnY", {0, 0, 0}, {0, 0, 0}, {90, 0, 90}, {100, 100, 100}, {0, 1, 0}, 0, 0, 1},
         PlacementCase{"AboutY", {0, 0, 0}, {0, 0, 0}, {0, 90, 0}, {100, 100, 100}, {1, 0, 0}, 0, 0, -1},
         // The position offset is scaled too.
-        PlacementCase{"PositionScaled", {0, 0, 0}, {10, 20, 30}, {0, 0, 0}, {50, 50, 50}, {0, 0, 0}, 5, 10, 15},
-        PlacementCase{"ScaledAboutTheAnchor", {10, 10, 10}, {0, 0, 0}, {0, 0, 0}, {300, 100, -100}, {12, 14, 16},
-                      16, 14, 4}),
+        PlacementCase{
+            "PositionScaled", {0, 0, 0}, {10, 20, 30}, {0, 0, 0}, {50, 50, 50}, {0, 0, 0}, 5, 10, 15},
+        PlacementCase{"ScaledAboutTheAnchor",
+                      {10, 10, 10},
+                      {0, 0, 0},
+                      {0, 0, 0},
+                      {300, 100, -100},
+                      {12, 14, 16},
+                      16,
+                      14,
+                      4}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 TEST(Transform, ScaleZeroOnAnAxisCollapsesOntoTheAnchorPlane) {
@@ -174,7 +183,8 @@ TEST(Transform, ScaleZeroOnAnAxisCollapsesOntoTheAnchorPlane) {
             m->apply(p);
             const float value = axis == 0 ? p.position.x : axis == 1 ? p.position.y : p.position.z;
             EXPECT_EQ(value, plane);
-            EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z));
+            EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
+                        std::isfinite(p.position.z));
         }
     }
 }
@@ -184,9 +194,9 @@ TEST(Transform, ScalesSizeAndOpacityWithinZeroToOne) {
         float size_percent, opacity_percent, alpha;
         float size, opacity;
     };
-    for (const Case c : {Case{50, 50, 0.8f, 1.0f, 0.4f}, Case{200, 300, 0.8f, 4.0f, 1.0f},
-                         Case{100, 150, 0.5f, 2.0f, 0.75f}, Case{100, 101, 1.0f, 2.0f, 1.0f},
-                         Case{0, -50, 0.5f, 0.0f, 0.0f}}) {
+    for (const Case c :
+         {Case{50, 50, 0.8f, 1.0f, 0.4f}, Case{200, 300, 0.8f, 4.0f, 1.0f}, Case{100, 150, 0.5f, 2.0f, 0.75f},
+          Case{100, 101, 1.0f, 2.0f, 1.0f}, Case{0, -50, 0.5f, 0.0f, 0.0f}}) {
         TransformNode node;
         node.Factors(c.size_percent, c.opacity_percent);
         auto m = node.Build();
