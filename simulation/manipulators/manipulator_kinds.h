@@ -101,18 +101,15 @@ public:
         : record_manipulator(record, time) {}
 };
 
+} // namespace particles
 // Transform node (sub-kind 5).
-class transform_manipulator : public record_manipulator {
-public:
-    transform_manipulator(SimForceData* record, const SimRenderData&, float time)
-        : record_manipulator(record, time) {}
-};
+#include "simulation/manipulators/transform.h"
+namespace particles {
 
+} // namespace particles
 // Turbulence node (sub-kind 6).
-class turbulence_manipulator : public record_manipulator {
-public:
-    turbulence_manipulator(SimForceData* record, float time) : record_manipulator(record, time) {}
-};
+#include "simulation/manipulators/turbulence.h"
+namespace particles {
 
 } // namespace particles
 
