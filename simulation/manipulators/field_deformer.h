@@ -162,10 +162,7 @@ protected:
     render::matrix box_from_local_;    // the inverse of box_to_local_
 };
 
-// The maps kind (field type 11); a stand-in that acts as the base until it is built.
-class maps_deform_manipulator : public deformer_manipulator {
-public:
-    using deformer_manipulator::deformer_manipulator;
-};
-
 } // namespace particles
+
+// The maps kind (field type 11).
+#include "simulation/manipulators/maps_deform.h"
