@@ -613,6 +613,7 @@ void maps_deform_manipulator::apply_emitter_display(std::vector<particle_info>& 
 
 void maps_deform_manipulator::display_map_box(std::vector<particle_info>& list) const {
     constexpr std::int32_t n = 200;
+    list.reserve(list.size() + 4 * 4 * (2 * n + 1));
     const render::matrix xy = translation(origin);
     const render::matrix xz = xy * quarter_turn_x();
     const render::matrix yz = xy * quarter_turn_y();
@@ -642,7 +643,8 @@ void maps_deform_manipulator::add_rectangle_outline(float width, float height, s
     };
     const float half_w = width / 2.0f;
     const float half_h = height / 2.0f;
-    const float steps = static_cast<float>(n);
+    // With n = 0 only the four edge midpoints are added.
+    const float steps = n > 0 ? static_cast<float>(n) : 1.0f;
     for (std::int32_t k = -n; k <= n; ++k) {
         const float x = static_cast<float>(k) * half_w / steps;
         add(x, -half_h);
