@@ -256,32 +256,122 @@ void deformer_manipulator::prepare_matrices() {
     apply_transform_ = scaling(scale.x, scale.x, scale.x) * field_rotation(apply_angles);
     box_to_local_ = scaling(1.0f / size, 1.0f / size_y, 1.0f / size_z) * local_rotation_;
     box_from_local_ = render::inverse(box_to_local_);
+    box_degenerate_ = size == 0.0f || size_y == 0.0f || size_z == 0.0f;
 }
 
-void deformer_manipulator::apply(particle_info&) {}
-void deformer_manipulator::apply_emitter_display(std::vector<particle_info>&, const render::matrix&, double) {}
-void deformer_manipulator::ApplyDeformModes(particle_info&) {}
-void deformer_manipulator::deform_sphere(particle_info&) {}
-void deformer_manipulator::deform_box(particle_info&) {}
-void deformer_manipulator::deform_gradient(particle_info&) {}
-void deformer_manipulator::deform_radial_gradient(particle_info&) {}
-void deformer_manipulator::deform_black_hole(particle_info&) {}
-void deformer_manipulator::deform_object(particle_info&) {}
-void deformer_manipulator::deform_bend(particle_info&) {}
-void deformer_manipulator::deform_stretch(particle_info&) {}
-void deformer_manipulator::deform_twist(particle_info&) {}
-void deformer_manipulator::deform_twist_in_sphere(particle_info&) {}
-void deformer_manipulator::deform_spiral(particle_info&) {}
-void deformer_manipulator::apply_field_transform(particle_info&) const {}
-void deformer_manipulator::feather_blend(const field_saved_state&, particle_info&, float) const {}
-void deformer_manipulator::property_pass(const field_saved_state&, particle_info&, float,
-                                         const render::vec3&) const {}
-void deformer_manipulator::over_life_blend(const render::vec3&, particle_info&) const {}
-void deformer_manipulator::display_sphere_field(std::vector<particle_info>&, const render::matrix&,
-                                                double) const {}
-void deformer_manipulator::display_box_field(std::vector<particle_info>&, const render::matrix&, double) const {}
-void deformer_manipulator::display_object_field(std::vector<particle_info>&, const render::matrix&,
-                                                double) const {}
-void deformer_manipulator::display_axis_field(std::vector<particle_info>&, const render::matrix&, double) {}
+void deformer_manipulator::apply(particle_info& particle) {
+    if (!origins.empty()) {
+        ApplyDeformModes(particle);
+        return;
+    }
+    deform_once(particle);
+}
+
+void deformer_manipulator::deform_once(particle_info& particle) {
+    switch (field_type) {
+    case kFieldSphere:
+        deform_sphere(particle);
+        break;
+    case kFieldBox:
+        deform_box(particle);
+        break;
+    case kFieldGrad:
+        deform_gradient(particle);
+        break;
+    case kFieldRadialGrad:
+        deform_radial_gradient(particle);
+        break;
+    case kFieldBlackHole:
+        deform_black_hole(particle);
+        break;
+    case kFieldObject:
+        deform_object(particle);
+        break;
+    case kFieldBend:
+        deform_bend(particle);
+        break;
+    case kFieldStretch:
+        deform_stretch(particle);
+        break;
+    case kFieldTwist:
+        if (field_affect == 1)
+            deform_twist(particle);
+        else if (field_affect == 2)
+            deform_twist_in_sphere(particle);
+        break;
+    case kFieldSpiral:
+        deform_spiral(particle);
+        break;
+    default:
+        break;
+    }
+}
+
+void deformer_manipulator::ApplyDeformModes(particle_info& particle) {
+    if (field_type == kFieldBlackHole) {
+        deform_black_hole(particle); // picks one origin itself
+        return;
+    }
+    for (const render::vec3& o : origins) {
+        origin = o;
+        deform_once(particle);
+    }
+}
+
+void deformer_manipulator::property_pass(const field_saved_state& saved, particle_info& particle, float k,
+                                         const render::vec3& target) const {
+    if (k == 0.0f)
+        return;
+    const float p = k * position_amount;
+    if (p != 0.0f)
+        particle.position = (1.0f - p) * particle.position + p * target;
+    particle.size = saved.size * size_amount;
+    render::rgba<float>& c = particle.colour;
+    c.red = particle_color.red * color_amount + c.red * (1.0f - color_amount);
+    c.green = particle_color.green * color_amount + c.green * (1.0f - color_amount);
+    c.blue = particle_color.blue * color_amount + c.blue * (1.0f - color_amount);
+    clamp_colour(c);
+    if (blur > 0.0f)
+        particle.blur_radius = saved.blur + blur;
+    if (opacity_amount > 0.0f)
+        c.alpha = c.alpha * (1.0f - opacity_amount);
+}
+
+void deformer_manipulator::apply_field_transform(particle_info& particle) const {
+    if (apply_transform_identity_)
+        return;
+    particle.position = origin + field_rotate(apply_transform_, particle.position - origin);
+}
+
+void deformer_manipulator::feather_blend(const field_saved_state& saved, particle_info& particle,
+                                         float ratio) const {
+    if (!(feather > 0.0f) || !(ratio > 1.0f - feather))
+        return;
+    // Beyond the field's edge (ratio above 1, only the Spiral reaches it) the saved state is kept
+    // whole; a larger weight would push the particle past its saved state.
+    const float b = std::min((ratio - (1.0f - feather)) / feather, 1.0f);
+    const float d = 1.0f - b;
+    if (position_amount != 0.0f)
+        particle.position = saved.position * b + particle.position * d;
+    if (size_amount != 1.0f)
+        particle.size = saved.size * b + particle.size * d;
+    if (blur > 0.0f)
+        particle.blur_radius = saved.blur * b + particle.blur_radius * d;
+    render::rgba<float>& c = particle.colour;
+    if (opacity_amount > 0.0f)
+        c.alpha = saved.colour.alpha * b + c.alpha * d;
+    c.red = saved.colour.red * b + c.red * d;
+    c.green = saved.colour.green * b + c.green * d;
+    c.blue = saved.colour.blue * b + c.blue * d;
+}
+
+void deformer_manipulator::over_life_blend(const render::vec3& saved_position, particle_info& particle) const {
+    const float w = over_life_at(particle);
+    particle.position = saved_position * (1.0f - w) + particle.position * w;
+}
+
+float deformer_manipulator::over_life_at(const particle_info& particle) const {
+    return sample_field_curve(*over_life, particle.age / particle.life);
+}
 
 } // namespace particles

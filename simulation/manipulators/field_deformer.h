@@ -8,6 +8,8 @@
 // Every parameter is read once, at the construction time; nothing changes per sub-step. Arithmetic
 // is single precision unless a step says otherwise.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +53,25 @@ inline render::matrix field_rotation(const render::vec3& a) {
 // the sample at floor(min(q, 1) x 1000) (0 when q is not above 0). An empty curve gives 1.
 float sample_field_curve(const cached_curve& curve, double q);
 
+// The upper 3x3 part of m applied to v (rotations and scales, whose homogeneous component is 1).
+inline render::vec3 field_rotate(const render::matrix& m, const render::vec3& v) {
+    return {(m.m[0][0] * v.x + m.m[0][1] * v.y) + m.m[0][2] * v.z,
+            (m.m[1][0] * v.x + m.m[1][1] * v.y) + m.m[1][2] * v.z,
+            (m.m[2][0] * v.x + m.m[2][1] * v.y) + m.m[2][2] * v.z};
+}
+
+inline float field_length(const render::vec3& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// Clamps the four channels to [0, 1].
+inline void clamp_colour(render::rgba<float>& c) {
+    c.alpha = std::clamp(c.alpha, 0.0f, 1.0f);
+    c.red = std::clamp(c.red, 0.0f, 1.0f);
+    c.green = std::clamp(c.green, 0.0f, 1.0f);
+    c.blue = std::clamp(c.blue, 0.0f, 1.0f);
+}
+
 // The state a field blends back to, saved on entry.
 struct field_saved_state {
     render::vec3 position;
@@ -74,6 +95,11 @@ public:
     void apply(particle_info& particle) override;
     void apply_emitter_display(std::vector<particle_info>& display, const render::matrix& camera,
                                double size_factor) override;
+
+    // The field type's operation once, around `origin` (nothing for an unknown type).
+    void deform_once(particle_info& particle);
+    // The "Affect Over Life" value at the particle's relative age.
+    float over_life_at(const particle_info& particle) const;
 
     // Applies the field once per listed origin, each pass acting on the result of the previous one.
     void ApplyDeformModes(particle_info& particle);
@@ -160,6 +186,7 @@ protected:
     bool apply_transform_identity_ = true;
     render::matrix box_to_local_;      // S^-1 R(-orient)
     render::matrix box_from_local_;    // the inverse of box_to_local_
+    bool box_degenerate_ = false;      // a box size is 0: the box has no inside
 };
 
 } // namespace particles
