@@ -283,17 +283,17 @@ void maps_deform_manipulator::begin_step() {
 void maps_deform_manipulator::apply(particle_info& particle) {
     if (origins.empty()) {
         current_box = &box_matrix;
-        deform_once(particle);
+        map_once(particle);
         return;
     }
     for (std::size_t i = 0; i < origins.size(); ++i) {
         origin = origins[i];
         current_box = &origin_box_matrices[i];
-        deform_once(particle);
+        map_once(particle);
     }
 }
 
-void maps_deform_manipulator::deform_once(particle_info& particle) {
+void maps_deform_manipulator::map_once(particle_info& particle) {
     if (map_type == kTypeLayer)
         map_layer_deform(particle);
     else if (map_type == kTypeGraph || map_type == kTypeColor)
@@ -635,6 +635,8 @@ void maps_deform_manipulator::add_rectangle_outline(float width, float height, s
                                                     const render::matrix& m, std::int32_t n) {
     const auto add = [&list, &m](float x, float y) {
         particle_info p = display_particle();
+        p.age = 0.5;
+        p.transfer_mode = 1;
         p.position = render::transform_point(m, {x, y, 0.0f});
         p.size = 2.5f;
         p.colour = {0.7f, 0.5f, 0.5f, 1.0f};

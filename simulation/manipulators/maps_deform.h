@@ -85,7 +85,7 @@ public:
     std::vector<render::matrix> origin_box_matrices;
 
 private:
-    void deform_once(particle_info& particle);
+    void map_once(particle_info& particle);
     render::matrix make_box_matrix(const render::vec3& at) const;
 
     // The frame being sampled: pixels, row bytes, size and pixel kind (1 8-bit, 2 16-bit, 3 float).

@@ -588,6 +588,8 @@ TEST(MapsGuides, PointsLieOnTheOutlines) {
         EXPECT_FLOAT_EQ(p.colour.blue, 1.0f);
         EXPECT_EQ(p.random_state, 1u);
         EXPECT_EQ(p.transfer_mode, 1);
+        EXPECT_EQ(p.age, 0.5);
+        EXPECT_EQ(p.life, 1.0);
     }
     // Projected through the camera: w divides the position and the size stays.
     render::matrix camera = render::matrix::identity();
