@@ -317,6 +317,36 @@ TEST(MapsGraph, BoxCoordinatesFollowOriginSizeAndOrient) {
     }
 }
 
+// With "Origin Use:" Null(s) the map is laid once around each selected null, in list order, each
+// pass acting on the result of the last; the guides then sit on the last origin.
+TEST(MapsGraph, OnePassPerSelectedNull) {
+    MapsNode node;
+    node.RampCurve();
+    node.record.mapUseSelection = node.pool.Popup(kSize);
+    node.record.originType = node.pool.Popup(2);
+    node.record.showHelpers = 1;
+    SimRenderData render;
+    for (float x : {0.0f, 100.0f}) {
+        Quorvale_Layer_generic null_layer;
+        null_layer.matrix.mat[3][0] = x;
+        render.layers.push_back(null_layer);
+    }
+    auto maps = node.Make(render);
+    ASSERT_EQ(maps->origins.size(), 2u);
+    particle_info p = ParticleAt({50.0f, 0.0f, 0.0f});
+    std::uint32_t state = p.random_state;
+    NextUnit(state);
+    NextUnit(state);
+    maps->apply(p);
+    // u = 0.75 around the first null, then 0.25 around the second: 10 x 0.75 x 0.25.
+    EXPECT_NEAR(p.size, 1.875f, 1e-5f);
+    EXPECT_EQ(p.random_state, state) << "one draw per pass";
+    std::vector<particle_info> display;
+    maps->apply_emitter_display(display, render::matrix::identity(), 1.0);
+    ASSERT_FALSE(display.empty());
+    EXPECT_NEAR(display[0].position.x, 0.0f, 1e-4f) << "the first outline point of the last origin's box";
+}
+
 // "Size Type:" From Emitter takes the emitter's size (a layer emitter's layer size and 100), never
 // below 0.00001 on an axis; Size XYZ keeps the field's own sizes.
 TEST(MapsGraph, SizeFromTheEmitter) {

@@ -94,6 +94,30 @@ TEST_P(MapsHost, TheFrameIsHeldForOneStepAndGivenBack) {
     }
 }
 
+// "Time Sample:" Current Time fetches at the manipulator's own time, Particle Birth at the sub-step's;
+// a time the host cannot take gives no frame.
+TEST_P(MapsHost, TimeSampleChoosesTheFetchTime) {
+    const struct {
+        const char* name;
+        int time_sample;
+        float step_time;
+        bool held;
+    } cases[] = {
+        {"Current Time, any step", 1, 1e10f, true},
+        {"Particle Birth, a step the host can render", 2, 0.04f, true},
+        {"Particle Birth, a step the host cannot take", 2, 1e10f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        node.record.mapTimeSample = node.pool.Popup(c.time_sample);
+        auto maps = node.Make(render, nullptr, 0.0f);
+        maps->set_step_time(c.step_time);
+        EXPECT_EQ(host::liveSuiteObjects(), c.held ? 1u : 0u);
+        maps->begin_step();
+        EXPECT_EQ(host::liveSuiteObjects(), 0u);
+    }
+}
+
 struct LayerCase {
     const char* name;
     std::function<void(MapsNode&)> configure;
