@@ -406,6 +406,47 @@ TEST(FieldDeformer, OverLifeBlendWeighsTheMove) {
     ExpectVec(p.position, 75, 0, 0);
 }
 
+// Bend and Twist turn quad and triangle shapes with the space: the rotation angles gain the turn
+// about the field's local z axis and the path orientation is turned by it first (Hamilton product,
+// the new turn on the left).
+TEST(FieldDeformer, BendAndTwistTrackTheTurnOfQuadShapes) {
+    struct Case {
+        const char* name;
+        std::int32_t type;
+        int axis;
+        int shape;
+        render::vec3 in;
+        render::vec3 rotation;
+        float q[4];
+    };
+    // Path orientation on entry: a turn of 0.6 about x, (cos 0.3, sin 0.3, 0, 0).
+    const Case cases[] = {
+        // Bend about Axis Z, theta = 0.01 x 50: the local z turn is -0.5 about world y.
+        {"BendAxisZ", kFieldBend, 3, 3, {50, 0, 0}, {0, -0.5f, 0}, {0.925637f, 0.286333f, -0.236354f, 0.073113f}},
+        // Twist about Axis Y, theta = 0.01 x 50 about world z.
+        {"TwistAxisY", kFieldTwist, 2, 1, {10, 50, 0}, {0, 0, 0.5f}, {0.925637f, 0.286333f, 0.073113f, 0.236354f}},
+        {"DiscsKeepTheirRotation", kFieldTwist, 2, 0, {10, 50, 0}, {0, 0, 0}, {0.955336f, 0.295520f, 0, 0}},
+        {"ModelsKeepTheirRotation", kFieldBend, 2, 4, {50, 0, 0}, {0, 0, 0}, {0.955336f, 0.295520f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldNode node(c.type);
+        node.Number(&SimForceData::particleBendAmount, 100);
+        node.Number(&SimForceData::particleTwisterAmount, 100);
+        node.Popup(&SimForceData::axisChoice, c.axis);
+        auto f = node.Make();
+        particle_info p = Particle(c.in.x, c.in.y, c.in.z);
+        p.shape_kind = c.shape;
+        p.path_orientation[0] = static_cast<float>(std::cos(0.3));
+        p.path_orientation[1] = static_cast<float>(std::sin(0.3));
+        f->apply(p);
+        ExpectVec(p.rotation, c.rotation.x, c.rotation.y, c.rotation.z, 1e-6);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(p.path_orientation[i], c.q[i], 1e-5) << i;
+        EXPECT_EQ(p.orientation[0], 1.0f); // the particle's own orientation is not touched
+    }
+}
+
 // apply_all visits the particles present on entry and copies their position into the previous one.
 TEST(FieldDeformer, ApplyAllVisitsEveryParticle) {
     FieldNode node;
