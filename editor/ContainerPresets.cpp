@@ -18,12 +18,14 @@
 #include "Quorvale_panel/AE/render/RenderInputs.h"
 #include "editor/KM_MainUiContainer.h"
 #include "editor/MainUiContainer.h"
+#include "editor/presets/CompLayerUtilities.h"
 #include "framework/files/GRFX_FileSystem.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
+#include "nodes/data_handlers/PresetLayerHandler.h"
 #include "nodes/ops/NodePresetHandlers.h"
 
 namespace {
@@ -159,6 +161,37 @@ void MainLayerSourceSize(const KM_GlobalData* data, std::int16_t* width, std::in
     *height = Truncated<std::int16_t>(double(h));
 }
 
+// The composition of the main effect's layer, or null.
+AEGP_CompH MainComp(AEGP_SuiteHandler& suites, const KM_GlobalData* data) {
+    AEGP_CompH comp = nullptr;
+    if (data->layer == nullptr || suites.LayerSuite5()->AEGP_GetLayerParentComp(data->layer, &comp) != A_Err(0))
+        return nullptr;
+    return comp;
+}
+
+// The layer's name, or its source's name when it has none; empty when the host cannot tell.
+std::string LayerName(AEGP_SuiteHandler& suites, AEGP_LayerH layer) {
+    A_char name[AEGP_MAX_LAYER_NAME_SIZE + 1] = {};
+    A_char source[AEGP_MAX_LAYER_NAME_SIZE + 1] = {};
+    if (layer == nullptr || suites.LayerSuite5()->AEGP_GetLayerName(layer, name, source) != A_Err(0))
+        return std::string();
+    return name[0] != '\0' ? std::string(name) : std::string(source);
+}
+
+// The peripheral object of a referenced layer's handler: {"nodeType", the kind's own members, "uid",
+// "position" [150, 350], "outputs" [], "params"}.
+GRFX_JsonItem* PeripheralObject(ControlsPresetEffectLayerHandler& handler, double uid) {
+    std::unique_ptr<GRFX_JsonItem> object(NewParsed("{}"));
+    object->AddPairString("nodeType", handler.sectionName.c_str());
+    WritePeripheralLayerKeys(&handler, object.get());
+    object->AddPairNumber("uid", uid);
+    AddPairOfNumbers(object.get(), "position", 150, 350);
+    object->AddPairArray("outputs");
+    object->AddPairArray("params");
+    handler.ProcessCreateParams(object->children.back());
+    return object.release();
+}
+
 } // namespace
 
 QuorvaleGlobalData* KM_MainUiContainer::GetQuorvaleGlobalData() const {
@@ -235,8 +268,75 @@ void KM_MainUiContainer::PresetsApply(const GRFX_JsonItem* document, bool applyM
         PresetsApplyNodes(nodes);
 }
 
-void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem*) {
+void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripherals) {
     presetLayers.clear();
+    KM_GlobalData* data = GetKMGlobalData();
+    if (peripherals == nullptr || data == nullptr || data->pica_basicP == nullptr)
+        return;
+    AEGP_SuiteHandler suites(data->pica_basicP);
+    const PresetShift shift = PresetSizeShift(presetWidth, presetHeight, compWidth, compHeight);
+    for (const GRFX_JsonItem* element : peripherals->children) {
+        if (ObjectOf(element) == nullptr || ObjectOf(element)->type != GRFX_JSON_OBJECT) {
+            Report("a preset peripheral that is no object is skipped");
+            continue;
+        }
+        const std::string type = TextMember(element, "nodeType", "");
+        const std::string name = TextMember(element, "nodeName", "Quorvale");
+        AEGP_LayerH layer = nullptr;
+        AEGP_LayerIDVal layerId = 0;
+        bool made = false;
+        if (type == "AE_Light") {
+            made = createLightInComp(data, &layer, name, TextMember(element, "lightType", "point"));
+            if (made && suites.LayerSuite5()->AEGP_GetLayerID(layer, &layerId) != A_Err(0))
+                made = false;
+        } else if (type == "AE_Text") {
+            std::string text = "Quorvale";
+            std::string size = QRV_DEFAULT_TEXT_SIZE;
+            if (Member(element, "name") != nullptr) {
+                text = TextMember(element, "name", "Quorvale");
+                size = TextMember(element, "textSize", QRV_DEFAULT_TEXT_SIZE);
+            }
+            made = createTexttInComp(data, &layer, &layerId, text, size);
+        } else if (type == "AE_Null") {
+            double is3D = 0;
+            if (Member(element, "is_3d") != nullptr) {
+                NumberMember(element, "is_3d", &is3D);
+                made = CreateNullInComp(data, &layer, &layerId, is3D != 0);
+            }
+        } else if (type == "AE_Solid") {
+            if (const GRFX_JsonItem* masks = Member(element, "mask")) {
+                std::vector<Quorvale_path_data_per> outlines;
+                if (masks->type == GRFX_JSON_ARRAY) {
+                    for (const GRFX_JsonItem* mask : masks->children) {
+                        Quorvale_path_data_per outline;
+                        if (PresetMaskOutline(mask, shift, &outline))
+                            outlines.push_back(std::move(outline));
+                    }
+                } else {
+                    Report("preset member \"mask\" is no array; the solid gets no masks");
+                }
+                made = createSolidWithMaskInCompWithVertices(data, &layer, &layerId, outlines);
+            } else {
+                made = createSolidWithMaskInComp(data, &layer, &layerId);
+            }
+        } else if (type == "AE_Project") {
+            const std::string path = PresetsFindResourceFile(TextMember(element, "url", ""));
+            if (!path.empty())
+                made = ImportProjectAsset(data, &layer, &layerId, path, TextMember(element, "name", ""));
+        } else if (type == "AE_Footage") {
+            const std::string path = PresetsFindResourceFile(TextMember(element, "url", ""));
+            if (!path.empty())
+                made = importFootageIntoProjectComp(data, &layer, &layerId, path);
+        }
+        if (!made || layer == nullptr)
+            continue;
+        double uid = 0;
+        NumberMember(element, "uid", &uid);
+        presetLayers.push_back(KM_preset_layer_data{layerId, layer, Truncated<std::int32_t>(uid)});
+        ControlsPresetEffectLayerHandler apply(ArrayMember(element, "params"), layer, data->pica_basicP,
+                                               PresetPackSize(presetWidth, presetHeight),
+                                               PresetPackSize(compWidth, compHeight));
+    }
 }
 
 void KM_MainUiContainer::PresetsApplyNodes(const GRFX_JsonItem* nodes) {
@@ -451,9 +551,55 @@ GRFX_JsonItem* KM_MainUiContainer::PresetsCreateNodeLights(int) {
     return NewParsed("{}");
 }
 
-void KM_MainUiContainer::PresetsCreateLights(GRFX_JsonItem*) {}
+void KM_MainUiContainer::PresetsCreateLights(GRFX_JsonItem* peripherals) {
+    KM_GlobalData* data = GetKMGlobalData();
+    if (peripherals == nullptr || data == nullptr || data->pica_basicP == nullptr)
+        return;
+    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_CompH comp = MainComp(suites, data);
+    std::vector<Quorvale_Light> lights;
+    if (comp != nullptr)
+        GetLightDataGeneric(suites, comp, lights);
+    for (std::size_t k = 0; k < lights.size(); ++k) {
+        const Quorvale_Light& light = lights[k];
+        AEGP_LayerH layer = nullptr;
+        if (suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, light.layer_id, &layer) != A_Err(0))
+            layer = nullptr;
+        ControlsPresetEffectLayerHandler handler(layer, data->pica_basicP);
+        // The record keeps a short name; the layer gives it whole.
+        const std::string name = layer != nullptr ? LayerName(suites, layer) : std::string(light.name);
+        std::unique_ptr<GRFX_JsonItem> object(NewParsed("{}"));
+        object->AddPairString("nodeType", "AE_Light");
+        object->AddPairString("nodeName", name.c_str());
+        object->AddPairString("lightType", ae_light_type_to_preset(light.type));
+        object->AddPairNumber("uid", 10000.0 + double(k));
+        AddPairOfNumbers(object.get(), "position", 150, 350);
+        object->AddPairArray("outputs");
+        object->AddPairArray("params");
+        handler.ProcessCreateParams(object->children.back());
+        peripherals->AddItem(object.release());
+    }
+}
 
-void KM_MainUiContainer::PresetsCreatePeripheralLayers(GRFX_JsonItem*) {}
+void KM_MainUiContainer::PresetsCreatePeripheralLayers(GRFX_JsonItem* peripherals) {
+    KM_GlobalData* data = GetKMGlobalData();
+    if (peripherals == nullptr || data == nullptr || data->pica_basicP == nullptr)
+        return;
+    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_CompH comp = MainComp(suites, data);
+    for (const KM_preset_layer_data& record : presetLayers) {
+        // Each layer is looked up on its own: one the host cannot find gets a peripheral without
+        // layer, and the next is written in full.
+        AEGP_LayerH layer = nullptr;
+        if (comp == nullptr ||
+            suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, record.layerId, &layer) != A_Err(0))
+            layer = nullptr;
+        ControlsPresetEffectLayerHandler handler(layer, data->pica_basicP);
+        if (handler.peripheralKind == QRV_PERIPHERAL_FOOTAGE && !handler.sourcePath.empty())
+            PresetsAddResourceToCopyList(handler.sourcePath);
+        peripherals->AddItem(PeripheralObject(handler, record.layerId));
+    }
+}
 
 void KM_MainUiContainer::PresetsAddResourceToCopyList(const std::string& path) {
     PresetsPeripheralsNodeData record;
