@@ -47,6 +47,19 @@ public:
     // Applies a "master" block's "params" to the main effect.
     void PresetsApplyMaster(const GRFX_JsonItem* master) override;
 
+    // ---- Presets ----
+    // The node of a preset type name ("Emitter", "Auxilary", "UIGroups" ...), or null.
+    BasicNodeData* PresetsAllocateNewNode(const std::string& typeName) override;
+    // The element's "nodeName", then a controls effect for the node with "general" and "params"
+    // applied through the node's preset handler.
+    void PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeData* node, BasicNodeUI* box) override;
+    // Builds the old-to-new table from the new-node records and runs every new node's and box's
+    // post-ops.
+    void PresetsApplyPostOps() override;
+    // The node's object written by its preset handler (its resources on the copy list), or null for
+    // a node without one.
+    GRFX_JsonItem* PresetsCreateNodeData(BasicNodeData* node, BasicNodeUI* box) override;
+
     // Draws the bundle's path over the boxes: emitter, the manipulators below it, particle, the
     // manipulators above it, 3 pixels wide in the colour and offset of the bundle's place in the
     // instance's bundle list. Nodes without a box are skipped.
