@@ -29,6 +29,7 @@ namespace {
 QuorvaleGraphStoreCalls gGraphStore;
 
 constexpr const char* kGeneralPresetType = "general";
+constexpr const char* kGeneralPresetFolder = "General";
 constexpr const char* kPresetExtension = ".jsx";
 constexpr A_long kPresetImageWidth = 300;
 constexpr A_long kPresetImageHeight = 170;
@@ -627,7 +628,7 @@ void MainUiContainer::HandleGeneralPresets() {
             return;
         }
         presetsRootFolder = WithoutTrailingSlash(presetsFolderBuffer);
-        const std::string browseFolder = presetsRootFolder + "/All presets/" + kGeneralPresetType;
+        const std::string browseFolder = presetsRootFolder + "/All presets/" + kGeneralPresetFolder;
         CompanionFolder(companion, 7, presetsFolderBuffer, sizeof presetsFolderBuffer);
         companion->QRV_OpenPresetsPanel();
         window = std::make_unique<PresetsWindow>(presetsFolderBuffer, browseFolder.c_str(), kGeneralPresetType,
