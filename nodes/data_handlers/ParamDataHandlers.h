@@ -133,12 +133,22 @@ public:
     }
     bool SetDataWithJson(const GRFX_JsonItem*) override { return true; }
     GRFX_JsonItem* GetDataToJson() override { return nullptr; }
-    // When the preset's width and the composition's differ, x grows by half the width difference
-    // and y by half the height difference (integer halves, toward zero).
+    // When the preset's size and the composition's differ in either dimension, the point moves by
+    // PresetSizeShift: half the width difference in x, half the height difference in y.
     void AdjustValueForLayer(GRFX_JsonItem* element) override;
 };
 
-class OriginXYZDataHandler : public OriginXYDataHandler {};
+class ControlsPresetEffectLayerHandler;
+
+// The position of a peripheral layer: moves as the node origins do, with the sizes of the layer
+// handler it belongs to (the bound preset handler when it has no owner).
+class OriginXYZDataHandler : public OriginXYDataHandler {
+public:
+    explicit OriginXYZDataHandler(ControlsPresetEffectLayerHandler* owner = nullptr) : owner(owner) {}
+    void AdjustValueForLayer(GRFX_JsonItem* element) override;
+
+    ControlsPresetEffectLayerHandler* owner; // not owned
+};
 
 // A popup parameter's rows {value, name} (the popup tables derive from it).
 class PresetPopupParamValues : public ControlsDataFunctions {
