@@ -174,9 +174,11 @@ TEST_F(PresetCli, ExamplePresetsApplyToTheExampleProjectAndRender) {
         const fs::path project = dir_ / (std::string(c.preset) + ".json");
         apply(basic(), preset(c.preset), project);
         const std::vector<SavedEffect> effects = savedEffects(project, "Deep Blue Solid");
-        std::vector<std::string> names = matchNames(effects);
+        std::vector<std::string> names = matchNames(effects), expected{kMainMatch, kEmitterMatch, kForcesMatch,
+                                                                           kParticleMatch};
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{kMainMatch, kEmitterMatch, kForcesMatch, kParticleMatch}));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
         EXPECT_EQ(paramValue(effects, kEmitterMatch, c.index), c.value);
         // The origin is the preset's: it was made at the example project's size.
         if (std::string(c.preset) == "fountain") {
@@ -371,4 +373,36 @@ TEST_F(PresetCli, EveryCommandTakesThePresetsRoot) {
     for (const char* text : {"quorvale preset apply PROJECT.json PRESET.jsx --layer L", "quorvale preset save PROJECT.json",
                              "--presets-root DIR", "layer id when it is all digits"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// A load or save the effect refuses is a failure: one line naming why, nothing written.
+TEST_F(PresetCli, WhatTheEffectRefusesEndsTheCommand) {
+    NEEDS_GENERAL_PRESETS();
+    const fs::path out = dir_ / "out.json";
+    const std::string wrong = write("wrong.jsx", R"({"presetType": "general", "nodes": 5})");
+    const std::string master = write("master.jsx", R"({"presetType": "general", "master": [1], "nodes": []})");
+    const std::string size = write("size.jsx", R"({"presetType": "general", "presetRes": [1920, "tall"]})");
+    fs::create_directories(dir_ / "taken.jsx"); // the preset file cannot be made: a folder has its name
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* expect;
+    } cases[] = {
+        {"nodes of the wrong type", "preset apply " + plugins() + basic() + " " + q(wrong) + " --layer 1 --out " + q(out),
+         "is not loaded"},
+        {"master of the wrong type", "preset apply " + plugins() + basic() + " " + q(master) + " --layer 1 --out " + q(out),
+         "is not loaded"},
+        {"size that is no number", "preset apply " + plugins() + basic() + " " + q(size) + " --layer 1 --out " + q(out),
+         "is not loaded"},
+        {"preset file cannot be made", "preset save " + plugins() + basic() + " --layer 1 --to " + q(dir_ / "taken"),
+         "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err), 1u) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
