@@ -99,6 +99,10 @@ protected:
         auto* node = dynamic_cast<NodeWithExternalControls*>(box != nullptr ? box->node : nullptr);
         if (node == nullptr)
             return nullptr;
+        // Looking the effect up by the node's UID also remembers its index.
+        HeldControlsRef held(node->externalControls);
+        if (!node->externalControls.CheckRef())
+            return nullptr;
         const int at = node->externalControls.effectIndex;
         return at >= 0 && std::size_t(at) < layer->effects.size() ? layer->effects[std::size_t(at)].get() : nullptr;
     }

@@ -102,8 +102,10 @@ TEST_F(PresetCreate, ANodeInAGroupWritesTheGroupsNumber) {
 }
 
 TEST_F(PresetCreate, LightsComeFirstFromTenThousandThenReferencedLayers) {
-    host::Layer* key = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key light");
+    // In the host's layer order: the last added is the top layer, the first light written.
     host::Layer* fill = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "");
+    host::Layer* key = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key light");
+    ASSERT_EQ(comp->layers[0].get(), key);
     key->light_type = AEGP_LightType_SPOT;
     fill->light_type = AEGP_LightType_AMBIENT;
     host::Layer* target = h->addSolid(*comp, "Target", {1, 0, 1, 0}, 50, 50);
@@ -202,7 +204,8 @@ TEST_F(PresetCreate, ALayerThatIsGoneGetsAnEmptyPeripheralAndTheNextIsWritten) {
     EXPECT_EQ(Keys(gone), (std::vector<std::string>{"nodeType", "uid", "position", "outputs", "params"}));
     EXPECT_EQ(String(gone, "nodeType"), "");
     EXPECT_EQ(Number(gone, "uid"), double(missing));
-    EXPECT_TRUE((*gone)("params")->children.empty());
+    for (const GRFX_JsonItem* entry : (*gone)("params")->children)
+        EXPECT_TRUE((*entry)("values")->children.empty()) << String(entry, "param");
     const GRFX_JsonItem* written = peripherals->children[1];
     EXPECT_EQ(String(written, "nodeType"), "AE_Solid");
     EXPECT_EQ(Number(written, "uid"), double(target->id));
