@@ -295,6 +295,12 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
             if (Member(element, "name") != nullptr) {
                 text = TextMember(element, "name", "Quorvale");
                 size = TextMember(element, "textSize", QRV_DEFAULT_TEXT_SIZE);
+                double number = 0;
+                if (NumberMember(element, "textSize", &number)) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%.17g", number);
+                    size = text;
+                }
             }
             made = createTexttInComp(data, &layer, &layerId, text, size);
         } else if (type == "AE_Null") {
@@ -744,7 +750,8 @@ void MainUiContainer::PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeDa
     if (handler == nullptr)
         return;
     handler->ProcessApplyGeneral(Member(element, "general"));
-    handler->ProcessApply(ArrayMember(element, "params"));
+    if (const GRFX_JsonItem* params = ArrayMember(element, "params"))
+        handler->ProcessApply(params);
 }
 
 void MainUiContainer::PresetsApplyPostOps() {
