@@ -687,8 +687,13 @@ void MainUiContainer::HandleGeneralPresets() {
     const bool importGlobals = MemberSet(window->options, "importGlobals");
     PresetsApply(&document, importGlobals);
 
-    if (store.save(data, &state) != A_Err(0))
+    if (store.save(data, &state) != A_Err(0)) {
         ReportPresetProblem(basic, "the graph of the preset " + chosen + " could not be stored");
+    } else {
+        // Stored: the editor host has nothing left to write back for this action.
+        structureChanged = 0;
+        data->graphChanged = 0;
+    }
     CloseUndoGroup(data);
     AEGP_SuiteHandler suites(basic);
     suites.AppSuite6()->PF_RefreshAllWindows();
