@@ -379,6 +379,12 @@ TEST_F(GeneralPresetsSaveTest, SavingWritesTheDocumentAndCollectsItsFilesWhichLo
     EXPECT_FALSE(doc.has("master")) << "render settings were not asked for";
     EXPECT_FALSE(doc.has("tags"));
     EXPECT_TRUE(fs::exists(dir_ / "a" / "b" / "Fire" / "torus.obj")) << "the model is collected";
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir_ / "a" / "b"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"Fire", "Fire.jsx"})) << "the rendered frame is not stored";
+    EXPECT_EQ(host::livePartObjects(), 0u) << "the frame's receipt and render options are given back";
     EXPECT_TRUE(h->alerts.empty());
 
     // Loading the file in a fresh project finds the model in the preset's own folder.
