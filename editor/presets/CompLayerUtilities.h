@@ -64,9 +64,9 @@ bool createSolidWithMaskInComp(KM_GlobalData* globalData, AEGP_LayerH* layer, AE
 // "parallel" 0, "spot" 1, "point" 2, "ambient" 3; any other text (letter case counting) 2.
 int preset_to_light_type(const std::string& type);
 
-// Adds a light layer of that name and type at (100, 100).
+// Adds a light layer of that name and type (preset_to_light_type) at (100, 100).
 bool createLightInComp(KM_GlobalData* globalData, AEGP_LayerH* layer, const std::string& name,
-                       const std::string& type);
+                       const std::string& type, AEGP_LayerIDVal* layerId = nullptr);
 
 // Adds a null layer whose anchor point is its position and makes it the composition's selection.
 bool createNullObject(KM_GlobalData* globalData);

@@ -24,15 +24,15 @@ inline constexpr int QRV_PERIPHERAL_TEXT = 4;
 inline constexpr int QRV_PERIPHERAL_PROJECT = 6;
 inline constexpr int QRV_PERIPHERAL_NULL = 7;
 
-// Host ids of the layer streams a preset stores.
-inline constexpr A_long QRV_LAYER_STREAM_POSITION = 1;
-inline constexpr A_long QRV_LAYER_STREAM_SCALE = 2;
-inline constexpr A_long QRV_LAYER_STREAM_ROTATE_Z = 3;
-inline constexpr A_long QRV_LAYER_STREAM_OPACITY = 4;
-inline constexpr A_long QRV_LAYER_STREAM_ROTATE_X = 8;
-inline constexpr A_long QRV_LAYER_STREAM_ROTATE_Y = 9;
-inline constexpr A_long QRV_LAYER_STREAM_ORIENTATION = 10;
-inline constexpr A_long QRV_LAYER_STREAM_INTENSITY = 16;
+// The layer streams a preset stores, by the host's stream selectors (the preset's key names them).
+inline constexpr A_long QRV_LAYER_STREAM_POSITION = AEGP_LayerStream_POSITION;
+inline constexpr A_long QRV_LAYER_STREAM_SCALE = AEGP_LayerStream_SCALE;
+inline constexpr A_long QRV_LAYER_STREAM_ROTATE_Z = AEGP_LayerStream_ROTATE_Z;
+inline constexpr A_long QRV_LAYER_STREAM_OPACITY = AEGP_LayerStream_OPACITY;
+inline constexpr A_long QRV_LAYER_STREAM_ROTATE_X = AEGP_LayerStream_ROTATE_X;
+inline constexpr A_long QRV_LAYER_STREAM_ROTATE_Y = AEGP_LayerStream_ROTATE_Y;
+inline constexpr A_long QRV_LAYER_STREAM_ORIENTATION = AEGP_LayerStream_ORIENTATION;
+inline constexpr A_long QRV_LAYER_STREAM_INTENSITY = AEGP_LayerStream_INTENSITY;
 
 // Where a preset's resource files sit under the presets folder.
 inline constexpr const char* QRV_FOOTAGE_PRESET_FOLDER = "/All presets/Materials/Footage/";
@@ -54,6 +54,9 @@ struct PresetShift {
 };
 PresetShift PresetSizeShift(int presetWidth, int presetHeight, int compWidth, int compHeight);
 PresetShift PresetSizeShift(const PresetsPeripheralsNodeData& sizes);
+
+// Moves the [x, y, ...] "value" of a preset element by the shift; other values stay as they are.
+void PresetShiftPoint(GRFX_JsonItem* element, const PresetShift& shift);
 
 // A size packed into an int: width in the low 16 bits, height in the high 16 bits.
 std::int32_t PresetPackSize(int width, int height);

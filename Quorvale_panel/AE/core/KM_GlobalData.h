@@ -100,6 +100,9 @@ struct PresetsNodeUIDPair {
     double presetNumber = 0;
 };
 
+// The last pair of the table whose preset number is `presetNumber`, or null.
+const PresetsNodeUIDPair* FindPresetNumber(const std::vector<PresetsNodeUIDPair>& table, double presetNumber);
+
 // The main effect's and the controls effects' instance global data.
 class QuorvaleGlobalData : public KM_GlobalData {
 public:
