@@ -757,8 +757,9 @@ void MainUiContainer::HandleGeneralPresetsSave() {
         if (suites.LayerSuite5()->AEGP_GetLayerParentComp(layer, &comp) == A_Err(0) && comp != nullptr)
             suites.CompSuite14()->AEGP_GetItemFromComp(comp, &item);
     }
-    if (item != nullptr)
-        save_preset_image(basic, item, savePath);
+    // Rendered once the editor's host has let go of the instance, whose render this is.
+    pendingPresetFrame = item;
+    pendingPresetFramePath = savePath;
 
     if (!collectFiles || copyList.empty())
         return;
@@ -769,6 +770,16 @@ void MainUiContainer::HandleGeneralPresetsSave() {
         if (!error.empty())
             ReportPresetProblem(basic, "the file " + path + " was not copied next to the preset: " + error);
     }
+}
+
+bool MainUiContainer::TakePendingPresetFrame(AEGP_ItemH* item, std::string* path) {
+    if (pendingPresetFrame == nullptr)
+        return false;
+    *item = pendingPresetFrame;
+    *path = pendingPresetFramePath;
+    pendingPresetFrame = nullptr;
+    pendingPresetFramePath.clear();
+    return true;
 }
 
 GRFX_JsonItem* MainUiContainer::PresetsCreateMaster() {

@@ -378,7 +378,8 @@ TEST_F(GeneralPresetsSaveTest, SavingWritesTheDocumentAndCollectsItsFilesWhichLo
     EXPECT_EQ(doc.find("presetType")->string(), "general");
     EXPECT_FALSE(doc.has("master")) << "render settings were not asked for";
     EXPECT_FALSE(doc.has("tags"));
-    EXPECT_TRUE(fs::exists(dir_ / "a" / "b" / "Fire" / "torus.obj")) << "the model is collected";
+    EXPECT_TRUE(fs::exists(dir_ / "a" / "b" / "Fire" / "torus.obj"))
+        << "the model is collected\n" << ReadFile(dir_ / "a" / "b" / "Fire.jsx");
     std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(dir_ / "a" / "b"))
         written.push_back(entry.path().filename().string());
@@ -636,7 +637,7 @@ TEST_F(GeneralPresetsSaveTest, ALayerTheHostCannotFindGetsAnEmptyPeripheralAndTh
     ASSERT_EQ(peripherals.size(), 2u);
     EXPECT_EQ(peripherals[0].find("nodeType")->string(), "");
     EXPECT_EQ(peripherals[0].find("uid")->number(), 9999);
-    EXPECT_TRUE(peripherals[0].find("params")->items().empty());
+    EXPECT_TRUE(peripherals[0].find("params")->items().empty()) << ReadFile(save.string() + ".jsx");
     EXPECT_EQ(peripherals[1].find("nodeType")->string(), "AE_Null");
     EXPECT_EQ(peripherals[1].find("uid")->number(), null->id);
     EXPECT_EQ(peripherals[1].find("is_3d")->number(), 1);
