@@ -390,6 +390,9 @@ void ControlsPresetEffectLayerHandler::ProcessPresetParam(const GRFX_JsonItem* e
         Report(std::string("the layer stream \"") + param->text + "\" is not known; it is skipped");
         return;
     }
+    // Reports name the stream by its key.
+    if (GetParamName(id).empty())
+        AddParamData(id, param->text, nullptr);
     if (const GRFX_JsonItem* values = Member(entry, "values"))
         ProcessParamValues(values, id);
     if (Member(entry, "expression") == nullptr)

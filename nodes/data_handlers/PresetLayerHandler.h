@@ -86,8 +86,9 @@ public:
     void ProcessPresetParam(const GRFX_JsonItem* entry) override;
     // The "params" entry of the layer stream of that id; null when the id is not registered.
     GRFX_JsonItem* ProcessPresetParam(PF_ParamIndex streamId) override;
-    // Appends the entry of every registered stream, in registration order.
-    void ProcessCreateParams(GRFX_JsonItem* params);
+    // Appends the entry of every registered stream, in registration order (ProcessCreateData's
+    // "params").
+    void ProcessCreateParams(GRFX_JsonItem* params) override;
 
     // The host id of a stream key ("AEGP_LayerStream_POSITION" ...); 0 for any other text.
     virtual A_long GetLayerStreamIdByName(const char* key) const;

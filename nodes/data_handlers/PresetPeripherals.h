@@ -119,7 +119,7 @@ public:
     // Applies every entry of a "params" array, in order.
     void ProcessApply(const GRFX_JsonItem* params);
     // Appends the entry of every parameter index from 1 on that gives one.
-    void ProcessCreateParams(GRFX_JsonItem* params);
+    virtual void ProcessCreateParams(GRFX_JsonItem* params);
     // {"nodeType", "nodeName", "general" (when there is one), "params"}.
     GRFX_JsonItem* ProcessCreateData();
     // ProcessCreateData with "presetType" = the type name.
