@@ -625,11 +625,11 @@ GRFX_JsonItem* KM_MainUiContainer::PresetsCreate() {
     MainLayerSourceSize(GetKMGlobalData(), &width, &height);
     AddPairOfNumbers(document.get(), "presetRes", width, height);
 
+    presetLayers.clear();
     std::unique_ptr<GRFX_JsonItem> master(PresetsCreateMaster());
     std::unique_ptr<GRFX_JsonItem> peripherals(NewParsed("[]"));
     PresetsCreateLights(peripherals.get());
 
-    presetLayers.clear();
     std::unique_ptr<GRFX_JsonItem> nodes(NewParsed("[]"));
     for (BasicNodeUI* box : NodeBoxes())
         if (GRFX_JsonItem* node = PresetsCreateNode(box->node, box))

@@ -90,6 +90,13 @@ public:
     bool collectFiles = false;
     bool exportMaster = false;
     std::string savePath;
+    // The frame a save renders (of this composition item, at its current time): rendering runs the
+    // instance's own render, so the editor's host renders it once it has let go of the instance
+    // (TakePendingPresetFrame, save_preset_image). Null when none waits.
+    AEGP_ItemH pendingPresetFrame = nullptr;
+    std::string pendingPresetFramePath;
+    // The waiting frame request, which is cleared; false when none waits.
+    bool TakePendingPresetFrame(AEGP_ItemH* item, std::string* path);
 
     MenuBar* menuBar = nullptr;       // a child
     TopUIBar* topBar = nullptr;       // a child

@@ -687,8 +687,13 @@ void MainUiContainer::HandleGeneralPresets() {
     const bool importGlobals = MemberSet(window->options, "importGlobals");
     PresetsApply(&document, importGlobals);
 
-    if (store.save(data, &state) != A_Err(0))
+    if (store.save(data, &state) != A_Err(0)) {
         ReportPresetProblem(basic, "the graph of the preset " + chosen + " could not be stored");
+    } else {
+        // Stored: the editor host has nothing left to write back for this action.
+        structureChanged = 0;
+        data->graphChanged = 0;
+    }
     CloseUndoGroup(data);
     AEGP_SuiteHandler suites(basic);
     suites.AppSuite6()->PF_RefreshAllWindows();
@@ -752,8 +757,9 @@ void MainUiContainer::HandleGeneralPresetsSave() {
         if (suites.LayerSuite5()->AEGP_GetLayerParentComp(layer, &comp) == A_Err(0) && comp != nullptr)
             suites.CompSuite14()->AEGP_GetItemFromComp(comp, &item);
     }
-    if (item != nullptr)
-        save_preset_image(basic, item, savePath);
+    // Rendered once the editor's host has let go of the instance, whose render this is.
+    pendingPresetFrame = item;
+    pendingPresetFramePath = savePath;
 
     if (!collectFiles || copyList.empty())
         return;
@@ -764,6 +770,16 @@ void MainUiContainer::HandleGeneralPresetsSave() {
         if (!error.empty())
             ReportPresetProblem(basic, "the file " + path + " was not copied next to the preset: " + error);
     }
+}
+
+bool MainUiContainer::TakePendingPresetFrame(AEGP_ItemH* item, std::string* path) {
+    if (pendingPresetFrame == nullptr)
+        return false;
+    *item = pendingPresetFrame;
+    *path = pendingPresetFramePath;
+    pendingPresetFrame = nullptr;
+    pendingPresetFramePath.clear();
+    return true;
 }
 
 GRFX_JsonItem* MainUiContainer::PresetsCreateMaster() {

@@ -140,7 +140,7 @@ protected:
         h->loadPlugins(QUORVALE_STANDIN_DIR, &error);
         comp = h->newComp("Comp", width, height, 25, 4)->comp.get();
         for (int i = 0; i < extraLayers; ++i)
-            h->addLayer(*comp, AEGP_ObjectType_NULL_3D, "Spacer " + std::to_string(i));
+            AddNull("Spacer " + std::to_string(i));
         layer = h->addSolid(*comp, "Solid", {1, 0.2, 0.2, 0.2}, width, height);
         host::Plugin* main = h->findPlugin(kMainMatch);
         ASSERT_NE(main, nullptr);
@@ -227,6 +227,16 @@ protected:
                 return e;
         ADD_FAILURE() << "no controls effect " << match;
         return nullptr;
+    }
+
+    // A 3D null layer, as a preset's peripheral null is made.
+    host::Layer* AddNull(const std::string& name) {
+        host::Layer* l = h->addLayer(*comp, AEGP_ObjectType_AV, name);
+        l->flags |= AEGP_LayerFlag_NULL_LAYER | AEGP_LayerFlag_LAYER_IS_3D;
+        return l;
+    }
+    static bool IsNull(const host::Layer* l) {
+        return l->object_type == AEGP_ObjectType_AV && (l->flags & AEGP_LayerFlag_NULL_LAYER) != 0;
     }
 
     host::Layer* LayerById(A_long id) {
@@ -364,10 +374,18 @@ TEST_F(GeneralPresetsSaveTest, SavingWritesTheDocumentAndCollectsItsFilesWhichLo
     ASSERT_EQ(Save(DialogAnswer(save.string())), PF_Err_NONE);
 
     const host::Json doc = SavedDocument(dir_ / "a" / "b" / "Fire.jsx");
-    EXPECT_EQ(doc["presetType"].string(), "general");
+    ASSERT_TRUE(doc.has("presetType"));
+    EXPECT_EQ(doc.find("presetType")->string(), "general");
     EXPECT_FALSE(doc.has("master")) << "render settings were not asked for";
     EXPECT_FALSE(doc.has("tags"));
-    EXPECT_TRUE(fs::exists(dir_ / "a" / "b" / "Fire" / "torus.obj")) << "the model is collected";
+    EXPECT_TRUE(fs::exists(dir_ / "a" / "b" / "Fire" / "torus.obj"))
+        << "the model is collected\n" << ReadFile(dir_ / "a" / "b" / "Fire.jsx");
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir_ / "a" / "b"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"Fire", "Fire.jsx"})) << "the rendered frame is not stored";
+    EXPECT_EQ(host::livePartObjects(), 0u) << "the frame's receipt and render options are given back";
     EXPECT_TRUE(h->alerts.empty());
 
     // Loading the file in a fresh project finds the model in the preset's own folder.
@@ -467,7 +485,7 @@ TEST_F(GeneralPresetsSaveTest, ADialogClosedWithoutAFileNameSavesNothing) {
 
 TEST_F(GeneralPresetsSaveTest, RenderSettingsAreWrittenOnlyWhenAskedForAndAppliedOnlyWithImportGlobals) {
     Build({{"EmitterNode"}});
-    host::Layer* env = h->addLayer(*comp, AEGP_ObjectType_NULL_3D, "Environment");
+    host::Layer* env = AddNull("Environment");
     EXPECT_EQ(h->setParam(*effect, kGravity, host::Value{{42, 0, 0, 0}}), PF_Err_NONE);
     EXPECT_EQ(h->setParam(*effect, kWorldScale, host::Value{{250, 0, 0, 0}}), PF_Err_NONE);
     EXPECT_EQ(h->setParam(*effect, kMotionBlurOn, host::Value{{1, 0, 0, 0}}), PF_Err_NONE);
@@ -480,7 +498,7 @@ TEST_F(GeneralPresetsSaveTest, RenderSettingsAreWrittenOnlyWhenAskedForAndApplie
     ASSERT_EQ(Save(DialogAnswer(plain.string(), "[]", false, false)), PF_Err_NONE);
     ASSERT_EQ(Save(DialogAnswer(master.string(), "[]", false, true)), PF_Err_NONE);
     EXPECT_FALSE(SavedDocument(plain.string() + ".jsx").has("master"));
-    const host::Json doc = SavedDocument(master.string() + ".jsx");
+    host::Json doc = SavedDocument(master.string() + ".jsx");
     ASSERT_TRUE(doc.has("master"));
     std::vector<std::string> keys;
     for (const host::Json& entry : doc.find("master")->find("params")->items())
@@ -515,7 +533,7 @@ TEST_F(GeneralPresetsSaveTest, RenderSettingsAreWrittenOnlyWhenAskedForAndApplie
         EXPECT_EQ(effect->streams[kShutter].value.v[0], 90);
         host::Layer* made = LayerById(effect->streams[kEnvironmentLayer].value.layer_id);
         ASSERT_NE(made, nullptr) << "the environment layer points at the layer the preset made";
-        EXPECT_EQ(made->object_type, AEGP_ObjectType_NULL_3D);
+        EXPECT_TRUE(IsNull(made));
         EXPECT_NE(made->name.rfind("Spacer", 0), 0u);
     }
 }
@@ -570,11 +588,11 @@ TEST_F(GeneralPresetsTest, AHostilePresetChangesNothingAndIsReported) {
         {"a position that is no point", R"({"nodes":[{"nodeType":"Forces","uid":1,"position":"left","outputs":[]}]})"},
         {"params that are no list", R"({"nodes":[{"nodeType":"Forces","uid":1,"position":[1,2],"params":{"a":1}}]})"},
         {"a link without numbers", R"({"nodes":[{"nodeType":"Forces","uid":1,"position":[1,2],"outputs":[{"output":0,"links":[{"uid":"x","input":0}]}]}]})"},
-        {"a uid beyond 32 bits", R"({"nodes":[{"nodeType":"Forces","uid":1e12,"position":[1,2]}]})"},
+        {"a uid beyond 32 bits", R"({"nodes":[{"nodeType":"Forces","uid":5000000000,"position":[1,2]}]})"},
         {"a footage url stepping out", R"({"peripherals":[{"nodeType":"AE_Footage","url":"/All presets/../../../etc/passwd","uid":3}]})"},
         {"a model path stepping out", R"({"nodes":[{"nodeType":"Model","uid":1,"position":[1,2],"params":[{"param":"model_obj_file_name","values":[{"time":0,"value":"/All presets/Materials/Objects/../../../../secret.obj"}]}]}]})"},
         {"mask points that are no numbers", R"({"peripherals":[{"nodeType":"AE_Solid","uid":3,"mask":[{"vertices":[["a","b"]],"in_tan":[[0,0]],"out_tan":[[0,0]]}]}]})"},
-        {"a preset size out of range", R"({"presetRes":[-5,1e9],"nodes":[]})"},
+        {"a preset size out of range", R"({"presetRes":[-5,2000000000],"nodes":[]})"},
     };
     Build({{"EmitterNode", "ParticleNode"}, {}, {}, {{0, 0, 1, 0}}});
     const std::string graph = Describe();
@@ -596,6 +614,7 @@ TEST_F(GeneralPresetsTest, AHostilePresetChangesNothingAndIsReported) {
     }
     // The same document whole is taken.
     std::ofstream(file, std::ios::trunc) << good;
+    h->alerts.clear();
     ASSERT_EQ(Load(BrowserAnswer("ok", file.string())), PF_Err_NONE);
     EXPECT_TRUE(h->alerts.empty());
     EXPECT_EQ(Controls().size(), 3u);
@@ -605,7 +624,7 @@ TEST_F(GeneralPresetsTest, AHostilePresetChangesNothingAndIsReported) {
 
 TEST_F(GeneralPresetsSaveTest, ALayerTheHostCannotFindGetsAnEmptyPeripheralAndTheNextIsWrittenInFull) {
     Build({{"EmitterNode", "EmitterNode"}});
-    host::Layer* null = h->addLayer(*comp, AEGP_ObjectType_NULL_3D, "Control");
+    host::Layer* null = AddNull("Control");
     host::Value missing, present;
     missing.layer_id = 9999;
     present.layer_id = null->id;
@@ -618,7 +637,7 @@ TEST_F(GeneralPresetsSaveTest, ALayerTheHostCannotFindGetsAnEmptyPeripheralAndTh
     ASSERT_EQ(peripherals.size(), 2u);
     EXPECT_EQ(peripherals[0].find("nodeType")->string(), "");
     EXPECT_EQ(peripherals[0].find("uid")->number(), 9999);
-    EXPECT_TRUE(peripherals[0].find("params")->items().empty());
+    EXPECT_TRUE(peripherals[0].find("params")->items().empty()) << ReadFile(save.string() + ".jsx");
     EXPECT_EQ(peripherals[1].find("nodeType")->string(), "AE_Null");
     EXPECT_EQ(peripherals[1].find("uid")->number(), null->id);
     EXPECT_EQ(peripherals[1].find("is_3d")->number(), 1);
@@ -635,7 +654,7 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
                       {{1, 0, 2, 0}, {3, 0, 2, 1}, {4, 0, 2, 0}}};
     const std::string built = Build(graph);
     host::Layer* light = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key Light");
-    host::Layer* null = h->addLayer(*comp, AEGP_ObjectType_NULL_3D, "Driver");
+    host::Layer* null = AddNull("Driver");
     host::EffectInstance* emitter = ControlsOf(kEmitterMatch, 0);
     host::EffectInstance* particle = ControlsOf(kParticleMatch);
     host::EffectInstance* air = ControlsOf(kAirMatch);
@@ -714,7 +733,7 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
     ASSERT_NE(applyEmitter, nullptr);
     host::Layer* madeDriver = LayerById(applyEmitter->streams[kEmitterLayer].value.layer_id);
     ASSERT_NE(madeDriver, nullptr);
-    EXPECT_EQ(madeDriver->object_type, AEGP_ObjectType_NULL_3D);
+    EXPECT_TRUE(IsNull(madeDriver));
     EXPECT_NE(madeDriver->name.rfind("Spacer", 0), 0u) << "a layer made for the preset";
     const auto lights = std::count_if(comp->layers.begin(), comp->layers.end(), [](const auto& l) {
         return l->object_type == AEGP_ObjectType_LIGHT;
