@@ -467,3 +467,33 @@ TEST_F(PresetCli, CollectedFilesAreFoundNextToTheSavedPreset) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(pixelsOffBackground(test_support::readPng((dir_ / "bare-frames" / "frame_0005.png").string())), 0u);
 }
+
+// --import-globals is the browser's "importGlobals": only with it do the preset's render settings
+// reach the main effect.
+TEST_F(PresetCli, RenderSettingsAreAppliedOnlyWhenAsked) {
+    NEEDS_GENERAL_PRESETS();
+    const std::string lit = write("lit.jsx", R"({"presetType": "general", "presetRes": [320, 180],
+      "master": {"params": [
+        {"param": "masterEffect_motionBlurShutter", "values": [{"time": 0, "value": 90}]},
+        {"param": "masterEffect_world_scale", "values": [{"time": 0, "value": 250}]}]},
+      "peripherals": [], "nodes": [], "uidConversionTable": {}})");
+    struct Case {
+        const char* flags;
+        std::vector<double> shutter, scale;
+    } cases[] = {
+        {"", {180}, {100}},
+        {"--import-globals", {90}, {250}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const fs::path out = dir_ / "out.json";
+        apply(basic(), q(lit), out, c.flags);
+        const std::vector<SavedEffect> effects = savedEffects(out, "Deep Blue Solid");
+        const auto value = [&](int index, double dephault) {
+            const std::vector<double> v = paramValue(effects, kMainMatch, index);
+            return v.empty() ? std::vector<double>{dephault} : v; // a parameter at its default may be left out
+        };
+        EXPECT_EQ(value(41, 180), c.shutter);
+        EXPECT_EQ(value(73, 100), c.scale);
+    }
+}
