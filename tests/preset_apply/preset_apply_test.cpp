@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr int kEmitterRateParam = 10;   // "emitter_rate"
 constexpr int kEmitterOriginParam = 11; // "emitter_originxy"
 constexpr int kEmitterLayerParam = 65;  // "emitter_layer_layer"
 
@@ -61,6 +62,12 @@ TEST_F(PresetApply, TheSamePresetTwiceGivesTwoIndependentCopies) {
     ASSERT_NE(particle, nullptr);
     emitter->parentGroupUID = particle->parentGroupUID = group->node->uid;
     Link(emitter, 0, particle, 0);
+    group->collapsed = 0;
+    host::Value low, high;
+    low.v[0] = 10;
+    high.v[0] = 80;
+    ASSERT_EQ(h->setParam(*ControlsOf(emitter), kEmitterRateParam, low, 0.5), PF_Err_NONE);
+    ASSERT_EQ(h->setParam(*ControlsOf(emitter), kEmitterRateParam, high, 1.5), PF_Err_NONE);
     const std::string preset = Text(Create().get());
 
     std::set<std::uint64_t> uids{group->node->uid, emitter->node->uid, particle->node->uid};
@@ -85,6 +92,14 @@ TEST_F(PresetApply, TheSamePresetTwiceGivesTwoIndependentCopies) {
         EXPECT_EQ(LinkedTo(made[1], true, 0), std::vector<ConnectorData*>{Connector(made[2], false, 0)});
         EXPECT_EQ(LinkedTo(made[2], false, 0), std::vector<ConnectorData*>{Connector(made[1], true, 0)});
         EXPECT_STREQ(made[1]->title, emitter->title);
+        // Parameters and the group's open state come along.
+        EXPECT_EQ(made[0]->collapsed, 0);
+        const host::Stream& rate = ControlsOf(made[1])->streams[kEmitterRateParam];
+        ASSERT_EQ(rate.keys.size(), 2u);
+        EXPECT_DOUBLE_EQ(rate.keys[0].time, 0.5);
+        EXPECT_EQ(rate.keys[0].value.v[0], 10);
+        EXPECT_DOUBLE_EQ(rate.keys[1].time, 1.5);
+        EXPECT_EQ(rate.keys[1].value.v[0], 80);
     }
     EXPECT_EQ(GraphNodeCount(), 9u);
     EXPECT_EQ(editor->LinkCount(), 3);
