@@ -297,9 +297,9 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
                 size = TextMember(element, "textSize", QRV_DEFAULT_TEXT_SIZE);
                 double number = 0;
                 if (NumberMember(element, "textSize", &number)) {
-                    char text[64];
-                    std::snprintf(text, sizeof text, "%.17g", number);
-                    size = text;
+                    char digits[64];
+                    std::snprintf(digits, sizeof digits, "%.17g", number);
+                    size = digits;
                 }
             }
             made = createTexttInComp(data, &layer, &layerId, text, size);
@@ -625,11 +625,11 @@ GRFX_JsonItem* KM_MainUiContainer::PresetsCreate() {
     MainLayerSourceSize(GetKMGlobalData(), &width, &height);
     AddPairOfNumbers(document.get(), "presetRes", width, height);
 
+    presetLayers.clear();
     std::unique_ptr<GRFX_JsonItem> master(PresetsCreateMaster());
     std::unique_ptr<GRFX_JsonItem> peripherals(NewParsed("[]"));
     PresetsCreateLights(peripherals.get());
 
-    presetLayers.clear();
     std::unique_ptr<GRFX_JsonItem> nodes(NewParsed("[]"));
     for (BasicNodeUI* box : NodeBoxes())
         if (GRFX_JsonItem* node = PresetsCreateNode(box->node, box))

@@ -234,6 +234,34 @@ TEST_F(PresetApply, PeripheralsAreMadeAnewAndNodesPointAtThem) {
     }
 }
 
+// A text peripheral's size is a number written as text or as a number; the default text and size
+// stand in for a peripheral without "name".
+TEST_F(PresetApply, TextPeripheralsTakeTheirTextAndSize) {
+    struct Case {
+        const char* element;
+        const char* text;
+        double size;
+    };
+    const Case cases[] = {
+        {R"({"nodeType": "AE_Text", "uid": 1, "name": "Hello", "textSize": "120"})", "Hello", 120},
+        {R"({"nodeType": "AE_Text", "uid": 1, "name": "Hi", "textSize": 64})", "Hi", 64},
+        {R"({"nodeType": "AE_Text", "uid": 1, "name": "Hey", "textSize": "big"})", "Hey", 250},
+        {R"({"nodeType": "AE_Text", "uid": 1, "textSize": "90"})", "Quorvale", 250},
+    };
+    // Text layers come from a script that adds them to the active composition.
+    UseFirstComp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        ApplyText(std::string(R"({"peripherals": [)") + c.element + "]}");
+        ASSERT_EQ(editor->presetLayers.size(), 1u);
+        host::Layer* text = LayerById(editor->presetLayers[0].layerId);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->object_type, AEGP_ObjectType_TEXT);
+        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->text_size, c.size);
+    }
+}
+
 TEST_F(PresetApply, ADocumentWithoutNodesMakesOnlyItsPeripherals) {
     BasicNodeUI* existing = AddNode("EmitterNode");
     ASSERT_NE(existing, nullptr);
