@@ -339,9 +339,12 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
         double uid = 0;
         NumberMember(element, "uid", &uid);
         presetLayers.push_back(KM_preset_layer_data{layerId, layer, Truncated<std::int32_t>(uid)});
-        ControlsPresetEffectLayerHandler apply(ArrayMember(element, "params"), layer, data->pica_basicP,
-                                               PresetPackSize(presetWidth, presetHeight),
-                                               PresetPackSize(compWidth, compHeight));
+        // The handler applies the entries while it is made.
+        if (const GRFX_JsonItem* params = ArrayMember(element, "params")) {
+            ControlsPresetEffectLayerHandler applied(params, layer, data->pica_basicP,
+                                                     PresetPackSize(presetWidth, presetHeight),
+                                                     PresetPackSize(compWidth, compHeight));
+        }
     }
 }
 
