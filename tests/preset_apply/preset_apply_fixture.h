@@ -59,8 +59,9 @@ protected:
     // empty graph and editor bound to it.
     void UseComp(A_long width, A_long height) {
         editor.reset();
-        comp = h->newComp("Comp " + std::to_string(width) + "x" + std::to_string(height), width, height, 24, 4)
-                   ->comp.get();
+        comp =
+            h->newComp("Comp " + std::to_string(width) + "x" + std::to_string(height), width, height, 24, 4)
+                ->comp.get();
         layer = h->addSolid(*comp, "Solid", {1, 1, 1, 1}, width, height);
         main = Apply(kMainMatch);
         h->project().active = comp->item;
@@ -105,7 +106,8 @@ protected:
 
     // Links the n-th output of `from` to the m-th input of `to`.
     void Link(BasicNodeUI* from, int output, BasicNodeUI* to, int input) {
-        ConnectorData* out = from->node->FindConnectorByIndex(from->node->FindNthOutputConnectorIndex(output));
+        ConnectorData* out =
+            from->node->FindConnectorByIndex(from->node->FindNthOutputConnectorIndex(output));
         ConnectorData* in = to->node->FindConnectorByIndex(to->node->FindNthInputConnectorIndex(input));
         ASSERT_NE(out, nullptr);
         ASSERT_NE(in, nullptr);
@@ -122,7 +124,8 @@ protected:
         if (!node->externalControls.CheckRef())
             return nullptr;
         const int at = node->externalControls.effectIndex;
-        return at >= 0 && std::size_t(at) < layer->effects.size() ? layer->effects[std::size_t(at)].get() : nullptr;
+        return at >= 0 && std::size_t(at) < layer->effects.size() ? layer->effects[std::size_t(at)].get()
+                                                                  : nullptr;
     }
 
     void SetLayerParam(const BasicNodeUI* box, int index, A_long layerId) {

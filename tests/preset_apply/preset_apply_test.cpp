@@ -116,7 +116,8 @@ TEST_F(PresetApply, NewBoxesGoRightOfTheGraph) {
         int expectedLeft;
     };
     const std::string preset = R"({"nodes": [{"nodeType": "Emitter", "uid": 1, "position": [10, 20]}]})";
-    for (const Case& c : {Case{{}, 10}, Case{{300, 500}, 510}, Case{{500, 300}, 510}, Case{{500, 490}, 500}}) {
+    for (const Case& c :
+         {Case{{}, 10}, Case{{300, 500}, 510}, Case{{500, 300}, 510}, Case{{500, 490}, 500}}) {
         SCOPED_TRACE(c.expectedLeft);
         UseComp(1920, 1080);
         for (int right : c.rightEdges) {
@@ -291,8 +292,8 @@ TEST_F(PresetApply, TheTablesAreRebuiltByEveryApply) {
     EXPECT_EQ(editor->newNodes[1].oldUID, 700u);
     EXPECT_EQ(editor->newNodes[2].oldUID, 0u);
     ASSERT_EQ(data->presetsUIDConversion.size(), 3u);
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{
-        {500, editor->newNodes[0].newUID}, {700, editor->newNodes[1].newUID}};
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{500, editor->newNodes[0].newUID},
+                                                                        {700, editor->newNodes[1].newUID}};
     EXPECT_EQ(data->uidConversion, expected);
 
     ApplyText(R"({"nodes": [{"nodeType": "Emitter", "uid": 1, "position": [0, 0]}]})");
@@ -365,13 +366,15 @@ TEST_F(PresetApply, ResourcePathsStayInsideTheirFolders) {
     editor->presetsRootFolder = r;
     const std::size_t items = h->project().items.size();
     const std::size_t layersBefore = comp->layers.size();
-    ApplyText(R"({"peripherals": [{"nodeType": "AE_Footage", "uid": 9, "url": "/All presets/../../outside.png"}]})");
+    ApplyText(
+        R"({"peripherals": [{"nodeType": "AE_Footage", "uid": 9, "url": "/All presets/../../outside.png"}]})");
     EXPECT_EQ(h->project().items.size(), items);
     EXPECT_EQ(comp->layers.size(), layersBefore);
     EXPECT_TRUE(editor->presetLayers.empty());
     // The same file inside the preset's folder is imported.
     fs::copy_file(scratch / "outside.png", own / "inside.png");
-    ApplyText(R"({"peripherals": [{"nodeType": "AE_Footage", "uid": 9, "url": "/All presets/Materials/Footage/inside.png"}]})");
+    ApplyText(
+        R"({"peripherals": [{"nodeType": "AE_Footage", "uid": 9, "url": "/All presets/Materials/Footage/inside.png"}]})");
     EXPECT_EQ(comp->layers.size(), layersBefore + 1);
     ASSERT_EQ(editor->presetLayers.size(), 1u);
     EXPECT_EQ(editor->presetLayers[0].presetUid, 9);
