@@ -436,7 +436,7 @@ public:
     void SetupNewNode() override;
     // A UIGroupNodeUI box.
     BasicDataFacilities* CreateNodeUI(GR_UIGlobalData* globalData) override;
-    // Writes and applies the group's collapsed flag ("uiGroupCollapse").
+    // The "UIGroups" handler, which carries the collapsed flag.
     QuorvaleNodePresetHadler* CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) override;
     ExternalControlsParamHandler* CreateParamHandler() override;
     // The group's controls have no show and hide lists.

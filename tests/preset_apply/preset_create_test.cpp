@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr int kEmitterLayerParam = 65;   // "emitter_layer_layer"
+constexpr int kEmitterLayerParam = 65;    // "emitter_layer_layer"
 constexpr int kParticleTextureParam = 47; // "particle_texture_layer"
 
 using PresetCreate = PresetContainerHost;
 
 TEST_F(PresetCreate, AnEmptyGraphWritesItsMembersInOrder) {
     std::unique_ptr<GRFX_JsonItem> doc = Create();
-    EXPECT_EQ(Keys(doc.get()),
-              (std::vector<std::string>{"presetType", "presetRes", "peripherals", "nodes", "uidConversionTable"}));
+    EXPECT_EQ(Keys(doc.get()), (std::vector<std::string>{"presetType", "presetRes", "peripherals", "nodes",
+                                                         "uidConversionTable"}));
     EXPECT_EQ(String(doc.get(), "presetType"), "general");
     const GRFX_JsonItem* res = (*doc)("presetRes");
     ASSERT_EQ(res->children.size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(PresetCreate, PresetNumbersFollowTheOrderOfRequest) {
 
     const GRFX_JsonItem* table = (*doc)("uidConversionTable");
     EXPECT_EQ(Keys(table), (std::vector<std::string>{std::to_string(emitter->node->uid), "0",
-                                                      std::to_string(particle->node->uid)}));
+                                                     std::to_string(particle->node->uid)}));
     for (std::size_t i = 0; i < table->children.size(); ++i)
         EXPECT_EQ(table->children[i]->number, double(i + 1));
     // The same numbers as an operation of their own.
@@ -134,7 +134,8 @@ TEST_F(PresetCreate, LightsComeFirstFromTenThousandThenReferencedLayers) {
     EXPECT_EQ(String(peripherals->children[0], "lightType"), "spot");
     EXPECT_EQ(String(peripherals->children[1], "lightType"), "ambient");
     EXPECT_EQ(Keys(peripherals->children[0]),
-              (std::vector<std::string>{"nodeType", "nodeName", "lightType", "uid", "position", "outputs", "params"}));
+              (std::vector<std::string>{"nodeType", "nodeName", "lightType", "uid", "position", "outputs",
+                                        "params"}));
     // The node's layer parameter stores the same layer ID.
     bool found = false;
     for (const GRFX_JsonItem* entry : (*(*doc)("nodes")->children[0])("params")->children)
@@ -225,7 +226,8 @@ TEST_F(PresetCreate, TypeNamesMakeTheNodesThatWriteThem) {
         ASSERT_NE(node, nullptr);
         auto* kind = dynamic_cast<QuorvaleBasicNode*>(node.get());
         ASSERT_NE(kind, nullptr);
-        std::unique_ptr<QuorvaleNodePresetHadler> handler(kind->CreatePresetHandler(nullptr, h->basicSuite()));
+        std::unique_ptr<QuorvaleNodePresetHadler> handler(
+            kind->CreatePresetHandler(nullptr, h->basicSuite()));
         ASSERT_NE(handler, nullptr);
         EXPECT_EQ(handler->sectionName, table.section);
     }
