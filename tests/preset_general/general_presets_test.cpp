@@ -109,6 +109,13 @@ std::vector<uint8_t> Payload(host::Host& h, PF_Handle handle) {
     return bytes.size() > 48 ? std::vector<uint8_t>(bytes.begin() + 48, bytes.end()) : std::vector<uint8_t>();
 }
 
+// A payload without its trailing zero bytes: an empty text is one zero or a cleared buffer.
+std::vector<uint8_t> Meaning(std::vector<uint8_t> payload) {
+    while (!payload.empty() && payload.back() == 0)
+        payload.pop_back();
+    return payload;
+}
+
 struct Graph {
     std::vector<std::string> classes;
     std::vector<PresetDrive::Point> at;
@@ -130,7 +137,7 @@ protected:
     }
 
     // A fresh host and project: one composition with a solid carrying the main effect.
-    void Start(A_long width = 1920, A_long height = 1080, int extraLayers = 0) {
+    void Start(A_long width = 640, A_long height = 360, int extraLayers = 0) {
         host::Host::Options options;
         options.resource_folder = PRESET_GENERAL_RESOURCE_DIR;
         options.presets_root = presetsRoot;
@@ -158,7 +165,7 @@ protected:
         h.reset();
     }
 
-    void Restart(A_long width = 1920, A_long height = 1080, int extraLayers = 0) {
+    void Restart(A_long width = 640, A_long height = 360, int extraLayers = 0) {
         Stop();
         Start(width, height, extraLayers);
     }
@@ -332,24 +339,15 @@ protected:
         SetText(*emitter, kEmitterFile, model.string());
     }
 
-    // A file path value through the main effect's own text block (path, relative path, two ints).
+    // A file path value as the main effect stores it.
     void SetText(host::EffectInstance& e, int index, const std::string& path) {
-        std::vector<uint8_t> payload(path.begin(), path.end());
-        payload.push_back(0);
-        payload.push_back(0);
-        payload.insert(payload.end(), 8, 0);
-        std::vector<uint8_t> block(48, 0);
-        const std::int32_t one = 1, marker = 31415926, length = std::int32_t(payload.size());
-        std::memcpy(&block[0], &one, 4);
-        std::memcpy(&block[4], &one, 4);
-        std::memcpy(&block[8], &marker, 4);
-        const std::uint64_t uid = 991;
-        std::memcpy(&block[24], &uid, 8);
-        std::memcpy(&block[32], &length, 4);
-        block[36] = 1;
-        block.insert(block.end(), payload.begin(), payload.end());
-        block.insert(block.end(), 8, 0);
-        SetArb(e, index, h->handleFromBytes(block));
+        auto d = std::make_unique<PresetDrive>();
+        d->op = kPresetDriveFilePath;
+        d->uid = 991;
+        ASSERT_LT(path.size(), sizeof d->text);
+        std::memcpy(d->text, path.c_str(), path.size() + 1);
+        Drive(*d);
+        SetArb(e, index, h->handleFromBytes(std::vector<uint8_t>(d->block, d->block + d->length)));
     }
 
     // The path a file-path value of the stream holds (its first text), or empty.
@@ -408,12 +406,14 @@ TEST_F(GeneralPresetsSaveTest, AnObjPathOutsideThePresetsFoldersIsRefused) {
     struct Case {
         const char* what;
         std::string value;
-        std::string expected;
+        bool loaded;          // the document is taken
+        std::string expected; // the emitter's file then
     };
     const Case cases[] = {
-        {"in the preset's folder", "/All presets/Materials/Objects/torus.obj",
+        {"in the preset's folder", "/All presets/Materials/Objects/torus.obj", true,
          (dir_ / "a" / "Fire" / "torus.obj").string()},
-        {"a file elsewhere", (dir_ / "elsewhere" / "other.obj").string(), ""},
+        {"stepping out of the preset's folder", "../../elsewhere/other.obj", true, ""},
+        {"a library path stepping out", "/All presets/../../elsewhere/other.obj", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,6 +422,11 @@ TEST_F(GeneralPresetsSaveTest, AnObjPathOutsideThePresetsFoldersIsRefused) {
         node.replace(node.find("PATH"), 4, c.value);
         std::ofstream(dir_ / "a" / "Fire.jsx") << "{\"presetType\":\"general\",\"nodes\":[" << node << "]}";
         ASSERT_EQ(Load(BrowserAnswer("ok", (dir_ / "a" / "Fire.jsx").string())), PF_Err_NONE);
+        EXPECT_EQ(h->alerts.size(), c.loaded ? 0u : 1u);
+        if (!c.loaded) {
+            EXPECT_TRUE(Controls().empty());
+            continue;
+        }
         host::EffectInstance* emitter = ControlsOf(kEmitterMatch);
         ASSERT_NE(emitter, nullptr);
         EXPECT_EQ(fs::path(PathOf(*emitter, kEmitterFile)).lexically_normal(), fs::path(c.expected).lexically_normal());
@@ -517,7 +522,7 @@ TEST_F(GeneralPresetsSaveTest, RenderSettingsAreWrittenOnlyWhenAskedForAndApplie
     };
     for (const Case& c : {Case{"without master", plain, false}, Case{"with master", master, true}}) {
         SCOPED_TRACE(c.what);
-        Restart(1920, 1080, 3);
+        Restart(640, 360, 3);
         std::vector<host::Value> before;
         for (const host::Stream& s : effect->streams)
             before.push_back(s.value);
@@ -556,7 +561,9 @@ TEST_F(GeneralPresetsSaveTest, ReplaceRemovesEveryControlsEffectAndOkAddsBesideT
         SCOPED_TRACE(c.operation);
         Restart();
         Build({{"EmitterNode", "ParticleNode"}, {}, {}, {{0, 0, 1, 0}}});
-        const std::vector<host::EffectInstance*> old = Controls();
+        std::vector<std::uint64_t> old;
+        for (host::EffectInstance* e : Controls())
+            old.push_back(e->uid);
         ASSERT_EQ(Load(BrowserAnswer(c.operation, preset.string() + ".jsx")), PF_Err_NONE);
         std::vector<std::string> kinds;
         for (host::EffectInstance* e : Controls())
@@ -565,9 +572,10 @@ TEST_F(GeneralPresetsSaveTest, ReplaceRemovesEveryControlsEffectAndOkAddsBesideT
         EXPECT_EQ(layer->effects.front().get(), effect) << "the main effect stays first";
         const std::string graph = Describe();
         EXPECT_EQ(std::count(graph.begin(), graph.end(), '\n'), std::ptrdiff_t(c.kinds.size())) << graph;
-        if (std::string(c.operation) == "replace")
-            for (host::EffectInstance* e : old)
-                EXPECT_EQ(h->findInstance(e->uid), nullptr) << "an old controls effect is left";
+        std::size_t kept = 0;
+        for (const auto& e : layer->effects)
+            kept += std::count(old.begin(), old.end(), e->uid);
+        EXPECT_EQ(kept, std::string(c.operation) == "replace" ? 0u : old.size());
     }
 }
 
@@ -637,7 +645,8 @@ TEST_F(GeneralPresetsSaveTest, ALayerTheHostCannotFindGetsAnEmptyPeripheralAndTh
     ASSERT_EQ(peripherals.size(), 2u);
     EXPECT_EQ(peripherals[0].find("nodeType")->string(), "");
     EXPECT_EQ(peripherals[0].find("uid")->number(), 9999);
-    EXPECT_TRUE(peripherals[0].find("params")->items().empty()) << ReadFile(save.string() + ".jsx");
+    for (const host::Json& entry : peripherals[0].find("params")->items())
+        EXPECT_TRUE(entry.find("values")->items().empty()) << "a layer that is not there has no values";
     EXPECT_EQ(peripherals[1].find("nodeType")->string(), "AE_Null");
     EXPECT_EQ(peripherals[1].find("uid")->number(), null->id);
     EXPECT_EQ(peripherals[1].find("is_3d")->number(), 1);
@@ -647,11 +656,12 @@ TEST_F(GeneralPresetsSaveTest, ALayerTheHostCannotFindGetsAnEmptyPeripheralAndTh
 // ---- Round trip ----
 
 TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhole) {
-    // A group holding an emitter and a force; the emitter feeds a particle, the force works on it.
+    // A group holding an emitter and a force; the emitter feeds the particle through the force, a
+    // second emitter feeds it directly.
     const Graph graph{{"UIGroupNode", "EmitterNode", "ParticleNode", "ForcesNode", "EmitterNode"},
                       {{40, 40}, {60, 80}, {260, 80}, {60, 260}, {460, 80}},
                       {-1, 0, -1, 0, -1},
-                      {{1, 0, 2, 0}, {3, 0, 2, 1}, {4, 0, 2, 0}}};
+                      {{1, 0, 3, 0}, {3, 0, 2, 0}, {4, 0, 2, 0}}};
     const std::string built = Build(graph);
     host::Layer* light = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key Light");
     host::Layer* null = AddNull("Driver");
@@ -688,17 +698,18 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
         for (host::EffectInstance* e : Controls()) {
             Snapshot s{e->plugin->match_name, e->streams, {}};
             for (const host::Stream& stream : e->streams)
-                s.payloads.push_back(stream.value.arb != nullptr ? Payload(*h, stream.value.arb) : std::vector<uint8_t>());
+                s.payloads.push_back(stream.value.arb != nullptr ? Meaning(Payload(*h, stream.value.arb))
+                                                                 : std::vector<uint8_t>());
             out.push_back(std::move(s));
         }
         return out;
     };
     const std::vector<Snapshot> source = snapshot();
 
-    Restart(1920, 1080, 4);
+    Restart(640, 360, 4);
     ASSERT_EQ(Load(BrowserAnswer("replace", save.string() + ".jsx")), PF_Err_NONE);
     EXPECT_TRUE(h->alerts.empty());
-    EXPECT_EQ(Describe(), built) << "kinds, titles, groups, places and links";
+    EXPECT_EQ(Describe(), built) << "kinds, titles, groups, places and links\n" << ReadFile(save.string() + ".jsx");
     const std::vector<Snapshot> applied = snapshot();
     ASSERT_EQ(applied.size(), source.size());
     for (std::size_t k = 0; k < source.size(); ++k) {

@@ -18,6 +18,7 @@
 #include "editor/MainUiContainer.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
+#include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "plugin_shell/GraphStore.h"
 #include "tests/preset_general/plugin/preset_drive.h"
@@ -144,9 +145,14 @@ void Drive(PF_InData* in, PresetDrive& d) {
         Describe(container, d);
         break;
     case kPresetDriveLineGraph:
-    case kPresetDriveColorGraph: {
+    case kPresetDriveColorGraph:
+    case kPresetDriveFilePath: {
         std::vector<unsigned char> block;
-        if (d.op == kPresetDriveLineGraph) {
+        if (d.op == kPresetDriveFilePath) {
+            FilePathDataHandler path;
+            path.SetPath(std::string(d.text, strnlen(d.text, sizeof d.text - 1)));
+            block = path.StoredBlock(d.uid);
+        } else if (d.op == kPresetDriveLineGraph) {
             LineGraphDataHandler graph;
             for (int i = 0; i < d.points; ++i)
                 graph.MergePoint(d.values[i][0], d.values[i][1]);

@@ -14,6 +14,8 @@ enum PresetDriveOp : std::int32_t {
     // (position, red, green, blue, alpha)) under `uid`.
     kPresetDriveLineGraph,
     kPresetDriveColorGraph,
+    // The stored block of a file-path value holding `text`.
+    kPresetDriveFilePath,
 };
 
 struct PresetDrive {
@@ -40,6 +42,7 @@ struct PresetDrive {
     std::int32_t points = 0;
     float values[kMaxPoints][5] = {};
     std::uint64_t uid = 0;
+    char text[1024] = {};
 
     // ---- Out ----
     // One line per node box in editor order:
