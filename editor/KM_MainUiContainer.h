@@ -1,14 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
 #include "framework/ui/GRBaseUIElement.h"
+#include "host/include/AE_GeneralPlug.h"
+#include "nodes/data_handlers/PresetPeripherals.h"
 
 class BasicNodeData;
 class ConnectorData;
+class GRFX_JsonItem;
 class KM_GlobalData;
+class QuorvaleGlobalData;
+
+// One element of a preset's "nodes" while it is applied: its preset number, the unique number of the
+// node made for it, the unique number the preset's conversion table gives for that preset number (0
+// when none), and the node and its box (both null when no node was made).
+struct newNodeTempData {
+    std::int32_t presetUID = 0;
+    std::uint64_t newUID = 0;
+    std::uint64_t oldUID = 0;
+    BasicNodeData* node = nullptr;
+    BasicNodeUI* box = nullptr;
+};
 
 // The root of the node-graph editor of one effect instance: it owns the box of every node (children
 // of its node container) and the line of every link (children of its link container) and keeps them
@@ -63,6 +79,49 @@ public:
     // The box's MouseUpIdlePostOp, when the box exists.
     virtual void NodePostClickIdleOp(std::uint64_t uid);
 
+    // ---- Presets: applying ----
+    // A new node of the preset type name, or null for a name that makes none (none here).
+    virtual BasicNodeData* PresetsAllocateNewNode(const std::string& typeName);
+    // Applies a "nodes" element's name, controls effect and parameters to its new node (nothing here).
+    virtual void PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeData* node, BasicNodeUI* box);
+    // Applies the document's "master" block to the main effect (nothing here).
+    virtual void PresetsApplyMaster(const GRFX_JsonItem* master);
+    // Builds the old-to-new table and lets every new node and box translate its stored numbers
+    // (nothing here).
+    virtual void PresetsApplyPostOps();
+
+    // ---- Presets: creating ----
+    // The "master" block, or null when render settings are not written (null here).
+    virtual GRFX_JsonItem* PresetsCreateMaster();
+    // The node's object from its preset handler, or null (null here).
+    virtual GRFX_JsonItem* PresetsCreateNodeData(BasicNodeData* node, BasicNodeUI* box);
+    // The node's whole "nodes" element: its data, preset numbers, switches, position and outputs.
+    virtual GRFX_JsonItem* PresetsCreateNode(BasicNodeData* node, BasicNodeUI* box);
+    // PresetsCreateNodeData, or a new empty object when that gives none.
+    virtual GRFX_JsonItem* PresetsCreateNodePeripheral(BasicNodeData* node, BasicNodeUI* box);
+    // A new empty object.
+    virtual GRFX_JsonItem* PresetsCreateNodeLights(int index);
+    // Appends one peripheral per light of the main effect's composition, in layer order.
+    virtual void PresetsCreateLights(GRFX_JsonItem* peripherals);
+    // Appends one peripheral per layer of the peripheral-layer list, in order.
+    virtual void PresetsCreatePeripheralLayers(GRFX_JsonItem* peripherals);
+    // Appends the path to the copy list unless it is listed already.
+    virtual void PresetsAddResourceToCopyList(const std::string& path);
+
+    // Builds the document's peripheral layers, optionally its render settings, and its nodes with
+    // their links into the graph.
+    void PresetsApply(const GRFX_JsonItem* document, bool applyMaster);
+    void PresetsApplyPeripherals(const GRFX_JsonItem* peripherals);
+    void PresetsApplyNodes(const GRFX_JsonItem* nodes);
+    // The file a preset's resource path ("/All presets/...") stands for: the resource folder + path,
+    // else the resource folder + the path's file name when either exists, else the presets root +
+    // path. A path that leads out of the folder it is joined to is refused with a warning: empty.
+    std::string PresetsFindResourceFile(const std::string& path);
+    // The whole graph as a new preset document (the caller's).
+    GRFX_JsonItem* PresetsCreate();
+    // The preset number of the unique number; a new one (the next of the counter) when it has none.
+    std::int32_t PresetsGetNumFromUID(std::uint64_t uid);
+
     // ---- Groups ----
     // Puts the selected boxes (the group's own box left out) into the group; when every one of them
     // is in it already, takes them out. A box that is an ancestor of the group stays where it is.
@@ -101,8 +160,26 @@ public:
     std::uint8_t bandActive = 0;
     std::uint8_t structureChanged = 0;
 
+    // ---- Preset state ----
+    // The applied document's "presetRes" and the main effect layer's source size when it was applied.
+    std::int16_t presetWidth = 0;
+    std::int16_t presetHeight = 0;
+    std::int16_t compWidth = 0;
+    std::int16_t compHeight = 0;
+    // Set before an apply: the presets root, and the applied preset's own folder ending in "/".
+    std::string presetsRootFolder;
+    std::string resourceFolder;
+    // Applying: the layers made for the peripherals. Writing: the layers node parameters refer to.
+    std::vector<KM_preset_layer_data> presetLayers;
+    // One record per element of the applied "nodes".
+    std::vector<newNodeTempData> newNodes;
+    // Writing: the last preset number handed out, and the files a save may collect.
+    std::int32_t presetNumberCounter = 0;
+    std::vector<std::string> copyList;
+
 protected:
     KM_GlobalData* GetKMGlobalData() const;
+    QuorvaleGlobalData* GetQuorvaleGlobalData() const;
     // Sets the global data's graph-changed flag.
     void MarkGraphChanged();
     // The node boxes and link lines in drawing order.
@@ -134,6 +211,9 @@ private:
     bool CheckDeepGroupVisibility(std::uint64_t start, std::uint64_t group, std::vector<GroupRecord>& groups,
                                   int depth);
 };
+
+// The preset name of a host light type: "parallel", "spot", "ambient", else "point".
+const char* ae_light_type_to_preset(AEGP_LightType type);
 
 // A node box shows a UI group when its node has type code -1 and the signature 'grup'.
 bool KM_IsUIGroupBox(const BasicNodeUI* box);

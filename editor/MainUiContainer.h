@@ -2,8 +2,13 @@
 
 #include "editor/KM_MainUiContainer.h"
 #include "framework/matrix/GR_PointTemplate.h"
+#include "host/include/Quorvale_Suite.h"
+
+#include <string>
 
 class BasicNodeData;
+struct GR_AE_EffectIdentifier;
+class GRFX_JsonItem;
 class HelpButton;
 class LockButton;
 class MenuBar;
@@ -27,10 +32,33 @@ public:
 
     // The first box that shows the node, or null.
     BasicNodeUI* FindNodeByNodeData(const BasicNodeData* node);
-    // Loading and saving of a general preset, started by the editor host. The presets window that
-    // chooses the document is not part of the editor yet, so both leave the graph as it is.
-    virtual void HandleGeneralPresets() {}
-    virtual void HandleGeneralPresetsSave() {}
+    // Loading and saving of a general preset, started by the editor host. Loading opens the presets
+    // browser on the presets root's general presets and applies the chosen document (replacing the
+    // graph or beside it) in one undo group; a document that does not parse or check changes
+    // nothing and is reported. Saving asks the save dialog for the path, tags and choices, writes
+    // the document as path + ".jsx" and, with Collect Files, copies the files it uses into the
+    // folder named like the path; a file that cannot be written is reported and nothing is copied.
+    virtual void HandleGeneralPresets();
+    virtual void HandleGeneralPresetsSave();
+    // OBJ import into a model node: not part of this system; does nothing.
+    void HandleImportObj(const char* path, const GR_AE_EffectIdentifier* effect, bool flag);
+    // The main effect's render settings: {"params": [...]} when the save asked for them, else null.
+    GRFX_JsonItem* PresetsCreateMaster() override;
+    // Applies a "master" block's "params" to the main effect.
+    void PresetsApplyMaster(const GRFX_JsonItem* master) override;
+
+    // ---- Presets ----
+    // The node of a preset type name ("Emitter", "Auxilary", "UIGroups" ...), or null.
+    BasicNodeData* PresetsAllocateNewNode(const std::string& typeName) override;
+    // The element's "nodeName", then a controls effect for the node with "general" and "params"
+    // applied through the node's preset handler.
+    void PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeData* node, BasicNodeUI* box) override;
+    // Builds the old-to-new table from the new-node records and runs every new node's and box's
+    // post-ops.
+    void PresetsApplyPostOps() override;
+    // The node's object written by its preset handler (its resources on the copy list), or null for
+    // a node without one.
+    GRFX_JsonItem* PresetsCreateNodeData(BasicNodeData* node, BasicNodeUI* box) override;
 
     // Draws the bundle's path over the boxes: emitter, the manipulators below it, particle, the
     // manipulators above it, 3 pixels wide in the colour and offset of the bundle's place in the
@@ -53,6 +81,22 @@ public:
     // editor as it was and returns null.
     const char* Deserialize(const char* in, const char* end) override;
     void DeserializePostOps() override;
+
+    // ---- Saving a preset ----
+    // Companion folder texts: the presets root, then the folder of the editor's resources.
+    char presetsFolderBuffer[QRV_FOLDER_TEXT_SIZE] = {};
+    // The save dialog's "Collect Files" and "Save Render Settings" choices and the chosen path
+    // (without ".jsx").
+    bool collectFiles = false;
+    bool exportMaster = false;
+    std::string savePath;
+    // The frame a save renders (of this composition item, at its current time): rendering runs the
+    // instance's own render, so the editor's host renders it once it has let go of the instance
+    // (TakePendingPresetFrame, save_preset_image). Null when none waits.
+    AEGP_ItemH pendingPresetFrame = nullptr;
+    std::string pendingPresetFramePath;
+    // The waiting frame request, which is cleared; false when none waits.
+    bool TakePendingPresetFrame(AEGP_ItemH* item, std::string* path);
 
     MenuBar* menuBar = nullptr;       // a child
     TopUIBar* topBar = nullptr;       // a child

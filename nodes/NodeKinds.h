@@ -436,6 +436,8 @@ public:
     void SetupNewNode() override;
     // A UIGroupNodeUI box.
     BasicDataFacilities* CreateNodeUI(GR_UIGlobalData* globalData) override;
+    // The "UIGroups" handler, which carries the collapsed flag.
+    QuorvaleNodePresetHadler* CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) override;
     ExternalControlsParamHandler* CreateParamHandler() override;
     // The group's controls have no show and hide lists.
     void AppearenceGroup(A_long, A_long, A_long*, A_long*) override {}

@@ -29,6 +29,10 @@ BasicDataFacilities* UIGroupNode::CreateNodeUI(GR_UIGlobalData* globalData) {
     return new UIGroupNodeUI(globalData);
 }
 
+QuorvaleNodePresetHadler* UIGroupNode::CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) {
+    return NodeKindCreatePresetHandler(this, effect, basic);
+}
+
 ExternalControlsParamHandler* UIGroupNode::CreateParamHandler() {
     return new UIGroupNodeParamHandler();
 }

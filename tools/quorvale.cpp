@@ -2,7 +2,9 @@
 // with progress on standard error, lists the installed effects, or prints an effect's parameters.
 #include "host/src/editor_panel.h"
 #include "host/src/host.h"
+#include "host/src/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -22,7 +24,13 @@ const char* kUsage =
     "       quorvale effects [--plugins DIR] [--standins DIR]\n"
     "       quorvale params MATCH_NAME [--plugins DIR] [--standins DIR]\n"
     "       quorvale editor PROJECT.json --out FILE.png [--size WxH] [--plugins DIR] [--standins DIR]\n"
+    "       quorvale preset apply PROJECT.json PRESET.jsx --layer L [--replace] [--import-globals]\n"
+    "                             --out OUT.json [--plugins DIR] [--standins DIR]\n"
+    "       quorvale preset save PROJECT.json --layer L --to PATH [--tags a,b] [--collect]\n"
+    "                            [--render-settings] [--plugins DIR] [--standins DIR]\n"
     "       quorvale --help\n"
+    "Every command also takes --presets-root DIR: the presets root folder the effects are given\n"
+    "(by default ~/Documents/Vantrelle/Quorvale/Presets/).\n"
     "\n"
     "render   renders frames A to B (inclusive, 0-based) of the project's first composition to\n"
     "         DIR/frame_NNNN.png: 8-bit PNG for depth 8, 16-bit PNG for 16 and 32.\n"
@@ -40,6 +48,15 @@ const char* kUsage =
     "params   lists an effect's parameters: INDEX<TAB>NAME<TAB>TYPE<TAB>DEFAULT.\n"
     "editor   draws the node-graph editor of the first main effect in the project's first\n"
     "         composition (top layer first) into an 8-bit PNG, 800 x 500 unless --size says.\n"
+    "preset apply  applies a preset file to the main effect on layer L, as the presets browser\n"
+    "         does, and writes the project to OUT.json. L is a layer id when it is all digits,\n"
+    "         else a layer name; it must name one layer of the project. --replace removes the\n"
+    "         layer's nodes first (else the preset's nodes are added beside them);\n"
+    "         --import-globals also applies the preset's render settings.\n"
+    "preset save   saves the graph of the main effect on layer L as the preset PATH.jsx (a trailing\n"
+    "         .jsx of PATH is dropped), as the save dialog does. --tags: comma-separated tags;\n"
+    "         --collect copies the files the graph uses into the folder PATH/; --render-settings\n"
+    "         stores the main effect's render settings too.\n"
     "Plug-ins are found in --plugins DIR, else $QUORVALE_PLUGIN_DIR, else ../plugins beside the binary.\n"
     "The host layer's stand-ins for the controls effects that are not delivered are loaded after them\n"
     "from --standins DIR, else $QUORVALE_STANDIN_DIR, else standins/ beside the plug-in folder when it\n"
@@ -76,6 +93,7 @@ std::string pluginFolder(const std::string& flag, const char* argv0) {
 struct Folders {
     std::string plugins;
     std::string standins;
+    std::string presets_root; // fn 8, ending in '/'; empty = the host's default
 };
 
 // The plug-in folder without a trailing '/'.
@@ -99,13 +117,29 @@ std::string standinFolder(const std::string& flag, const std::string& pluginFold
 }
 
 // The editor images and scripts sit in resources/ beside the plug-in folder of a build.
-host::Host::Options hostOptions(const std::string& pluginFolder) {
+host::Host::Options hostOptions(const Folders& folders) {
     host::Host::Options o;
-    std::filesystem::path resources = pluginPath(pluginFolder).parent_path() / "resources";
+    std::filesystem::path resources = pluginPath(folders.plugins).parent_path() / "resources";
     std::error_code ec;
     if (std::filesystem::is_directory(resources, ec))
         o.resource_folder = resources.string() + "/";
+    o.presets_root = folders.presets_root;
     return o;
+}
+
+// --presets-root DIR as the companion hands it out: absolute, ending in '/', within its buffer.
+std::string presetsRoot(const std::string& flag) {
+    if (flag.empty())
+        return "";
+    std::error_code ec;
+    std::string root = std::filesystem::absolute(flag, ec).lexically_normal().string();
+    if (ec)
+        fail("--presets-root " + flag, "cannot make the path absolute", 2);
+    if (root.back() != '/')
+        root += '/';
+    if (root.size() >= QRV_FOLDER_TEXT_SIZE)
+        fail("--presets-root", "the path is longer than " + std::to_string(QRV_FOLDER_TEXT_SIZE - 1) + " bytes", 2);
+    return root;
 }
 
 void loadFolder(host::Host& h, const std::string& folder) {
@@ -220,7 +254,7 @@ std::string defaultText(const PF_ParamDef& d) {
 }
 
 int cmdEffects(const Folders& folder) {
-    host::Host h(hostOptions(folder.plugins));
+    host::Host h(hostOptions(folder));
     loadPlugins(h, folder);
     for (auto& p : h.plugins()) {
         if (PF_Err err = h.cmdGlobalSetup(*p))
@@ -235,7 +269,7 @@ int cmdEffects(const Folders& folder) {
 }
 
 int cmdParams(const Folders& folder, const std::string& match) {
-    host::Host h(hostOptions(folder.plugins));
+    host::Host h(hostOptions(folder));
     loadPlugins(h, folder);
     host::Plugin* p = h.findPlugin(match);
     if (!p)
@@ -333,7 +367,7 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
         fail("--frames " + frames, "impossible frame range: start after end");
     if (!std::filesystem::exists(project))
         fail(project, "no such file");
-    host::Host h(hostOptions(folder.plugins));
+    host::Host h(hostOptions(folder));
     loadPlugins(h, folder);
     std::string err;
     PF_Err perr = h.open(project, &err);
@@ -404,7 +438,7 @@ int cmdEditor(const Folders& folder, const std::string& project, const std::stri
     }
     if (!std::filesystem::exists(project))
         fail(project, "no such file");
-    host::Host hst(hostOptions(folder.plugins));
+    host::Host hst(hostOptions(folder));
     loadPlugins(hst, folder);
     std::string err;
     if (hst.open(project, &err) != PF_Err_NONE)
@@ -424,6 +458,263 @@ int cmdEditor(const Folders& folder, const std::string& project, const std::stri
         fail("editor", "drawing failed (error " + std::to_string(derr) + ")");
     if (!panel.writePng(out, &err))
         fail(out, err);
+    return 0;
+}
+
+// ---- Presets ----
+
+struct PresetOptions {
+    std::string layer, to, tags;
+    bool replace = false, import_globals = false, collect = false, render_settings = false;
+};
+
+// One line of text from the effect: line breaks become blanks.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+// The layer that `spec` names (an id when all digits, else a name) and the main effect on it.
+host::EffectInstance& mainEffectOn(host::Host& h, const std::string& project, const std::string& spec) {
+    const bool by_id = !spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos;
+    long id = 0;
+    if (by_id && !parseInt(spec, id))
+        fail("--layer " + spec, "no such layer in " + project);
+    std::vector<host::Layer*> found;
+    for (auto& item : h.project().items) {
+        if (!item->comp)
+            continue;
+        for (auto& layer : item->comp->layers) {
+            const std::string& name =
+                layer->name.empty() && layer->source ? layer->source->name : layer->name;
+            if (by_id ? layer->id == A_long(id) : name == spec)
+                found.push_back(layer.get());
+        }
+    }
+    if (found.empty())
+        fail("--layer " + spec, "no such layer in " + project);
+    if (found.size() > 1)
+        fail("--layer " + spec, std::to_string(found.size()) + " layers of " + project + " have that " +
+                                    (by_id ? "id" : "name") + "; name one");
+    for (auto& e : found.front()->effects)
+        if (e->plugin && e->plugin->editor_entry)
+            return *e;
+    fail("--layer " + spec, "the layer has no main effect");
+}
+
+// Opens the project and makes the composition of the effect's layer the active item, the one the
+// editor works in.
+host::EffectInstance& openForPreset(host::Host& h, const Folders& folder, const std::string& project,
+                                    const std::string& layer) {
+    loadPlugins(h, folder);
+    std::string err;
+    if (h.open(project, &err) != PF_Err_NONE)
+        throw CliError{err.empty() ? project + ": cannot open" : err, 1};
+    host::EffectInstance& main = mainEffectOn(h, project, layer);
+    h.project().active = main.layer->comp->item;
+    return main;
+}
+
+// The text of "Quorvale: <text>" (and of "Quorvale: warning: <text>").
+std::string withoutEffectPrefix(std::string text) {
+    for (const char* prefix : {"Quorvale: ", "warning: "})
+        if (text.rfind(prefix, 0) == 0)
+            text.erase(0, std::strlen(prefix));
+    return oneLine(text);
+}
+
+// Standard error taken aside while the effect runs, so that its reports become this command's
+// warnings or its one-line error. Nothing is taken when the file cannot be made.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ < 0 || dup2(fileno(file_), STDERR_FILENO) < 0)
+            restore();
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Gives standard error back and returns the lines written meanwhile.
+    std::vector<std::string> stop() {
+        restore();
+        std::vector<std::string> lines;
+        if (!file_)
+            return lines;
+        std::rewind(file_);
+        std::string line;
+        for (int c; (c = std::fgetc(file_)) != EOF;) {
+            if (c != '\n') {
+                line += char(c);
+            } else if (!line.empty()) {
+                lines.push_back(line);
+                line.clear();
+            }
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        std::fclose(file_);
+        file_ = nullptr;
+        return lines;
+    }
+
+private:
+    void restore() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+// What a presets operation left behind. The effect reports a load or save that fails with an alert:
+// that, an error the host recorded or a failed operation ends the command with one line. What the
+// effect wrote to standard error otherwise, and the host's own notes, are warnings.
+class PresetRun {
+public:
+    explicit PresetRun(host::Host& h)
+        : h_(h), errors_(h.errors.size()), alerts_(h.alerts.size()), calls_(h.calls.size()) {}
+
+    void check(const std::string& what, PF_Err err, const QRV_EditorPanelOp& op) {
+        const std::vector<std::string> reports = capture_.stop();
+        std::vector<std::string> notes;
+        for (size_t i = alerts_; i < h_.alerts.size(); ++i) {
+            if (h_.alerts[i].rfind(host::kProjectAssetsRefused, 0) == 0)
+                notes.push_back(withoutEffectPrefix(h_.alerts[i]));
+            else
+                fail(what, withoutEffectPrefix(h_.alerts[i]));
+        }
+        if (h_.errors.size() > errors_)
+            fail(what, oneLine(h_.errors[errors_]));
+        if (err)
+            fail(what, "the effect failed (error " + std::to_string(err) + ")");
+        if (!op.handled)
+            fail(what, "the effect's editor did not run the operation");
+        if (!h_.script_answers.empty()) {
+            h_.script_answers.clear();
+            fail(what, "the effect did not open its window");
+        }
+        for (const std::string& line : reports)
+            notes.push_back(withoutEffectPrefix(line));
+        for (const std::string& note : notes)
+            std::fprintf(stderr, "quorvale: warning: %s\n", note.c_str());
+    }
+    // The copies the save asked for that the host refused.
+    std::vector<std::string> refusedCopies() const {
+        std::vector<std::string> out;
+        for (size_t i = calls_; i < h_.calls.size(); ++i)
+            if (h_.calls[i].name == "copyFileToFolder" && h_.calls[i].args.find(": refused: ") != std::string::npos)
+                out.push_back(h_.calls[i].args);
+        return out;
+    }
+    size_t copies() const {
+        size_t n = 0;
+        for (size_t i = calls_; i < h_.calls.size(); ++i)
+            n += h_.calls[i].name == "copyFileToFolder" &&
+                 h_.calls[i].args.size() >= 8 && h_.calls[i].args.compare(h_.calls[i].args.size() - 8, 8, ": copied") == 0;
+        return n;
+    }
+
+private:
+    host::Host& h_;
+    size_t errors_, alerts_, calls_;
+    StderrCapture capture_;
+};
+
+std::string readWhole(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        fail(path, std::strerror(errno));
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    const bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad)
+        fail(path, "cannot read the file");
+    return text;
+}
+
+int cmdPresetApply(const Folders& folder, const std::string& project, const std::string& preset_arg,
+                   const std::string& out, const PresetOptions& o) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(project))
+        fail(project, "no such file");
+    std::error_code ec;
+    const std::string preset = fs::absolute(preset_arg, ec).lexically_normal().string();
+    if (ec || !fs::exists(preset))
+        fail(preset_arg, "no such file");
+    if (!fs::is_regular_file(preset))
+        fail(preset_arg, "not a file");
+    // The document is checked before anything is loaded: a preset that does not parse changes nothing.
+    try {
+        const host::Json doc = host::parseScriptObject(readWhole(preset));
+        if (!doc.isObject())
+            fail(preset_arg, "not a preset: the document is not an object");
+    } catch (const host::JsonError& e) {
+        fail(preset_arg, std::string("broken JSON: ") + e.what());
+    }
+    host::Host h(hostOptions(folder));
+    host::EffectInstance& main = openForPreset(h, folder, project, o.layer);
+    PresetRun run(h);
+    h.script_answers.clear();
+    h.script_answers.push_back(host::presetWindowAnswer(o.replace, preset, o.import_globals));
+    host::EditorPanel panel(h, main, 800, 500);
+    const PF_Err err = panel.generalPresets();
+    run.check(preset_arg, err, panel.last());
+    std::string serr;
+    if (h.save(out, &serr) != PF_Err_NONE)
+        fail(out, serr.empty() ? "cannot write the project" : oneLine(serr));
+    std::fprintf(stderr, "quorvale: applied %s to layer %s; project written to %s\n", preset_arg.c_str(),
+                 o.layer.c_str(), out.c_str());
+    return 0;
+}
+
+int cmdPresetSave(const Folders& folder, const std::string& project, const PresetOptions& o) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(project))
+        fail(project, "no such file");
+    std::error_code ec;
+    std::string path = fs::absolute(o.to, ec).lexically_normal().string();
+    if (ec || path.empty() || path.back() == '/')
+        fail("--to " + o.to, "expected a file path");
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".jsx") == 0)
+        path.resize(path.size() - 4);
+    const fs::path file = path + ".jsx";
+    if (!fs::is_directory(file.parent_path(), ec))
+        fail(file.parent_path().string(), "no such folder");
+    // The file must be written by this save: one that was there before must change.
+    const bool existed = fs::exists(file, ec);
+    const fs::file_time_type before = existed ? fs::last_write_time(file, ec) : fs::file_time_type{};
+    host::Host h(hostOptions(folder));
+    host::EffectInstance& main = openForPreset(h, folder, project, o.layer);
+    PresetRun run(h);
+    h.script_answers.clear();
+    h.script_answers.push_back(host::savePresetWindowAnswer(path, o.tags, o.collect, o.render_settings));
+    host::EditorPanel panel(h, main, 800, 500);
+    const PF_Err err = panel.generalPresetsSave();
+    run.check(file.string(), err, panel.last());
+    if (!fs::is_regular_file(file, ec) || (existed && fs::last_write_time(file, ec) == before))
+        fail(file.string(), "the preset file was not written");
+    const std::vector<std::string> refused = run.refusedCopies();
+    if (!refused.empty())
+        fail(file.string(), std::to_string(refused.size()) + " file(s) not collected: " + oneLine(refused.front()));
+    if (o.collect)
+        std::fprintf(stderr, "quorvale: preset written to %s; %zu file(s) collected into %s/\n",
+                     file.string().c_str(), run.copies(), path.c_str());
+    else
+        std::fprintf(stderr, "quorvale: preset written to %s\n", file.string().c_str());
     return 0;
 }
 
@@ -448,8 +739,10 @@ static int run(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::string plugins, standins, threads, size;
+    std::string plugins, standins, threads, size, presets_root;
     RenderOptions render;
+    PresetOptions preset;
+    std::vector<std::string> preset_flags; // given, for the check that only preset commands take them
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& s = args[i];
@@ -486,6 +779,25 @@ static int run(int argc, char** argv) {
             threads = std::to_string(n);
         } else if (s == "--size") {
             size = value("--size");
+        } else if (s == "--presets-root") {
+            presets_root = value("--presets-root");
+            if (presets_root.empty())
+                fail("--presets-root", "needs a folder", 2);
+        } else if (s == "--layer") {
+            preset.layer = value("--layer");
+            preset_flags.push_back(s);
+        } else if (s == "--to") {
+            preset.to = value("--to");
+            preset_flags.push_back(s);
+        } else if (s == "--tags") {
+            preset.tags = value("--tags");
+            preset_flags.push_back(s);
+        } else if (s == "--replace" || s == "--import-globals" || s == "--collect" || s == "--render-settings") {
+            (s == "--replace"          ? preset.replace
+             : s == "--import-globals" ? preset.import_globals
+             : s == "--collect"        ? preset.collect
+                                       : preset.render_settings) = true;
+            preset_flags.push_back(s);
         } else if (s == "--quiet") {
             render.quiet = true;
         } else if (s == "--status") {
@@ -503,6 +815,9 @@ static int run(int argc, char** argv) {
     Folders folder;
     folder.plugins = pluginFolder(plugins, argv[0]);
     folder.standins = standinFolder(standins, folder.plugins);
+    folder.presets_root = presetsRoot(presets_root);
+    if (cmd != "preset" && !preset_flags.empty())
+        fail(preset_flags.front(), "only preset commands take it", 2);
     if (cmd == "effects" && positional.size() == 1)
         return cmdEffects(folder);
     if (cmd == "params" && positional.size() == 2)
@@ -518,6 +833,28 @@ static int run(int argc, char** argv) {
         if (render.out_dir.empty())
             fail("editor", "--out FILE.png is required", 2);
         return cmdEditor(folder, positional[1], render.out_dir, size);
+    }
+    if (cmd == "preset" && positional.size() >= 2) {
+        const std::string& what = positional[1];
+        // Flags of the other preset command.
+        const std::vector<std::string> others = what == "apply"
+                                                    ? std::vector<std::string>{"--to", "--tags", "--collect", "--render-settings"}
+                                                    : std::vector<std::string>{"--replace", "--import-globals"};
+        for (const std::string& f : preset_flags)
+            if (std::find(others.begin(), others.end(), f) != others.end())
+                fail(f, "preset " + what + " does not take it", 2);
+        if (preset.layer.empty())
+            fail("preset " + what, "--layer L is required", 2);
+        if (what == "apply" && positional.size() == 4) {
+            if (render.out_dir.empty())
+                fail("preset apply", "--out OUT.json is required", 2);
+            return cmdPresetApply(folder, positional[2], positional[3], render.out_dir, preset);
+        }
+        if (what == "save" && positional.size() == 3) {
+            if (preset.to.empty())
+                fail("preset save", "--to PATH is required", 2);
+            return cmdPresetSave(folder, positional[2], preset);
+        }
     }
     fail(cmd.empty() ? "usage" : cmd, "bad command line (see quorvale --help)", 2);
 }

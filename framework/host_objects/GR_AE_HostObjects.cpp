@@ -387,6 +387,40 @@ A_Err GR_AE_Javascript::Run(const char* script, const SPBasicSuite* basic) {
     }
 }
 
+std::string GR_ScriptString(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('\'');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            // U+2028 and U+2029 (E2 80 A8, E2 80 A9) end a line in a script too.
+            if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+                (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+                out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+                i += 2;
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    out.push_back('\'');
+    return out;
+}
+
 // ---- GR_AE_Collection ----
 
 GR_AE_Collection::GR_AE_Collection() = default;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class AEGP_SuiteHandler;
@@ -180,6 +182,11 @@ private:
     const char* result_ = nullptr;
     const char* error_ = nullptr;
 };
+
+// The text as a single-quoted script string literal, quotes included: backslash, apostrophe, line
+// feed, carriage return and U+2028/U+2029 are escaped (\\, \', \n, \r, \u2028, \u2029), so that no
+// character of the text can end the literal or the line. Every other byte is kept as it is.
+std::string GR_ScriptString(std::string_view text);
 
 // A host collection, owned until it is handed to a composition.
 class GR_AE_Collection {

@@ -370,6 +370,9 @@ public:
 
     // Script runner (fixed forms); result and error texts.
     void runScript(const std::string& text, std::string* result, std::string* error);
+    // The filePath of the last answer the runner handed out for save_preset_window (empty when that
+    // answer named none, or none was handed out): copyFileToFolder copies only into this folder.
+    std::string current_save;
 
     const Options& options() const { return options_; }
     A_long api_major() const { return options_.api_major; }

@@ -1,29 +1,249 @@
-// The fixed-form script runner: known definition texts are recorded; one call `name(args);` is
-// recognised and answered natively or from the answer queue; anything else is an error.
+// The fixed-form script runner: one call `name(args);` is recognised and answered natively or from
+// the answer queue; known definition texts are recorded; anything else is an error.
+#include "host/src/script.h"
+
 #include "host/src/host.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace host {
 namespace {
 
-struct Call {
-    std::string name;
-    std::vector<std::string> args; // string arguments unquoted; others as written
+// ---- Script strings ----
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// `digits` hexadecimal digits at text[at], or -1.
+long readHex(std::string_view text, size_t at, int digits) {
+    if (at + size_t(digits) > text.size())
+        return -1;
+    long v = 0;
+    for (int i = 0; i < digits; ++i) {
+        const int d = hexDigit(text[at + size_t(i)]);
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// ---- Lenient object literals ----
+
+class LiteralReader {
+public:
+    explicit LiteralReader(const std::string& text) : t_(text) {}
+
+    Json document() {
+        skip();
+        if (i_ >= t_.size() || (t_[i_] != '{' && t_[i_] != '['))
+            fault("expected an object");
+        Json v = value(0);
+        skip();
+        if (i_ < t_.size())
+            fault("unexpected text after the value");
+        return v;
+    }
+
+private:
+    static constexpr int kMaxDepth = 512;
+
+    [[noreturn]] void fault(const std::string& what) const {
+        size_t line = 1, column = 1;
+        for (size_t k = 0; k < i_ && k < t_.size(); ++k) {
+            if (t_[k] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        throw JsonError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what);
+    }
+
+    void skip() {
+        while (i_ < t_.size() && std::isspace((unsigned char)t_[i_]))
+            ++i_;
+    }
+
+    static bool bareKeyChar(char c) {
+        return std::isalnum((unsigned char)c) || c == '_' || c == '-' || c == '$';
+    }
+
+    std::string quoted() {
+        const char q = t_[i_++];
+        const size_t start = i_;
+        while (i_ < t_.size() && t_[i_] != q) {
+            if (t_[i_] == '\\')
+                ++i_;
+            ++i_;
+        }
+        if (i_ >= t_.size()) {
+            i_ = start - 1; // named where it opens
+            fault("unterminated string");
+        }
+        const std::string body = t_.substr(start, i_ - start);
+        ++i_;
+        return decodeScriptString(body);
+    }
+
+    Json value(int depth) {
+        if (depth > kMaxDepth)
+            fault("nested too deeply");
+        skip();
+        if (i_ >= t_.size())
+            fault("the text ends where a value belongs");
+        const char c = t_[i_];
+        if (c == '{')
+            return object(depth);
+        if (c == '[')
+            return array(depth);
+        if (c == '"' || c == '\'')
+            return Json(quoted());
+        if (c == '-' || c == '+' || c == '.' || std::isdigit((unsigned char)c)) {
+            const char* start = t_.c_str() + i_;
+            char* end = nullptr;
+            errno = 0;
+            const double d = std::strtod(start, &end);
+            if (end == start || errno == ERANGE || !std::isfinite(d))
+                fault("not a number");
+            i_ += size_t(end - start);
+            return Json(d);
+        }
+        for (const char* word : {"true", "false", "null"}) {
+            const size_t n = std::char_traits<char>::length(word);
+            if (t_.compare(i_, n, word) == 0 && (i_ + n >= t_.size() || !bareKeyChar(t_[i_ + n]))) {
+                i_ += n;
+                return word[0] == 'n' ? Json() : Json(word[0] == 't');
+            }
+        }
+        fault("expected a value");
+    }
+
+    Json object(int depth) {
+        Json o = Json::object();
+        ++i_;
+        skip();
+        if (i_ < t_.size() && t_[i_] == '}') {
+            ++i_;
+            return o;
+        }
+        for (;;) {
+            skip();
+            if (i_ >= t_.size())
+                fault("the text ends inside an object");
+            std::string key;
+            if (t_[i_] == '"' || t_[i_] == '\'') {
+                key = quoted();
+            } else {
+                const size_t start = i_;
+                while (i_ < t_.size() && bareKeyChar(t_[i_]))
+                    ++i_;
+                if (i_ == start)
+                    fault("expected a key");
+                key = t_.substr(start, i_ - start);
+            }
+            skip();
+            if (i_ >= t_.size() || t_[i_] != ':')
+                fault("expected ':' after a key");
+            ++i_;
+            o[key] = value(depth + 1);
+            skip();
+            if (i_ < t_.size() && t_[i_] == ',') {
+                ++i_;
+                continue;
+            }
+            if (i_ < t_.size() && t_[i_] == '}') {
+                ++i_;
+                return o;
+            }
+            fault(i_ >= t_.size() ? "the text ends inside an object" : "expected ',' or '}'");
+        }
+    }
+
+    Json array(int depth) {
+        Json a = Json::array();
+        ++i_;
+        skip();
+        if (i_ < t_.size() && t_[i_] == ']') {
+            ++i_;
+            return a;
+        }
+        for (;;) {
+            a.push(value(depth + 1));
+            skip();
+            if (i_ < t_.size() && t_[i_] == ',') {
+                ++i_;
+                continue;
+            }
+            if (i_ < t_.size() && t_[i_] == ']') {
+                ++i_;
+                return a;
+            }
+            fault(i_ >= t_.size() ? "the text ends inside a list" : "expected ',' or ']'");
+        }
+    }
+
+    const std::string& t_;
+    size_t i_ = 0;
 };
 
-// Parses `name(arg, ...);` with single- or double-quoted strings, numbers, true/false/null and JSON
-// object literals (kept as written). False when the text is not one call.
+// ---- One call ----
+
+struct Arg {
+    enum Kind { kString, kNumber, kWord, kLiteral } kind;
+    std::string text; // strings decoded; the rest as written
+    double number = 0;
+};
+
+struct Call {
+    std::string name;
+    std::vector<Arg> args;
+};
+
+// Parses `name(arg, ...);` with single- or double-quoted strings, numbers, words (true, false, null)
+// and object or array literals (kept as written). False when the text is not one call.
 bool parseCall(const std::string& text, Call& call) {
-    size_t i = 0, n = text.size();
+    size_t i = 0;
+    const size_t n = text.size();
     auto skip = [&] {
         while (i < n && std::isspace((unsigned char)text[i]))
             ++i;
     };
     skip();
-    size_t start = i;
-    while (i < n && (std::isalnum((unsigned char)text[i]) || text[i] == '_' || text[i] == '.'))
+    const size_t start = i;
+    while (i < n && (std::isalnum((unsigned char)text[i]) || text[i] == '_' || text[i] == '.' || text[i] == '$'))
         ++i;
     if (i == start)
         return false;
@@ -34,58 +254,68 @@ bool parseCall(const std::string& text, Call& call) {
     ++i;
     skip();
     while (i < n && text[i] != ')') {
-        std::string arg;
-        char c = text[i];
+        Arg arg{Arg::kWord, {}, 0};
+        const char c = text[i];
         if (c == '\'' || c == '"') {
-            ++i;
+            const size_t s = ++i;
             while (i < n && text[i] != c) {
-                if (text[i] == '\\' && i + 1 < n) {
+                if (text[i] == '\\')
                     ++i;
-                    arg += text[i] == 'n' ? '\n' : text[i];
-                } else {
-                    arg += text[i];
-                }
                 ++i;
             }
             if (i >= n)
                 return false;
+            arg.kind = Arg::kString;
+            arg.text = decodeScriptString(std::string_view(text).substr(s, i - s));
             ++i;
         } else if (c == '{' || c == '[') {
             int depth = 0;
-            bool in_string = false;
-            size_t s = i;
+            char quote = 0;
+            const size_t s = i;
             for (; i < n; ++i) {
-                char d = text[i];
-                if (in_string) {
+                const char d = text[i];
+                if (quote) {
                     if (d == '\\')
                         ++i;
-                    else if (d == '"')
-                        in_string = false;
-                } else if (d == '"') {
-                    in_string = true;
+                    else if (d == quote)
+                        quote = 0;
+                } else if (d == '"' || d == '\'') {
+                    quote = d;
                 } else if (d == '{' || d == '[') {
                     ++depth;
-                } else if (d == '}' || d == ']') {
-                    if (--depth == 0) {
-                        ++i;
-                        break;
-                    }
+                } else if ((d == '}' || d == ']') && --depth == 0) {
+                    ++i;
+                    break;
                 }
             }
-            arg = text.substr(s, i - s);
+            if (depth != 0)
+                return false;
+            arg.kind = Arg::kLiteral;
+            arg.text = text.substr(s, i - s);
         } else {
-            size_t s = i;
+            const size_t s = i;
             while (i < n && text[i] != ',' && text[i] != ')')
                 ++i;
-            arg = text.substr(s, i - s);
-            while (!arg.empty() && std::isspace((unsigned char)arg.back()))
-                arg.pop_back();
+            arg.text = text.substr(s, i - s);
+            while (!arg.text.empty() && std::isspace((unsigned char)arg.text.back()))
+                arg.text.pop_back();
+            if (arg.text.empty())
+                return false;
+            char* end = nullptr;
+            errno = 0;
+            const double d = std::strtod(arg.text.c_str(), &end);
+            if (end && *end == 0 && errno != ERANGE && std::isfinite(d)) {
+                arg.kind = Arg::kNumber;
+                arg.number = d;
+            }
         }
-        call.args.push_back(arg);
+        call.args.push_back(std::move(arg));
         skip();
         if (i < n && text[i] == ',') {
             ++i;
             skip();
+        } else if (i < n && text[i] != ')') {
+            return false;
         }
     }
     if (i >= n)
@@ -102,7 +332,192 @@ const char* kDefinitionMarks[] = {"save_preset_window", "copyFileToFolder", "sel
                                   "searchLibraryForAsset", "addQuorvaleText", "import_obj_window",
                                   "help_script", "GroupAssociationWindow"};
 
+const char* kDialogs[] = {"save_preset_window", "VantrelleLaunchPresetWindow", "VantrelleLaunchGroupsWindow",
+                          "prompt", "select_folder_window", "import_obj_window"};
+
+// Largest text size a text layer takes (pixels per em), as in the project file.
+constexpr double kMaxTextSize = 100000;
+
+// A folder as one comparable path: absolute, without "." and ".." segments or a trailing separator,
+// links resolved as far as the folder exists. Empty when the text names no folder.
+std::filesystem::path folderKey(const std::string& text) {
+    namespace fs = std::filesystem;
+    if (text.empty() || text.find('\0') != std::string::npos)
+        return {};
+    std::error_code ec;
+    const fs::path p = fs::absolute(fs::path(text), ec);
+    if (ec)
+        return {};
+    // ".." after a link leaves from where the link leads, as the system reads the path.
+    fs::path key = fs::weakly_canonical(p, ec);
+    if (ec)
+        key = p.lexically_normal();
+    while (!key.has_filename() && key.has_relative_path())
+        key = key.parent_path();
+    return key;
+}
+
+// copyFileToFolder(src, dest): the file into the save folder of the current save, nowhere else.
+void copyToSaveFolder(Host& h, const Call& call, std::string* result, std::string* error) {
+    namespace fs = std::filesystem;
+    if (call.args.size() != 2 || call.args[0].kind != Arg::kString || call.args[1].kind != Arg::kString) {
+        *error = "copyFileToFolder: expected a file and a folder";
+        return;
+    }
+    const std::string& src = call.args[0].text;
+    const std::string& dest = call.args[1].text;
+    auto refuse = [&](const std::string& why) {
+        *error = "copyFileToFolder: " + why;
+        h.record("copyFileToFolder", src + " -> " + dest + ": refused: " + why);
+    };
+    if (h.current_save.empty())
+        return refuse("no preset is being saved");
+    const fs::path folder = folderKey(dest);
+    if (folder.empty() || folder != folderKey(h.current_save))
+        return refuse("\"" + dest + "\" is not the folder of the preset being saved (\"" + h.current_save + "\")");
+    std::error_code ec;
+    if (src.find('\0') != std::string::npos || !fs::is_regular_file(fs::path(src), ec))
+        return refuse("\"" + src + "\" is not a file");
+    const fs::path name = fs::path(src).filename();
+    fs::create_directories(folder, ec);
+    if (!ec)
+        fs::copy_file(fs::path(src), folder / name, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        return refuse(ec.message());
+    h.record("copyFileToFolder", src + " -> " + dest + ": copied");
+    *result = name.string();
+}
+
+// The filePath of a save dialog's answer, or empty.
+std::string answeredSavePath(const std::string& answer) {
+    try {
+        const Json a = parseScriptObject(answer);
+        const Json* path = a.isObject() ? a.find("filePath") : nullptr;
+        return path && path->isString() ? path->string() : std::string();
+    } catch (const JsonError&) {
+        return {};
+    }
+}
+
 } // namespace
+
+std::string decodeScriptString(std::string_view body) {
+    std::string out;
+    out.reserve(body.size());
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 >= body.size()) {
+            out += body[i];
+            continue;
+        }
+        const char e = body[++i];
+        switch (e) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'v': out += '\v'; break;
+        case '0': out += '\0'; break;
+        case 'x': {
+            const long v = readHex(body, i + 1, 2);
+            if (v < 0) {
+                out += 'x';
+                break;
+            }
+            appendUtf8(out, uint32_t(v));
+            i += 2;
+            break;
+        }
+        case 'u': {
+            long v = readHex(body, i + 1, 4);
+            if (v < 0) {
+                out += 'u';
+                break;
+            }
+            i += 4;
+            if (v >= 0xD800 && v <= 0xDBFF && i + 2 < body.size() && body[i + 1] == '\\' && body[i + 2] == 'u') {
+                const long low = readHex(body, i + 3, 4);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
+                    i += 6;
+                }
+            }
+            appendUtf8(out, uint32_t(v));
+            break;
+        }
+        default: out += e; break; // \' \" \\ and any other pair
+        }
+    }
+    return out;
+}
+
+Json parseScriptObject(const std::string& text) {
+    return LiteralReader(text).document();
+}
+
+std::string jsonQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = (unsigned char)text[i];
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else if (c == 0xE2 && i + 2 < text.size() && (unsigned char)text[i + 1] == 0x80 &&
+                       ((unsigned char)text[i + 2] == 0xA8 || (unsigned char)text[i + 2] == 0xA9)) {
+                // Line and paragraph separators end a line in a script.
+                out += (unsigned char)text[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 2;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::vector<std::string> splitPresetTags(std::string_view field) {
+    std::vector<std::string> tags;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = field.find(',', start);
+        std::string_view piece = field.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+            piece.remove_prefix(1);
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
+            piece.remove_suffix(1);
+        if (!piece.empty())
+            tags.emplace_back(piece);
+        if (comma == std::string_view::npos)
+            return tags;
+        start = comma + 1;
+    }
+}
+
+std::string presetWindowAnswer(bool replace, const std::string& path, bool import_globals) {
+    return std::string("{\"operation\": \"") + (replace ? "replace" : "ok") + "\", \"path\": " + jsonQuoted(path) +
+           ", \"options\": {\"importGlobals\": " + (import_globals ? "1" : "0") + "}}";
+}
+
+std::string savePresetWindowAnswer(const std::string& file_path, std::string_view tags_field, bool collect_files,
+                                   bool export_master) {
+    std::string out = "{filePath:" + jsonQuoted(file_path) + ",tags:[";
+    const std::vector<std::string> tags = splitPresetTags(tags_field);
+    for (size_t i = 0; i < tags.size(); ++i)
+        out += (i ? "," : "") + jsonQuoted(tags[i]);
+    out += std::string("],collectFiles:") + (collect_files ? "true" : "false") +
+           ",exportMaster:" + (export_master ? "true" : "false") + "}";
+    return out;
+}
 
 void Host::runScript(const std::string& text, std::string* result, std::string* error) {
     result->clear();
@@ -111,71 +526,68 @@ void Host::runScript(const std::string& text, std::string* result, std::string* 
         std::lock_guard lock(record_mutex_);
         scripts.push_back(text);
     }
-    // Definition texts: recorded, otherwise ignored.
-    if (text.find("function ") != std::string::npos) {
-        for (const char* mark : kDefinitionMarks)
-            if (text.find(mark) != std::string::npos)
-                return;
-    }
     Call call;
     if (!parseCall(text, call)) {
+        // Definition texts: recorded, otherwise ignored.
+        if (text.find("function ") != std::string::npos)
+            for (const char* mark : kDefinitionMarks)
+                if (text.find(mark) != std::string::npos)
+                    return;
         *error = "unrecognised script";
         return;
     }
-    auto answer = [&] {
+    const std::string& name = call.name;
+    if (name == "alert") {
+        alerts.push_back(call.args.empty() ? "" : call.args[0].text);
+        return;
+    }
+    for (const char* dialog : kDialogs) {
+        if (name != dialog)
+            continue;
         if (script_answers.empty()) {
             *result = "null";
         } else {
             *result = script_answers.front();
             script_answers.pop_front();
         }
-    };
-    if (call.name == "alert") {
-        alerts.push_back(call.args.empty() ? "" : call.args[0]);
+        if (name == "save_preset_window")
+            current_save = answeredSavePath(*result);
         return;
     }
-    if (call.name == "save_preset_window" || call.name == "VantrelleLaunchPresetWindow" ||
-        call.name == "VantrelleLaunchGroupsWindow" || call.name == "prompt" || call.name == "select_folder_window" ||
-        call.name == "import_obj_window") {
-        answer();
+    if (name == "copyFileToFolder") {
+        copyToSaveFolder(*this, call, result, error);
         return;
     }
-    if (call.name == "copyFileToFolder" && call.args.size() == 2) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        fs::path src(call.args[0]), dest(call.args[1]);
-        fs::create_directories(dest, ec);
-        if (!ec)
-            fs::copy_file(src, dest / src.filename(), fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            *error = ec.message();
+    if (name == "addQuorvaleText") {
+        if (call.args.size() != 2 || call.args[0].kind != Arg::kString || call.args[1].kind != Arg::kNumber ||
+            !(call.args[1].number >= 0 && call.args[1].number <= kMaxTextSize)) {
+            *error = "addQuorvaleText: expected a text and a size from 0 to 100000";
             return;
         }
-        *result = src.filename().string();
-        return;
-    }
-    if (call.name == "addQuorvaleText" && !call.args.empty()) {
-        Comp* comp = firstComp();
-        if (!comp) {
+        // As the script does: a text layer in the active item when that is a composition.
+        Item* active = project().active;
+        if (!active || !active->comp) {
             *result = "0";
             return;
         }
-        Layer* l = addLayer(*comp, AEGP_ObjectType_TEXT, "Quorvale Text");
-        l->text = call.args[0];
-        if (call.args.size() > 1)
-            l->text_size = std::atof(call.args[1].c_str());
+        Layer* l = addLayer(*active->comp, AEGP_ObjectType_TEXT, "Quorvale Text");
+        l->text = call.args[0].text;
+        l->text_size = call.args[1].number;
         *result = "1"; // new layers go on top
         return;
     }
-    if (call.name == "processLibAsset") {
+    if (name == "processLibAsset") {
+        alerts.push_back(std::string(kProjectAssetsRefused) + "; \"" +
+                         (call.args.size() > 1 ? call.args[1].text : std::string()) + "\" of \"" +
+                         (call.args.empty() ? std::string() : call.args[0].text) + "\" was not imported");
         *result = "0";
         return;
     }
-    if (call.name == "system.callSystem") {
-        record("system.callSystem", call.args.empty() ? "" : call.args[0]);
+    if (name == "system.callSystem") {
+        record("system.callSystem", call.args.empty() ? "" : call.args[0].text);
         return;
     }
-    *error = "unknown script call " + call.name;
+    *error = "unknown script call " + name;
 }
 
 } // namespace host

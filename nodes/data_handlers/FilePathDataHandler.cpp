@@ -99,16 +99,23 @@ bool FilePathDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
     }
     const std::string first = presets_ != nullptr ? presets_->FirstPresetFolder() : std::string();
     const std::string second = presets_ != nullptr ? presets_->SecondPresetFolder() : std::string();
+    // A folder and a name or a path beginning "/" make one path.
+    const auto join = [](const std::string& folder, const std::string& tail) {
+        return folder.empty() || folder.back() == '/' || (!tail.empty() && tail[0] == '/') ? folder + tail
+                                                                                            : folder + "/" + tail;
+    };
     std::string path;
-    if (IsFile(second + text)) {
-        path = second + text;
-    } else if (IsFile(second + QuorvaleFileName(text, true))) {
-        path = second + QuorvaleFileName(text, true);
+    if (IsFile(join(second, text))) {
+        path = join(second, text);
+    } else if (IsFile(join(second, QuorvaleFileName(text, true)))) {
+        path = join(second, QuorvaleFileName(text, true));
     } else {
-        path = first + text;
+        path = join(first, text);
     }
-    // Preset data names files only inside the preset folders ("../" and the like included).
-    const std::string accepted = AcceptPresetPath(path);
+    // Preset data names files only inside the preset folders and the applied preset's own folders
+    // ("../" and the like included).
+    const std::string folders[] = {QuorvaleUserPresetsFolder(), QuorvaleSystemPresetsFolder(), first, second};
+    const std::string accepted = AcceptPresetPathIn(path, folders);
     SetPath(accepted);
     return !accepted.empty();
 }

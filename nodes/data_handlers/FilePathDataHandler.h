@@ -11,7 +11,8 @@
 
 class GRFX_JsonItem;
 
-// The two folders presets live in; the owner of a file-path handler supplies them.
+// The folders of the preset being applied (its presets root and its own resource folder); the owner
+// of a file-path handler supplies them.
 class QuorvalePresetFolders {
 public:
     virtual ~QuorvalePresetFolders() = default;
@@ -35,8 +36,9 @@ public:
     // PF_Err_INTERNAL_STRUCT_DAMAGED.
     A_Err GetParamValue(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
                         const SPBasicSuite* basic) override;
-    // A path named by preset data is taken only inside the two preset folders; a value that is no
-    // text is refused (false, path kept).
+    // A path named by preset data is taken only inside the two preset folders and the two folders
+    // the owner names (the presets root and the applied preset's resource folder); a value that is
+    // no text is refused (false, path kept).
     bool SetDataWithJson(const GRFX_JsonItem* item) override;
     GRFX_JsonItem* GetDataToJson() override;
 

@@ -1,4 +1,5 @@
 #include "nodes/data_handlers/ParamDataHandlers.h"
+#include "nodes/data_handlers/PresetLayerHandler.h"
 
 #include <cmath>
 #include <cstdio>
@@ -409,6 +410,10 @@ bool LayerDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
         value = -1;
         return false;
     }
+    if (written <= 0) {
+        value = 0; // no layer
+        return true;
+    }
     value = presetHandler != nullptr ? presetHandler->SearchPresetLayerIds(written) : -1;
     if (value == -1) {
         Report("the preset names a layer it does not list; no layer is set");
@@ -436,16 +441,8 @@ GRFX_JsonItem* LayerDataHandler::GetDataToJson() {
 void OriginXYDataHandler::AdjustValueForLayer(GRFX_JsonItem* element) {
     const PresetsPeripheralsNodeData* peripheral =
         presetHandler != nullptr ? presetHandler->peripheral : nullptr;
-    GRFX_JsonItem* point = element != nullptr ? (*element)("value") : nullptr;
-    if (peripheral == nullptr || point == nullptr || point->type != GRFX_JSON_ARRAY ||
-        point->children.size() < 2 || !IsNumber(point->children[0]) || !IsNumber(point->children[1]))
-        return;
-    if (peripheral->presetWidth == peripheral->compWidth)
-        return;
-    const int dx = (peripheral->compWidth - peripheral->presetWidth) / 2;
-    const int dy = (peripheral->compHeight - peripheral->presetHeight) / 2;
-    point->children[0]->number += dx;
-    point->children[1]->number += dy;
+    if (peripheral != nullptr)
+        PresetShiftPoint(element, PresetSizeShift(*peripheral));
 }
 
 // ---- Popup rows ----

@@ -112,8 +112,8 @@ public:
     A_Err SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic) override;
     A_Err GetParamValue(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
                         const SPBasicSuite* basic) override;
-    // The layer the preset's peripheral data maps the written id to; -1 and false when the preset
-    // lists no such layer (or the value is not a number).
+    // The layer the preset's peripheral data maps the written id to; 0 (no layer) for an id of 0 or
+    // less; -1 and false when the preset lists no such layer (or the value is not a number).
     bool SetDataWithJson(const GRFX_JsonItem* value) override;
     // Also lists a layer id above 0 in the preset's peripheral data when it is not listed yet.
     GRFX_JsonItem* GetDataToJson() override;
@@ -133,12 +133,22 @@ public:
     }
     bool SetDataWithJson(const GRFX_JsonItem*) override { return true; }
     GRFX_JsonItem* GetDataToJson() override { return nullptr; }
-    // When the preset's width and the composition's differ, x grows by half the width difference
-    // and y by half the height difference (integer halves, toward zero).
+    // When the preset's size and the composition's differ in either dimension, the point moves by
+    // PresetSizeShift: half the width difference in x, half the height difference in y.
     void AdjustValueForLayer(GRFX_JsonItem* element) override;
 };
 
-class OriginXYZDataHandler : public OriginXYDataHandler {};
+class ControlsPresetEffectLayerHandler;
+
+// The position of a peripheral layer: moves as the node origins do, with the sizes of the layer
+// handler it belongs to (the bound preset handler when it has no owner).
+class OriginXYZDataHandler : public OriginXYDataHandler {
+public:
+    explicit OriginXYZDataHandler(ControlsPresetEffectLayerHandler* owner = nullptr) : owner(owner) {}
+    void AdjustValueForLayer(GRFX_JsonItem* element) override;
+
+    ControlsPresetEffectLayerHandler* owner; // not owned
+};
 
 // A popup parameter's rows {value, name} (the popup tables derive from it).
 class PresetPopupParamValues : public ControlsDataFunctions {

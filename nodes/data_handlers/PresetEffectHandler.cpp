@@ -306,17 +306,33 @@ GRFX_JsonItem* PresetEffectHandler::GetParamValue(AEGP_KeyframeIndex keyframe, A
     return element.release();
 }
 
-GRFX_JsonItem* PresetEffectHandler::ProcessParamValues(PF_ParamIndex index) {
+GRFX_JsonItem* PresetEffectHandler::StreamValuesToJson(AEGP_StreamRefH stream, PF_ParamIndex index) {
     std::unique_ptr<GRFX_JsonItem> values(NewParsed("[]"));
     GRFX_JsonItem::AllocateAndCopyStr(&values->key, values->keyMem, "values");
-    EffectStream stream(suites, effect, index);
-    if (stream.get() == nullptr)
+    if (stream == nullptr)
         return values.release();
-    const long keys = KeyframeCount(suites, stream.get());
+    const long keys = KeyframeCount(suites, stream);
     for (long k = keys <= 0 ? -1 : 0; k < (keys <= 0 ? 0 : keys); ++k)
-        if (GRFX_JsonItem* element = GetParamValue(static_cast<AEGP_KeyframeIndex>(k), stream.get(), index))
+        if (GRFX_JsonItem* element = GetParamValue(static_cast<AEGP_KeyframeIndex>(k), stream, index))
             values->AddItem(element);
     return values.release();
+}
+
+GRFX_JsonItem* PresetEffectHandler::ProcessParamValues(PF_ParamIndex index) {
+    EffectStream stream(suites, effect, index);
+    return StreamValuesToJson(stream.get(), index);
+}
+
+void PresetEffectHandler::AddStreamExpression(GRFX_JsonItem* entry, AEGP_StreamRefH stream) {
+    A_Boolean canVary = 0;
+    A_Boolean enabled = 0;
+    AEGP_StreamSuite9* streams = suites.StreamSuite9();
+    if (stream != nullptr && streams->AEGP_CanVaryOverTime(stream, &canVary) == A_Err(0) && canVary &&
+        streams->AEGP_GetExpressionState(0, stream, &enabled) == A_Err(0) && enabled) {
+        AEGP_MemHandle text = nullptr;
+        if (streams->AEGP_GetExpression(0, stream, &text) == A_Err(0) && text != nullptr)
+            entry->AddPairString("expression", TakeMemHandleText(suites, text).c_str());
+    }
 }
 
 GRFX_JsonItem* PresetEffectHandler::ProcessPresetParam(PF_ParamIndex index) {
@@ -334,15 +350,7 @@ GRFX_JsonItem* PresetEffectHandler::ProcessPresetParam(PF_ParamIndex index) {
     entry->AddItem(ProcessParamValues(index));
 
     EffectStream stream(suites, effect, index);
-    A_Boolean canVary = 0;
-    A_Boolean enabled = 0;
-    AEGP_StreamSuite9* streams = suites.StreamSuite9();
-    if (stream.get() != nullptr && streams->AEGP_CanVaryOverTime(stream.get(), &canVary) == A_Err(0) && canVary &&
-        streams->AEGP_GetExpressionState(0, stream.get(), &enabled) == A_Err(0) && enabled) {
-        AEGP_MemHandle text = nullptr;
-        if (streams->AEGP_GetExpression(0, stream.get(), &text) == A_Err(0) && text != nullptr)
-            entry->AddPairString("expression", TakeMemHandleText(suites, text).c_str());
-    }
+    AddStreamExpression(entry.get(), stream.get());
     return entry.release();
 }
 
@@ -427,17 +435,17 @@ void PresetEffectHandler::ApplyParamValue(const GRFX_JsonItem* element, AEGP_Str
     SetStreamValueOrKeyframe(stream, 0, basic, &plain, PresetSecondsToTime(seconds));
 }
 
-void PresetEffectHandler::ProcessParamValues(const GRFX_JsonItem* values, PF_ParamIndex index) {
+void PresetEffectHandler::ApplyValuesToStream(const GRFX_JsonItem* values, AEGP_StreamRefH stream,
+                                              PF_ParamIndex index) {
     if (values == nullptr || values->type != GRFX_JSON_ARRAY) {
         Report("the values of \"" + GetParamName(index) + "\" are no list; the parameter is left as it is");
         return;
     }
-    EffectStream stream(suites, effect, index);
-    if (stream.get() == nullptr || values->children.empty())
+    if (stream == nullptr || values->children.empty())
         return;
-    const AEGP_StreamType type = StreamType(suites, stream.get());
+    const AEGP_StreamType type = StreamType(suites, stream);
     for (const GRFX_JsonItem* element : values->children) {
-        if (!CheckParamValue(element, stream.get(), type, index)) {
+        if (!CheckParamValue(element, stream, type, index)) {
             Report("a preset value of \"" + GetParamName(index) +
                    "\" is damaged or does not fit; the parameter is left as it is");
             return;
@@ -448,10 +456,39 @@ void PresetEffectHandler::ProcessParamValues(const GRFX_JsonItem* values, PF_Par
         ElementSeconds(values->children[0], &first);
         const A_Time at = PresetSecondsToTime(first);
         AEGP_KeyframeIndex key = 0;
-        suites.KeyframeSuite3()->AEGP_InsertKeyframe(stream.get(), AEGP_LTimeMode_LayerTime, &at, &key);
+        suites.KeyframeSuite3()->AEGP_InsertKeyframe(stream, AEGP_LTimeMode_LayerTime, &at, &key);
     }
     for (const GRFX_JsonItem* element : values->children)
-        ApplyParamValue(element, stream.get(), index);
+        ApplyParamValue(element, stream, index);
+}
+
+void PresetEffectHandler::ProcessParamValues(const GRFX_JsonItem* values, PF_ParamIndex index) {
+    if (values == nullptr || values->type != GRFX_JSON_ARRAY) {
+        ApplyValuesToStream(values, nullptr, index); // reports
+        return;
+    }
+    EffectStream stream(suites, effect, index);
+    ApplyValuesToStream(values, stream.get(), index);
+}
+
+void PresetEffectHandler::ApplyStreamExpression(const GRFX_JsonItem* entry, AEGP_StreamRefH stream,
+                                                PF_ParamIndex index) {
+    const GRFX_JsonItem* expression = Member(entry, "expression");
+    if (expression == nullptr)
+        return;
+    if (expression->type != GRFX_JSON_STRING || expression->text == nullptr) {
+        Report("the expression of \"" + GetParamName(index) + "\" is no text; it is not applied");
+        return;
+    }
+    A_Boolean canVary = 0;
+    AEGP_StreamSuite9* streams = suites.StreamSuite9();
+    if (stream == nullptr || streams->AEGP_CanVaryOverTime(stream, &canVary) != A_Err(0) || !canVary) {
+        Report("\"" + GetParamName(index) + "\" cannot vary over time; its expression is not applied");
+        return;
+    }
+    // The document reader has decoded the text's escapes already.
+    streams->AEGP_SetExpression(0, stream, expression->text);
+    streams->AEGP_SetExpressionState(0, stream, 1);
 }
 
 void PresetEffectHandler::ProcessPresetParam(const GRFX_JsonItem* entry) {
@@ -465,24 +502,10 @@ void PresetEffectHandler::ProcessPresetParam(const GRFX_JsonItem* entry) {
         return;
     if (const GRFX_JsonItem* values = Member(entry, "values"))
         ProcessParamValues(values, index);
-
-    const GRFX_JsonItem* expression = Member(entry, "expression");
-    if (expression == nullptr)
+    if (Member(entry, "expression") == nullptr)
         return;
-    if (expression->type != GRFX_JSON_STRING || expression->text == nullptr) {
-        Report("the expression of \"" + GetParamName(index) + "\" is no text; it is not applied");
-        return;
-    }
     EffectStream stream(suites, effect, index);
-    A_Boolean canVary = 0;
-    AEGP_StreamSuite9* streams = suites.StreamSuite9();
-    if (stream.get() == nullptr || streams->AEGP_CanVaryOverTime(stream.get(), &canVary) != A_Err(0) || !canVary) {
-        Report("\"" + GetParamName(index) + "\" cannot vary over time; its expression is not applied");
-        return;
-    }
-    // The document reader has decoded the text's escapes already.
-    streams->AEGP_SetExpression(0, stream.get(), expression->text);
-    streams->AEGP_SetExpressionState(0, stream.get(), 1);
+    ApplyStreamExpression(entry, stream.get(), index);
 }
 
 void PresetEffectHandler::ProcessApply(const GRFX_JsonItem* params) {

@@ -119,7 +119,7 @@ public:
     // Applies every entry of a "params" array, in order.
     void ProcessApply(const GRFX_JsonItem* params);
     // Appends the entry of every parameter index from 1 on that gives one.
-    void ProcessCreateParams(GRFX_JsonItem* params);
+    virtual void ProcessCreateParams(GRFX_JsonItem* params);
     // {"nodeType", "nodeName", "general" (when there is one), "params"}.
     GRFX_JsonItem* ProcessCreateData();
     // ProcessCreateData with "presetType" = the type name.
@@ -153,6 +153,19 @@ public:
     std::string sectionName;         // written as "nodeType" and "presetType"
     std::string nodeName;            // written as "nodeName"
     PresetsPeripheralsNodeData* peripheral = nullptr; // the caller's
+
+protected:
+    // The stream-level halves of the operations above, for handlers whose parameters are other
+    // streams than the effect's (the peripheral layers).
+    // Applies a "values" array to the stream (checked first as ProcessParamValues does).
+    void ApplyValuesToStream(const GRFX_JsonItem* values, AEGP_StreamRefH stream, PF_ParamIndex index);
+    // The "values" array of the stream: one element per keyframe, or one for the stream's value.
+    GRFX_JsonItem* StreamValuesToJson(AEGP_StreamRefH stream, PF_ParamIndex index);
+    // Adds "expression" to the entry when the stream can vary and its expression is on.
+    void AddStreamExpression(GRFX_JsonItem* entry, AEGP_StreamRefH stream);
+    // Sets and enables the entry's "expression" on the stream, when the entry has one (reported when
+    // it is no text or the stream cannot vary).
+    void ApplyStreamExpression(const GRFX_JsonItem* entry, AEGP_StreamRefH stream, PF_ParamIndex index);
 
 private:
     // Whether the element can be applied to the parameter; `type` is the stream's type.

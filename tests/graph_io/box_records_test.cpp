@@ -78,13 +78,19 @@ TEST(SelectionBox, ResetCurrentNodeSelectionChecksTheElement) {
 
 TEST(DynamicsBox, PresetsApplyPostOpsMapsTheParentGroup) {
     QuorvaleGlobalData data;
-    data.uidConversion = {{10, 20}, {30, 40}, {30, 50}};
+    // Preset numbers 1 to 4: a group of the preset (10 -> 20), one outside it (30), "no group" (0),
+    // and 5 listed twice (the last pair counts).
+    data.presetsUIDConversion = {{10, 1}, {30, 2}, {0, 3}, {50, 5}, {60, 5}, {70, 4}};
+    data.uidConversion = {{10, 20}, {60, 61}, {60, 62}};
     DynamicsNodeUI box(&data);
-    for (auto [before, after] :
-         std::vector<std::pair<std::uint64_t, std::uint64_t>>{{30, 40}, {10, 20}, {99, 99}}) {
-        box.parentGroupUID = before;
+    struct Case {
+        std::uint64_t presetNumber;
+        std::uint64_t after;
+    };
+    for (const Case& c : {Case{1, 20}, Case{2, 30}, Case{3, 0}, Case{5, 61}, Case{4, 70}, Case{9, 0}}) {
+        box.parentGroupUID = c.presetNumber;
         box.PresetsApplyPostOps();
-        EXPECT_EQ(box.parentGroupUID, after) << before;
+        EXPECT_EQ(box.parentGroupUID, c.after) << c.presetNumber;
     }
 }
 

@@ -293,6 +293,11 @@ TEST(DataHandlerPresets, Layer) {
     EXPECT_EQ(layer.SetParamValue(nullptr, 0, nullptr), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_FALSE(layer.SetDataWithJson(Json("\"seven\"").get()));
     EXPECT_EQ(layer.LayerId(), -1);
+    // 0 and below stand for no layer, which is set as such.
+    for (const char* none : {"0", "-4"}) {
+        EXPECT_TRUE(layer.SetDataWithJson(Json(none).get())) << none;
+        EXPECT_EQ(layer.LayerId(), 0) << none;
+    }
 
     // Written layers above 0 are listed once, with their own id as the current one.
     layer.SetLayerId(3);
@@ -325,7 +330,8 @@ TEST(DataHandlerPresets, Popup) {
     EXPECT_EQ(popup.SetParamValue(nullptr, 0, nullptr), PF_Err_BAD_CALLBACK_PARAM);
 }
 
-// Origins follow the composition size: half the extent difference, rounded toward zero.
+// Origins follow the composition size: half the extent difference, rounded toward zero, whenever
+// either extent differs.
 TEST(DataHandlerPresets, OriginsFollowTheExtent) {
     struct Case {
         const char* what;
@@ -337,7 +343,9 @@ TEST(DataHandlerPresets, OriginsFollowTheExtent) {
     const Case cases[] = {
         {"larger", {100, 50}, {200, 81}, "[10, 20, 30]", 60, 35, 30},
         {"smaller, toward zero", {201, 81}, {100, 50}, "[10, 20]", -40, 5, 0},
-        {"first values equal: nothing", {100, 50}, {100, 90}, "[10, 20, 30]", 10, 20, 30},
+        {"widths equal, heights differ", {100, 50}, {100, 90}, "[10, 20, 30]", 10, 40, 30},
+        {"heights equal, widths differ", {100, 50}, {161, 50}, "[10, 20]", 40, 20, 0},
+        {"same size: nothing", {100, 50}, {100, 50}, "[10, 20, 30]", 10, 20, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

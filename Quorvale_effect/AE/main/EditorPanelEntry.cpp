@@ -1,6 +1,7 @@
 #include "Quorvale_effect/AE/main/EditorPanelEntry.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Quorvale_effect/AE/main/MainEffectGlobals.h"
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
@@ -9,6 +10,7 @@
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "editor/MainUiContainer.h"
+#include "editor/presets/GeneralPresets.h"
 #include "framework/host_sdk/GR_ErrorMapping.h"
 #include "framework/ui/GRBaseUIElement.h"
 #include "framework/ui_drawing/GR_UIEvent.h"
@@ -226,6 +228,15 @@ PF_Err RunOperation(PF_InData* in_data, PF_OutData* out_data, QRV_EditorPanelOp*
     op->graph_changed = data->graphChanged;
     if (op->op != QRV_EditorOp_CALL_END)
         op->structure_changed = editor->structureChanged;
+
+    // A preset save's frame renders this instance: it is rendered after the instance is let go.
+    AEGP_ItemH frameItem = nullptr;
+    std::string framePath;
+    if (editor->TakePendingPresetFrame(&frameItem, &framePath)) {
+        const SPBasicSuite* basic = in_data->pica_basicP;
+        access.Release();
+        save_preset_image(basic, frameItem, framePath);
+    }
     return err;
 }
 

@@ -26,6 +26,8 @@
 #include "framework/host_sdk/GR_ErrorMapping.h"
 #include "framework/memory/GR_GlobalBlock.h"
 #include "framework/memory/GR_GlobalMem.h"
+#include "editor/presets/GeneralPresets.h"
+#include "plugin_shell/GraphStore.h"
 #include "nodes/NodeKinds.h"
 
 namespace {
@@ -71,6 +73,8 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     // The node kinds, which the stored node records name, in this plug-in's class registry.
     RegisterNodeKindClasses();
     SetQuorvaleResponder(&RespondtoAEGP);
+    // The editor's preset actions store the graph through the effect's own save and load.
+    SetQuorvaleGraphStoreCalls(QuorvaleGraphStoreCalls{&SerializeData, &DeserializeData});
 
     return SetupEffectGlobalBlock<MainEffectGlobals, QorvaleEffectSeqDataHandler>(
         in_data, out_data, kQuorvaleProductName,
@@ -84,6 +88,7 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
 PF_Err GlobalSetdown(PF_InData* in_data, PF_OutData* out_data) {
     particles::destroy_global_gypsum_context();
     SetQuorvaleResponder(nullptr);
+    SetQuorvaleGraphStoreCalls(QuorvaleGraphStoreCalls{});
     return GR_SetdownGlobalBlock<MainEffectGlobals>(
         in_data, out_data, [in_data](PF_HandleSuite1* handles, PF_Handle handle, MainEffectGlobals* globals) {
             DestroyEffectGlobals(in_data, handles, handle, globals, true, ReleaseMainMembers);

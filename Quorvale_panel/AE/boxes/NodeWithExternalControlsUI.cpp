@@ -105,6 +105,14 @@ void DynamicsNodeUI::PresetsApplyPostOps() {
     auto* data = dynamic_cast<QuorvaleGlobalData*>(GetKMGlobalData());
     if (data == nullptr)
         return;
+    // The parent group is still the preset's number for it: its unique number then, the new one when
+    // the group came with the preset. A number the preset does not list names no group.
+    const PresetsNodeUIDPair* stored = FindPresetNumber(data->presetsUIDConversion, double(parentGroupUID));
+    if (stored == nullptr) {
+        parentGroupUID = 0;
+        return;
+    }
+    parentGroupUID = stored->uid;
     for (const auto& pair : data->uidConversion)
         if (pair.first == parentGroupUID) {
             parentGroupUID = pair.second;

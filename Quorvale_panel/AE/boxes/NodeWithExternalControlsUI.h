@@ -17,8 +17,10 @@ class DynamicsNodeUI : public BasicNodeUI {
 public:
     explicit DynamicsNodeUI(GR_UIGlobalData* globalDataP) : BasicNodeUI(globalDataP) {}
 
-    // Translates the parent-group UID through the global data's {old UID, new UID} list (the first
-    // pair whose old UID matches); a UID that is not listed stays.
+    // After a preset was applied the parent group holds the preset's number for the group: it becomes
+    // the unique number the preset's conversion table gives for it, then that number's new one from
+    // the {old UID, new UID} list (the first pair whose old UID matches) when the group came with the
+    // preset. A number the conversion table lacks names no group (0).
     void PresetsApplyPostOps() override;
 };
 

@@ -19,3 +19,12 @@ QuorvaleGlobalData::~QuorvaleGlobalData() {
     delete generalBundleData;
     generalBundleData = nullptr;
 }
+
+const PresetsNodeUIDPair* FindPresetNumber(const std::vector<PresetsNodeUIDPair>& table,
+                                           double presetNumber) {
+    const PresetsNodeUIDPair* found = nullptr;
+    for (const PresetsNodeUIDPair& pair : table)
+        if (pair.presetNumber == presetNumber)
+            found = &pair;
+    return found;
+}

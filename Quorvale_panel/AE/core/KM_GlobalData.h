@@ -94,6 +94,15 @@ public:
     QuorvalePortExtraData* portExtra = nullptr;
 };
 
+// A unique number and the preset number that stands for it in a preset document.
+struct PresetsNodeUIDPair {
+    std::uint64_t uid = 0;
+    double presetNumber = 0;
+};
+
+// The last pair of the table whose preset number is `presetNumber`, or null.
+const PresetsNodeUIDPair* FindPresetNumber(const std::vector<PresetsNodeUIDPair>& table, double presetNumber);
+
 // The main effect's and the controls effects' instance global data.
 class QuorvaleGlobalData : public KM_GlobalData {
 public:
@@ -118,8 +127,10 @@ public:
     std::uint8_t rememberedShy = 0;
     std::uint8_t rememberedSolo = 0;
     std::uint8_t rememberedHelpers = 0;
-    // {old UID, new UID} of the nodes given new UIDs while copies are taken in.
+    // {old UID, new UID} of the nodes given new UIDs while copies are taken in or a preset is applied.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> uidConversion;
+    // The preset numbers of unique numbers: written by a preset save, read from the applied preset.
+    std::vector<PresetsNodeUIDPair> presetsUIDConversion;
     // The bundles of the graph as it was last saved or loaded; owned.
     GeneralBundleData* generalBundleData = nullptr;
 

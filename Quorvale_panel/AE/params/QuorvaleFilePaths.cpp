@@ -140,6 +140,11 @@ bool IsInside(const std::filesystem::path& path, const std::filesystem::path& fo
 } // namespace
 
 std::string AcceptPresetPath(const std::string& path) {
+    const std::string folders[] = {QuorvaleUserPresetsFolder(), QuorvaleSystemPresetsFolder()};
+    return AcceptPresetPathIn(path, folders);
+}
+
+std::string AcceptPresetPathIn(const std::string& path, std::span<const std::string> folders, bool warn) {
     if (path.empty())
         return {};
     namespace fs = std::filesystem;
@@ -154,14 +159,18 @@ std::string AcceptPresetPath(const std::string& path) {
         std::error_code error;
         const fs::path real = fs::weakly_canonical(normal, error);
         if (!error)
-            for (const std::string& folder : {QuorvaleUserPresetsFolder(), QuorvaleSystemPresetsFolder()}) {
+            for (const std::string& folder : folders) {
+                if (folder.empty() || folder.find('\0') != std::string::npos)
+                    continue;
                 const fs::path named = fs::path(folder).lexically_normal();
                 const fs::path realFolder = fs::weakly_canonical(named, error);
-                if (!error && IsInside(normal, named) && IsInside(real, realFolder))
+                if (!error && named.is_absolute() && IsInside(normal, named) && IsInside(real, realFolder))
                     return normal.string();
             }
     }
-    std::fprintf(stderr, "Quorvale: warning: preset path outside the preset folders ignored: %s\n", path.c_str());
+    if (warn)
+        std::fprintf(stderr, "Quorvale: warning: preset path outside the preset folders ignored: %s\n",
+                     path.c_str());
     return {};
 }
 

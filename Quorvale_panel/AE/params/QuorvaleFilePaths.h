@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "host/include/AE_Effect.h"
@@ -32,6 +33,9 @@ std::string QuorvaleSystemPresetsFolder();
 // both as written and with symbolic links resolved (a link inside a preset folder that leads out of
 // it is refused). Anything else gives an empty path and a warning on the standard error stream.
 std::string AcceptPresetPath(const std::string& path);
+// The same check against the given folders (empty ones are left out); a refused path gives an empty
+// path, with the warning only when `warn` is set.
+std::string AcceptPresetPathIn(const std::string& path, std::span<const std::string> folders, bool warn = true);
 
 // A file path kept twice: as set, and relative to the project file of the time (empty when the
 // project had no file then).

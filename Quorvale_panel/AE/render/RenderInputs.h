@@ -14,6 +14,8 @@
 #include "host/include/AE_GeneralPlug.h"
 #include "framework/math/GR_ARGB.h"
 
+class AEGP_SuiteHandler;
+
 // The host access of one render: the effect reference, the input world, the input data (suites,
 // time scale, downsample factors, utility callbacks) and the pixel format of the worlds.
 struct KeyInfo {
@@ -131,6 +133,16 @@ A_Err GetLayerGenericData(PF_InData* in_data, std::vector<Quorvale_Layer_generic
 A_Err GetLayerGenericDataById(PF_InData* in_data, Quorvale_Layer_generic& record);
 // Appends one record per light layer, in composition order. A light whose reads fail is left out.
 A_Err GetLightData(PF_InData* in_data, std::vector<Quorvale_Light>& list, const A_Time& time);
+// The light reader of both: appends one record per light layer of the composition, in layer order,
+// read at the composition time; the first failing host call ends the reading (a light read only in
+// part is left out).
+A_Err GetLightDataGeneric(AEGP_SuiteHandler& suites, AEGP_CompH comp, std::vector<Quorvale_Light>& list,
+                          const A_Time& comp_time = A_Time{0, 25});
+// Fills the record from the light layer at the composition time (values after expressions): its
+// layer ID, name (the source name when the layer has none), type, streams, on state and matrix. The
+// first failing host call ends the reading; what was read stays in the record.
+A_Err Quorvale_BuildLight_generic(AEGP_SuiteHandler& suites, AEGP_LayerH layer, Quorvale_Light& light,
+                                  const A_Time& comp_time);
 
 // Appends `item` unless the list holds it already; true when appended.
 template <class T> bool AddToStdVectorOnce(std::vector<T*>& list, T* item) {
