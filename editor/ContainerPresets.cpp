@@ -38,8 +38,8 @@ void Report(const std::string& what) {
 
 // A built object member holds its members in one unkeyed object; a parsed one holds them itself.
 const GRFX_JsonItem* ObjectOf(const GRFX_JsonItem* item) {
-    if (item != nullptr && item->type == GRFX_JSON_OBJECT && item->key != nullptr && item->children.size() == 1 &&
-        item->children[0] != nullptr && item->children[0]->key == nullptr &&
+    if (item != nullptr && item->type == GRFX_JSON_OBJECT && item->key != nullptr &&
+        item->children.size() == 1 && item->children[0] != nullptr && item->children[0]->key == nullptr &&
         item->children[0]->type == GRFX_JSON_OBJECT)
         return item->children[0];
     return item;
@@ -164,7 +164,8 @@ void MainLayerSourceSize(const KM_GlobalData* data, std::int16_t* width, std::in
 // The composition of the main effect's layer, or null.
 AEGP_CompH MainComp(AEGP_SuiteHandler& suites, const KM_GlobalData* data) {
     AEGP_CompH comp = nullptr;
-    if (data->layer == nullptr || suites.LayerSuite5()->AEGP_GetLayerParentComp(data->layer, &comp) != A_Err(0))
+    if (data->layer == nullptr ||
+        suites.LayerSuite5()->AEGP_GetLayerParentComp(data->layer, &comp) != A_Err(0))
         return nullptr;
     return comp;
 }
@@ -250,8 +251,10 @@ void KM_MainUiContainer::PresetsApply(const GRFX_JsonItem* document, bool applyM
         if (table != nullptr && table->type == GRFX_JSON_OBJECT) {
             for (const GRFX_JsonItem* member : table->children) {
                 PresetsNodeUIDPair pair;
-                if (member == nullptr || !ParseUID(member->key, &pair.uid) || !NumberOf(member, &pair.presetNumber)) {
-                    Report("a \"uidConversionTable\" member is no unique number with a preset number; it is skipped");
+                if (member == nullptr || !ParseUID(member->key, &pair.uid) ||
+                    !NumberOf(member, &pair.presetNumber)) {
+                    Report("a \"uidConversionTable\" member is no unique number with a preset number; it is "
+                           "skipped");
                     continue;
                 }
                 data->presetsUIDConversion.push_back(pair);
@@ -295,6 +298,12 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
             if (Member(element, "name") != nullptr) {
                 text = TextMember(element, "name", "Quorvale");
                 size = TextMember(element, "textSize", QRV_DEFAULT_TEXT_SIZE);
+                double number = 0;
+                if (NumberMember(element, "textSize", &number)) {
+                    char digits[64];
+                    std::snprintf(digits, sizeof digits, "%.17g", number);
+                    size = digits;
+                }
             }
             made = createTexttInComp(data, &layer, &layerId, text, size);
         } else if (type == "AE_Null") {
@@ -333,9 +342,12 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
         double uid = 0;
         NumberMember(element, "uid", &uid);
         presetLayers.push_back(KM_preset_layer_data{layerId, layer, Truncated<std::int32_t>(uid)});
-        ControlsPresetEffectLayerHandler apply(ArrayMember(element, "params"), layer, data->pica_basicP,
-                                               PresetPackSize(presetWidth, presetHeight),
-                                               PresetPackSize(compWidth, compHeight));
+        // The handler applies the entries while it is made.
+        if (const GRFX_JsonItem* params = ArrayMember(element, "params")) {
+            ControlsPresetEffectLayerHandler applied(params, layer, data->pica_basicP,
+                                                     PresetPackSize(presetWidth, presetHeight),
+                                                     PresetPackSize(compWidth, compHeight));
+        }
     }
 }
 
@@ -371,7 +383,8 @@ void KM_MainUiContainer::PresetsApplyNodes(const GRFX_JsonItem* nodes) {
         record.presetUID = NumberMember(element, "uid", &number) ? Truncated<std::int32_t>(number) : 0;
         record.newUID = node->uid;
         if (const QuorvaleGlobalData* quorvale = GetQuorvaleGlobalData())
-            if (const PresetsNodeUIDPair* pair = FindPresetNumber(quorvale->presetsUIDConversion, record.presetUID))
+            if (const PresetsNodeUIDPair* pair =
+                    FindPresetNumber(quorvale->presetsUIDConversion, record.presetUID))
                 record.oldUID = pair->uid;
         record.node = node;
         record.box = box;
@@ -410,7 +423,8 @@ void KM_MainUiContainer::PresetsApplyNodes(const GRFX_JsonItem* nodes) {
             double outputNumber = 0;
             if (!NumberMember(output, "output", &outputNumber))
                 continue;
-            const int outputIndex = source.node->FindNthOutputConnectorIndex(Truncated<std::int32_t>(outputNumber));
+            const int outputIndex =
+                source.node->FindNthOutputConnectorIndex(Truncated<std::int32_t>(outputNumber));
             const GRFX_JsonItem* links = ArrayMember(output, "links");
             if (outputIndex == -1 || links == nullptr)
                 continue;
@@ -448,12 +462,13 @@ void KM_MainUiContainer::PresetsApplyNodes(const GRFX_JsonItem* nodes) {
 std::string KM_MainUiContainer::PresetsFindResourceFile(const std::string& path) {
     const auto inside = [&](const std::string& folder, const std::string& tail) -> std::string {
         const std::string folders[] = {folder};
-        return AcceptPresetPathIn(folder + (tail.empty() || tail[0] == '/' || folder.ends_with('/') ? "" : "/") +
-                                      tail,
-                                  folders, false);
+        return AcceptPresetPathIn(
+            folder + (tail.empty() || tail[0] == '/' || folder.ends_with('/') ? "" : "/") + tail, folders,
+            false);
     };
     const auto refuse = [&](const std::string& folder) {
-        Report("warning: the preset's resource path \"" + path + "\" leads out of " + folder + "; nothing is imported");
+        Report("warning: the preset's resource path \"" + path + "\" leads out of " + folder +
+               "; nothing is imported");
         return std::string();
     };
     if (path.empty())
@@ -472,7 +487,8 @@ std::string KM_MainUiContainer::PresetsFindResourceFile(const std::string& path)
         }
     }
     if (presetsRootFolder.empty()) {
-        Report("warning: the preset's resource \"" + path + "\" is not in its folder and no presets folder is set");
+        Report("warning: the preset's resource \"" + path +
+               "\" is not in its folder and no presets folder is set");
         return std::string();
     }
     const std::string rooted = inside(presetsRootFolder, path);
@@ -685,11 +701,11 @@ constexpr PresetNodeClass kPresetNodeClasses[] = {
 
 // The node's preset handler for the controls effect, bound to the record, the node and its box.
 std::unique_ptr<QuorvaleNodePresetHadler> NodePresetHandler(BasicNodeData* node, BasicNodeUI* box,
-                                                           AEGP_EffectRefH effect, const SPBasicSuite* basic,
-                                                           PresetsPeripheralsNodeData* record) {
+                                                            AEGP_EffectRefH effect, const SPBasicSuite* basic,
+                                                            PresetsPeripheralsNodeData* record) {
     auto* kind = dynamic_cast<QuorvaleBasicNode*>(node);
-    std::unique_ptr<QuorvaleNodePresetHadler> handler(kind != nullptr ? kind->CreatePresetHandler(effect, basic)
-                                                                      : nullptr);
+    std::unique_ptr<QuorvaleNodePresetHadler> handler(
+        kind != nullptr ? kind->CreatePresetHandler(effect, basic) : nullptr);
     if (handler == nullptr)
         return handler;
     handler->SetPeripheralData(record);
@@ -744,7 +760,8 @@ void MainUiContainer::PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeDa
     if (handler == nullptr)
         return;
     handler->ProcessApplyGeneral(Member(element, "general"));
-    handler->ProcessApply(ArrayMember(element, "params"));
+    if (const GRFX_JsonItem* params = ArrayMember(element, "params"))
+        handler->ProcessApply(params);
 }
 
 void MainUiContainer::PresetsApplyPostOps() {

@@ -410,6 +410,10 @@ bool LayerDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
         value = -1;
         return false;
     }
+    if (written <= 0) {
+        value = 0; // no layer
+        return true;
+    }
     value = presetHandler != nullptr ? presetHandler->SearchPresetLayerIds(written) : -1;
     if (value == -1) {
         Report("the preset names a layer it does not list; no layer is set");

@@ -112,8 +112,8 @@ public:
     A_Err SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic) override;
     A_Err GetParamValue(AEGP_StreamRefH stream, const A_Time& time, AEGP_PluginID pluginID,
                         const SPBasicSuite* basic) override;
-    // The layer the preset's peripheral data maps the written id to; -1 and false when the preset
-    // lists no such layer (or the value is not a number).
+    // The layer the preset's peripheral data maps the written id to; 0 (no layer) for an id of 0 or
+    // less; -1 and false when the preset lists no such layer (or the value is not a number).
     bool SetDataWithJson(const GRFX_JsonItem* value) override;
     // Also lists a layer id above 0 in the preset's peripheral data when it is not listed yet.
     GRFX_JsonItem* GetDataToJson() override;

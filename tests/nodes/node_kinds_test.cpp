@@ -81,9 +81,8 @@ const std::vector<KindCase>& Kinds() {
         // The model's tail is its conversion list, here without pairs.
         {"ModelNode", 8, kNone, 0, "Model", kQrvl, "KM_Qorvle_cntrls_model_1", {1, 2},
          "ModelNodePresetHandler", "ModelNodeUI", 46, 62, "Model ", 16},
-        // The group's preset handler comes with the editor's groups.
         {"UIGroupNode", -1, kNone, kNone, "Group", kGrup, "KM_Qorvle_cntrls_uigroups_1", {1, 2},
-         nullptr, "UIGroupNodeUI", 60, 10, "Group ", 4},
+         "UIGroupNodePresetHandler", "UIGroupNodeUI", 60, 10, "Group ", 4},
     };
     // clang-format on
     return kinds;

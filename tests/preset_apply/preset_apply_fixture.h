@@ -38,6 +38,7 @@ protected:
         RegisterGraphUIClasses();
         RegisterGraphCoreClasses();
         RegisterNodeKindClasses();
+        first = {comp, layer, main};
         UseComp(1920, 1080);
         scratch = std::filesystem::temp_directory_path() /
                   ("quorvale_preset_apply_" + std::to_string(::getpid()) + "_" +
@@ -54,14 +55,32 @@ protected:
         CatalogueHost::TearDown();
     }
 
-    // A fresh composition of the size whose solid carries the main effect, with an empty graph and
-    // editor bound to it.
+    // A fresh composition of the size, the active item, whose solid carries the main effect, with an
+    // empty graph and editor bound to it.
     void UseComp(A_long width, A_long height) {
         editor.reset();
-        comp = h->newComp("Comp " + std::to_string(width) + "x" + std::to_string(height), width, height, 24, 4)
-                   ->comp.get();
+        comp =
+            h->newComp("Comp " + std::to_string(width) + "x" + std::to_string(height), width, height, 24, 4)
+                ->comp.get();
         layer = h->addSolid(*comp, "Solid", {1, 1, 1, 1}, width, height);
         main = Apply(kMainMatch);
+        h->project().active = comp->item;
+        Bind();
+    }
+
+    // The first composition of the project, made by the host fixture, as the active item, with an
+    // empty graph and editor bound to it.
+    void UseFirstComp() {
+        editor.reset();
+        comp = first.comp;
+        layer = first.layer;
+        main = first.main;
+        h->project().active = comp->item;
+        Bind();
+    }
+
+    // The global data names the main effect on the fixture's layer; a new graph and editor.
+    void Bind() {
         data->layer = reinterpret_cast<AEGP_LayerH>(layer);
         data->comp = reinterpret_cast<AEGP_CompH>(comp);
         data->effectIndex = IndexOf(main);
@@ -87,7 +106,8 @@ protected:
 
     // Links the n-th output of `from` to the m-th input of `to`.
     void Link(BasicNodeUI* from, int output, BasicNodeUI* to, int input) {
-        ConnectorData* out = from->node->FindConnectorByIndex(from->node->FindNthOutputConnectorIndex(output));
+        ConnectorData* out =
+            from->node->FindConnectorByIndex(from->node->FindNthOutputConnectorIndex(output));
         ConnectorData* in = to->node->FindConnectorByIndex(to->node->FindNthInputConnectorIndex(input));
         ASSERT_NE(out, nullptr);
         ASSERT_NE(in, nullptr);
@@ -99,8 +119,13 @@ protected:
         auto* node = dynamic_cast<NodeWithExternalControls*>(box != nullptr ? box->node : nullptr);
         if (node == nullptr)
             return nullptr;
+        // Looking the effect up by the node's UID also remembers its index.
+        HeldControlsRef held(node->externalControls);
+        if (!node->externalControls.CheckRef())
+            return nullptr;
         const int at = node->externalControls.effectIndex;
-        return at >= 0 && std::size_t(at) < layer->effects.size() ? layer->effects[std::size_t(at)].get() : nullptr;
+        return at >= 0 && std::size_t(at) < layer->effects.size() ? layer->effects[std::size_t(at)].get()
+                                                                  : nullptr;
     }
 
     void SetLayerParam(const BasicNodeUI* box, int index, A_long layerId) {
@@ -162,6 +187,12 @@ protected:
         return nullptr;
     }
 
+    struct Place {
+        host::Comp* comp;
+        host::Layer* layer;
+        host::EffectInstance* main;
+    };
+    Place first{};
     std::unique_ptr<MainUiContainer> editor;
     std::filesystem::path scratch;
 };

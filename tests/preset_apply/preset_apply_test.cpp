@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr int kEmitterRateParam = 10;   // "emitter_rate"
 constexpr int kEmitterOriginParam = 11; // "emitter_originxy"
 constexpr int kEmitterLayerParam = 65;  // "emitter_layer_layer"
 
@@ -61,6 +62,12 @@ TEST_F(PresetApply, TheSamePresetTwiceGivesTwoIndependentCopies) {
     ASSERT_NE(particle, nullptr);
     emitter->parentGroupUID = particle->parentGroupUID = group->node->uid;
     Link(emitter, 0, particle, 0);
+    group->collapsed = 0;
+    host::Value low, high;
+    low.v[0] = 10;
+    high.v[0] = 80;
+    ASSERT_EQ(h->setParam(*ControlsOf(emitter), kEmitterRateParam, low, 0.5), PF_Err_NONE);
+    ASSERT_EQ(h->setParam(*ControlsOf(emitter), kEmitterRateParam, high, 1.5), PF_Err_NONE);
     const std::string preset = Text(Create().get());
 
     std::set<std::uint64_t> uids{group->node->uid, emitter->node->uid, particle->node->uid};
@@ -85,6 +92,14 @@ TEST_F(PresetApply, TheSamePresetTwiceGivesTwoIndependentCopies) {
         EXPECT_EQ(LinkedTo(made[1], true, 0), std::vector<ConnectorData*>{Connector(made[2], false, 0)});
         EXPECT_EQ(LinkedTo(made[2], false, 0), std::vector<ConnectorData*>{Connector(made[1], true, 0)});
         EXPECT_STREQ(made[1]->title, emitter->title);
+        // Parameters and the group's open state come along.
+        EXPECT_EQ(made[0]->collapsed, 0);
+        const host::Stream& rate = ControlsOf(made[1])->streams[kEmitterRateParam];
+        ASSERT_EQ(rate.keys.size(), 2u);
+        EXPECT_DOUBLE_EQ(rate.keys[0].time, 0.5);
+        EXPECT_EQ(rate.keys[0].value.v[0], 10);
+        EXPECT_DOUBLE_EQ(rate.keys[1].time, 1.5);
+        EXPECT_EQ(rate.keys[1].value.v[0], 80);
     }
     EXPECT_EQ(GraphNodeCount(), 9u);
     EXPECT_EQ(editor->LinkCount(), 3);
@@ -101,7 +116,8 @@ TEST_F(PresetApply, NewBoxesGoRightOfTheGraph) {
         int expectedLeft;
     };
     const std::string preset = R"({"nodes": [{"nodeType": "Emitter", "uid": 1, "position": [10, 20]}]})";
-    for (const Case& c : {Case{{}, 10}, Case{{300, 500}, 510}, Case{{500, 300}, 510}, Case{{500, 490}, 500}}) {
+    for (const Case& c :
+         {Case{{}, 10}, Case{{300, 500}, 510}, Case{{500, 300}, 510}, Case{{500, 490}, 500}}) {
         SCOPED_TRACE(c.expectedLeft);
         UseComp(1920, 1080);
         for (int right : c.rightEdges) {
@@ -219,6 +235,34 @@ TEST_F(PresetApply, PeripheralsAreMadeAnewAndNodesPointAtThem) {
     }
 }
 
+// A text peripheral's size is a number written as text or as a number; the default text and size
+// stand in for a peripheral without "name".
+TEST_F(PresetApply, TextPeripheralsTakeTheirTextAndSize) {
+    struct Case {
+        const char* element;
+        const char* text;
+        double size;
+    };
+    const Case cases[] = {
+        {R"({"nodeType": "AE_Text", "uid": 1, "name": "Hello", "textSize": "120"})", "Hello", 120},
+        {R"({"nodeType": "AE_Text", "uid": 1, "name": "Hi", "textSize": 64})", "Hi", 64},
+        {R"({"nodeType": "AE_Text", "uid": 1, "name": "Hey", "textSize": "big"})", "Hey", 250},
+        {R"({"nodeType": "AE_Text", "uid": 1, "textSize": "90"})", "Quorvale", 250},
+    };
+    // Text layers come from a script that adds them to the active composition.
+    UseFirstComp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        ApplyText(std::string(R"({"peripherals": [)") + c.element + "]}");
+        ASSERT_EQ(editor->presetLayers.size(), 1u);
+        host::Layer* text = LayerById(editor->presetLayers[0].layerId);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->object_type, AEGP_ObjectType_TEXT);
+        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->text_size, c.size);
+    }
+}
+
 TEST_F(PresetApply, ADocumentWithoutNodesMakesOnlyItsPeripherals) {
     BasicNodeUI* existing = AddNode("EmitterNode");
     ASSERT_NE(existing, nullptr);
@@ -248,8 +292,8 @@ TEST_F(PresetApply, TheTablesAreRebuiltByEveryApply) {
     EXPECT_EQ(editor->newNodes[1].oldUID, 700u);
     EXPECT_EQ(editor->newNodes[2].oldUID, 0u);
     ASSERT_EQ(data->presetsUIDConversion.size(), 3u);
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{
-        {500, editor->newNodes[0].newUID}, {700, editor->newNodes[1].newUID}};
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{500, editor->newNodes[0].newUID},
+                                                                        {700, editor->newNodes[1].newUID}};
     EXPECT_EQ(data->uidConversion, expected);
 
     ApplyText(R"({"nodes": [{"nodeType": "Emitter", "uid": 1, "position": [0, 0]}]})");
@@ -322,13 +366,15 @@ TEST_F(PresetApply, ResourcePathsStayInsideTheirFolders) {
     editor->presetsRootFolder = r;
     const std::size_t items = h->project().items.size();
     const std::size_t layersBefore = comp->layers.size();
-    ApplyText(R"({"peripherals": [{"nodeType": "AE_Footage", "uid": 9, "url": "/All presets/../../outside.png"}]})");
+    ApplyText(
+        R"({"peripherals": [{"nodeType": "AE_Footage", "uid": 9, "url": "/All presets/../../outside.png"}]})");
     EXPECT_EQ(h->project().items.size(), items);
     EXPECT_EQ(comp->layers.size(), layersBefore);
     EXPECT_TRUE(editor->presetLayers.empty());
     // The same file inside the preset's folder is imported.
     fs::copy_file(scratch / "outside.png", own / "inside.png");
-    ApplyText(R"({"peripherals": [{"nodeType": "AE_Footage", "uid": 9, "url": "/All presets/Materials/Footage/inside.png"}]})");
+    ApplyText(
+        R"({"peripherals": [{"nodeType": "AE_Footage", "uid": 9, "url": "/All presets/Materials/Footage/inside.png"}]})");
     EXPECT_EQ(comp->layers.size(), layersBefore + 1);
     ASSERT_EQ(editor->presetLayers.size(), 1u);
     EXPECT_EQ(editor->presetLayers[0].presetUid, 9);

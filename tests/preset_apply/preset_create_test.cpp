@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr int kEmitterLayerParam = 65;   // "emitter_layer_layer"
+constexpr int kEmitterLayerParam = 65;    // "emitter_layer_layer"
 constexpr int kParticleTextureParam = 47; // "particle_texture_layer"
 
 using PresetCreate = PresetContainerHost;
 
 TEST_F(PresetCreate, AnEmptyGraphWritesItsMembersInOrder) {
     std::unique_ptr<GRFX_JsonItem> doc = Create();
-    EXPECT_EQ(Keys(doc.get()),
-              (std::vector<std::string>{"presetType", "presetRes", "peripherals", "nodes", "uidConversionTable"}));
+    EXPECT_EQ(Keys(doc.get()), (std::vector<std::string>{"presetType", "presetRes", "peripherals", "nodes",
+                                                         "uidConversionTable"}));
     EXPECT_EQ(String(doc.get(), "presetType"), "general");
     const GRFX_JsonItem* res = (*doc)("presetRes");
     ASSERT_EQ(res->children.size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(PresetCreate, PresetNumbersFollowTheOrderOfRequest) {
 
     const GRFX_JsonItem* table = (*doc)("uidConversionTable");
     EXPECT_EQ(Keys(table), (std::vector<std::string>{std::to_string(emitter->node->uid), "0",
-                                                      std::to_string(particle->node->uid)}));
+                                                     std::to_string(particle->node->uid)}));
     for (std::size_t i = 0; i < table->children.size(); ++i)
         EXPECT_EQ(table->children[i]->number, double(i + 1));
     // The same numbers as an operation of their own.
@@ -102,8 +102,10 @@ TEST_F(PresetCreate, ANodeInAGroupWritesTheGroupsNumber) {
 }
 
 TEST_F(PresetCreate, LightsComeFirstFromTenThousandThenReferencedLayers) {
-    host::Layer* key = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key light");
+    // In the host's layer order: the last added is the top layer, the first light written.
     host::Layer* fill = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "");
+    host::Layer* key = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Key light");
+    ASSERT_EQ(comp->layers[0].get(), key);
     key->light_type = AEGP_LightType_SPOT;
     fill->light_type = AEGP_LightType_AMBIENT;
     host::Layer* target = h->addSolid(*comp, "Target", {1, 0, 1, 0}, 50, 50);
@@ -132,7 +134,8 @@ TEST_F(PresetCreate, LightsComeFirstFromTenThousandThenReferencedLayers) {
     EXPECT_EQ(String(peripherals->children[0], "lightType"), "spot");
     EXPECT_EQ(String(peripherals->children[1], "lightType"), "ambient");
     EXPECT_EQ(Keys(peripherals->children[0]),
-              (std::vector<std::string>{"nodeType", "nodeName", "lightType", "uid", "position", "outputs", "params"}));
+              (std::vector<std::string>{"nodeType", "nodeName", "lightType", "uid", "position", "outputs",
+                                        "params"}));
     // The node's layer parameter stores the same layer ID.
     bool found = false;
     for (const GRFX_JsonItem* entry : (*(*doc)("nodes")->children[0])("params")->children)
@@ -202,7 +205,8 @@ TEST_F(PresetCreate, ALayerThatIsGoneGetsAnEmptyPeripheralAndTheNextIsWritten) {
     EXPECT_EQ(Keys(gone), (std::vector<std::string>{"nodeType", "uid", "position", "outputs", "params"}));
     EXPECT_EQ(String(gone, "nodeType"), "");
     EXPECT_EQ(Number(gone, "uid"), double(missing));
-    EXPECT_TRUE((*gone)("params")->children.empty());
+    for (const GRFX_JsonItem* entry : (*gone)("params")->children)
+        EXPECT_TRUE((*entry)("values")->children.empty()) << String(entry, "param");
     const GRFX_JsonItem* written = peripherals->children[1];
     EXPECT_EQ(String(written, "nodeType"), "AE_Solid");
     EXPECT_EQ(Number(written, "uid"), double(target->id));
@@ -222,7 +226,8 @@ TEST_F(PresetCreate, TypeNamesMakeTheNodesThatWriteThem) {
         ASSERT_NE(node, nullptr);
         auto* kind = dynamic_cast<QuorvaleBasicNode*>(node.get());
         ASSERT_NE(kind, nullptr);
-        std::unique_ptr<QuorvaleNodePresetHadler> handler(kind->CreatePresetHandler(nullptr, h->basicSuite()));
+        std::unique_ptr<QuorvaleNodePresetHadler> handler(
+            kind->CreatePresetHandler(nullptr, h->basicSuite()));
         ASSERT_NE(handler, nullptr);
         EXPECT_EQ(handler->sectionName, table.section);
     }

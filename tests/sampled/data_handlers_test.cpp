@@ -293,6 +293,11 @@ TEST(DataHandlerPresets, Layer) {
     EXPECT_EQ(layer.SetParamValue(nullptr, 0, nullptr), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_FALSE(layer.SetDataWithJson(Json("\"seven\"").get()));
     EXPECT_EQ(layer.LayerId(), -1);
+    // 0 and below stand for no layer, which is set as such.
+    for (const char* none : {"0", "-4"}) {
+        EXPECT_TRUE(layer.SetDataWithJson(Json(none).get())) << none;
+        EXPECT_EQ(layer.LayerId(), 0) << none;
+    }
 
     // Written layers above 0 are listed once, with their own id as the current one.
     layer.SetLayerId(3);

@@ -20,7 +20,8 @@ QuorvaleGlobalData::~QuorvaleGlobalData() {
     generalBundleData = nullptr;
 }
 
-const PresetsNodeUIDPair* FindPresetNumber(const std::vector<PresetsNodeUIDPair>& table, double presetNumber) {
+const PresetsNodeUIDPair* FindPresetNumber(const std::vector<PresetsNodeUIDPair>& table,
+                                           double presetNumber) {
     const PresetsNodeUIDPair* found = nullptr;
     for (const PresetsNodeUIDPair& pair : table)
         if (pair.presetNumber == presetNumber)

@@ -169,7 +169,8 @@ std::string AcceptPresetPathIn(const std::string& path, std::span<const std::str
             }
     }
     if (warn)
-        std::fprintf(stderr, "Quorvale: warning: preset path outside the preset folders ignored: %s\n", path.c_str());
+        std::fprintf(stderr, "Quorvale: warning: preset path outside the preset folders ignored: %s\n",
+                     path.c_str());
     return {};
 }
 
