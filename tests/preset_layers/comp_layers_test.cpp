@@ -271,6 +271,9 @@ TEST_F(CompLayers, TextLayersThroughTheScript) {
         EXPECT_EQ(text->id, id);
         EXPECT_EQ(text->object_type, AEGP_ObjectType_TEXT);
         EXPECT_EQ(text->name, "Quorvale Text");
+        // One string argument, decoded back to the text exactly.
+        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->text_size, std::stod(c.written));
     }
 }
 
@@ -293,6 +296,9 @@ TEST_F(CompLayers, ProjectAssetsThroughTheScript) {
                                 "app.project.importFile"})
         EXPECT_NE(h->scripts[0].find(defined), std::string::npos) << defined;
     EXPECT_EQ(h->scripts[1], "processLibAsset(" + GR_ScriptString(path) + ", 'Intro');");
+    // The runner got the path whole.
+    ASSERT_FALSE(h->alerts.empty());
+    EXPECT_NE(h->alerts.back().find("\"" + path + "\""), std::string::npos) << h->alerts.back();
     std::vector<std::string> undo;
     for (std::size_t i = calls; i < h->calls.size(); ++i)
         if (h->calls[i].name == "EndUndoGroup" || h->calls[i].name == "StartUndoGroup")
