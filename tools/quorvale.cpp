@@ -517,16 +517,82 @@ host::EffectInstance& openForPreset(host::Host& h, const Folders& folder, const 
     return main;
 }
 
-// What a presets operation left behind: a failure of the operation or an error the effect
-// recorded ends the command; its alerts are shown as warnings.
+// The text of "Quorvale: <text>" (and of "Quorvale: warning: <text>").
+std::string withoutEffectPrefix(std::string text) {
+    for (const char* prefix : {"Quorvale: ", "warning: "})
+        if (text.rfind(prefix, 0) == 0)
+            text.erase(0, std::strlen(prefix));
+    return oneLine(text);
+}
+
+// Standard error taken aside while the effect runs, so that its reports become this command's
+// warnings or its one-line error. Nothing is taken when the file cannot be made.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ < 0 || dup2(fileno(file_), STDERR_FILENO) < 0)
+            restore();
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Gives standard error back and returns the lines written meanwhile.
+    std::vector<std::string> stop() {
+        restore();
+        std::vector<std::string> lines;
+        if (!file_)
+            return lines;
+        std::rewind(file_);
+        std::string line;
+        for (int c; (c = std::fgetc(file_)) != EOF;) {
+            if (c != '\n') {
+                line += char(c);
+            } else if (!line.empty()) {
+                lines.push_back(line);
+                line.clear();
+            }
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        std::fclose(file_);
+        file_ = nullptr;
+        return lines;
+    }
+
+private:
+    void restore() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+// What a presets operation left behind. The effect reports a load or save that fails with an alert:
+// that, an error the host recorded or a failed operation ends the command with one line. What the
+// effect wrote to standard error otherwise, and the host's own notes, are warnings.
 class PresetRun {
 public:
     explicit PresetRun(host::Host& h)
         : h_(h), errors_(h.errors.size()), alerts_(h.alerts.size()), calls_(h.calls.size()) {}
 
     void check(const std::string& what, PF_Err err, const QRV_EditorPanelOp& op) {
-        for (size_t i = alerts_; i < h_.alerts.size(); ++i)
-            std::fprintf(stderr, "quorvale: warning: %s\n", oneLine(h_.alerts[i]).c_str());
+        const std::vector<std::string> reports = capture_.stop();
+        std::vector<std::string> notes;
+        for (size_t i = alerts_; i < h_.alerts.size(); ++i) {
+            if (h_.alerts[i].rfind(host::kProjectAssetsRefused, 0) == 0)
+                notes.push_back(withoutEffectPrefix(h_.alerts[i]));
+            else
+                fail(what, withoutEffectPrefix(h_.alerts[i]));
+        }
         if (h_.errors.size() > errors_)
             fail(what, oneLine(h_.errors[errors_]));
         if (err)
@@ -537,6 +603,10 @@ public:
             h_.script_answers.clear();
             fail(what, "the effect did not open its window");
         }
+        for (const std::string& line : reports)
+            notes.push_back(withoutEffectPrefix(line));
+        for (const std::string& note : notes)
+            std::fprintf(stderr, "quorvale: warning: %s\n", note.c_str());
     }
     // The copies the save asked for that the host refused.
     std::vector<std::string> refusedCopies() const {
@@ -557,6 +627,7 @@ public:
 private:
     host::Host& h_;
     size_t errors_, alerts_, calls_;
+    StderrCapture capture_;
 };
 
 std::string readWhole(const std::string& path) {

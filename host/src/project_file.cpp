@@ -522,7 +522,7 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
             *error = path + ": cannot write";
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    project_.path = path;
+    project_.path = absoluteProjectPath(path);
     project_.dirty = false;
     return PF_Err_NONE;
 }
@@ -877,7 +877,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
         closeProject();
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    project_.path = path;
+    project_.path = absoluteProjectPath(path);
     project_.dirty = false;
     if (first_err && error)
         *error = path + ": an effect failed to open (error " + std::to_string(first_err) + ")";

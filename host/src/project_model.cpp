@@ -5,6 +5,7 @@
 #include "host/src/host.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace host {
@@ -15,6 +16,12 @@ ProjectModel::ProjectModel(Host& host) : host_(host) {
     root->type = AEGP_ItemType_FOLDER;
     root->name = "Root";
     project_.items.push_back(std::move(root));
+}
+
+std::string absoluteProjectPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
 }
 
 // ---- Building ----

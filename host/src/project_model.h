@@ -12,6 +12,10 @@ namespace host {
 
 class Host;
 
+// The project's path as a host reports it: absolute and without "." or ".." segments, so that
+// effects resolve their relative paths against its folder wherever the process runs.
+std::string absoluteProjectPath(const std::string& path);
+
 class ProjectModel {
 public:
     // An empty project: the root folder only.

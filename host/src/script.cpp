@@ -577,7 +577,7 @@ void Host::runScript(const std::string& text, std::string* result, std::string* 
         return;
     }
     if (name == "processLibAsset") {
-        alerts.push_back("Quorvale: project assets are not supported here; \"" +
+        alerts.push_back(std::string(kProjectAssetsRefused) + "; \"" +
                          (call.args.size() > 1 ? call.args[1].text : std::string()) + "\" of \"" +
                          (call.args.empty() ? std::string() : call.args[0].text) + "\" was not imported");
         *result = "0";

@@ -10,6 +10,9 @@
 
 namespace host {
 
+// How the alert begins that the runner records for processLibAsset.
+inline constexpr const char* kProjectAssetsRefused = "Quorvale: project assets are not supported here";
+
 // Decodes the body of a quoted script string (between its quotes): \n \r \t \b \f \v \0 \' \" \\,
 // \uXXXX (UTF-8 out; a surrogate pair is one code point, a lone surrogate U+FFFD), \xHH; any other
 // backslash pair gives its second character.

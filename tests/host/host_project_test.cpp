@@ -144,6 +144,26 @@ TEST_F(HostFixture, AProjectSavedAndReopenedKeepsItsEffectsAndValues) {
     EXPECT_TRUE(h->errors.empty());
 }
 
+// Effects resolve the paths they keep relative to the project against its folder: the path the host
+// reports is absolute however the project was named.
+TEST_F(HostFixture, TheProjectPathIsAbsoluteHoweverItWasGiven) {
+    const std::filesystem::path dir = std::filesystem::path(outDir()) / "relative";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const std::string expected = (std::filesystem::current_path() / "rel.json").string();
+    std::string err;
+    const PF_Err saved = h->save("./rel.json", &err);
+    const std::string after_save = h->project().path;
+    const PF_Err opened = h->open("rel.json", &err);
+    const std::string after_open = h->project().path;
+    std::filesystem::current_path(before);
+    ASSERT_EQ(saved, PF_Err_NONE) << err;
+    ASSERT_EQ(opened, PF_Err_NONE) << err;
+    EXPECT_EQ(after_save, expected);
+    EXPECT_EQ(after_open, expected);
+}
+
 TEST_F(HostFixture, BadProjectFilesGiveAClearErrorAndKeepTheOpenProject) {
     host::EffectInstance* e = apply();
     std::string good = outDir() + "/good.json";

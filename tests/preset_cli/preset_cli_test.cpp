@@ -116,9 +116,11 @@ std::vector<double> paramValue(const std::vector<SavedEffect>& effects, const st
 
 class PresetCli : public test_support::ScratchDirTest {
 protected:
-    Result run(const std::string& args) {
+    // In `cwd` when it is given.
+    Result run(const std::string& args, const fs::path& cwd = {}) {
         const fs::path err = dir_ / "stderr.txt", out = dir_ / "stdout.txt";
-        const std::string cmd = std::string("'") + QUORVALE_CLI + "' " + args + " >" + q(out) + " 2>" + q(err);
+        const std::string cmd = (cwd.empty() ? std::string() : "cd " + q(cwd) + " && ") + "'" + QUORVALE_CLI + "' " +
+                                args + " >" + q(out) + " 2>" + q(err);
         const int status = std::system(cmd.c_str());
         return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err), slurp(out)};
     }
@@ -174,9 +176,11 @@ TEST_F(PresetCli, ExamplePresetsApplyToTheExampleProjectAndRender) {
         const fs::path project = dir_ / (std::string(c.preset) + ".json");
         apply(basic(), preset(c.preset), project);
         const std::vector<SavedEffect> effects = savedEffects(project, "Deep Blue Solid");
-        std::vector<std::string> names = matchNames(effects);
+        std::vector<std::string> names = matchNames(effects), expected{kMainMatch, kEmitterMatch, kForcesMatch,
+                                                                           kParticleMatch};
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{kMainMatch, kEmitterMatch, kForcesMatch, kParticleMatch}));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
         EXPECT_EQ(paramValue(effects, kEmitterMatch, c.index), c.value);
         // The origin is the preset's: it was made at the example project's size.
         if (std::string(c.preset) == "fountain") {
@@ -371,4 +375,125 @@ TEST_F(PresetCli, EveryCommandTakesThePresetsRoot) {
     for (const char* text : {"quorvale preset apply PROJECT.json PRESET.jsx --layer L", "quorvale preset save PROJECT.json",
                              "--presets-root DIR", "layer id when it is all digits"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// A load or save the effect refuses is a failure: one line naming why, nothing written.
+TEST_F(PresetCli, WhatTheEffectRefusesEndsTheCommand) {
+    NEEDS_GENERAL_PRESETS();
+    const fs::path out = dir_ / "out.json";
+    const std::string wrong = write("wrong.jsx", R"({"presetType": "general", "nodes": 5})");
+    const std::string master = write("master.jsx", R"({"presetType": "general", "master": [1], "nodes": []})");
+    const std::string size = write("size.jsx", R"({"presetType": "general", "presetRes": [1920, "tall"]})");
+    fs::create_directories(dir_ / "taken.jsx"); // the preset file cannot be made: a folder has its name
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* expect;
+    } cases[] = {
+        {"nodes of the wrong type", "preset apply " + plugins() + basic() + " " + q(wrong) + " --layer 1 --out " + q(out),
+         "is not loaded"},
+        {"master of the wrong type", "preset apply " + plugins() + basic() + " " + q(master) + " --layer 1 --out " + q(out),
+         "is not loaded"},
+        {"size that is no number", "preset apply " + plugins() + basic() + " " + q(size) + " --layer 1 --out " + q(out),
+         "is not loaded"},
+        {"preset file cannot be made", "preset save " + plugins() + basic() + " --layer 1 --to " + q(dir_ / "taken"),
+         "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err), 1u) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// Collect Files: a model the graph uses, found under the presets root when applied, is copied into
+// the folder named like the saved preset, and a fresh project that loads the saved preset takes the
+// model from there (the presets root it is given then is empty): the emitter draws the model.
+TEST_F(PresetCli, CollectedFilesAreFoundNextToTheSavedPreset) {
+    NEEDS_GENERAL_PRESETS();
+    const fs::path root = dir_ / "root";
+    fs::create_directories(root / "All presets" / "Materials" / "Objects");
+    fs::copy_file(examples() + "/torus.obj", root / "All presets" / "Materials" / "Objects" / "torus.obj");
+    const std::string model = write("model.jsx", R"({"presetType": "general", "presetRes": [320, 180],
+      "peripherals": [],
+      "nodes": [
+        {"nodeType": "Emitter", "nodeName": "Emitter", "params": [
+          {"param": "emitter_type", "values": [{"time": 0, "value": 9}]},
+          {"param": "emitter_rate", "values": [{"time": 0, "value": 2500}]},
+          {"param": "emitter_originxy", "values": [{"time": 0, "value": [160, 90]}]},
+          {"param": "emitter_velocity", "values": [{"time": 0, "value": 3}]},
+          {"param": "emitter_obj_file_name", "values": [{"time": 0, "value": "/All presets/Materials/Objects/torus.obj"}]},
+          {"param": "emitter_obj_emit_type", "values": [{"time": 0, "value": 1}]},
+          {"param": "emitter_obj_size", "values": [{"time": 0, "value": 75}]},
+          {"param": "emitter_obj_normalize_to_size", "values": [{"time": 0, "value": 1}]}],
+         "uid": 1, "uiParentGroupUID": 2, "position": [20, 40],
+         "outputs": [{"output": 0, "links": [{"uid": 3, "input": 0}]}]},
+        {"nodeType": "Particle", "nodeName": "Particle", "params": [
+          {"param": "particle_life", "values": [{"time": 0, "value": 1.2}]},
+          {"param": "particle_size", "values": [{"time": 0, "value": 2}]}],
+         "uid": 3, "uiParentGroupUID": 2, "position": [190, 60], "outputs": []}],
+      "uidConversionTable": {"11": 1, "0": 2, "12": 3}})");
+    const fs::path made = dir_ / "made.json";
+    apply(basic(), q(model), made, "--presets-root " + q(root));
+
+    const fs::path save = dir_ / "saved" / "Torus";
+    fs::create_directories(save.parent_path());
+    // Run from the project's folder and named relatively, as a person would.
+    Result r = run("preset save " + plugins() + "made.json --layer 1 --to saved/Torus --collect --presets-root " +
+                   q(root), dir_);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("1 file(s) collected"), std::string::npos) << r.err;
+    ASSERT_TRUE(fs::exists(save / "torus.obj"));
+    EXPECT_EQ(slurp(save / "torus.obj"), slurp(examples() + "/torus.obj"));
+
+    // Loaded elsewhere, with an empty presets root: the model comes from the saved preset's folder.
+    const fs::path empty_root = dir_ / "empty-root";
+    fs::create_directories(empty_root);
+    const fs::path fresh = dir_ / "fresh.json";
+    apply(basic(), q(save.string() + ".jsx"), fresh, "--presets-root " + q(empty_root));
+    const fs::path frames = dir_ / "frames";
+    r = run("render " + plugins() + q(fresh) + " --frames 5-5 --quiet --out " + q(frames));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(pixelsOffBackground(test_support::readPng((frames / "frame_0005.png").string())), 50u)
+        << "the model was not found next to the saved preset";
+    // Without the collected copy the emitter has no model and the frame stays empty.
+    fs::remove(save / "torus.obj");
+    const fs::path bare = dir_ / "bare.json";
+    apply(basic(), q(save.string() + ".jsx"), bare, "--presets-root " + q(empty_root));
+    r = run("render " + plugins() + q(bare) + " --frames 5-5 --quiet --out " + q(dir_ / "bare-frames"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pixelsOffBackground(test_support::readPng((dir_ / "bare-frames" / "frame_0005.png").string())), 0u);
+}
+
+// --import-globals is the browser's "importGlobals": only with it do the preset's render settings
+// reach the main effect.
+TEST_F(PresetCli, RenderSettingsAreAppliedOnlyWhenAsked) {
+    NEEDS_GENERAL_PRESETS();
+    const std::string lit = write("lit.jsx", R"({"presetType": "general", "presetRes": [320, 180],
+      "master": {"params": [
+        {"param": "masterEffect_motionBlurShutter", "values": [{"time": 0, "value": 90}]},
+        {"param": "masterEffect_world_scale", "values": [{"time": 0, "value": 250}]}]},
+      "peripherals": [], "nodes": [], "uidConversionTable": {}})");
+    struct Case {
+        const char* flags;
+        std::vector<double> shutter, scale;
+    } cases[] = {
+        {"", {180}, {100}},
+        {"--import-globals", {90}, {250}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const fs::path out = dir_ / "out.json";
+        apply(basic(), q(lit), out, c.flags);
+        const std::vector<SavedEffect> effects = savedEffects(out, "Deep Blue Solid");
+        const auto value = [&](int index, double dephault) {
+            const std::vector<double> v = paramValue(effects, kMainMatch, index);
+            return v.empty() ? std::vector<double>{dephault} : v; // a parameter at its default may be left out
+        };
+        EXPECT_EQ(value(41, 180), c.shutter);
+        EXPECT_EQ(value(73, 100), c.scale);
+    }
 }

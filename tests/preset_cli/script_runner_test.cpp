@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/host_objects/GR_AE_HostObjects.h"
 #include "host/src/host.h"
 #include "host/src/script.h"
 #include "tests/support/scratch_dir.h"
@@ -67,6 +68,28 @@ TEST(ScriptRunner, StringArgumentsDecodeEveryEscape) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(decoded(h, c.literal), c.text) << c.literal;
+}
+
+// What the effects write with GR_ScriptString arrives as it was.
+TEST(ScriptRunner, ScriptStringLiteralsArriveExactly) {
+    host::Host h;
+    const std::string texts[] = {
+        "",
+        "plain",
+        "it's \"quoted\" \\ back\nline\rcr\xE2\x80\xA8sep\xE2\x80\xA9par",
+        "\\'",
+        "'\\",
+        "C:\\Users\\me\\All presets\\",
+        "tab\tand\u00e9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        "\\u2028 is not a separator",
+        "ends with a backslash\\",
+    };
+    for (const std::string& text : texts)
+        EXPECT_EQ(decoded(h, GR_ScriptString(text)), text) << GR_ScriptString(text);
+    // Two of them as the arguments of one call.
+    const Ran r = run(h, "alert(" + GR_ScriptString(texts[2]) + ", " + GR_ScriptString(texts[3]) + ");");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(h.alerts.back(), texts[2]);
 }
 
 TEST(ScriptRunner, CallsAreArgumentListsOrErrors) {
@@ -170,6 +193,21 @@ TEST_F(SaveFolderTest, CopiesGoOnlyIntoTheFolderOfTheCurrentSave) {
     EXPECT_EQ(h.current_save, "");
     EXPECT_EQ(copy(src, save, &error), "");
     EXPECT_NE(error, "");
+}
+
+TEST_F(SaveFolderTest, ASaveFolderWithQuotesAndBackslashesIsMatchedExactly) {
+    const std::string src = write("it's.png", "x");
+    const std::string save = (dir_ / "it's \\ \"Fire\"").string();
+    h.script_answers.push_back(host::savePresetWindowAnswer(save, "", true, false));
+    run(h, "save_preset_window();");
+    EXPECT_EQ(h.current_save, save);
+    Ran r = run(h, "copyFileToFolder(" + GR_ScriptString(src) + "," + GR_ScriptString(save) + ");");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.result, "it's.png");
+    EXPECT_TRUE(fs::exists(fs::path(save) / "it's.png"));
+    // The same folder without the backslash is another folder.
+    r = run(h, "copyFileToFolder(" + GR_ScriptString(src) + "," + GR_ScriptString((dir_ / "it's  \"Fire\"").string()) + ");");
+    EXPECT_NE(r.error, "");
 }
 
 TEST_F(SaveFolderTest, AFolderReachedThroughALinkIsTheSameFolder) {
