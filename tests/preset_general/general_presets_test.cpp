@@ -300,6 +300,7 @@ TEST_F(GeneralPresetsTest, AnswersThatChooseNothingChangeNothing) {
         {"another operation", BrowserAnswer("close", preset.string())},
         {"no operation", "{\"path\":" + JsonText(preset.string()) + "}"},
         {"a file that is not there", BrowserAnswer("replace", (dir_ / "missing.jsx").string())},
+        {"a folder", BrowserAnswer("replace", dir_.string())},
     };
     const std::string before = Describe();
     for (const Case& c : cases) {
