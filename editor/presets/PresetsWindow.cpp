@@ -1,6 +1,8 @@
 #include "editor/presets/PresetsWindow.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "framework/files/GRFX_FileSystem.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
@@ -57,7 +59,8 @@ PresetsWindow::PresetsWindow(const char* firstText, const char* folderPath, cons
     if (operation == kNone)
         return;
     path = StringMember(result, "path");
-    if (path != nullptr && path[0] != '\0')
+    std::error_code error;
+    if (path != nullptr && path[0] != '\0' && std::filesystem::is_regular_file(path, error))
         fileText = new GRFX_ReadTextFromFile(path);
 }
 

@@ -16,6 +16,7 @@
 #include "host/src/editor_panel.h"
 #include "host/src/host.h"
 #include "host/src/json.h"
+#include "host/src/script.h"
 #include "tests/preset_general/plugin/preset_drive.h"
 #include "tests/support/scratch_dir.h"
 
@@ -44,6 +45,7 @@ constexpr int kEmitterLayer = 65;
 constexpr int kEmitterFile = 70;
 constexpr int kParticleGradient = 20;
 constexpr int kAirGravity = 7;
+constexpr int kAirWindX = 10;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,22 +85,18 @@ std::string DialogAnswer(const std::string& path, const std::string& tags = "[]"
            ",exportMaster:" + (master ? "true" : "false") + "}";
 }
 
-// The decoded body of the n-th single-quoted argument of a script call.
+// The n-th single-quoted argument of a script call, decoded by the host's script runner.
 std::string QuotedArgument(const std::string& call, int n) {
     std::size_t at = 0;
     for (int k = 0;; ++k) {
         at = call.find('\'', at);
         if (at == std::string::npos)
             return "<missing>";
-        std::string body;
         std::size_t i = at + 1;
-        for (; i < call.size() && call[i] != '\''; ++i) {
-            if (call[i] == '\\' && i + 1 < call.size())
-                ++i;
-            body += call[i];
-        }
+        while (i < call.size() && call[i] != '\'')
+            i += call[i] == '\\' ? 2 : 1;
         if (k == n)
-            return body;
+            return host::decodeScriptString(std::string_view(call).substr(at + 1, i - at - 1));
         at = i + 1;
     }
 }
@@ -302,6 +300,7 @@ TEST_F(GeneralPresetsTest, AnswersThatChooseNothingChangeNothing) {
         {"another operation", BrowserAnswer("close", preset.string())},
         {"no operation", "{\"path\":" + JsonText(preset.string()) + "}"},
         {"a file that is not there", BrowserAnswer("replace", (dir_ / "missing.jsx").string())},
+        {"a folder", BrowserAnswer("replace", dir_.string())},
     };
     const std::string before = Describe();
     for (const Case& c : cases) {
@@ -473,6 +472,30 @@ TEST_F(GeneralPresetsSaveTest, AFileThatCannotBeCreatedIsReportedAndNothingIsCop
               0);
     ASSERT_EQ(h->alerts.size(), 1u);
     EXPECT_NE(h->alerts[0].find("cannot be written"), std::string::npos) << h->alerts[0];
+}
+
+TEST_F(GeneralPresetsSaveTest, SavePathsAreKeptWholeAndFilesAreCollectedOnlyWhenAsked) {
+    fs::create_directories(dir_ / "models");
+    fs::copy_file(fs::path(QUORVALE_SOURCE_DIR) / "examples" / "torus.obj", dir_ / "models" / "torus.obj");
+    BuildEmitterWithModel(dir_ / "models" / "torus.obj");
+    fs::path folder = dir_;
+    for (int i = 0; i < 4; ++i)
+        folder /= std::string(90, char('k' + i));
+    fs::create_directories(folder);
+    struct Case {
+        const char* what;
+        fs::path save;
+        bool collect;
+    };
+    for (const Case& c : {Case{"a path of more than 256 characters", folder / "Long", true},
+                          Case{"Collect Files off", dir_ / "Plain", false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Save(DialogAnswer(c.save.string(), "[]", c.collect)), PF_Err_NONE);
+        EXPECT_TRUE(fs::exists(c.save.string() + ".jsx"));
+        EXPECT_EQ(fs::exists(c.save / "torus.obj"), c.collect);
+    }
+    EXPECT_GT(folder.string().size(), 256u);
+    EXPECT_TRUE(h->alerts.empty());
 }
 
 TEST_F(GeneralPresetsSaveTest, ADialogClosedWithoutAFileNameSavesNothing) {
@@ -678,6 +701,8 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
     SetArb(*particle, kParticleGradient,
            GraphBlock(kPresetDriveColorGraph, {{0, 1, 0, 0, 1}, {0.4f, 0, 1, 0, 1}, {1, 0, 0, 1, 0.5f}}));
     EXPECT_EQ(h->setParam(*air, kAirGravity, host::Value{{-35.5, 0, 0, 0}}), PF_Err_NONE);
+    air->streams[kAirWindX].expression = "wiggle(2, 'it\\'s')\nvalue";
+    air->streams[kAirWindX].expression_on = true;
     host::Value driver;
     driver.layer_id = null->id;
     EXPECT_EQ(h->setParam(*emitter, kEmitterLayer, driver), PF_Err_NONE);
@@ -722,6 +747,8 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
             const host::Stream& a = applied[k].streams[i];
             const host::Stream& s = source[k].streams[i];
             EXPECT_EQ(a.expression_on, s.expression_on);
+            if (s.expression_on)
+                EXPECT_EQ(a.expression, s.expression);
             ASSERT_EQ(a.keys.size(), s.keys.size());
             for (std::size_t j = 0; j < s.keys.size(); ++j) {
                 EXPECT_NEAR(a.keys[j].time, s.keys[j].time, 1e-6);
