@@ -11,6 +11,8 @@
 #include "simulation/caches/cache_ops.h"
 #include "simulation/caches/param_cache.h"
 #include "simulation/manipulators/manipulator_kinds.h"
+#include "simulation/manipulators/over_life.h"
+#include "simulation/maths/rotation_matrix.h"
 
 namespace particles {
 
@@ -40,54 +42,6 @@ std::shared_ptr<const cached_curve> force_over_life(SimForceData* record) {
         cache = std::make_shared<const force_cached_params>();
     }
     return {cache, &cache->wind_spin_over_life};
-}
-
-// The particle's life phase; a particle without life span is at the end of it.
-float life_phase(const particle_info& particle) {
-    if (particle.life == 0.0)
-        return 1.0f;
-    return static_cast<float>(particle.age / particle.life);
-}
-
-render::matrix rotation_x(float a) {
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    render::matrix r = render::matrix::identity();
-    r.m[1][1] = c;
-    r.m[1][2] = -s;
-    r.m[2][1] = s;
-    r.m[2][2] = c;
-    return r;
-}
-
-render::matrix rotation_y(float a) {
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    render::matrix r = render::matrix::identity();
-    r.m[0][0] = c;
-    r.m[0][2] = s;
-    r.m[2][0] = -s;
-    r.m[2][2] = c;
-    return r;
-}
-
-render::matrix rotation_z(float a) {
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    render::matrix r = render::matrix::identity();
-    r.m[0][0] = c;
-    r.m[0][1] = -s;
-    r.m[1][0] = s;
-    r.m[1][1] = c;
-    return r;
-}
-
-render::matrix translation(const render::vec3& t) {
-    render::matrix r = render::matrix::identity();
-    r.m[0][3] = t.x;
-    r.m[1][3] = t.y;
-    r.m[2][3] = t.z;
-    return r;
 }
 
 } // namespace
@@ -124,19 +78,9 @@ void wind_manipulator::set_step_time(float t) {
 }
 
 void wind_manipulator::apply(particle_info& particle) {
-    const std::vector<float>& sums = over_life->sums;
-    if (sums.size() < static_cast<std::size_t>(kCachedCurveEntries))
+    if (over_life->sums.size() < static_cast<std::size_t>(kCachedCurveEntries))
         return;
-    const float c = std::min(life_phase(particle), 1.0f);
-    const float s = c > 0.0f ? c * 1000.0f : 0.0f;
-    const int i = static_cast<int>(s);
-    const float f = s - static_cast<float>(i);
-    const int j = std::min(i + 1, kCachedCurveEntries - 1);
-    // Linear interpolation of the running sums: the integral of the graph up to the phase.
-    float d = static_cast<float>(static_cast<double>(sums[static_cast<std::size_t>(j)] / 1001.0f * f) +
-                                 (1.0 - static_cast<double>(f)) *
-                                     static_cast<double>(sums[static_cast<std::size_t>(i)] / 1001.0f));
-    d = static_cast<float>(static_cast<double>(d) * particle.life);
+    const float d = over_life_integral(*over_life, particle);
     particle.position.x += wind.x * d;
     particle.position.y += wind.y * d;
     particle.position.z += wind.z * d;

@@ -1,5 +1,7 @@
 #include "simulation/manipulators/manipulator.h"
 
+#include <cstring>
+
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "simulation/SimInfo.h"
 
@@ -51,12 +53,18 @@ bool name_filter_selects(const std::string& filter, const std::string& name) {
     return name.compare(0, filter.size(), filter) == 0;
 }
 
+void select_lights_by_name(const std::string& filter, const std::vector<Quorvale_Light>& lights,
+                           std::vector<int>& out) {
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const Quorvale_Light& light = lights[i];
+        if (name_filter_selects(filter, std::string(light.name, ::strnlen(light.name, sizeof light.name))))
+            out.push_back(static_cast<int>(i));
+    }
+}
+
 void physics_manipulator::select_lights(SimForceData* force, const SimRenderData& render_data,
                                         std::vector<int>& out) {
-    const std::string filter = record_name_filter(force);
-    for (std::size_t i = 0; i < render_data.lights.size(); ++i)
-        if (name_filter_selects(filter, render_data.lights[i].name))
-            out.push_back(static_cast<int>(i));
+    select_lights_by_name(record_name_filter(force), render_data.lights, out);
 }
 
 void physics_manipulator::select_light_positions(SimForceData* force, const SimRenderData& render_data,

@@ -15,6 +15,7 @@
 
 class SimForceData;
 struct SimRenderData;
+struct Quorvale_Light;
 
 namespace particles {
 
@@ -69,6 +70,10 @@ public:
 // Name filters: an empty filter means "All"; a name is selected when it begins with the filter, and
 // every name is selected when the filter begins with "All".
 bool name_filter_selects(const std::string& filter, const std::string& name);
+
+// Appends the index of every light whose name the filter selects, in list order.
+void select_lights_by_name(const std::string& filter, const std::vector<Quorvale_Light>& lights,
+                           std::vector<int>& out);
 
 // The record's "Starting With" text at time 0 (empty without one).
 std::string record_name_filter(SimForceData* record);

@@ -86,16 +86,12 @@ public:
     float resist = 0.0f;    // slow-down exponent
 };
 
+} // namespace particles
+
 // Fields node (sub-kind 3); the maps kind for field type 11.
-class deformer_manipulator : public record_manipulator {
-public:
-    deformer_manipulator(SimForceData* record, const SimRenderData&, emitter_generator*, float time)
-        : record_manipulator(record, time) {}
-};
-class maps_deform_manipulator : public deformer_manipulator {
-public:
-    using deformer_manipulator::deformer_manipulator;
-};
+#include "simulation/manipulators/field_deformer.h"
+
+namespace particles {
 
 // Replica node (sub-kind 4).
 class replicate_emitter_manipulator : public record_manipulator {
@@ -105,26 +101,22 @@ public:
         : record_manipulator(record, time) {}
 };
 
+} // namespace particles
 // Transform node (sub-kind 5).
-class transform_manipulator : public record_manipulator {
-public:
-    transform_manipulator(SimForceData* record, const SimRenderData&, float time)
-        : record_manipulator(record, time) {}
-};
+#include "simulation/manipulators/transform.h"
+namespace particles {
 
+} // namespace particles
 // Turbulence node (sub-kind 6).
-class turbulence_manipulator : public record_manipulator {
-public:
-    turbulence_manipulator(SimForceData* record, float time) : record_manipulator(record, time) {}
-};
+#include "simulation/manipulators/turbulence.h"
+namespace particles {
+
+} // namespace particles
 
 // Motion node (sub-kind 8).
-class motion_manipulator : public record_manipulator {
-public:
-    motion_manipulator(SimForceData* record, const SimRenderData&, SimEmitterData*, generation_context*,
-                       float time)
-        : record_manipulator(record, time) {}
-};
+#include "simulation/manipulators/motion.h"
+
+namespace particles {
 
 // Physics forces node (sub-kind 10), by force type and noise type.
 class physics_record_manipulator : public physics_manipulator {

@@ -1,0 +1,90 @@
+// The Transform node's manipulator, in single precision.
+
+#include "simulation/manipulators/transform.h"
+#include "simulation/manipulators/manipulator_kinds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
+
+namespace particles {
+
+namespace {
+
+float radians(float degrees) {
+    return degrees * 3.1415927f * 0.0055555557f;
+}
+
+render::matrix translation(const render::vec3& t) {
+    render::matrix r = render::matrix::identity();
+    r.m[0][3] = t.x;
+    r.m[1][3] = t.y;
+    r.m[2][3] = t.z;
+    return r;
+}
+
+render::matrix scaling(const render::vec3& s) {
+    render::matrix r = render::matrix::identity();
+    r.m[0][0] = s.x;
+    r.m[1][1] = s.y;
+    r.m[2][2] = s.z;
+    return r;
+}
+
+// Rz(z) Ry(y) Rx(x): about x first.
+render::matrix rotation_zyx(const render::vec3& a) {
+    const float cx = std::cos(a.x), sx = std::sin(a.x);
+    const float cy = std::cos(a.y), sy = std::sin(a.y);
+    const float cz = std::cos(a.z), sz = std::sin(a.z);
+    render::matrix rx = render::matrix::identity();
+    rx.m[1][1] = cx;
+    rx.m[1][2] = -sx;
+    rx.m[2][1] = sx;
+    rx.m[2][2] = cx;
+    render::matrix ry = render::matrix::identity();
+    ry.m[0][0] = cy;
+    ry.m[0][2] = sy;
+    ry.m[2][0] = -sy;
+    ry.m[2][2] = cy;
+    render::matrix rz = render::matrix::identity();
+    rz.m[0][0] = cz;
+    rz.m[0][1] = -sz;
+    rz.m[1][0] = sz;
+    rz.m[1][1] = cz;
+    return rz * ry * rx;
+}
+
+} // namespace
+
+transform_manipulator::transform_manipulator(SimForceData* record_, const SimRenderData&, float time_)
+    : record_manipulator(record_, time_), scale{1.0f, 1.0f, 1.0f} {
+    if (record != nullptr) {
+        const float t = time;
+        anchor = SimParamPos3D{record->anchorXY, record->anchorZ}.GetValueAtTime(t);
+        position = {SimParamNumberAt(record->transformX, t), SimParamNumberAt(record->transformY, t),
+                    SimParamNumberAt(record->transformZ, t)};
+        rotation = {radians(SimParamNumberAt(record->transformRotateX, t)),
+                    radians(SimParamNumberAt(record->transformRotateY, t)),
+                    radians(SimParamNumberAt(record->transformRotateZ, t))};
+        scale = {SimParamNumberAt(record->transformScaleX, t) * 0.01f,
+                 SimParamNumberAt(record->transformScaleY, t) * 0.01f,
+                 SimParamNumberAt(record->transformScaleZ, t) * 0.01f};
+        size_factor = SimParamNumberAt(record->scaleParticles, t) / 100.0f;
+        opacity_factor = SimParamNumberAt(record->opacityParticles, t) / 100.0f;
+    }
+    placement = translation(anchor) * scaling(scale) * translation(position) * rotation_zyx(rotation) *
+                translation({-anchor.x, -anchor.y, -anchor.z});
+    turn = quaternion_from_euler(rotation);
+}
+
+void transform_manipulator::apply(particle_info& particle) {
+    particle.position = render::transform_point(placement, particle.position);
+    particle.size = size_factor * particle.size;
+    particle.colour.alpha = std::min(std::max(opacity_factor * particle.colour.alpha, 0.0f), 1.0f);
+    if (particle.shape_kind >= 1 && particle.shape_kind <= 3)
+        store_quaternion(turn * load_quaternion(particle.path_orientation), particle.path_orientation);
+}
+
+} // namespace particles
