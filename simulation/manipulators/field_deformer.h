@@ -189,10 +189,7 @@ protected:
     bool box_degenerate_ = false;      // a box size is 0: the box has no inside
 };
 
-// The maps kind (field type 11); a stand-in that acts as the base until it is built.
-class maps_deform_manipulator : public deformer_manipulator {
-public:
-    using deformer_manipulator::deformer_manipulator;
-};
-
 } // namespace particles
+
+// The maps kind (field type 11).
+#include "simulation/manipulators/maps_deform.h"
