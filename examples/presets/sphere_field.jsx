@@ -1,0 +1,77 @@
+{
+  "presetType": "general",
+  "presetRes": [320, 180],
+  "peripherals": [],
+  "nodes": [
+    {
+      "nodeType": "Emitter",
+      "nodeName": "Emitter",
+      "params": [
+        {"param": "emitter_type", "values": [{"time": 0, "value": 2}]},
+        {"param": "emitter_rate", "values": [{"time": 0, "value": 6000}]},
+        {"param": "emitter_originxy", "values": [{"time": 0, "value": [160, 90]}]},
+        {"param": "emitter_sizex", "values": [{"time": 0, "value": 160}]},
+        {"param": "emitter_sizey", "values": [{"time": 0, "value": 90}]},
+        {"param": "emitter_sizez", "values": [{"time": 0, "value": 0}]},
+        {"param": "emitter_velocity", "values": [{"time": 0, "value": 6}]},
+        {"param": "emitter_velocity_random", "values": [{"time": 0, "value": 50}]},
+        {"param": "emitter_direction", "values": [{"time": 0, "value": 1}]}
+      ],
+      "uid": 1,
+      "uiParentGroupUID": 2,
+      "switch_active": 1,
+      "switch_solo": 0,
+      "switch_shy": 0,
+      "switch_helpers": 1,
+      "position": [20, 40],
+      "outputs": [{"output": 0, "links": [{"uid": 3, "input": 0}]}]
+    },
+    {
+      "nodeType": "Fields",
+      "nodeName": "Field",
+      "params": [
+        {"param": "forces_spatial_type", "values": [{"time": 0, "value": 1}]},
+        {"param": "forces_spatial_origin_type", "values": [{"time": 0, "value": 1}]},
+        {"param": "forces_spatial_positionxy", "values": [{"time": 0, "value": [160, 90]}]},
+        {"param": "forces_spatial_positionz", "values": [{"time": 0, "value": 0}]},
+        {"param": "forces_spatial_amount", "values": [{"time": 0, "value": 100}]},
+        {"param": "forces_spatial_size", "values": [{"time": 0, "value": 55}]},
+        {"param": "forces_spatial_feather", "values": [{"time": 0, "value": 0}]},
+        {"param": "forces_spatial_particle_position", "values": [{"time": 0, "value": 100}]},
+        {"param": "forces_spatial_particle_size", "values": [{"time": 0, "value": 180}]},
+        {"param": "forces_spatial_particle_color_amount", "values": [{"time": 0, "value": 100}]},
+        {"param": "forces_spatial_particle_color", "values": [{"time": 0, "value": [1, 1, 0.35, 0.2]}]}
+      ],
+      "uid": 3,
+      "uiParentGroupUID": 2,
+      "switch_active": 1,
+      "switch_solo": 0,
+      "switch_shy": 0,
+      "switch_helpers": 1,
+      "position": [190, 60],
+      "outputs": [{"output": 0, "links": [{"uid": 4, "input": 0}]}]
+    },
+    {
+      "nodeType": "Particle",
+      "nodeName": "Particle",
+      "params": [
+        {"param": "particle_life", "values": [{"time": 0, "value": 2}]},
+        {"param": "particle_life_random", "values": [{"time": 0, "value": 10}]},
+        {"param": "particle_size", "values": [{"time": 0, "value": 1.5}]},
+        {"param": "particle_size_random", "values": [{"time": 0, "value": 40}]},
+        {"param": "particle_color", "values": [{"time": 0, "value": [1, 0.8, 0.9, 1]}]},
+        {"param": "particle_feather", "values": [{"time": 0, "value": 40}]},
+        {"param": "particle_tranfer_mode", "values": [{"time": 0, "value": 2}]}
+      ],
+      "uid": 4,
+      "uiParentGroupUID": 2,
+      "switch_active": 1,
+      "switch_solo": 0,
+      "switch_shy": 0,
+      "switch_helpers": 1,
+      "position": [360, 80],
+      "outputs": [{"output": 0, "links": []}]
+    }
+  ],
+  "uidConversionTable": {"1001": 1, "0": 2, "1002": 3, "1003": 4}
+}
