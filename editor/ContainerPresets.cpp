@@ -25,8 +25,11 @@
 #include "framework/json/GRFX_JsonItem.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
+#include "nodes/data_handlers/PresetJson.h"
 #include "nodes/data_handlers/PresetLayerHandler.h"
 #include "nodes/ops/NodePresetHandlers.h"
+
+using namespace preset_json;
 
 namespace {
 
@@ -35,20 +38,6 @@ void Report(const std::string& what) {
 }
 
 // ---- Reading documents ----
-
-// A built object member holds its members in one unkeyed object; a parsed one holds them itself.
-const GRFX_JsonItem* ObjectOf(const GRFX_JsonItem* item) {
-    if (item != nullptr && item->type == GRFX_JSON_OBJECT && item->key != nullptr &&
-        item->children.size() == 1 && item->children[0] != nullptr && item->children[0]->key == nullptr &&
-        item->children[0]->type == GRFX_JSON_OBJECT)
-        return item->children[0];
-    return item;
-}
-
-const GRFX_JsonItem* Member(const GRFX_JsonItem* object, const char* key) {
-    object = ObjectOf(object);
-    return object != nullptr && object->type == GRFX_JSON_OBJECT ? (*object)(key) : nullptr;
-}
 
 // The member when it is an array; a member of another type is reported.
 const GRFX_JsonItem* ArrayMember(const GRFX_JsonItem* object, const char* key) {
@@ -97,43 +86,7 @@ std::string TextMember(const GRFX_JsonItem* object, const char* key, const char*
     return item->text != nullptr ? std::string(item->text) : std::string();
 }
 
-// A decimal unique number: digits only, within 64 bits.
-bool ParseUID(const char* text, std::uint64_t* uid) {
-    if (text == nullptr || *text == '\0')
-        return false;
-    std::uint64_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
-        const std::uint64_t digit = static_cast<std::uint64_t>(*c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    *uid = value;
-    return true;
-}
-
 // ---- Building documents ----
-
-GRFX_JsonItem* NewParsed(const char* text) {
-    auto* item = new GRFX_JsonItem();
-    item->Parse(text);
-    return item;
-}
-
-GRFX_JsonItem* NewNumber(double value) {
-    GRFX_JsonItem* item = NewParsed("0");
-    item->number = value;
-    return item;
-}
-
-// Gives the item a key and appends it to the object.
-void AddKeyed(GRFX_JsonItem* object, const char* key, GRFX_JsonItem* item) {
-    std::unique_ptr<GRFX_JsonItem> owned(item);
-    GRFX_JsonItem::AllocateAndCopyStr(&owned->key, owned->keyMem, key);
-    object->AddItem(owned.release());
-}
 
 // Appends the array [a, b] under the key.
 void AddPairOfNumbers(GRFX_JsonItem* object, const char* key, double a, double b) {

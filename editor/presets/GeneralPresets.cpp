@@ -23,6 +23,9 @@
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "nodes/data_handlers/PresetJson.h"
+
+using namespace preset_json;
 
 namespace {
 
@@ -47,19 +50,6 @@ bool IsArray(const GRFX_JsonItem* item) {
 }
 bool IsObject(const GRFX_JsonItem* item) {
     return item != nullptr && item->type == GRFX_JSON_OBJECT;
-}
-
-// A built keyed object holds its members in one unkeyed object; a parsed one holds them itself.
-const GRFX_JsonItem* ObjectOf(const GRFX_JsonItem* item) {
-    if (IsObject(item) && item->key != nullptr && item->children.size() == 1 && item->children[0] != nullptr &&
-        item->children[0]->key == nullptr && IsObject(item->children[0]))
-        return item->children[0];
-    return item;
-}
-
-const GRFX_JsonItem* Member(const GRFX_JsonItem* object, const char* key) {
-    object = ObjectOf(object);
-    return IsObject(object) ? (*object)(key) : nullptr;
 }
 
 // Present and not 0.
@@ -103,7 +93,8 @@ public:
     }
 
     // Every listed member that is present has its kind.
-    bool Members(const GRFX_JsonItem* object, std::initializer_list<MemberKind> kinds, const std::string& where) {
+    bool Members(const GRFX_JsonItem* object, std::initializer_list<MemberKind> kinds,
+                 const std::string& where) {
         if (!IsObject(object))
             return Fail(where + " is no object");
         for (const MemberKind& m : kinds) {
@@ -135,7 +126,8 @@ public:
         if (!Elements(params, Kind::kObject, where))
             return false;
         for (const GRFX_JsonItem* entry : params->children) {
-            if (!Members(entry, {{"param", Kind::kText}, {"values", Kind::kArray}, {"expression", Kind::kText}},
+            if (!Members(entry,
+                         {{"param", Kind::kText}, {"values", Kind::kArray}, {"expression", Kind::kText}},
                          where))
                 return false;
             if (const GRFX_JsonItem* values = Member(entry, "values"))
@@ -148,19 +140,21 @@ public:
 
     bool Peripheral(const GRFX_JsonItem* element) {
         const std::string where = "a peripheral";
-        if (!Members(element, {{"nodeType", Kind::kText},
-                               {"nodeName", Kind::kText},
-                               {"lightType", Kind::kText},
-                               {"name", Kind::kText},
-                               {"textSize", Kind::kText},
-                               {"url", Kind::kText},
-                               {"is_3d", Kind::kNumber},
-                               {"uid", Kind::kInt32},
-                               {"mask", Kind::kArray},
-                               {"params", Kind::kArray}},
+        if (!Members(element,
+                     {{"nodeType", Kind::kText},
+                      {"nodeName", Kind::kText},
+                      {"lightType", Kind::kText},
+                      {"name", Kind::kText},
+                      {"textSize", Kind::kText},
+                      {"url", Kind::kText},
+                      {"is_3d", Kind::kNumber},
+                      {"uid", Kind::kInt32},
+                      {"mask", Kind::kArray},
+                      {"params", Kind::kArray}},
                      where))
             return false;
-        if (const GRFX_JsonItem* params = Member(element, "params"); params != nullptr && !Params(params, where))
+        if (const GRFX_JsonItem* params = Member(element, "params");
+            params != nullptr && !Params(params, where))
             return false;
         const GRFX_JsonItem* masks = Member(element, "mask");
         if (masks == nullptr)
@@ -184,21 +178,23 @@ public:
 
     bool Node(const GRFX_JsonItem* element) {
         const std::string where = "a node";
-        if (!Members(element, {{"nodeType", Kind::kText},
-                               {"nodeName", Kind::kText},
-                               {"general", Kind::kObject},
-                               {"params", Kind::kArray},
-                               {"uid", Kind::kInt32},
-                               {"uiParentGroupUID", Kind::kNumber},
-                               {"switch_active", Kind::kNumber},
-                               {"switch_solo", Kind::kNumber},
-                               {"switch_shy", Kind::kNumber},
-                               {"switch_helpers", Kind::kNumber},
-                               {"position", Kind::kArray},
-                               {"outputs", Kind::kArray}},
+        if (!Members(element,
+                     {{"nodeType", Kind::kText},
+                      {"nodeName", Kind::kText},
+                      {"general", Kind::kObject},
+                      {"params", Kind::kArray},
+                      {"uid", Kind::kInt32},
+                      {"uiParentGroupUID", Kind::kNumber},
+                      {"switch_active", Kind::kNumber},
+                      {"switch_solo", Kind::kNumber},
+                      {"switch_shy", Kind::kNumber},
+                      {"switch_helpers", Kind::kNumber},
+                      {"position", Kind::kArray},
+                      {"outputs", Kind::kArray}},
                      where))
             return false;
-        if (const GRFX_JsonItem* params = Member(element, "params"); params != nullptr && !Params(params, where))
+        if (const GRFX_JsonItem* params = Member(element, "params");
+            params != nullptr && !Params(params, where))
             return false;
         if (const GRFX_JsonItem* position = Member(element, "position");
             position != nullptr && !Point(position, "a node's position"))
@@ -304,7 +300,8 @@ void DeleteControlsEffects(QuorvaleGlobalData* data, AEGP_LayerH layer) {
 // The companion's folder text of a function (7 or 8) into the buffer; false when the call fails.
 bool CompanionFolder(QuorvaleSuiteHandler& companion, int function, char* buffer, std::size_t size) {
     std::memset(buffer, 0, size);
-    A_Err err = function == 8 ? companion->QRV_GetPresetsRoot(buffer) : companion->QRV_GetResourceFolder(buffer);
+    A_Err err =
+        function == 8 ? companion->QRV_GetPresetsRoot(buffer) : companion->QRV_GetResourceFolder(buffer);
     buffer[size - 1] = '\0';
     return err == A_Err(0);
 }
@@ -400,7 +397,8 @@ constexpr const char kSaveDialogScript[] = R"(function save_preset_window() {
 }
 )";
 
-constexpr const char kCopyFileScript[] = R"(var quorvalePathSeparator = ($.os.indexOf('Mac') >= 0) ? '/' : '\\';
+constexpr const char kCopyFileScript[] =
+    R"(var quorvalePathSeparator = ($.os.indexOf('Mac') >= 0) ? '/' : '\\';
 function copyFileToFolder(sourceFile, destFolder) {
     var folder = new Folder(destFolder);
     folder.create();
@@ -447,13 +445,14 @@ void ReportPresetProblem(const SPBasicSuite* basic, const std::string& what) {
 
 bool CheckGeneralPresetDocument(const GRFX_JsonItem* document, std::string* why) {
     DocumentCheck check;
-    bool ok = check.Members(document, {{"presetType", Kind::kText},
-                                       {"presetRes", Kind::kArray},
-                                       {"master", Kind::kObject},
-                                       {"peripherals", Kind::kArray},
-                                       {"nodes", Kind::kArray},
-                                       {"uidConversionTable", Kind::kObject},
-                                       {"tags", Kind::kArray}},
+    bool ok = check.Members(document,
+                            {{"presetType", Kind::kText},
+                             {"presetRes", Kind::kArray},
+                             {"master", Kind::kObject},
+                             {"peripherals", Kind::kArray},
+                             {"nodes", Kind::kArray},
+                             {"uidConversionTable", Kind::kObject},
+                             {"tags", Kind::kArray}},
                             "the preset");
     if (ok)
         if (const GRFX_JsonItem* size = Member(document, "presetRes")) {
@@ -472,8 +471,9 @@ bool CheckGeneralPresetDocument(const GRFX_JsonItem* document, std::string* why)
                 }
     if (ok)
         if (const GRFX_JsonItem* master = Member(document, "master"))
-            ok = check.Members(master, {{"params", Kind::kArray}}, "\"master\"") &&
-                 (Member(master, "params") == nullptr || check.Params(Member(master, "params"), "\"master\""));
+            ok =
+                check.Members(master, {{"params", Kind::kArray}}, "\"master\"") &&
+                (Member(master, "params") == nullptr || check.Params(Member(master, "params"), "\"master\""));
     if (ok)
         if (const GRFX_JsonItem* peripherals = Member(document, "peripherals")) {
             ok = check.Elements(peripherals, Kind::kObject, "\"peripherals\"");
@@ -631,8 +631,8 @@ void MainUiContainer::HandleGeneralPresets() {
         const std::string browseFolder = presetsRootFolder + "/All presets/" + kGeneralPresetFolder;
         CompanionFolder(companion, 7, presetsFolderBuffer, sizeof presetsFolderBuffer);
         companion->QRV_OpenPresetsPanel();
-        window = std::make_unique<PresetsWindow>(presetsFolderBuffer, browseFolder.c_str(), kGeneralPresetType,
-                                                 true, true, basic);
+        window = std::make_unique<PresetsWindow>(presetsFolderBuffer, browseFolder.c_str(),
+                                                 kGeneralPresetType, true, true, basic);
     }
     const char* text = window->PresetText();
     if (text == nullptr)
@@ -643,7 +643,8 @@ void MainUiContainer::HandleGeneralPresets() {
     GRFX_JsonItem document;
     std::string why;
     if (!document.Parse(text)) {
-        ReportPresetProblem(basic, "the preset " + chosen + " cannot be read (damaged or cut short); nothing is loaded");
+        ReportPresetProblem(basic, "the preset " + chosen +
+                                       " cannot be read (damaged or cut short); nothing is loaded");
         return;
     }
     if (!CheckGeneralPresetDocument(&document, &why)) {
@@ -652,7 +653,8 @@ void MainUiContainer::HandleGeneralPresets() {
     }
     const QuorvaleGraphStoreCalls& store = QuorvaleGraphStore();
     if (store.save == nullptr || store.load == nullptr) {
-        ReportPresetProblem(basic, "the graph cannot be stored here; the preset " + chosen + " is not loaded");
+        ReportPresetProblem(basic,
+                            "the graph cannot be stored here; the preset " + chosen + " is not loaded");
         return;
     }
 
@@ -724,7 +726,8 @@ void MainUiContainer::HandleGeneralPresetsSave() {
     savePath = filePath->text;
     // A name typed with the extension is not given it twice.
     if (savePath.size() > std::strlen(kPresetExtension) &&
-        savePath.compare(savePath.size() - std::strlen(kPresetExtension), std::string::npos, kPresetExtension) == 0)
+        savePath.compare(savePath.size() - std::strlen(kPresetExtension), std::string::npos,
+                         kPresetExtension) == 0)
         savePath.erase(savePath.size() - std::strlen(kPresetExtension));
 
     std::unique_ptr<GRFX_JsonItem> document(PresetsCreate());

@@ -21,25 +21,71 @@ const Json* Json::find(const std::string& key) const {
 }
 
 static void escapeTo(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
+    out += jsonQuoted(s);
+}
+
+std::string jsonQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = (unsigned char)text[i];
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || c == 0x7F) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
                 out += buf;
+            } else if (c == 0xE2 && i + 2 < text.size() && (unsigned char)text[i + 1] == 0x80 &&
+                       ((unsigned char)text[i + 2] == 0xA8 || (unsigned char)text[i + 2] == 0xA9)) {
+                // Line and paragraph separators end a line in a script.
+                out += (unsigned char)text[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 2;
             } else {
                 out += char(c);
             }
         }
     }
-    out += '"';
+    return out + "\"";
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
 }
 
 void Json::dumpTo(std::string& out, int indent, int depth) const {
@@ -50,8 +96,12 @@ void Json::dumpTo(std::string& out, int indent, int depth) const {
         }
     };
     switch (type_) {
-    case Type::Null: out += "null"; break;
-    case Type::Bool: out += bool_ ? "true" : "false"; break;
+    case Type::Null:
+        out += "null";
+        break;
+    case Type::Bool:
+        out += bool_ ? "true" : "false";
+        break;
     case Type::Number: {
         if (!std::isfinite(number_)) {
             out += "null";
@@ -66,7 +116,9 @@ void Json::dumpTo(std::string& out, int indent, int depth) const {
         }
         break;
     }
-    case Type::String: escapeTo(out, string_); break;
+    case Type::String:
+        escapeTo(out, string_);
+        break;
     case Type::Array:
         out += '[';
         for (size_t i = 0; i < items_.size(); ++i) {
@@ -137,23 +189,6 @@ struct Parser {
         if (!eat(c))
             fail(std::string("expected '") + c + "'");
     }
-    static void appendUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
     uint32_t hex4() {
         if (pos + 4 > s.size())
             fail("truncated \\u escape");
@@ -161,10 +196,14 @@ struct Parser {
         for (int i = 0; i < 4; ++i) {
             char c = s[pos++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= uint32_t(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= uint32_t(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= uint32_t(c - 'A' + 10);
-            else fail("bad \\u escape");
+            if (c >= '0' && c <= '9')
+                v |= uint32_t(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= uint32_t(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= uint32_t(c - 'A' + 10);
+            else
+                fail("bad \\u escape");
         }
         return v;
     }
@@ -182,14 +221,30 @@ struct Parser {
                     fail("unterminated string");
                 char e = s[pos++];
                 switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     uint32_t cp = hex4();
                     if (cp >= 0xDC00 && cp < 0xE000)
@@ -207,7 +262,8 @@ struct Parser {
                     appendUtf8(out, cp);
                     break;
                 }
-                default: fail("bad escape");
+                default:
+                    fail("bad escape");
                 }
             } else {
                 out += c;
@@ -300,8 +356,10 @@ std::string base64Encode(const void* data, size_t size) {
     out.reserve((size + 2) / 3 * 4);
     for (size_t i = 0; i < size; i += 3) {
         uint32_t v = uint32_t(p[i]) << 16;
-        if (i + 1 < size) v |= uint32_t(p[i + 1]) << 8;
-        if (i + 2 < size) v |= p[i + 2];
+        if (i + 1 < size)
+            v |= uint32_t(p[i + 1]) << 8;
+        if (i + 2 < size)
+            v |= p[i + 2];
         out += kB64[(v >> 18) & 63];
         out += kB64[(v >> 12) & 63];
         out += i + 1 < size ? kB64[(v >> 6) & 63] : '=';

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +25,16 @@ public:
     Json(const char* s) : type_(Type::String), string_(s) {}
     Json(std::string s) : type_(Type::String), string_(std::move(s)) {}
 
-    static Json array() { Json j; j.type_ = Type::Array; return j; }
-    static Json object() { Json j; j.type_ = Type::Object; return j; }
+    static Json array() {
+        Json j;
+        j.type_ = Type::Array;
+        return j;
+    }
+    static Json object() {
+        Json j;
+        j.type_ = Type::Object;
+        return j;
+    }
 
     Type type() const { return type_; }
     bool isNull() const { return type_ == Type::Null; }
@@ -62,12 +71,18 @@ private:
     std::string string_;
     std::vector<Json> items_;
     std::vector<std::pair<std::string, Json>> members_; // in insertion order, for the writer
-    std::unordered_map<std::string, size_t> index_;       // key -> position in members_
+    std::unordered_map<std::string, size_t> index_;     // key -> position in members_
 };
 
 struct JsonError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A text as a double-quoted JSON string: quote, backslash and control characters escaped, U+2028 and
+// U+2029 as \u escapes (they end a line in a script); other bytes unchanged.
+std::string jsonQuoted(std::string_view text);
+// Appends the UTF-8 form of a code point; one beyond U+10FFFF or a surrogate gives U+FFFD.
+void appendUtf8(std::string& out, uint32_t cp);
 
 std::string base64Encode(const void* data, size_t size);
 // Throws JsonError on a character outside the alphabet.

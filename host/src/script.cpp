@@ -39,26 +39,6 @@ long readHex(std::string_view text, size_t at, int digits) {
     return v;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // ---- Lenient object literals ----
 
 class LiteralReader {
@@ -243,7 +223,8 @@ bool parseCall(const std::string& text, Call& call) {
     };
     skip();
     const size_t start = i;
-    while (i < n && (std::isalnum((unsigned char)text[i]) || text[i] == '_' || text[i] == '.' || text[i] == '$'))
+    while (i < n &&
+           (std::isalnum((unsigned char)text[i]) || text[i] == '_' || text[i] == '.' || text[i] == '$'))
         ++i;
     if (i == start)
         return false;
@@ -328,12 +309,13 @@ bool parseCall(const std::string& text, Call& call) {
     return i == n;
 }
 
-const char* kDefinitionMarks[] = {"save_preset_window", "copyFileToFolder", "select_folder_window",
-                                  "searchLibraryForAsset", "addQuorvaleText", "import_obj_window",
-                                  "help_script", "GroupAssociationWindow"};
+const char* kDefinitionMarks[] = {"save_preset_window",    "copyFileToFolder",      "select_folder_window",
+                                  "searchLibraryForAsset", "addQuorvaleText",       "import_obj_window",
+                                  "help_script",           "GroupAssociationWindow"};
 
-const char* kDialogs[] = {"save_preset_window", "VantrelleLaunchPresetWindow", "VantrelleLaunchGroupsWindow",
-                          "prompt", "select_folder_window", "import_obj_window"};
+const char* kDialogs[] = {"save_preset_window",          "VantrelleLaunchPresetWindow",
+                          "VantrelleLaunchGroupsWindow", "prompt",
+                          "select_folder_window",        "import_obj_window"};
 
 // Largest text size a text layer takes (pixels per em), as in the project file.
 constexpr double kMaxTextSize = 100000;
@@ -374,7 +356,8 @@ void copyToSaveFolder(Host& h, const Call& call, std::string* result, std::strin
         return refuse("no preset is being saved");
     const fs::path folder = folderKey(dest);
     if (folder.empty() || folder != folderKey(h.current_save))
-        return refuse("\"" + dest + "\" is not the folder of the preset being saved (\"" + h.current_save + "\")");
+        return refuse("\"" + dest + "\" is not the folder of the preset being saved (\"" + h.current_save +
+                      "\")");
     std::error_code ec;
     if (src.find('\0') != std::string::npos || !fs::is_regular_file(fs::path(src), ec))
         return refuse("\"" + src + "\" is not a file");
@@ -411,13 +394,27 @@ std::string decodeScriptString(std::string_view body) {
         }
         const char e = body[++i];
         switch (e) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'v': out += '\v'; break;
-        case '0': out += '\0'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        case '0':
+            out += '\0';
+            break;
         case 'x': {
             const long v = readHex(body, i + 1, 2);
             if (v < 0) {
@@ -435,7 +432,8 @@ std::string decodeScriptString(std::string_view body) {
                 break;
             }
             i += 4;
-            if (v >= 0xD800 && v <= 0xDBFF && i + 2 < body.size() && body[i + 1] == '\\' && body[i + 2] == 'u') {
+            if (v >= 0xD800 && v <= 0xDBFF && i + 2 < body.size() && body[i + 1] == '\\' &&
+                body[i + 2] == 'u') {
                 const long low = readHex(body, i + 3, 4);
                 if (low >= 0xDC00 && low <= 0xDFFF) {
                     v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
@@ -445,7 +443,9 @@ std::string decodeScriptString(std::string_view body) {
             appendUtf8(out, uint32_t(v));
             break;
         }
-        default: out += e; break; // \' \" \\ and any other pair
+        default:
+            out += e;
+            break; // \' \" \\ and any other pair
         }
     }
     return out;
@@ -455,42 +455,13 @@ Json parseScriptObject(const std::string& text) {
     return LiteralReader(text).document();
 }
 
-std::string jsonQuoted(std::string_view text) {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = (unsigned char)text[i];
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else if (c == 0xE2 && i + 2 < text.size() && (unsigned char)text[i + 1] == 0x80 &&
-                       ((unsigned char)text[i + 2] == 0xA8 || (unsigned char)text[i + 2] == 0xA9)) {
-                // Line and paragraph separators end a line in a script.
-                out += (unsigned char)text[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
-                i += 2;
-            } else {
-                out += char(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 std::vector<std::string> splitPresetTags(std::string_view field) {
     std::vector<std::string> tags;
     size_t start = 0;
     for (;;) {
         const size_t comma = field.find(',', start);
-        std::string_view piece = field.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view piece =
+            field.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
             piece.remove_prefix(1);
         while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
@@ -504,12 +475,13 @@ std::vector<std::string> splitPresetTags(std::string_view field) {
 }
 
 std::string presetWindowAnswer(bool replace, const std::string& path, bool import_globals) {
-    return std::string("{\"operation\": \"") + (replace ? "replace" : "ok") + "\", \"path\": " + jsonQuoted(path) +
+    return std::string("{\"operation\": \"") + (replace ? "replace" : "ok") +
+           "\", \"path\": " + jsonQuoted(path) +
            ", \"options\": {\"importGlobals\": " + (import_globals ? "1" : "0") + "}}";
 }
 
-std::string savePresetWindowAnswer(const std::string& file_path, std::string_view tags_field, bool collect_files,
-                                   bool export_master) {
+std::string savePresetWindowAnswer(const std::string& file_path, std::string_view tags_field,
+                                   bool collect_files, bool export_master) {
     std::string out = "{filePath:" + jsonQuoted(file_path) + ",tags:[";
     const std::vector<std::string> tags = splitPresetTags(tags_field);
     for (size_t i = 0; i < tags.size(); ++i)

@@ -24,10 +24,6 @@ std::string decodeScriptString(std::string_view body);
 // JsonError naming the line and column of the first fault; nothing but blanks may follow the value.
 Json parseScriptObject(const std::string& text);
 
-// A text as a double-quoted JSON string: quote, backslash and control characters escaped, U+2028 and
-// U+2029 as \u escapes; other bytes unchanged.
-std::string jsonQuoted(std::string_view text);
-
 // The tags of the save dialog's tags field: split at commas, blanks around each piece dropped,
 // empty pieces left out.
 std::vector<std::string> splitPresetTags(std::string_view field);
@@ -38,7 +34,7 @@ std::string presetWindowAnswer(bool replace, const std::string& path, bool impor
 
 // What the save dialog returns: {filePath:"...",tags:[...],collectFiles:true|false,
 // exportMaster:true|false}, unquoted keys, no blanks.
-std::string savePresetWindowAnswer(const std::string& file_path, std::string_view tags_field, bool collect_files,
-                                   bool export_master);
+std::string savePresetWindowAnswer(const std::string& file_path, std::string_view tags_field,
+                                   bool collect_files, bool export_master);
 
 } // namespace host

@@ -10,6 +10,7 @@
 #include "framework/json/GRFX_JsonItem.h"
 #include "framework/uid/GR_UID.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
+#include "nodes/data_handlers/PresetJson.h"
 
 namespace {
 
@@ -79,9 +80,9 @@ bool ReadSetFrom(PayloadReader& reader, ReadSet* set) {
         return false;
     set->meshes.resize(static_cast<std::size_t>(count));
     for (MeshAssociationData& mesh : set->meshes) {
-        if (!reader.Value(&mesh.switchedOn) || !reader.Text(&mesh.meshName) || !reader.Value(&mesh.materialUID) ||
-            !reader.Value(&mesh.connectorIndex) || !reader.Value(&mesh.connectionIndex) ||
-            !reader.Text(&mesh.materialNodeName))
+        if (!reader.Value(&mesh.switchedOn) || !reader.Text(&mesh.meshName) ||
+            !reader.Value(&mesh.materialUID) || !reader.Value(&mesh.connectorIndex) ||
+            !reader.Value(&mesh.connectionIndex) || !reader.Text(&mesh.materialNodeName))
             return false;
     }
     return true;
@@ -169,7 +170,8 @@ MeshAssociationData EntryFromJson(const GRFX_JsonItem* member) {
     if (const GRFX_JsonItem* uid = MemberOf(object, "materialUID")) {
         if (!IsString(uid) || !ParseMaterialUID(TextOf(uid), &entry.materialUID)) {
             entry.materialUID = 0;
-            Report("\"materialUID\" of a material association is no decimal UID text; the mesh gets no material");
+            Report("\"materialUID\" of a material association is no decimal UID text; the mesh gets no "
+                   "material");
         }
     }
     const struct {
@@ -180,7 +182,8 @@ MeshAssociationData EntryFromJson(const GRFX_JsonItem* member) {
         if (const GRFX_JsonItem* item = MemberOf(object, index.key)) {
             if (!IsNumber(item) || !ToInt32(item->number, index.field)) {
                 *index.field = 0;
-                Report("a connector or connection index of a material association is no 32-bit number; 0 is kept");
+                Report("a connector or connection index of a material association is no 32-bit number; 0 is "
+                       "kept");
             }
         }
     }
@@ -217,19 +220,7 @@ std::string MaterialUIDText(std::uint64_t uid) {
 }
 
 bool ParseMaterialUID(const char* text, std::uint64_t* uid) {
-    if (text == nullptr || *text == '\0')
-        return false;
-    std::uint64_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
-        const std::uint64_t digit = static_cast<std::uint64_t>(*c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    *uid = value;
-    return true;
+    return preset_json::ParseUID(text, uid);
 }
 
 // ---- Handler ----
@@ -287,7 +278,8 @@ bool MaterialAssociationDataHandler::ReadStoredBlock(const void* bytes, std::siz
     }
     if (!sound) {
         std::fprintf(stderr, "Quorvale: a stored material association is damaged (%s); it is not taken\n",
-                     check == GRFX_ArbCheck::ok ? "a count or text runs past its data" : GRFX_ArbCheckText(check));
+                     check == GRFX_ArbCheck::ok ? "a count or text runs past its data"
+                                                : GRFX_ArbCheckText(check));
         Reset();
         return false;
     }
@@ -310,9 +302,9 @@ A_Err MaterialAssociationDataHandler::SetParamValue(AEGP_StreamRefH stream, AEGP
 
 A_Err MaterialAssociationDataHandler::GetParamValue(AEGP_StreamRefH stream, const A_Time& time,
                                                     AEGP_PluginID pluginID, const SPBasicSuite* basic) {
-    return ReadStreamArbBlock(stream, time, pluginID, basic, true, [this](const void* bytes, std::size_t size) {
-        return ReadStoredBlock(bytes, size);
-    });
+    return ReadStreamArbBlock(
+        stream, time, pluginID, basic, true,
+        [this](const void* bytes, std::size_t size) { return ReadStoredBlock(bytes, size); });
 }
 
 bool MaterialAssociationDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
@@ -395,7 +387,8 @@ void MaterialAssociationDataHandler::ApplyConversion(std::span<const UIDConversi
     }
 }
 
-void MaterialAssociationDataHandler::ApplyConversion(std::span<const std::pair<std::uint64_t, std::uint64_t>> pairs) {
+void MaterialAssociationDataHandler::ApplyConversion(
+    std::span<const std::pair<std::uint64_t, std::uint64_t>> pairs) {
     for (const auto& [from, to] : pairs) {
         bool any = false;
         ApplyPair(*this, from, to, &any);
@@ -454,7 +447,8 @@ std::int32_t MaterialAssociationSetIndexOf(const MaterialAssociationDataHandler&
     return -1;
 }
 
-MeshAssociationData* FindMeshByConnectedNode(const MaterialAssociationState& state, const QuorvaleBasicNode* node) {
+MeshAssociationData* FindMeshByConnectedNode(const MaterialAssociationState& state,
+                                             const QuorvaleBasicNode* node) {
     if (state.currentSet == nullptr || node == nullptr)
         return nullptr;
     for (MeshAssociationData& mesh : state.currentSet->meshes)
@@ -469,7 +463,8 @@ void FilterMaterialAssociation(MaterialAssociationDataHandler& handler, const Ma
         handler.ApplyConversion(std::span<const UIDConversionPair>(state.conversionList), changed);
 }
 
-void KeepMaterialAssociationConversions(MaterialAssociationDataHandler& handler, MaterialAssociationState& state,
+void KeepMaterialAssociationConversions(MaterialAssociationDataHandler& handler,
+                                        MaterialAssociationState& state,
                                         std::span<const std::pair<std::uint64_t, std::uint64_t>> renamed) {
     UIDConversionList& list = state.conversionList;
     for (const auto& [oldUID, newUID] : renamed) {
@@ -490,7 +485,8 @@ void KeepMaterialAssociationConversions(MaterialAssociationDataHandler& handler,
     list.assign(kept.begin(), kept.end());
 }
 
-void ApplyPresetMaterialConversions(MaterialAssociationDataHandler& handler, const MaterialAssociationState& state,
+void ApplyPresetMaterialConversions(MaterialAssociationDataHandler& handler,
+                                    const MaterialAssociationState& state,
                                     std::span<const std::pair<std::uint64_t, std::uint64_t>> renamed) {
     handler.ApplyConversion(std::span<const UIDConversionPair>(state.conversionList));
     handler.ApplyConversion(renamed);
@@ -515,7 +511,8 @@ GRFX_JsonItem* MaterialAssociationConversionToJson(const MaterialAssociationData
     return item.release();
 }
 
-std::size_t MaterialAssociationConversionFromJson(const GRFX_JsonItem* general, MaterialAssociationState& state) {
+std::size_t MaterialAssociationConversionFromJson(const GRFX_JsonItem* general,
+                                                  MaterialAssociationState& state) {
     const GRFX_JsonItem* conversion = ObjectOf(MemberOf(ObjectOf(general), "uidConversion"));
     if (conversion == nullptr)
         return 0;

@@ -12,7 +12,10 @@
 #include "framework/json/GRFX_JsonItem.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
+#include "nodes/data_handlers/PresetJson.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
+
+using namespace preset_json;
 
 namespace {
 
@@ -21,43 +24,6 @@ void Report(const std::string& what) {
 }
 
 // ---- JSON items ----
-
-GRFX_JsonItem* NewParsed(const char* text) {
-    auto* item = new GRFX_JsonItem();
-    item->Parse(text);
-    return item;
-}
-
-GRFX_JsonItem* NewNumber(double value) {
-    GRFX_JsonItem* item = NewParsed("0");
-    item->number = value;
-    return item;
-}
-
-// Gives the item a key and appends it to `parent`.
-void AddKeyed(GRFX_JsonItem* parent, const char* key, GRFX_JsonItem* item) {
-    std::unique_ptr<GRFX_JsonItem> owned(item);
-    GRFX_JsonItem::AllocateAndCopyStr(&owned->key, owned->keyMem, key);
-    parent->AddItem(owned.release());
-}
-
-// A built object member holds its members in one unkeyed object; a parsed one holds them itself.
-const GRFX_JsonItem* ObjectOf(const GRFX_JsonItem* item) {
-    if (item != nullptr && item->type == GRFX_JSON_OBJECT && item->key != nullptr && item->children.size() == 1 &&
-        item->children[0] != nullptr && item->children[0]->key == nullptr &&
-        item->children[0]->type == GRFX_JSON_OBJECT)
-        return item->children[0];
-    return item;
-}
-
-const GRFX_JsonItem* Member(const GRFX_JsonItem* object, const char* key) {
-    object = ObjectOf(object);
-    return object != nullptr && object->type == GRFX_JSON_OBJECT ? (*object)(key) : nullptr;
-}
-
-bool IsFiniteNumber(const GRFX_JsonItem* item) {
-    return item != nullptr && item->type == GRFX_JSON_NUMBER && std::isfinite(item->number);
-}
 
 // A deep copy (keys, texts, numbers, children).
 GRFX_JsonItem* CloneJson(const GRFX_JsonItem* item) {
@@ -208,7 +174,8 @@ bool PresetEffectHandler::ConvertJsonToStreamVal(const GRFX_JsonItem* value, AEG
     return true;
 }
 
-GRFX_JsonItem* PresetEffectHandler::ConvertStreamValToJson(AEGP_StreamType type, const AEGP_StreamVal2& value) {
+GRFX_JsonItem* PresetEffectHandler::ConvertStreamValToJson(AEGP_StreamType type,
+                                                           const AEGP_StreamVal2& value) {
     auto array = [](std::initializer_list<double> numbers) {
         GRFX_JsonItem* item = NewParsed("[]");
         for (double n : numbers)
@@ -233,8 +200,8 @@ GRFX_JsonItem* PresetEffectHandler::ConvertStreamValToJson(AEGP_StreamType type,
 
 // ---- Data handlers ----
 
-bool PresetEffectHandler::SetParamFromJson(const GRFX_JsonItem* value, AEGP_StreamRefH stream, PF_ParamIndex index,
-                                           double seconds) {
+bool PresetEffectHandler::SetParamFromJson(const GRFX_JsonItem* value, AEGP_StreamRefH stream,
+                                           PF_ParamIndex index, double seconds) {
     ControlsDataFunctions* handler = GetParamHandler(index);
     if (handler == nullptr || !handler->converts)
         return false;
@@ -247,7 +214,8 @@ bool PresetEffectHandler::SetParamFromJson(const GRFX_JsonItem* value, AEGP_Stre
     return true;
 }
 
-GRFX_JsonItem* PresetEffectHandler::GetParamToJson(AEGP_StreamRefH stream, PF_ParamIndex index, double seconds) {
+GRFX_JsonItem* PresetEffectHandler::GetParamToJson(AEGP_StreamRefH stream, PF_ParamIndex index,
+                                                   double seconds) {
     ControlsDataFunctions* handler = GetParamHandler(index);
     if (handler == nullptr)
         return nullptr;
@@ -265,7 +233,8 @@ GRFX_JsonItem* PresetEffectHandler::GetParamToJson(AEGP_StreamRefH stream, PF_Pa
     return element;
 }
 
-void PresetEffectHandler::AdjustParamValue(GRFX_JsonItem* element, AEGP_StreamRefH, PF_ParamIndex index, double) {
+void PresetEffectHandler::AdjustParamValue(GRFX_JsonItem* element, AEGP_StreamRefH, PF_ParamIndex index,
+                                           double) {
     if (ControlsDataFunctions* handler = GetParamHandler(index))
         handler->AdjustValueForLayer(element);
 }
@@ -275,11 +244,12 @@ void PresetEffectHandler::AdjustParamValue(GRFX_JsonItem* element, AEGP_StreamRe
 GRFX_JsonItem* PresetEffectHandler::GetParamValue(AEGP_KeyframeIndex keyframe, AEGP_StreamRefH stream,
                                                   PF_ParamIndex index) {
     A_Time at{0, 1};
-    if (keyframe >= 0 &&
-        suites.KeyframeSuite3()->AEGP_GetKeyframeTime(stream, keyframe, AEGP_LTimeMode_LayerTime, &at) != A_Err(0))
+    if (keyframe >= 0 && suites.KeyframeSuite3()->AEGP_GetKeyframeTime(
+                             stream, keyframe, AEGP_LTimeMode_LayerTime, &at) != A_Err(0))
         return nullptr;
     const double seconds =
-        at.scale != 0 ? static_cast<double>(static_cast<float>(at.value) / static_cast<float>(at.scale)) : 0.0;
+        at.scale != 0 ? static_cast<double>(static_cast<float>(at.value) / static_cast<float>(at.scale))
+                      : 0.0;
     readTime_ = at;
     readSeconds_ = seconds;
     if (GRFX_JsonItem* element = GetParamToJson(stream, index, seconds))
@@ -338,7 +308,8 @@ void PresetEffectHandler::AddStreamExpression(GRFX_JsonItem* entry, AEGP_StreamR
 GRFX_JsonItem* PresetEffectHandler::ProcessPresetParam(PF_ParamIndex index) {
     PF_ParamType type = PF_Param_RESERVED;
     PF_ParamDefUnion definition{};
-    if (suites.EffectSuite2()->AEGP_GetEffectParamUnionByIndex(0, effect, index, &type, &definition) != A_Err(0) ||
+    if (suites.EffectSuite2()->AEGP_GetEffectParamUnionByIndex(0, effect, index, &type, &definition) !=
+            A_Err(0) ||
         !HasPresetValue(type))
         return nullptr;
     const std::string key = GetParamName(index);
@@ -398,12 +369,11 @@ PF_ParamIndex PresetEffectHandler::FindParamIndexByName(const char* name) {
 
 // ---- Applying ----
 
-bool PresetEffectHandler::CheckParamValue(const GRFX_JsonItem* element, AEGP_StreamRefH stream, AEGP_StreamType type,
-                                          PF_ParamIndex index) {
+bool PresetEffectHandler::CheckParamValue(const GRFX_JsonItem* element, AEGP_StreamRefH stream,
+                                          AEGP_StreamType type, PF_ParamIndex index) {
     double seconds = 0;
     if (ObjectOf(element) == nullptr || ObjectOf(element)->type != GRFX_JSON_OBJECT ||
-        Member(element, "value") == nullptr ||
-        !ElementSeconds(element, &seconds))
+        Member(element, "value") == nullptr || !ElementSeconds(element, &seconds))
         return false;
     std::unique_ptr<GRFX_JsonItem> copy(CloneJson(element));
     AdjustParamValue(copy.get(), stream, index, seconds);
@@ -417,7 +387,8 @@ bool PresetEffectHandler::CheckParamValue(const GRFX_JsonItem* element, AEGP_Str
     return HasPlainForm(type) && ConvertJsonToStreamVal(value, &plain);
 }
 
-void PresetEffectHandler::ApplyParamValue(const GRFX_JsonItem* element, AEGP_StreamRefH stream, PF_ParamIndex index) {
+void PresetEffectHandler::ApplyParamValue(const GRFX_JsonItem* element, AEGP_StreamRefH stream,
+                                          PF_ParamIndex index) {
     double seconds = 0;
     if (element == nullptr || !ElementSeconds(element, &seconds))
         return;
@@ -429,7 +400,8 @@ void PresetEffectHandler::ApplyParamValue(const GRFX_JsonItem* element, AEGP_Str
         return;
     AEGP_StreamValue2 plain{};
     if (!HasPlainForm(StreamType(suites, stream)) || !ConvertJsonToStreamVal(value, &plain.val)) {
-        Report("a preset value of \"" + GetParamName(index) + "\" does not fit its parameter; it is not applied");
+        Report("a preset value of \"" + GetParamName(index) +
+               "\" does not fit its parameter; it is not applied");
         return;
     }
     SetStreamValueOrKeyframe(stream, 0, basic, &plain, PresetSecondsToTime(seconds));

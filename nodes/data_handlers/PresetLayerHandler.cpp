@@ -9,35 +9,14 @@
 
 #include "framework/json/GRFX_JsonItem.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
+#include "nodes/data_handlers/PresetJson.h"
+
+using namespace preset_json;
 
 namespace {
 
 void Report(const std::string& what) {
     std::fprintf(stderr, "Quorvale: warning: %s\n", what.c_str());
-}
-
-// A built object member holds its members in one unkeyed object; a parsed one holds them itself.
-const GRFX_JsonItem* ObjectOf(const GRFX_JsonItem* item) {
-    if (item != nullptr && item->type == GRFX_JSON_OBJECT && item->key != nullptr && item->children.size() == 1 &&
-        item->children[0] != nullptr && item->children[0]->key == nullptr &&
-        item->children[0]->type == GRFX_JSON_OBJECT)
-        return item->children[0];
-    return item;
-}
-
-const GRFX_JsonItem* Member(const GRFX_JsonItem* object, const char* key) {
-    object = ObjectOf(object);
-    return object != nullptr && object->type == GRFX_JSON_OBJECT ? (*object)(key) : nullptr;
-}
-
-bool IsFiniteNumber(const GRFX_JsonItem* item) {
-    return item != nullptr && item->type == GRFX_JSON_NUMBER && std::isfinite(item->number);
-}
-
-GRFX_JsonItem* NewParsed(const char* text) {
-    auto item = std::make_unique<GRFX_JsonItem>();
-    item->Parse(text);
-    return item.release();
 }
 
 // [a, b]
@@ -67,9 +46,8 @@ bool ReadPairs(const GRFX_JsonItem* array, std::vector<std::pair<double, double>
 class LayerStream {
 public:
     LayerStream(AEGP_SuiteHandler& suites, AEGP_LayerH layer, A_long which) : suites_(suites) {
-        if (layer == nullptr ||
-            suites_.StreamSuite9()->AEGP_GetNewLayerStream(0, layer, static_cast<AEGP_LayerStream>(which),
-                                                           &stream_) != A_Err(0))
+        if (layer == nullptr || suites_.StreamSuite9()->AEGP_GetNewLayerStream(
+                                    0, layer, static_cast<AEGP_LayerStream>(which), &stream_) != A_Err(0))
             stream_ = nullptr;
     }
     ~LayerStream() {
@@ -154,7 +132,8 @@ PresetShift PresetSizeShift(const PresetsPeripheralsNodeData& sizes) {
 }
 
 void PresetShiftPoint(GRFX_JsonItem* element, const PresetShift& shift) {
-    GRFX_JsonItem* point = element != nullptr ? const_cast<GRFX_JsonItem*>(Member(element, "value")) : nullptr;
+    GRFX_JsonItem* point =
+        element != nullptr ? const_cast<GRFX_JsonItem*>(Member(element, "value")) : nullptr;
     if (point == nullptr || point->type != GRFX_JSON_ARRAY || point->children.size() < 2 ||
         !IsFiniteNumber(point->children[0]) || !IsFiniteNumber(point->children[1]))
         return;
@@ -267,7 +246,8 @@ A_Err ReadLayerMaskOutlines(ControlsPresetEffectLayerHandler* handler, const A_T
 
 // ---- The handler ----
 
-ControlsPresetEffectLayerHandler::ControlsPresetEffectLayerHandler(AEGP_LayerH layerH, const SPBasicSuite* basicSuite)
+ControlsPresetEffectLayerHandler::ControlsPresetEffectLayerHandler(AEGP_LayerH layerH,
+                                                                   const SPBasicSuite* basicSuite)
     : PresetEffectHandler(nullptr, basicSuite), layer(layerH) {
     AEGP_ObjectType type = AEGP_ObjectType_NONE;
     if (layer == nullptr || suites.LayerSuite5()->AEGP_GetLayerObjectType(layer, &type) != A_Err(0))
@@ -325,7 +305,8 @@ ControlsPresetEffectLayerHandler::ControlsPresetEffectLayerHandler(AEGP_LayerH l
         sectionName = "AE_Footage";
         peripheralKind = QRV_PERIPHERAL_FOOTAGE;
         AEGP_MemHandle path = nullptr;
-        if (suites.FootageSuite5()->AEGP_GetFootagePath(footage, 0, 0, &path) == A_Err(0) && path != nullptr) {
+        if (suites.FootageSuite5()->AEGP_GetFootagePath(footage, 0, 0, &path) == A_Err(0) &&
+            path != nullptr) {
             bool read = false;
             sourcePath = TakeUTF16Handle(suites, path, &read);
             if (read && !sourcePath.empty()) {
@@ -341,16 +322,19 @@ ControlsPresetEffectLayerHandler::ControlsPresetEffectLayerHandler(AEGP_LayerH l
     }
 }
 
-ControlsPresetEffectLayerHandler::ControlsPresetEffectLayerHandler(const GRFX_JsonItem* params, AEGP_LayerH layerH,
+ControlsPresetEffectLayerHandler::ControlsPresetEffectLayerHandler(const GRFX_JsonItem* params,
+                                                                   AEGP_LayerH layerH,
                                                                    const SPBasicSuite* basicSuite,
-                                                                   std::int32_t presetSize, std::int32_t compSize)
+                                                                   std::int32_t presetSize,
+                                                                   std::int32_t compSize)
     : PresetEffectHandler(nullptr, basicSuite), layer(layerH) {
     sizes_.presetWidth = static_cast<std::int16_t>(PresetPackedWidth(presetSize));
     sizes_.presetHeight = static_cast<std::int16_t>(PresetPackedHeight(presetSize));
     sizes_.compWidth = static_cast<std::int16_t>(PresetPackedWidth(compSize));
     sizes_.compHeight = static_cast<std::int16_t>(PresetPackedHeight(compSize));
     SetPeripheralData(&sizes_);
-    AddParamData(QRV_LAYER_STREAM_POSITION, StreamKeyOf(QRV_LAYER_STREAM_POSITION), new OriginXYZDataHandler(this));
+    AddParamData(QRV_LAYER_STREAM_POSITION, StreamKeyOf(QRV_LAYER_STREAM_POSITION),
+                 new OriginXYZDataHandler(this));
     if (params != nullptr)
         ProcessApply(params);
 }
@@ -363,7 +347,8 @@ A_long ControlsPresetEffectLayerHandler::GetLayerStreamIdByName(const char* key)
     return 0;
 }
 
-void ControlsPresetEffectLayerHandler::ProcessParamValues(const GRFX_JsonItem* values, PF_ParamIndex streamId) {
+void ControlsPresetEffectLayerHandler::ProcessParamValues(const GRFX_JsonItem* values,
+                                                          PF_ParamIndex streamId) {
     if (values == nullptr || values->type != GRFX_JSON_ARRAY) {
         ApplyValuesToStream(values, nullptr, streamId); // reports
         return;

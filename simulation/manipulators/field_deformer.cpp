@@ -16,6 +16,7 @@
 #include "simulation/SimInfo.h"
 #include "simulation/caches/cache_ops.h"
 #include "simulation/caches/param_cache.h"
+#include "simulation/maths/rotation_matrix.h"
 
 namespace particles {
 
@@ -77,22 +78,6 @@ void compute_bbox(simple_scene& scene) {
     scene.bbox_valid = true;
 }
 
-render::matrix translation(const render::vec3& t) {
-    render::matrix r = render::matrix::identity();
-    r.m[0][3] = t.x;
-    r.m[1][3] = t.y;
-    r.m[2][3] = t.z;
-    return r;
-}
-
-render::matrix scaling(float x, float y, float z) {
-    render::matrix r = render::matrix::identity();
-    r.m[0][0] = x;
-    r.m[1][1] = y;
-    r.m[2][2] = z;
-    return r;
-}
-
 } // namespace
 
 float field_radians(float degrees) {
@@ -132,7 +117,7 @@ deformer_manipulator::deformer_manipulator(SimForceData* record_, const SimRende
     const float t = time;
 
     field_type = record != nullptr && record->type == nullptr ? record->typeValue
-                                                               : popup_at(r, &SimForceData::type, t);
+                                                              : popup_at(r, &SimForceData::type, t);
     origin_use = popup_at(r, &SimForceData::originType, t);
     if (r != nullptr) {
         const render::vec2 xy = SimParamPointAt(r->positionXY, t);
@@ -239,8 +224,9 @@ void deformer_manipulator::load_object_scene() {
     const render::vec3 position{xy.x, xy.y, SimParamNumberAt(r->modelPositionZ, t)};
 
     // origin + s R(angles) (v + offset + position).
-    const render::matrix m = translation(origin) * scaling(s, s, s) * field_rotation(angles) *
-                             translation({offset.x + position.x, offset.y + position.y, offset.z + position.z});
+    const render::matrix m =
+        translation(origin) * scaling({s, s, s}) * field_rotation(angles) *
+        translation({offset.x + position.x, offset.y + position.y, offset.z + position.z});
     for (render::vec3& v : scene.vertices)
         v = render::transform_point(m, v);
     compute_bbox(scene);
@@ -251,10 +237,10 @@ void deformer_manipulator::prepare_matrices() {
     rotation_ = field_rotation(orient);
     rotation_inverse_ = render::inverse(rotation_);
     local_rotation_ = field_rotation(-orient.x, -orient.y, -orient.z);
-    apply_transform_identity_ = scale.x == 1.0f && apply_angles.x == 0.0f && apply_angles.y == 0.0f &&
-                                apply_angles.z == 0.0f;
-    apply_transform_ = scaling(scale.x, scale.x, scale.x) * field_rotation(apply_angles);
-    box_to_local_ = scaling(1.0f / size, 1.0f / size_y, 1.0f / size_z) * local_rotation_;
+    apply_transform_identity_ =
+        scale.x == 1.0f && apply_angles.x == 0.0f && apply_angles.y == 0.0f && apply_angles.z == 0.0f;
+    apply_transform_ = scaling({scale.x, scale.x, scale.x}) * field_rotation(apply_angles);
+    box_to_local_ = scaling({1.0f / size, 1.0f / size_y, 1.0f / size_z}) * local_rotation_;
     box_from_local_ = render::inverse(box_to_local_);
     box_degenerate_ = size == 0.0f || size_y == 0.0f || size_z == 0.0f;
 }
@@ -365,7 +351,8 @@ void deformer_manipulator::feather_blend(const field_saved_state& saved, particl
     c.blue = saved.colour.blue * b + c.blue * d;
 }
 
-void deformer_manipulator::over_life_blend(const render::vec3& saved_position, particle_info& particle) const {
+void deformer_manipulator::over_life_blend(const render::vec3& saved_position,
+                                           particle_info& particle) const {
     const float w = over_life_at(particle);
     particle.position = saved_position * (1.0f - w) + particle.position * w;
 }

@@ -6,6 +6,7 @@
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "simulation/manipulators/field_deformer.h"
+#include "simulation/maths/rotation_matrix.h"
 #include "simulation/stepping/display_particles.h"
 
 namespace particles {
@@ -18,14 +19,6 @@ particle_info guide_particle() {
     p.age = 0.5;
     p.transfer_mode = 1;
     return p;
-}
-
-render::matrix translation(const render::vec3& t) {
-    render::matrix r = render::matrix::identity();
-    r.m[0][3] = t.x;
-    r.m[1][3] = t.y;
-    r.m[2][3] = t.z;
-    return r;
 }
 
 // One flat guide per face of three or four corners, the corners given by `corner` (false when a
@@ -55,8 +48,8 @@ void add_face_guides(const simple_scene& faces, const render::vec3& origin, std:
 
 } // namespace
 
-void deformer_manipulator::apply_emitter_display(std::vector<particle_info>& display, const render::matrix& camera,
-                                                 double size_factor) {
+void deformer_manipulator::apply_emitter_display(std::vector<particle_info>& display,
+                                                 const render::matrix& camera, double size_factor) {
     if (record == nullptr || !record->showHelpers)
         return;
     switch (field_type) {
@@ -81,8 +74,8 @@ void deformer_manipulator::apply_emitter_display(std::vector<particle_info>& dis
     }
 }
 
-void deformer_manipulator::display_sphere_field(std::vector<particle_info>& display, const render::matrix& camera,
-                                                double size_factor) const {
+void deformer_manipulator::display_sphere_field(std::vector<particle_info>& display,
+                                                const render::matrix& camera, double size_factor) const {
     std::vector<particle_info> guides;
     const auto add = [&](const render::vec3& at) {
         particle_info disc = guide_particle();
@@ -97,8 +90,8 @@ void deformer_manipulator::display_sphere_field(std::vector<particle_info>& disp
     transform_display_particles(kDisplayDisc, guides, display, camera, size_factor);
 }
 
-void deformer_manipulator::display_box_field(std::vector<particle_info>& display, const render::matrix& camera,
-                                             double size_factor) const {
+void deformer_manipulator::display_box_field(std::vector<particle_info>& display,
+                                             const render::matrix& camera, double size_factor) const {
     render::matrix scale = render::matrix::identity();
     scale.m[0][0] = size;
     scale.m[1][1] = size_y;
@@ -115,8 +108,8 @@ void deformer_manipulator::display_box_field(std::vector<particle_info>& display
     transform_display_particles(kDisplayQuad, guides, display, camera, size_factor);
 }
 
-void deformer_manipulator::display_object_field(std::vector<particle_info>& display, const render::matrix& camera,
-                                                double size_factor) const {
+void deformer_manipulator::display_object_field(std::vector<particle_info>& display,
+                                                const render::matrix& camera, double size_factor) const {
     std::vector<particle_info> guides;
     add_face_guides(scene, origin, guides, [&](std::int32_t index, render::vec3& at) {
         if (index < 1 || static_cast<std::size_t>(index) > scene.vertices.size())
@@ -127,8 +120,8 @@ void deformer_manipulator::display_object_field(std::vector<particle_info>& disp
     transform_display_particles(kDisplayQuad, guides, display, camera, size_factor);
 }
 
-void deformer_manipulator::display_axis_field(std::vector<particle_info>& display, const render::matrix& camera,
-                                              double size_factor) {
+void deformer_manipulator::display_axis_field(std::vector<particle_info>& display,
+                                              const render::matrix& camera, double size_factor) {
     std::vector<particle_info> markers;
     add_axis_marker_particles(markers, translation(origin) * rotation_, 50, 20.0f);
     for (particle_info& marker : markers) {

@@ -86,13 +86,6 @@ public:
     float resist = 0.0f;    // slow-down exponent
 };
 
-} // namespace particles
-
-// Fields node (sub-kind 3); the maps kind for field type 11.
-#include "simulation/manipulators/field_deformer.h"
-
-namespace particles {
-
 // Replica node (sub-kind 4).
 class replicate_emitter_manipulator : public record_manipulator {
 public:
@@ -100,23 +93,6 @@ public:
                                   emitter_generator*, generation_context*, float time)
         : record_manipulator(record, time) {}
 };
-
-} // namespace particles
-// Transform node (sub-kind 5).
-#include "simulation/manipulators/transform.h"
-namespace particles {
-
-} // namespace particles
-// Turbulence node (sub-kind 6).
-#include "simulation/manipulators/turbulence.h"
-namespace particles {
-
-} // namespace particles
-
-// Motion node (sub-kind 8).
-#include "simulation/manipulators/motion.h"
-
-namespace particles {
 
 // Physics forces node (sub-kind 10), by force type and noise type.
 class physics_record_manipulator : public physics_manipulator {
@@ -154,3 +130,9 @@ public:
 };
 
 } // namespace particles
+
+// The concrete kinds in files of their own; each includes this header for the common part.
+#include "simulation/manipulators/field_deformer.h" // Fields node (sub-kind 3); the maps kind for field type 11
+#include "simulation/manipulators/transform.h" // Transform node (sub-kind 5)
+#include "simulation/manipulators/turbulence.h" // Turbulence node (sub-kind 6)
+#include "simulation/manipulators/motion.h" // Motion node (sub-kind 8)

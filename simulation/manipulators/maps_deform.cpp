@@ -14,6 +14,7 @@
 #include "simulation/caches/param_cache.h"
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/maths/quaternion.h"
+#include "simulation/maths/rotation_matrix.h"
 #include "simulation/stepping/display_particles.h"
 
 namespace particles {
@@ -47,28 +48,40 @@ struct component_choice {
 // projection's default component.
 component_choice chosen_components(std::int32_t apply_axis, std::int32_t fallback) {
     switch (apply_axis) {
-    case 1: return {0, -1, -1};
-    case 2: return {1, -1, -1};
-    case 3: return {2, -1, -1};
-    case 4: return {0, 1, -1};
-    case 5: return {0, 2, -1};
-    case 6: return {1, 2, -1};
-    case 7: return {0, 1, 2};
-    default: return {fallback, -1, -1};
+    case 1:
+        return {0, -1, -1};
+    case 2:
+        return {1, -1, -1};
+    case 3:
+        return {2, -1, -1};
+    case 4:
+        return {0, 1, -1};
+    case 5:
+        return {0, 2, -1};
+    case 6:
+        return {1, 2, -1};
+    case 7:
+        return {0, 1, 2};
+    default:
+        return {fallback, -1, -1};
     }
 }
 
 // The rotation axis for "Apply Axis:": X turns about y, Y about x, the planes and XYZ about z.
 std::int32_t chosen_rotation_axis(std::int32_t apply_axis, std::int32_t fallback) {
     switch (apply_axis) {
-    case 1: return 1;
-    case 2: return 0;
+    case 1:
+        return 1;
+    case 2:
+        return 0;
     case 3:
     case 4:
     case 5:
     case 6:
-    case 7: return 2;
-    default: return fallback;
+    case 7:
+        return 2;
+    default:
+        return fallback;
     }
 }
 
@@ -95,14 +108,6 @@ std::int32_t pixel_index(std::int32_t extent, float c) {
     if (s >= static_cast<float>(extent))
         return extent - 1;
     return static_cast<std::int32_t>(s);
-}
-
-render::matrix translation(const render::vec3& t) {
-    render::matrix r = render::matrix::identity();
-    r.m[0][3] = t.x;
-    r.m[1][3] = t.y;
-    r.m[2][3] = t.z;
-    return r;
 }
 
 // The single-precision cos and sin of pi/2.
@@ -386,8 +391,8 @@ void maps_deform_manipulator::map_graph_rotate(particle_info& particle, std::int
     if (!turning_shape(particle))
         return;
     render::vec3 angles;
-    component(angles, axis) = static_cast<float>(static_cast<double>(position_amount) *
-                                                 static_cast<double>(g + offset) * kPi);
+    component(angles, axis) =
+        static_cast<float>(static_cast<double>(position_amount) * static_cast<double>(g + offset) * kPi);
     turn_particle(particle, angles);
 }
 
@@ -395,7 +400,8 @@ void maps_deform_manipulator::map_layer_deform(particle_info& particle) {
     const float r = particle_random(particle, random_min, random_max);
     if (layer_id == 0)
         return;
-    const float k = static_cast<float>(static_cast<double>(1.0f - randomize * r) * static_cast<double>(amount));
+    const float k =
+        static_cast<float>(static_cast<double>(1.0f - randomize * r) * static_cast<double>(amount));
 
     render::vec3 uvw;
     render::vec3 radial; // p - origin
@@ -404,13 +410,15 @@ void maps_deform_manipulator::map_layer_deform(particle_info& particle) {
         uvw.y = unit_clamp(particle.phase.y);
         uvw.z = uvw.y;
     } else if (project == kProjectSphere) {
-        radial = {particle.position.x - origin.x, particle.position.y - origin.y, particle.position.z - origin.z};
+        radial = {particle.position.x - origin.x, particle.position.y - origin.y,
+                  particle.position.z - origin.z};
         const float length = std::sqrt(radial.x * radial.x + radial.y * radial.y + radial.z * radial.z);
         // A particle on the origin has no direction: it stays as it is.
         if (!(length > 0.0f))
             return;
         const float dx = radial.x / length, dy = radial.y / length, dz = radial.z / length;
-        uvw.x = static_cast<float>(std::atan2(static_cast<double>(dz), static_cast<double>(dx)) / kTwoPi + 0.5);
+        uvw.x =
+            static_cast<float>(std::atan2(static_cast<double>(dz), static_cast<double>(dx)) / kTwoPi + 0.5);
         uvw.y = static_cast<float>(std::asin(std::clamp(static_cast<double>(dy), -1.0, 1.0)) / kPi + 0.5);
         uvw.x = unit_clamp(uvw.x);
         uvw.y = unit_clamp(uvw.y);
@@ -465,7 +473,8 @@ void maps_deform_manipulator::map_layer_deform(particle_info& particle) {
 
     switch (affect) {
     case kAffectOpacity:
-        particle.colour.alpha = m * particle.colour.alpha * k * w1 + clamp01((1.0f - k) * particle.colour.alpha);
+        particle.colour.alpha =
+            m * particle.colour.alpha * k * w1 + clamp01((1.0f - k) * particle.colour.alpha);
         break;
     case kAffectSize: {
         const float s = std::max(0.0f, m + offset);
@@ -588,7 +597,8 @@ map_texel maps_deform_manipulator::fetch_map_pixel(std::int32_t x, std::int32_t 
         return {p[0], p[1], p[2], p[3]};
     }
     case 2: {
-        const std::uint16_t* p = reinterpret_cast<const std::uint16_t*>(row) + static_cast<std::ptrdiff_t>(x) * 4;
+        const std::uint16_t* p =
+            reinterpret_cast<const std::uint16_t*>(row) + static_cast<std::ptrdiff_t>(x) * 4;
         constexpr float s = 0.000030517578f;
         return {p[0] * s, p[1] * s, p[2] * s, p[3] * s};
     }
@@ -621,18 +631,32 @@ void maps_deform_manipulator::display_map_box(std::vector<particle_info>& list) 
     add_rectangle_outline(size, size_z, list, xz, n);
     add_rectangle_outline(size_z, size_y, list, yz, n);
     switch (project) {
-    case kProjectX: add_rectangle_outline(0.8f * size, size_y, list, xy, n); break;
-    case kProjectY: add_rectangle_outline(size, 0.8f * size_y, list, xy, n); break;
-    case kProjectXY: add_rectangle_outline(0.8f * size, 0.8f * size_y, list, xy, n); break;
-    case kProjectZ: add_rectangle_outline(size, 0.8f * size_z, list, xz, n); break;
-    case kProjectXZ: add_rectangle_outline(0.8f * size, 0.8f * size_z, list, xz, n); break;
-    case kProjectYZ: add_rectangle_outline(0.8f * size_z, 0.8f * size_y, list, yz, n); break;
-    default: break;
+    case kProjectX:
+        add_rectangle_outline(0.8f * size, size_y, list, xy, n);
+        break;
+    case kProjectY:
+        add_rectangle_outline(size, 0.8f * size_y, list, xy, n);
+        break;
+    case kProjectXY:
+        add_rectangle_outline(0.8f * size, 0.8f * size_y, list, xy, n);
+        break;
+    case kProjectZ:
+        add_rectangle_outline(size, 0.8f * size_z, list, xz, n);
+        break;
+    case kProjectXZ:
+        add_rectangle_outline(0.8f * size, 0.8f * size_z, list, xz, n);
+        break;
+    case kProjectYZ:
+        add_rectangle_outline(0.8f * size_z, 0.8f * size_y, list, yz, n);
+        break;
+    default:
+        break;
     }
 }
 
-void maps_deform_manipulator::add_rectangle_outline(float width, float height, std::vector<particle_info>& list,
-                                                    const render::matrix& m, std::int32_t n) {
+void maps_deform_manipulator::add_rectangle_outline(float width, float height,
+                                                    std::vector<particle_info>& list, const render::matrix& m,
+                                                    std::int32_t n) {
     const auto add = [&list, &m](float x, float y) {
         particle_info p = display_particle();
         p.age = 0.5;
@@ -660,4 +684,3 @@ void maps_deform_manipulator::add_rectangle_outline(float width, float height, s
 }
 
 } // namespace particles
-

@@ -8,6 +8,7 @@
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
+#include "simulation/maths/rotation_matrix.h"
 
 namespace particles {
 
@@ -15,22 +16,6 @@ namespace {
 
 float radians(float degrees) {
     return degrees * 3.1415927f * 0.0055555557f;
-}
-
-render::matrix translation(const render::vec3& t) {
-    render::matrix r = render::matrix::identity();
-    r.m[0][3] = t.x;
-    r.m[1][3] = t.y;
-    r.m[2][3] = t.z;
-    return r;
-}
-
-render::matrix scaling(const render::vec3& s) {
-    render::matrix r = render::matrix::identity();
-    r.m[0][0] = s.x;
-    r.m[1][1] = s.y;
-    r.m[2][2] = s.z;
-    return r;
 }
 
 // Rz(z) Ry(y) Rx(x): about x first.

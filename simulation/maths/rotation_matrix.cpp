@@ -49,4 +49,12 @@ render::matrix translation(const render::vec3& t) {
     return r;
 }
 
+render::matrix scaling(const render::vec3& s) {
+    render::matrix r = render::matrix::identity();
+    r.m[0][0] = s.x;
+    r.m[1][1] = s.y;
+    r.m[2][2] = s.z;
+    return r;
+}
+
 } // namespace particles

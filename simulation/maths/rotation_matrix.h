@@ -16,5 +16,7 @@ render::matrix rotation_z(float a);
 render::matrix euler_rotation(const render::vec3& angles);
 // Translation by t.
 render::matrix translation(const render::vec3& t);
+// Scaling by s on the three axes.
+render::matrix scaling(const render::vec3& s);
 
 } // namespace particles
