@@ -412,6 +412,18 @@ void KM_MainUiContainer::PresetsApplyNodes(const GRFX_JsonItem* nodes) {
     PresetsApplyPostOps();
 }
 
+PresetsPeripheralsNodeData KM_MainUiContainer::PresetsApplyRecord() {
+    PresetsPeripheralsNodeData record;
+    record.layers = &presetLayers;
+    record.presetsRoot = presetsRootFolder;
+    record.resourceFolder = resourceFolder;
+    record.presetWidth = presetWidth;
+    record.presetHeight = presetHeight;
+    record.compWidth = compWidth;
+    record.compHeight = compHeight;
+    return record;
+}
+
 std::string KM_MainUiContainer::PresetsFindResourceFile(const std::string& path) {
     const auto inside = [&](const std::string& folder, const std::string& tail) -> std::string {
         const std::string folders[] = {folder};
@@ -700,14 +712,7 @@ void MainUiContainer::PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeDa
     if (effect.Effect() == nullptr)
         return;
 
-    PresetsPeripheralsNodeData record;
-    record.layers = &presetLayers;
-    record.presetsRoot = presetsRootFolder;
-    record.resourceFolder = resourceFolder;
-    record.presetWidth = presetWidth;
-    record.presetHeight = presetHeight;
-    record.compWidth = compWidth;
-    record.compHeight = compHeight;
+    PresetsPeripheralsNodeData record = PresetsApplyRecord();
     std::unique_ptr<QuorvaleNodePresetHadler> handler =
         NodePresetHandler(node, box, effect.Effect(), data->pica_basicP, &record);
     if (handler == nullptr)

@@ -117,6 +117,9 @@ public:
     // else the resource folder + the path's file name when either exists, else the presets root +
     // path. A path that leads out of the folder it is joined to is refused with a warning: empty.
     std::string PresetsFindResourceFile(const std::string& path);
+    // The record a preset apply hands the handlers: the peripheral-layer list, both folders and both
+    // sizes (no copy list).
+    PresetsPeripheralsNodeData PresetsApplyRecord();
     // The whole graph as a new preset document (the caller's).
     GRFX_JsonItem* PresetsCreate();
     // The preset number of the unique number; a new one (the next of the counter) when it has none.

@@ -813,14 +813,7 @@ void MainUiContainer::PresetsApplyMaster(const GRFX_JsonItem* master) {
     if (!FindMainEffect(data, effect))
         return;
     QuorvaleMainEffectPresetHandler handler(effect.Effect(), data->pica_basicP);
-    PresetsPeripheralsNodeData peripheral;
-    peripheral.layers = &presetLayers;
-    peripheral.presetsRoot = presetsRootFolder;
-    peripheral.resourceFolder = resourceFolder;
-    peripheral.presetWidth = presetWidth;
-    peripheral.presetHeight = presetHeight;
-    peripheral.compWidth = compWidth;
-    peripheral.compHeight = compHeight;
+    PresetsPeripheralsNodeData peripheral = PresetsApplyRecord();
     handler.SetPeripheralData(&peripheral);
     handler.ProcessApply(params);
 }

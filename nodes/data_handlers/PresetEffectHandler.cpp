@@ -53,26 +53,6 @@ bool ElementSeconds(const GRFX_JsonItem* element, double* seconds) {
 
 // ---- Host objects ----
 
-// A parameter stream of the effect, disposed with the holder.
-class EffectStream {
-public:
-    EffectStream(AEGP_SuiteHandler& suites, AEGP_EffectRefH effect, PF_ParamIndex index) : suites_(suites) {
-        if (suites_.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, effect, index, &stream_) != A_Err(0))
-            stream_ = nullptr;
-    }
-    ~EffectStream() {
-        if (stream_ != nullptr)
-            suites_.StreamSuite9()->AEGP_DisposeStream(stream_);
-    }
-    EffectStream(const EffectStream&) = delete;
-    EffectStream& operator=(const EffectStream&) = delete;
-    AEGP_StreamRefH get() const { return stream_; }
-
-private:
-    AEGP_SuiteHandler& suites_;
-    AEGP_StreamRefH stream_ = nullptr;
-};
-
 AEGP_StreamType StreamType(AEGP_SuiteHandler& suites, AEGP_StreamRefH stream) {
     AEGP_StreamType type = AEGP_StreamType_NO_DATA;
     if (suites.StreamSuite9()->AEGP_GetStreamType(stream, &type) != A_Err(0))
@@ -289,7 +269,7 @@ GRFX_JsonItem* PresetEffectHandler::StreamValuesToJson(AEGP_StreamRefH stream, P
 }
 
 GRFX_JsonItem* PresetEffectHandler::ProcessParamValues(PF_ParamIndex index) {
-    EffectStream stream(suites, effect, index);
+    PresetStream stream(suites, effect, index);
     return StreamValuesToJson(stream.get(), index);
 }
 
@@ -320,7 +300,7 @@ GRFX_JsonItem* PresetEffectHandler::ProcessPresetParam(PF_ParamIndex index) {
     entry->AddPairString("param", key.c_str());
     entry->AddItem(ProcessParamValues(index));
 
-    EffectStream stream(suites, effect, index);
+    PresetStream stream(suites, effect, index);
     AddStreamExpression(entry.get(), stream.get());
     return entry.release();
 }
@@ -356,7 +336,7 @@ PF_ParamIndex PresetEffectHandler::FindParamIndexByName(const char* name) {
     if (name == nullptr || suites.StreamSuite9()->AEGP_GetEffectNumParamStreams(effect, &count) != A_Err(0))
         return 0;
     for (A_long index = 1; index < count; ++index) {
-        EffectStream stream(suites, effect, static_cast<PF_ParamIndex>(index));
+        PresetStream stream(suites, effect, static_cast<PF_ParamIndex>(index));
         if (stream.get() == nullptr || StreamType(suites, stream.get()) == AEGP_StreamType_NO_DATA)
             continue;
         char streamName[1024] = {};
@@ -439,7 +419,7 @@ void PresetEffectHandler::ProcessParamValues(const GRFX_JsonItem* values, PF_Par
         ApplyValuesToStream(values, nullptr, index); // reports
         return;
     }
-    EffectStream stream(suites, effect, index);
+    PresetStream stream(suites, effect, index);
     ApplyValuesToStream(values, stream.get(), index);
 }
 
@@ -476,7 +456,7 @@ void PresetEffectHandler::ProcessPresetParam(const GRFX_JsonItem* entry) {
         ProcessParamValues(values, index);
     if (Member(entry, "expression") == nullptr)
         return;
-    EffectStream stream(suites, effect, index);
+    PresetStream stream(suites, effect, index);
     ApplyStreamExpression(entry, stream.get(), index);
 }
 

@@ -42,27 +42,6 @@ bool ReadPairs(const GRFX_JsonItem* array, std::vector<std::pair<double, double>
     return true;
 }
 
-// A layer stream of the layer, disposed with the holder.
-class LayerStream {
-public:
-    LayerStream(AEGP_SuiteHandler& suites, AEGP_LayerH layer, A_long which) : suites_(suites) {
-        if (layer == nullptr || suites_.StreamSuite9()->AEGP_GetNewLayerStream(
-                                    0, layer, static_cast<AEGP_LayerStream>(which), &stream_) != A_Err(0))
-            stream_ = nullptr;
-    }
-    ~LayerStream() {
-        if (stream_ != nullptr)
-            suites_.StreamSuite9()->AEGP_DisposeStream(stream_);
-    }
-    LayerStream(const LayerStream&) = delete;
-    LayerStream& operator=(const LayerStream&) = delete;
-    AEGP_StreamRefH get() const { return stream_; }
-
-private:
-    AEGP_SuiteHandler& suites_;
-    AEGP_StreamRefH stream_ = nullptr;
-};
-
 // The layer's own name, or its source's name when it has none; empty when the host cannot say.
 std::string LayerOrSourceName(AEGP_SuiteHandler& suites, AEGP_LayerH layer) {
     char name[AEGP_MAX_LAYER_NAME_SIZE + 1] = {};
@@ -353,12 +332,12 @@ void ControlsPresetEffectLayerHandler::ProcessParamValues(const GRFX_JsonItem* v
         ApplyValuesToStream(values, nullptr, streamId); // reports
         return;
     }
-    LayerStream stream(suites, layer, streamId);
+    PresetStream stream(suites, layer, streamId);
     ApplyValuesToStream(values, stream.get(), streamId);
 }
 
 GRFX_JsonItem* ControlsPresetEffectLayerHandler::ProcessParamValues(PF_ParamIndex streamId) {
-    LayerStream stream(suites, layer, streamId);
+    PresetStream stream(suites, layer, streamId);
     return StreamValuesToJson(stream.get(), streamId);
 }
 
@@ -382,7 +361,7 @@ void ControlsPresetEffectLayerHandler::ProcessPresetParam(const GRFX_JsonItem* e
         ProcessParamValues(values, id);
     if (Member(entry, "expression") == nullptr)
         return;
-    LayerStream stream(suites, layer, id);
+    PresetStream stream(suites, layer, id);
     ApplyStreamExpression(entry, stream.get(), id);
 }
 
@@ -390,7 +369,7 @@ GRFX_JsonItem* ControlsPresetEffectLayerHandler::ProcessPresetParam(PF_ParamInde
     const std::string key = GetParamName(streamId);
     if (key.empty())
         return nullptr;
-    LayerStream stream(suites, layer, streamId);
+    PresetStream stream(suites, layer, streamId);
     std::unique_ptr<GRFX_JsonItem> entry(NewParsed("{}"));
     entry->AddPairString("param", key.c_str());
     entry->AddItem(StreamValuesToJson(stream.get(), streamId));

@@ -16,6 +16,23 @@ void PresetsPeripheralsNodeData::PresetsAddResourceToCopyList(const std::string&
         copyList->push_back(path);
 }
 
+PresetStream::PresetStream(AEGP_SuiteHandler& suites, AEGP_EffectRefH effect, PF_ParamIndex index)
+    : suites_(suites) {
+    if (suites_.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, effect, index, &stream_) != A_Err(0))
+        stream_ = nullptr;
+}
+
+PresetStream::PresetStream(AEGP_SuiteHandler& suites, AEGP_LayerH layer, A_long which) : suites_(suites) {
+    if (layer == nullptr || suites_.StreamSuite9()->AEGP_GetNewLayerStream(
+                                0, layer, static_cast<AEGP_LayerStream>(which), &stream_) != A_Err(0))
+        stream_ = nullptr;
+}
+
+PresetStream::~PresetStream() {
+    if (stream_ != nullptr)
+        suites_.StreamSuite9()->AEGP_DisposeStream(stream_);
+}
+
 PresetEffectHandler::PresetEffectHandler(AEGP_EffectRefH effectRef, const SPBasicSuite* basicSuite)
     : basic(basicSuite), effect(effectRef), suites(basicSuite) {}
 

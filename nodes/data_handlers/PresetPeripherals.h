@@ -48,6 +48,22 @@ public:
     void PresetsAddResourceToCopyList(const std::string& path);
 };
 
+// A stream of an effect parameter or of a layer, disposed with the holder; null when the host gives
+// none (or the layer is null).
+class PresetStream {
+public:
+    PresetStream(AEGP_SuiteHandler& suites, AEGP_EffectRefH effect, PF_ParamIndex index);
+    PresetStream(AEGP_SuiteHandler& suites, AEGP_LayerH layer, A_long which);
+    ~PresetStream();
+    PresetStream(const PresetStream&) = delete;
+    PresetStream& operator=(const PresetStream&) = delete;
+    AEGP_StreamRefH get() const { return stream_; }
+
+private:
+    AEGP_SuiteHandler& suites_;
+    AEGP_StreamRefH stream_ = nullptr;
+};
+
 // One registered parameter: its index, its preset key and its data handler (owned; may be null).
 struct PresetParamData {
     PF_ParamIndex index = 0;
@@ -148,10 +164,10 @@ public:
     const SPBasicSuite* basic = nullptr; // not owned
     AEGP_EffectRefH effect = nullptr;    // not owned
     AEGP_SuiteHandler suites;
-    BasicNodeData* node = nullptr;   // set by the caller for node handlers
-    BasicNodeUI* nodeUI = nullptr;   // set by the caller for node handlers
-    std::string sectionName;         // written as "nodeType" and "presetType"
-    std::string nodeName;            // written as "nodeName"
+    BasicNodeData* node = nullptr;                    // set by the caller for node handlers
+    BasicNodeUI* nodeUI = nullptr;                    // set by the caller for node handlers
+    std::string sectionName;                          // written as "nodeType" and "presetType"
+    std::string nodeName;                             // written as "nodeName"
     PresetsPeripheralsNodeData* peripheral = nullptr; // the caller's
 
 protected:

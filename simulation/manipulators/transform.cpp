@@ -18,29 +18,6 @@ float radians(float degrees) {
     return degrees * 3.1415927f * 0.0055555557f;
 }
 
-// Rz(z) Ry(y) Rx(x): about x first.
-render::matrix rotation_zyx(const render::vec3& a) {
-    const float cx = std::cos(a.x), sx = std::sin(a.x);
-    const float cy = std::cos(a.y), sy = std::sin(a.y);
-    const float cz = std::cos(a.z), sz = std::sin(a.z);
-    render::matrix rx = render::matrix::identity();
-    rx.m[1][1] = cx;
-    rx.m[1][2] = -sx;
-    rx.m[2][1] = sx;
-    rx.m[2][2] = cx;
-    render::matrix ry = render::matrix::identity();
-    ry.m[0][0] = cy;
-    ry.m[0][2] = sy;
-    ry.m[2][0] = -sy;
-    ry.m[2][2] = cy;
-    render::matrix rz = render::matrix::identity();
-    rz.m[0][0] = cz;
-    rz.m[0][1] = -sz;
-    rz.m[1][0] = sz;
-    rz.m[1][1] = cz;
-    return rz * ry * rx;
-}
-
 } // namespace
 
 transform_manipulator::transform_manipulator(SimForceData* record_, const SimRenderData&, float time_)
@@ -59,7 +36,7 @@ transform_manipulator::transform_manipulator(SimForceData* record_, const SimRen
         size_factor = SimParamNumberAt(record->scaleParticles, t) / 100.0f;
         opacity_factor = SimParamNumberAt(record->opacityParticles, t) / 100.0f;
     }
-    placement = translation(anchor) * scaling(scale) * translation(position) * rotation_zyx(rotation) *
+    placement = translation(anchor) * scaling(scale) * translation(position) * euler_rotation(rotation) *
                 translation({-anchor.x, -anchor.y, -anchor.z});
     turn = quaternion_from_euler(rotation);
 }
