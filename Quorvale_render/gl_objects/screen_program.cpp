@@ -80,6 +80,11 @@ pixel_transform::pixel_transform(const char* fragment, int sampler_flags)
     : program(glsl::programs::screenspace_v, nullptr, fragment), target(GL_TEXTURE_2D),
       sampler(gl::sampler::create(sampler_flags)) {}
 
+blur_program::blur_program(int sampler_flags)
+    : program(glsl::programs::screenspace_v, nullptr, glsl::programs::blur_13),
+      sampler_mipmap(gl::sampler::create(sampler_flags | gl::sampler_linear_mipmap_nearest)),
+      sampler_linear(gl::sampler::create(sampler_flags | gl::sampler_linear)) {}
+
 namespace {
 
 const char* const cube_face_v = R"glsl(#version 330 core

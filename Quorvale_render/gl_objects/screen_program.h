@@ -97,6 +97,17 @@ struct pixel_transform {
     pixel_transform(const char* fragment, int sampler_flags);
 };
 
+// The 13-tap blur along one direction (programs::blur_13) with its two samplers: the first with
+// the caller's flags plus 0x100 (linear with nearest mipmap), the second plus 0x40 (linear).
+struct blur_program {
+    screen_program program;
+    gl::sampler sampler_mipmap;
+    gl::sampler sampler_linear;
+
+    blur_program() = default;
+    explicit blur_program(int sampler_flags);
+};
+
 // A program that draws one cube-map face at a time: its own vertex stage passes the quad at depth 1
 // through and hands the fragments f_pos = transform(u_mat, v_pos) with y negated (u_mat picks the
 // face) and f_uv.

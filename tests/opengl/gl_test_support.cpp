@@ -35,8 +35,13 @@ std::string expand(const std::string& source) {
 
 std::vector<render::vec4> probe(const std::string& fragment, int width, int height,
                                 const std::function<void(const gl::program&)>& setup) {
+    return probe_stages(gl_prog::glsl::programs::screenspace_v, fragment, width, height, setup);
+}
+
+std::vector<render::vec4> probe_stages(const char* vertex, const std::string& fragment, int width, int height,
+                                       const std::function<void(const gl::program&)>& setup) {
     const std::string source = expand(fragment);
-    const gl_prog::screen_program program(gl_prog::glsl::programs::screenspace_v, nullptr, source.c_str());
+    const gl_prog::screen_program program(vertex, nullptr, source.c_str());
     const render::rectangle rect{0, 0, width - 1, height - 1};
     const gl::texture target = gl::make_render_target<render::vec4>(rect);
     program.bind();

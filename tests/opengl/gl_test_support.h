@@ -39,6 +39,9 @@ std::string expand(const std::string& source);
 // pixels row by row from the bottom. `setup` runs with the program in use before the draw.
 std::vector<render::vec4> probe(const std::string& fragment, int width, int height = 1,
                                 const std::function<void(const gl::program&)>& setup = {});
+// The same behind the given vertex source (taken as it is).
+std::vector<render::vec4> probe_stages(const char* vertex, const std::string& fragment, int width, int height,
+                                       const std::function<void(const gl::program&)>& setup);
 
 // Level 0 of a 2D texture read as float RGBA, row by row from the bottom (swizzle applied by
 // sampling, so it reads what a shader sees).

@@ -334,8 +334,24 @@ TEST_F(ShaderLibrary, EveryModuleCompilesInAProbeProgram) {
         const std::string body = e.path == "pbr::gbuf_out"
                                      ? "void main() {\n    d_pos_accept_shadows = vec4(0.0);\n    d_normal = vec3(0.0);\n"
                                        "    d_albedo = vec3(0.0);\n    d_ambient_diffuse_roughness_metallic = vec4(0.0);\n}\n"
-                                     : "out vec4 f_color;\nvoid main() {\n    f_color = vec4(0.0);\n}\n";
-        const std::string source = gl_test::expand("#version 330 core\n// @import " + std::string(e.path) + "\n" + body);
+                                     : "out vec4 probe_color;\nvoid main() {\n    probe_color = vec4(0.0);\n}\n";
+        // The specular prefilter is written against its stage's sampler definitions; the instanced
+        // mesh input is a vertex stage.
+        // pbr::pbr relies on core::math pasted before it.
+        const std::string defines = e.path == "pbr::ibl_specular_base"
+                                        ? "#define SAMPLER_TYPE samplerCube\n#define SAMPLE(env, L) texture(env, L)\n"
+                                    : e.path == "pbr::pbr" ? "// @import core::math\n"
+                                                           : "";
+        const std::string source =
+            gl_test::expand("#version 330 core\n" + defines + "// @import " + std::string(e.path) + "\n" + body);
+        if (e.path == "mesh::g_vertex_base") {
+            const std::string vertex = gl_test::expand("#version 330\n// @import mesh::g_vertex_base\n"
+                                                       "void main() {\n    gl_Position = get_vertex_info().view_pos;\n}\n");
+            EXPECT_NO_THROW(gl::program(vertex.c_str(), nullptr, "#version 330 core\nout vec4 f_color;\nvoid main() {\n"
+                                                                 "    f_color = vec4(0.0);\n}\n"))
+                << e.path;
+            continue;
+        }
         EXPECT_NO_THROW(gl::program(gl_prog::glsl::programs::screenspace_v, nullptr, source.c_str())) << e.path;
     }
     EXPECT_GT(modules, 0);
