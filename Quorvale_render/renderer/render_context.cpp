@@ -1,0 +1,168 @@
+#include "Quorvale_render/renderer/render_context.h"
+
+#include <array>
+#include <exception>
+
+#include <EGL/egl.h>
+
+#include "Quorvale_render/gl_objects/textures.h"
+#include "Quorvale_render/shaders/catalogue.h"
+#include "Quorvale_render/types/pixel.h"
+#include "Quorvale_render/types/surface.h"
+#include "Quorvale_render/types/vec.h"
+
+namespace gypsum {
+
+using namespace gl33core;
+
+program_sources program_sources::catalogue() {
+    return {
+        glsl::mesh::g_vertex,
+        glsl::mesh::g_vertex_depth,
+        glsl::mesh::g_vertex_shadow_map,
+        glsl::mesh::g_fragment,
+        glsl::mesh::g_fragment_forward,
+        glsl::mesh::g_fragment_depth,
+        glsl::mesh::g_fragment_shadow_map,
+        gl_prog::glsl::programs::screenspace_v,
+        gl_prog::glsl::programs::screenspace_window_v,
+        glsl::d_dof_f_tolmey,
+        glsl::deferred::d_pbr_f,
+        glsl::deferred::d_downsample_f,
+        glsl::deferred::d_ssao_pos_f,
+        glsl::deferred::d_normals_f,
+        glsl::deferred::d_depth_f,
+        glsl::deferred::d_zbuf_f,
+        glsl::deferred::d_final_f,
+        gl_prog::glsl::programs::bilateral_blur_f,
+        gl_prog::glsl::programs::mix_f,
+        gl_prog::glsl::programs::irradiance,
+        gl_prog::glsl::programs::specular,
+        gl_prog::glsl::programs::specular_cubemap,
+        glsl::programs::brdf,
+    };
+}
+
+const char* const latlong_to_cube_fragment = R"glsl(#version 330 core
+const float PI = 3.14159265358979;
+
+uniform sampler2D u_tex;
+
+in vec3 f_pos;
+in vec2 f_uv;
+out vec4 f_color;
+
+vec2 ll_to_uv(vec2 ll) {
+    return ll * vec2(0.5 / PI, 1.0 / PI) + 0.5;
+}
+vec2 d_to_ll(vec3 d) {
+    return vec2(atan(d.x, d.z), atan(-d.y, length(d.xz)));
+}
+vec2 d_to_uv(vec3 d) {
+    return ll_to_uv(d_to_ll(d));
+}
+
+void main() {
+    f_color = texture(u_tex, d_to_uv(normalize(f_pos)));
+}
+)glsl";
+
+namespace {
+
+// Sampler flag words of the pipeline and the render context.
+constexpr int nearest = gl::sampler_nearest;                                           // 0x10
+constexpr int nearest_clamped = gl::sampler_nearest | gl::sampler_clamp_s | gl::sampler_clamp_t; // 0x1c
+constexpr int trilinear = gl::sampler_linear_mipmap_linear;                            // 0x20
+constexpr int wrap_longitude = gl::sampler_linear | gl::sampler_repeat_s | gl::sampler_clamp_t; // 0x49
+constexpr int linear_clamped = gl::sampler_linear | gl::sampler_clamp_s | gl::sampler_clamp_t;  // 0x4c
+constexpr int blur_flags = gl::sampler_repeat_s | gl::sampler_clamp_t;                 // 9
+static_assert(nearest_clamped == 0x1c && wrap_longitude == 0x49 && linear_clamped == 0x4c && blur_flags == 9);
+
+constexpr int brdf_size = 512;
+
+// The BRDF table: the program drawn once over 512 x 512 texels with its default uniforms.
+std::shared_ptr<gl::texture> bake_brdf(const gl_prog::screen_program& program) {
+    const render::rectangle rect{0, 0, brdf_size - 1, brdf_size - 1};
+    gl::texture lut = gl::make_render_target<render::vec2>(rect);
+    program.bind();
+    {
+        const gl::framebuffer fbo = gl::bind_render_target(rect, lut, GL_TEXTURE_2D, 0);
+        program.draw_quad();
+    }
+    return make_texture_ptr(std::move(lut));
+}
+
+// A cube map of 1 x 1 faces cut from a 4 x 3 cross of transparent black.
+std::shared_ptr<gl::texture> make_black_cube() {
+    std::array<render::rgba<float>, 12> cross{};
+    return make_texture_ptr(
+        gl::create_cubemap_texture(render::surface_over(cross.data(), {0, 0, 3, 2}, 4), true));
+}
+
+gl::texture make_pixel_texture(float value) {
+    render::rgba<float> pixel{value, value, value, value};
+    return gl::create_texture(render::surface_over(&pixel, {0, 0, 0, 0}, 1), false);
+}
+
+} // namespace
+
+texture_pipeline::texture_pipeline(const program_sources& sources)
+    : premultiply_threshold_flip(make_premultiply_threshold_and_flip_uv_transform()),
+      flip_uv(make_flip_uv_transform()), blur(blur_flags),
+      latlong_to_cube(latlong_to_cube_fragment, GL_TEXTURE_2D, trilinear),
+      irradiance(sources.irradiance_fragment, GL_TEXTURE_2D, wrap_longitude),
+      specular(sources.specular_fragment, GL_TEXTURE_2D, wrap_longitude),
+      specular_cubemap(sources.specular_cubemap_fragment, GL_TEXTURE_CUBE_MAP, linear_clamped),
+      brdf_program(sources.screenspace_vertex, nullptr, sources.brdf_fragment), brdf_lut(bake_brdf(brdf_program)),
+      black_cube(make_black_cube()) {}
+
+detail::set_aside_context::~set_aside_context() {
+    if (set_aside)
+        eglMakeCurrent(static_cast<EGLDisplay>(saved_display), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                       static_cast<EGLContext>(saved_context));
+}
+
+render_context::render_context(gl::global_context& global, const program_sources& sources)
+    : gl::context(global), seamless_cubemap(GL_TEXTURE_CUBE_MAP_SEAMLESS),
+      mesh_gbuffer(sources.mesh_vertex, nullptr, sources.mesh_gbuffer_fragment),
+      mesh_forward(sources.mesh_vertex, nullptr, sources.mesh_forward_fragment),
+      mesh_depth(sources.mesh_vertex_depth, nullptr, sources.mesh_depth_fragment),
+      mesh_shadow_map(sources.mesh_vertex_shadow_map, nullptr, sources.mesh_shadow_map_fragment),
+      dof_program(sources.screenspace_vertex, nullptr, sources.dof_fragment),
+      pbr_program(sources.screenspace_vertex, nullptr, sources.pbr_fragment),
+      downsample_program(sources.screenspace_window_vertex, nullptr, sources.downsample_fragment),
+      ssao_program(sources.screenspace_window_vertex, nullptr, sources.ssao_fragment),
+      normals_program(sources.screenspace_vertex, nullptr, sources.normals_fragment),
+      depth_program(sources.screenspace_vertex, nullptr, sources.depth_fragment),
+      zbuf_program(sources.screenspace_vertex, nullptr, sources.zbuf_fragment),
+      final_transform(sources.final_fragment, nearest), bilateral_blur_transform(sources.bilateral_blur_fragment, nearest_clamped),
+      mix_transform(sources.mix_fragment, nearest), pipeline(sources), black_texture(make_pixel_texture(0.0f)),
+      white_texture(make_pixel_texture(1.0f)) {
+    // Every pass that switches blending on adds its output to the target.
+    glBlendFunc(GL_ONE, GL_ONE);
+    gl::check("gl::glBlendFunc(gl::GL_ONE, gl::GL_ONE)");
+    release();
+}
+
+render_context::~render_context() {
+    try {
+        reacquire();
+    } catch (const std::exception& e) {
+        // The context is current elsewhere (or gone): delete nothing, and delete it in no other
+        // context either, so the thread's own context is set aside until the base is destroyed.
+        gl::log_failure(e.what());
+        gl::log_failure("gypsum::render_context: its objects are not deleted");
+        eglBindAPI(EGL_OPENGL_API);
+        const EGLContext current = eglGetCurrentContext();
+        if (current != EGL_NO_CONTEXT) {
+            saved_display = eglGetCurrentDisplay();
+            saved_context = current;
+            set_aside = eglMakeCurrent(static_cast<EGLDisplay>(saved_display), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                                       EGL_NO_CONTEXT) == EGL_TRUE;
+        }
+    } catch (...) {
+        gl::log_failure("gypsum::render_context: the objects of a context that cannot be made current are not deleted");
+    }
+}
+
+} // namespace gypsum
