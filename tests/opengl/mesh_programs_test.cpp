@@ -206,6 +206,18 @@ TEST_F(MeshPrograms, TheGBufferProgramWritesTheSurfaceOfEachInstance) {
     }
 }
 
+TEST_F(MeshPrograms, AnAlbedoWithoutAlphaIsStoredBlack) {
+    auto program = make<gypsum::mesh_program>(gypsum::glsl::mesh::g_vertex, gypsum::glsl::mesh::g_fragment);
+    gypsum::pbr_material_info m = material();
+    m.k_albedo.mix_value = 0.0f;
+    m.k_albedo.mix_external = 0.0f;
+    const target t(4);
+    draw(*program, quad(), {instance()}, m);
+    const std::size_t i = 4 * frame + 3;
+    EXPECT_TRUE(gl_test::near(t.colour(1)[i], {0, 0, -1, 0})) << "drawn";
+    EXPECT_TRUE(gl_test::near(t.colour(2)[i], {0, 0, 0, 0}));
+}
+
 TEST_F(MeshPrograms, ASizeOfZeroCollapsesTheMesh) {
     auto program = make<gypsum::mesh_program>(gypsum::glsl::mesh::g_vertex, gypsum::glsl::mesh::g_fragment);
     const target t(4);
