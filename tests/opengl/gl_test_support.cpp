@@ -9,6 +9,13 @@
 #include "Quorvale_render/shaders/build/glsl_expand.h"
 #include "Quorvale_render/shaders/catalogue.h"
 
+// The sanitizer runtime of this compiler misreads the dynamic thread-local storage that the
+// software OpenGL driver leaves behind and crashes in the leak check at exit; leaks are still
+// checked with its interception of __tls_get_addr off. Options given in ASAN_OPTIONS come after.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 namespace gl_test {
 
 using namespace gl33core;
