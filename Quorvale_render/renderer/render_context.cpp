@@ -145,23 +145,27 @@ render_context::render_context(gl::global_context& global, const program_sources
 }
 
 render_context::~render_context() {
+    bool current = false;
     try {
         reacquire();
+        current = true;
     } catch (const std::exception& e) {
-        // The context is current elsewhere (or gone): delete nothing, and delete it in no other
-        // context either, so the thread's own context is set aside until the base is destroyed.
         gl::log_failure(e.what());
-        gl::log_failure("gypsum::render_context: its objects are not deleted");
-        eglBindAPI(EGL_OPENGL_API);
-        const EGLContext current = eglGetCurrentContext();
-        if (current != EGL_NO_CONTEXT) {
-            saved_display = eglGetCurrentDisplay();
-            saved_context = current;
-            set_aside = eglMakeCurrent(static_cast<EGLDisplay>(saved_display), EGL_NO_SURFACE, EGL_NO_SURFACE,
-                                       EGL_NO_CONTEXT) == EGL_TRUE;
-        }
     } catch (...) {
-        gl::log_failure("gypsum::render_context: the objects of a context that cannot be made current are not deleted");
+    }
+    if (current)
+        return;
+    // The context is current elsewhere (or gone): its objects cannot be deleted, and must not be
+    // deleted by name in this thread's own context either, so that context is set aside until the
+    // base is destroyed (the deletes then reach no context).
+    gl::log_failure("gypsum::render_context: its context cannot be made current; its objects are not deleted");
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLContext own = eglGetCurrentContext();
+    if (own != EGL_NO_CONTEXT) {
+        saved_display = eglGetCurrentDisplay();
+        saved_context = own;
+        set_aside = eglMakeCurrent(static_cast<EGLDisplay>(saved_display), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                                   EGL_NO_CONTEXT) == EGL_TRUE;
     }
 }
 
