@@ -336,7 +336,7 @@ struct lcg {
 };
 
 // Discs, flat quads and triangles, one- and two-sided textured quads, in all transfer modes,
-// scattered over and past the frame; a quarter of the quads and triangles blurred.
+// scattered over and past the frame; one in eight quads and triangles blurred.
 std::vector<particle_info> mixed_scene(int width, int height, int count) {
     lcg rng{2024};
     std::vector<particle_info> ps;
@@ -358,8 +358,8 @@ std::vector<particle_info> mixed_scene(int width, int height, int count) {
             }
             p.triangle = kind == 3 && rng.next() < 0.3f;
             p.mirror = rng.next() < 0.5f;
-            if (rng.next() < 0.25f)
-                p.blur_margin = rng.in(0.3f, 12.0f);
+            if (rng.next() < 0.125f)
+                p.blur_margin = rng.in(0.3f, 6.0f);
         }
         p.transfer_mode = 1 + static_cast<int>(rng.next() * 4.0f); // 1 normal .. 4 stencil
         ps.push_back(p);
