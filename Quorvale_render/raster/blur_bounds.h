@@ -14,9 +14,12 @@
 namespace particles {
 
 // The rectangle that a blurred triangle or quad is drawn and blurred in: its corners'
-// bounding box grown by the margin trunc(3 ceil(blur)), clipped to the output and to the
-// render region grown by the same margin, so that coverage just outside the region still
-// blurs into it.
+// bounding box grown by the margin trunc(3 ceil(blur)), clipped to the output, and its right
+// and bottom ends also to the render region grown by the same margin, so that coverage just
+// outside the region still blurs into it. The left and top ends do not depend on the region:
+// the blur's running sums start there for every region alike, so a primitive blurs to the
+// same bytes whatever the regions the frame is cut into (the three box passes of radius blur / 3
+// reach less than the margin, so the region's own pixels never see the cut ends).
 struct blur_rectangle {
     render::rectangle rect;
     bool touches_region = false;
@@ -49,16 +52,15 @@ blur_rectangle blur_bounds(const render::rectangle& bounds, const render::rectan
         y_max = std::max(y_max, v[i].y);
     }
     // 64-bit sums, then back into the output's range.
-    auto lower = [&](int32_t outer, int32_t reg, float corner) {
-        return static_cast<int32_t>(
-            std::max<int64_t>({outer, int64_t(reg) - m, int64_t(truncate_to_int(corner)) - m}));
+    auto lower = [&](int32_t outer, float corner) {
+        return static_cast<int32_t>(std::max<int64_t>(outer, int64_t(truncate_to_int(corner)) - m));
     };
     auto upper = [&](int32_t outer, int32_t reg, float corner) {
         return static_cast<int32_t>(
             std::min<int64_t>({outer, int64_t(reg) + m, int64_t(truncate_to_int(corner)) + m}));
     };
     blur_rectangle out;
-    out.rect = {lower(bounds.x0, region.x0, x_min), lower(bounds.y0, region.y0, y_min),
+    out.rect = {lower(bounds.x0, x_min), lower(bounds.y0, y_min),
                 upper(bounds.x1, region.x1, x_max), upper(bounds.y1, region.y1, y_max)};
     out.touches_region = std::max(out.rect.x0, region.x0) <= std::min(out.rect.x1, region.x1) &&
                          std::max(out.rect.y0, region.y0) <= std::min(out.rect.y1, region.y1);

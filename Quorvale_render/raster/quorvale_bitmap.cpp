@@ -1,7 +1,5 @@
 #include "Quorvale_render/raster/quorvale_bitmap.h"
 
-#include <stdexcept>
-
 #include "Quorvale_render/raster/z_buffer_impl.h"
 
 namespace particles {
@@ -26,13 +24,13 @@ std::shared_ptr<bitmap> make_for_pixel(const bitmap_info& info, const render::re
 
 std::shared_ptr<bitmap> make_quorvale_bitmap(const bitmap_info& info, const render::rectangle& region,
                                              const std::shared_ptr<z_buffer>& depth, int sampling) {
+    // Any depth but 8 and 16 bits, 0 included, draws float pixels.
     switch (pixel_kind_of(info.bits)) {
-    case pixel_kind::none:
-        throw std::invalid_argument("make_quorvale_bitmap: the output has no pixel depth");
     case pixel_kind::u8:
         return make_for_pixel<render::uint_rgba<unsigned char>>(info, region, depth.get(), sampling);
     case pixel_kind::u16:
         return make_for_pixel<render::uint_rgba<unsigned short>>(info, region, depth.get(), sampling);
+    case pixel_kind::none:
     case pixel_kind::f32:
         break;
     }
@@ -41,12 +39,11 @@ std::shared_ptr<bitmap> make_quorvale_bitmap(const bitmap_info& info, const rend
 
 std::shared_ptr<z_buffer> make_z_buffer(const bitmap_info& info) {
     switch (pixel_kind_of(info.bits)) {
-    case pixel_kind::none:
-        throw std::invalid_argument("make_z_buffer: the output has no pixel depth");
     case pixel_kind::u8:
         return std::make_shared<z_buffer_impl<render::uint_rgba<unsigned char>>>(info.width, info.height);
     case pixel_kind::u16:
         return std::make_shared<z_buffer_impl<render::uint_rgba<unsigned short>>>(info.width, info.height);
+    case pixel_kind::none:
     case pixel_kind::f32:
         break;
     }

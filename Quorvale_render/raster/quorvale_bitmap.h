@@ -95,9 +95,9 @@ public:
 };
 
 // The raster target of one render region of the output `info`: 8 and 16 bits per channel give
-// the integer pixel types, any other depth float; sampling 1, 4 and 8 give that many sample
-// rows, any other value 2. `depth` may be empty (no depth test). Throws std::invalid_argument
-// when info gives no pixel depth (bits 0), std::bad_alloc when the target cannot be had.
+// the integer pixel types, any other depth (0 included) float; sampling 1, 4 and 8 give that many
+// sample rows, any other value 2. `depth` may be empty (no depth test). Throws std::bad_alloc when
+// the target cannot be had.
 std::shared_ptr<bitmap> make_quorvale_bitmap(const bitmap_info& info, const render::rectangle& region,
                                              const std::shared_ptr<z_buffer>& depth, int sampling);
 

@@ -29,8 +29,8 @@ public:
 };
 
 // A depth buffer for the output described by info (width and height; the bits per channel
-// decide how it reads layers). Throws std::invalid_argument when info gives no pixel depth
-// (bits 0) or a negative size, std::bad_alloc when the storage cannot be had.
+// decide how it reads layers: 8 and 16 their integer pixels, any other depth float). Throws
+// std::invalid_argument for a negative size, std::bad_alloc when the storage cannot be had.
 std::shared_ptr<z_buffer> make_z_buffer(const bitmap_info& info);
 
 } // namespace particles

@@ -62,8 +62,9 @@ const TextFace& textFace() {
     return face;
 }
 
-// The text as valid UTF-8 (Cairo draws nothing of a line that is not): each byte that starts no
-// well-formed sequence becomes U+FFFD.
+// The text as UTF-8 that Cairo takes (it refuses a whole line otherwise): each byte that starts no
+// well-formed sequence becomes U+FFFD, and so does each noncharacter (U+FDD0 to U+FDEF and the last
+// two code points of every plane), which Cairo refuses as it refuses bad UTF-8.
 std::string validUtf8(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -82,6 +83,11 @@ std::string validUtf8(const std::string& s) {
                 cp = cp << 6 | (p[i + k] & 0x3F);
             const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
             ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+            if (ok && ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)) {
+                out += "\xEF\xBF\xBD"; // the whole sequence: one mark
+                i += len;
+                continue;
+            }
         }
         if (ok && c == 0)
             ok = false; // a NUL would end the line early

@@ -9,7 +9,7 @@ namespace model_utils {
 namespace {
 
 using primitive_detail::kPi;
-using primitive_detail::limit_segments;
+using primitive_detail::segments;
 using primitive_detail::make_room;
 using primitive_detail::normalised;
 using primitive_detail::push_vertex;
@@ -27,8 +27,8 @@ void add_patch_faces(obj_reader::object& obj, std::int32_t base, int rows, int n
 }
 
 void make_patch_room(obj_reader::object& obj, int rows, int n) {
-    const std::int64_t vertices = rows >= 0 && n >= 0 ? (std::int64_t{rows} + 1) * (std::int64_t{n} + 1) : 0;
-    const std::int64_t triangles = rows > 0 && n > 0 ? 2 * std::int64_t{rows} * n : 0;
+    const std::int64_t vertices = (std::int64_t{rows} + 1) * (std::int64_t{n} + 1);
+    const std::int64_t triangles = 2 * std::int64_t{rows} * n;
     make_room(obj, vertices, triangles, 3 * triangles);
 }
 
@@ -40,7 +40,7 @@ float arc_step(int n) {
 
 void add_box_corner_patch(generated_object& gen, bool fx, bool fy, bool fz, int n, float sx, float sy,
                           float sz, float, float, float, float r) {
-    n = limit_segments(n);
+    n = segments(n, 1);
     obj_reader::object& obj = gen.object;
     make_patch_room(obj, n, n);
     const auto base = static_cast<std::int32_t>(obj.positions.size());
@@ -76,11 +76,8 @@ void add_box_edge_patch(generated_object& gen, int dx, int dy, int dz, int n, fl
     if (zeros != 1 || !(dx == 0 || side(dx)) || !(dy == 0 || side(dy)) || !(dz == 0 || side(dz))) {
         return;
     }
-    n = limit_segments(n);
-    const int m = segment_count(dx == 0 ? gx : (dy == 0 ? gy : gz));
-    if (m < 0) {
-        return;
-    }
+    n = segments(n, 1);
+    const int m = segments(segment_count(dx == 0 ? gx : (dy == 0 ? gy : gz)), 1);
     obj_reader::object& obj = gen.object;
     make_patch_room(obj, m, n);
     const auto base = static_cast<std::int32_t>(obj.positions.size());

@@ -18,9 +18,10 @@ namespace model_utils::primitive_detail {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
-// Counts above the generators' limit are limited to it.
-inline int limit_segments(int count) {
-    return std::min(count, 65534);
+// The segment count a generator loops with: at least `least`, the fewest that make its shape (fewer
+// would divide by zero or leave a mesh without area), at most the generators' limit.
+inline int segments(int count, int least) {
+    return std::clamp(count, least, kMaxSegments);
 }
 
 // The vector divided by its length; a zero vector stays zero.

@@ -9,7 +9,7 @@ namespace model_utils {
 namespace {
 
 using primitive_detail::kPi;
-using primitive_detail::limit_segments;
+using primitive_detail::segments;
 using primitive_detail::make_room;
 using primitive_detail::normalised;
 using primitive_detail::push_vertex;
@@ -80,13 +80,12 @@ int segment_count(float value) {
 
 void add_plane_grid(generated_object& gen, int segs_u, int segs_v, const render::matrix& m, bool keep_u,
                     bool reverse_v, float size_u, float size_v, const render::vec3& n, bool uv_in_uv_order) {
-    segs_u = limit_segments(segs_u);
-    segs_v = limit_segments(segs_v);
+    segs_u = segments(segs_u, 1);
+    segs_v = segments(segs_v, 1);
     obj_reader::object& obj = gen.object;
 
-    const std::int64_t vertices =
-        segs_u >= 0 && segs_v >= 0 ? std::int64_t{segs_u + 1} * std::int64_t{segs_v + 1} : 0;
-    const std::int64_t cells = segs_u > 0 && segs_v > 0 ? std::int64_t{segs_u} * segs_v : 0;
+    const std::int64_t vertices = std::int64_t{segs_u + 1} * std::int64_t{segs_v + 1};
+    const std::int64_t cells = std::int64_t{segs_u} * segs_v;
     make_room(obj, vertices, gen.use_quads ? cells : 2 * cells, gen.use_quads ? 4 * cells : 6 * cells);
     const auto base = static_cast<std::int32_t>(obj.positions.size());
 
@@ -112,9 +111,6 @@ void add_plane_grid(generated_object& gen, int segs_u, int segs_v, const render:
         }
     }
 
-    if (segs_u <= 0) {
-        return;
-    }
     const bool facing = render::dot(render::cross(du, dv), n) > 0.0f;
     const auto at = [&](int i, int j) { return base + i * (segs_v + 1) + j; };
     for (int i = 0; i < segs_u; ++i) {
@@ -143,14 +139,11 @@ void make_box_object(generated_object& gen, int gx, int gy, int gz, float sx, fl
 }
 
 void make_sphere_object(generated_object& gen, int a, int c, float r) {
-    a = limit_segments(a);
-    c = limit_segments(c);
-    if (a < 0) {
-        return;
-    }
+    a = segments(a, 2);
+    c = segments(c, 3);
     obj_reader::object& obj = gen.object;
-    const std::int64_t per_ring = c >= 0 ? std::int64_t{c} + 1 : 0;
-    const std::int64_t triangles = c > 0 ? 2 * std::int64_t{a} * c : 0;
+    const std::int64_t per_ring = std::int64_t{c} + 1;
+    const std::int64_t triangles = 2 * std::int64_t{a} * c;
     make_room(obj, (std::int64_t{a} + 1) * per_ring, triangles, 3 * triangles);
     const auto base = static_cast<std::int32_t>(obj.positions.size());
 
@@ -178,13 +171,10 @@ void make_sphere_object(generated_object& gen, int a, int c, float r) {
 }
 
 void make_torus_object(generated_object& gen, float major_radius, float minor_radius, int e, int c) {
-    e = limit_segments(e);
-    c = limit_segments(c);
-    if (c < 0) {
-        return;
-    }
+    e = segments(e, 3);
+    c = segments(c, 3);
     obj_reader::object& obj = gen.object;
-    const std::int64_t per_row = e >= 0 ? std::int64_t{e} + 1 : 0;
+    const std::int64_t per_row = std::int64_t{e} + 1;
     const std::int64_t triangles = 2 * std::int64_t{c} * per_row;
     make_room(obj, (std::int64_t{c} + 1) * per_row, triangles, 3 * triangles);
     const auto base = static_cast<std::int32_t>(obj.positions.size());
@@ -205,19 +195,17 @@ void make_torus_object(generated_object& gen, float major_radius, float minor_ra
                          static_cast<float>(e - j) / static_cast<float>(e)});
         }
     }
-    if (e >= 0) {
-        add_seam_rows(obj, base, c, e);
-    }
+    add_seam_rows(obj, base, c, e);
 }
 
 void make_cylinder_object(generated_object& gen, float radius, float height, int e, int h) {
-    e = limit_segments(e);
-    h = limit_segments(h);
+    e = segments(e, 3);
+    h = segments(h, 1);
     obj_reader::object& obj = gen.object;
-    const std::int64_t per_row = e >= 0 ? std::int64_t{e} + 1 : 0;
-    const std::int64_t rows = h >= 0 ? std::int64_t{h} + 1 : 0;
-    const std::int64_t side_triangles = h > 0 ? 2 * std::int64_t{h} * per_row : 0;
-    const std::int64_t cap_triangles = e > 0 ? 2 * std::int64_t{e} : 0;
+    const std::int64_t per_row = std::int64_t{e} + 1;
+    const std::int64_t rows = std::int64_t{h} + 1;
+    const std::int64_t side_triangles = 2 * std::int64_t{h} * per_row;
+    const std::int64_t cap_triangles = 2 * std::int64_t{e};
     make_room(obj, rows * per_row + 2 * (per_row + 1), side_triangles + cap_triangles,
               3 * (side_triangles + cap_triangles));
     const auto base = static_cast<std::int32_t>(obj.positions.size());
@@ -234,9 +222,7 @@ void make_cylinder_object(generated_object& gen, float radius, float height, int
                          static_cast<float>(i) / static_cast<float>(h)});
         }
     }
-    if (e >= 0 && h > 0) {
-        add_seam_rows(obj, base, h, e);
-    }
+    add_seam_rows(obj, base, h, e);
 
     // Caps: a fan about the centre, facing down at y = 0 and up at y = height.
     for (const bool top : {false, true}) {

@@ -11,9 +11,11 @@
 // texture coordinate pushed together, and every face corner is the triplet (i, i, i); the bevelled
 // box drops its normals at the end.
 //
-// Segment counts above kMaxSegments are limited to it. A count of 0 divides by zero (non-finite
-// coordinates), a negative count adds no vertices for its loop. A mesh whose vertex or corner
-// indices would not fit 32 bits throws std::length_error before anything is added.
+// Segment counts above kMaxSegments are limited to it; a count below the fewest that make the
+// shape gives that fewest (1 for grids, box sides, cylinder heights and bevels; 2 sphere rings;
+// 3 sphere sectors, torus tube and ring segments and cylinder sides), so no mesh holds a non-finite
+// coordinate. A mesh whose vertex or corner indices would not fit 32 bits throws std::length_error
+// before anything is added.
 namespace model_utils {
 
 inline constexpr int kMaxSegments = 65534;

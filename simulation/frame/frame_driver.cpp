@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -30,6 +31,7 @@
 #include "simulation/frame/motion_blur.h"
 #include "simulation/frame/render_dispatch.h"
 #include "simulation/frame/thread_manager.h"
+#include "simulation/maths/camera.h"
 #include "simulation/maths/quaternion.h"
 #include "simulation/physics/europa_engine.h"
 #include "simulation/physics/physics_loops.h"
@@ -91,6 +93,25 @@ void check_frame_input(const SimRenderData& settings) {
     const std::int64_t pixel_bytes = 4 * (settings.out_bits / 8);
     if (std::int64_t(settings.out_rowbytes) < std::int64_t(settings.out_width) * pixel_bytes)
         throw std::invalid_argument("frame: the output's rows are shorter than its width");
+}
+
+// True when the frame's cameras give finite screen positions: every matrix finite, and for a
+// perspective camera (the stretched buffer's included) a zoom whose reciprocal is a float other than 0.
+bool cameras_project(const SimRenderData& settings, const std::vector<render::matrix>& matrices) {
+    const bool perspective = settings.stretched || settings.camera.type != 1;
+    if (perspective && !perspective_zoom_usable(settings.camera_distance))
+        return false;
+    return std::all_of(matrices.begin(), matrices.end(), finite_matrix);
+}
+
+// One line for the process, however many frames see such a camera.
+void report_unusable_camera(const SimRenderData& settings) {
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+        std::fprintf(stderr,
+                     "Quorvale: warning: the camera (zoom %g) gives no finite screen position; no particle is "
+                     "drawn through it\n",
+                     static_cast<double>(settings.camera_distance));
 }
 
 std::int32_t count_of(const std::vector<particle_info>& list) {
@@ -266,6 +287,11 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
     if (matrices.empty())
         throw std::invalid_argument("frame: no camera matrix");
     settings.sim_time = sim_time;
+    if (!cameras_project(settings, matrices)) {
+        // Nothing can be placed on the screen: the frame stays as the job cleared it.
+        report_unusable_camera(settings);
+        return kRendered;
+    }
     const particles::bitmap_info out_info{settings.out_width, settings.out_height, settings.out_data, settings.out_rowbytes,
                                           settings.out_bits};
 

@@ -1,6 +1,8 @@
 #include "simulation/maths/camera.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -44,6 +46,21 @@ render::matrix perspective_matrix(double zoom) {
 }
 
 } // namespace
+
+bool perspective_zoom_usable(double zoom) {
+    if (!std::isfinite(zoom) || zoom == 0.0)
+        return false;
+    const double q = 1.0 / zoom;
+    return std::fabs(q) <= static_cast<double>(std::numeric_limits<float>::max()) && static_cast<float>(q) != 0.0f;
+}
+
+bool finite_matrix(const render::matrix& m) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (!std::isfinite(m.m[i][j]))
+                return false;
+    return true;
+}
 
 render::matrix from_a_matrix(const A_Matrix4& camera) {
     render::matrix m;

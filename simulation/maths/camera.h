@@ -25,6 +25,14 @@ render::matrix from_a_matrix(const A_Matrix4& camera);
 // with depth z.
 render::matrix build_matrix(int width, int height, const A_Matrix4& camera, double zoom, double plane_height);
 
+// True when the perspective builders map points in front of the camera to finite screen positions
+// with this zoom: 1 / zoom in float is finite and not 0. A zoom of 0, one that is not finite, or one
+// so near 0 or so large that its reciprocal is not a float, gives none.
+bool perspective_zoom_usable(double zoom);
+
+// True when every element of the matrix is finite.
+bool finite_matrix(const render::matrix& m);
+
 // Perspective projection into a buffer stretched for non-square pixels (`width` is the stretched
 // width): x and y as in build_matrix, centred on the buffer, and depth scaled by s as x and y are.
 // The aspect is not read: the stretch is in the width already.

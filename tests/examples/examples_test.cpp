@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,16 +37,31 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// A folder of the running test's own: CTest runs the tests side by side.
-fs::path testDir() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    const fs::path dir = fs::path(QUORVALE_TEST_OUTPUT_DIR) / "examples" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A folder of the running test's own, in this process: CTest runs the tests side by side, and more
+// than one run of the same test may share the build folder (a second run's scene tool would
+// rewrite the project and its model under the first one's renders). Removed when the test passes.
+class TestDir {
+public:
+    TestDir() {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = fs::path(QUORVALE_TEST_OUTPUT_DIR) / "examples" / (name + "-" + std::to_string(getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TestDir() {
+        std::error_code ec;
+        if (!::testing::Test::HasFailure())
+            fs::remove_all(path_, ec);
+    }
+    TestDir(const TestDir&) = delete;
+    TestDir& operator=(const TestDir&) = delete;
+    operator const fs::path&() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 Result run(const std::string& program, const std::string& args, const fs::path& dir) {
     const fs::path err = dir / "stderr.txt";
@@ -87,7 +103,8 @@ class ExampleScenes : public ::testing::TestWithParam<const char*> {};
 // a life's worth of particles is out) by one worker, then frame 25 again by 2 and by 8 workers.
 TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
     const std::string scene = GetParam();
-    const fs::path dir = testDir();
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
     Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene " + scene), dir);
     ASSERT_EQ(r.code, 0) << r.err;
     const fs::path project = dir / (scene + ".json");
@@ -141,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ExampleScenes, ::testing::ValuesIn(kScenes));
 // Frame 25 at half the size, 8 bits, as <build>/examples/review/NAME.png.
 TEST_P(ExampleScenes, WritesAFrameForReview) {
     const std::string scene = GetParam();
-    const fs::path dir = testDir();
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
     Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene " + scene), dir);
     ASSERT_EQ(r.code, 0) << r.err;
     r = run(QUORVALE_CLI, renderArgs(dir / (scene + ".json"), "25-25", dir / "frames") + " --downsample 2",
@@ -150,7 +168,10 @@ TEST_P(ExampleScenes, WritesAFrameForReview) {
     const fs::path review = fs::path(QUORVALE_REVIEW_DIR);
     fs::create_directories(review);
     const fs::path png = review / (scene + ".png");
-    fs::copy_file(dir / "frames" / "frame_0025.png", png, fs::copy_options::overwrite_existing);
+    // Copied beside it and renamed into place, so a run side by side never reads half a copy.
+    const fs::path part = review / (scene + ".png." + std::to_string(getpid()));
+    fs::copy_file(dir / "frames" / "frame_0025.png", part, fs::copy_options::overwrite_existing);
+    fs::rename(part, png);
     EXPECT_EQ(test_support::readPng(png.string()).width, 320);
 }
 
@@ -158,7 +179,8 @@ TEST_P(ExampleScenes, WritesAFrameForReview) {
 // light from the camera's side are lit (cream texels far brighter than the grey background), and
 // the ribbon takes the colours of the lights it passes (red at one end, blue at the other).
 TEST(ExampleScenesLook, LitTilesAndAColouredRibbon) {
-    const fs::path dir = testDir();
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
     for (const char* scene : {"quads", "spline"}) {
         Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, std::string("--scene ") + scene), dir);
         ASSERT_EQ(r.code, 0) << r.err;
@@ -206,7 +228,8 @@ TEST(ExampleScenesLook, LitTilesAndAColouredRibbon) {
 // project names the main effect, which holds its graph of three nodes on three controls effects, and
 // the positions, speeds and rate follow the options.
 TEST(ExampleScenesTool, SizeAndParticleCountReachTheSavedProject) {
-    const fs::path dir = testDir();
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
     const Result r = run(QUORVALE_SCENES_TOOL,
                          quoted(dir) + " --scene fountain --size 320,180 --particles 1200 --plugins '" +
                              QUORVALE_SCENE_PLUGIN_DIR + "'",
@@ -265,7 +288,8 @@ TEST(ExampleScenesTool, SizeAndParticleCountReachTheSavedProject) {
 
 // Bad input ends with a one-line error naming what was wrong, and writes no project.
 TEST(ExampleScenesTool, BadInputGivesAOneLineErrorAndWritesNothing) {
-    const fs::path dir = testDir();
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
     const std::string plugins = std::string(" --plugins '") + QUORVALE_SCENE_PLUGIN_DIR + "'";
     const fs::path out = dir / "out";
     struct Case {

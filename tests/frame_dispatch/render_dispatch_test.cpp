@@ -336,7 +336,7 @@ struct lcg {
 };
 
 // Discs, flat quads and triangles, one- and two-sided textured quads, in all transfer modes,
-// scattered over and past the frame.
+// scattered over and past the frame; one in eight quads and triangles blurred.
 std::vector<particle_info> mixed_scene(int width, int height, int count) {
     lcg rng{2024};
     std::vector<particle_info> ps;
@@ -358,6 +358,8 @@ std::vector<particle_info> mixed_scene(int width, int height, int count) {
             }
             p.triangle = kind == 3 && rng.next() < 0.3f;
             p.mirror = rng.next() < 0.5f;
+            if (rng.next() < 0.125f)
+                p.blur_margin = rng.in(0.3f, 6.0f);
         }
         p.transfer_mode = 1 + static_cast<int>(rng.next() * 4.0f); // 1 normal .. 4 stencil
         ps.push_back(p);
@@ -365,9 +367,8 @@ std::vector<particle_info> mixed_scene(int width, int height, int count) {
     return ps;
 }
 
-// Regions differ in their bands from one worker count to the next, never in their columns. (Blurred
-// quads across a band border are left out: the rasteriser blurs them in a rectangle that depends
-// on the region, which changes their last bit there.)
+// Regions differ in their bands from one worker count to the next, never in their columns; blurred
+// quads and triangles across a band border come out as they do in one region.
 template <class P> void expect_same_pixels_for_any_worker_count() {
     constexpr int w = 160, h = 90;
     std::vector<P> texture = quadrant_texture<P>(16);
@@ -416,7 +417,8 @@ TEST(TiledDispatch, BlurredQuadReachesIntoNeighbouringRegions) {
         software_pass(info, tiled.info(), {p}, 4);
         whole_frame(info, whole.info(), {p});
         ASSERT_GT(whole.at(35, 18).alpha, 0);
-        EXPECT_NEAR(tiled.at(35, 18).alpha, whole.at(35, 18).alpha, 1);
+        EXPECT_EQ(tiled.at(35, 18).alpha, whole.at(35, 18).alpha);
+        EXPECT_TRUE(tiled.pixels == whole.pixels);
     }
 }
 

@@ -720,6 +720,44 @@ TEST_F(FrameDriver, PreviewChanceFiltersDrawnParticles) {
     }
 }
 
+// A perspective camera that places nothing at a finite screen position (zoom 0, not finite, or
+// with a reciprocal beyond a float) draws no particle; the frame still renders, and the process
+// is told once. The orthographic camera does not read the zoom.
+TEST_F(FrameDriver, CameraWithoutFiniteScreenPositionsDrawsNothing) {
+    AddBundle();
+    Emit([](particles::generation_run& run) { run.out.push_back(Disc(4, 4)); });
+    const float inf = std::numeric_limits<float>::infinity();
+    testing::internal::CaptureStderr();
+    for (const bool stretched : {false, true})
+        for (const float zoom : {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e-45f}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << (stretched ? ", stretched" : ""));
+            SetUp();
+            info.render_data.camera_distance = zoom;
+            info.render_data.stretched = stretched ? 1 : 0;
+            info.render_data.stretch_factor = 2.0f;
+            EXPECT_EQ(Run(), 0);
+            EXPECT_TRUE(Untouched());
+        }
+    // A camera matrix that is not finite places nothing either.
+    SetUp();
+    info.render_data.stretched = 0;
+    info.render_data.camera_matrices[0].mat[3][0] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(Untouched());
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = err.find("warning"); at != std::string::npos; at = err.find("warning", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    EXPECT_NE(err.find("camera"), std::string::npos) << err;
+
+    SetUp();
+    info.render_data.camera_distance = 0.0f;
+    info.render_data.camera.type = 1;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(Drawn(4, 4));
+}
+
 TEST_F(FrameDriver, OnlyDrawableParticlesReachTheSoftwarePass) {
     AddBundle();
     Emit([](particles::generation_run& run) {

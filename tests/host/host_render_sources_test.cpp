@@ -390,6 +390,36 @@ TEST_F(HostRenderSources, TextLayersDrawTheirTextAtTheirSizeInTheirColour) {
     EXPECT_EQ(pixel(frame, 32, 16)[0], 1.f);
 }
 
+// What the text renderer cannot take is drawn as the replacement mark, one mark per code point:
+// noncharacters and bytes that are not UTF-8, on a line with other text.
+TEST_F(HostRenderSources, TextLayersDrawNoncharactersAsTheReplacementMark) {
+    ASSERT_FALSE(host::textFontPath().empty()) << "scripts/setup.sh installs the text font";
+    const std::string mark = "\xEF\xBF\xBD";
+    textLayer("a" + mark + "b", 12);
+    host::Image want;
+    ASSERT_EQ(h->renderFrame(*comp, 0, want), PF_Err_NONE) << h->renderer().lastError();
+    ASSERT_FALSE(inkOf(want).empty());
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"U+FFFF", "\xEF\xBF\xBF"},      {"U+FFFE", "\xEF\xBF\xBE"},         {"U+FDD0", "\xEF\xB7\x90"},
+        {"U+FDEF", "\xEF\xB7\xAF"},      {"U+1FFFF", "\xF0\x9F\xBF\xBF"},    {"U+10FFFE", "\xF4\x8F\xBF\xBE"},
+        {"a lone byte", "\xC3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        textLayer("a" + c.text + "b", 12);
+        host::Image frame;
+        ASSERT_EQ(h->renderFrame(*comp, 0, frame), PF_Err_NONE) << h->renderer().lastError();
+        EXPECT_TRUE(frame.bytes == want.bytes);
+    }
+    // Code points next to them are drawn as themselves.
+    textLayer("a\xEF\xB7\x8F\xEF\xB7\xB0b", 12); // U+FDCF, U+FDF0
+    host::Image frame;
+    ASSERT_EQ(h->renderFrame(*comp, 0, frame), PF_Err_NONE) << h->renderer().lastError();
+}
+
 // The host's downsample: frames and layers at 1/x by 1/y, placements scaled, effects told the factors;
 // the render suite's renders keep their own options' factors.
 TEST_F(HostRenderSources, TheDownsampleReachesFramesLayersAndEffects) {

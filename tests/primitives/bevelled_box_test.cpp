@@ -171,13 +171,6 @@ TEST(BevelledBox, CountsFollowTheAxisOfEachEdge) {
     }
 }
 
-TEST(BevelledBox, NegativeBevelSegmentsLeaveOnlyTheGrids) {
-    generated_object gen;
-    model_utils::make_bevelled_box_object(gen, -1, 2.0f, 2.0f, 2.0f, 1.0f, 1.0f, 1.0f, 0.5f);
-    EXPECT_EQ(gen.object.positions.size(), kGridVertices);
-    EXPECT_EQ(faces_of(gen.object).size(), 12u);
-}
-
 TEST(BevelledBox, EdgePatchRefusesAnAxisTriple) {
     struct Case {
         int dx, dy, dz;

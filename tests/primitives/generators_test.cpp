@@ -201,28 +201,60 @@ TEST(SphereObject, RingsSectorsAndOutwardFaces) {
     EXPECT_EQ(degenerate, 12);
 }
 
-TEST(SphereObject, CollapsedCounts) {
+// Every coordinate of a mesh is finite.
+bool all_finite(const obj_reader::object& obj) {
+    const auto finite3 = [](const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    const auto finite2 = [](const vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+    return std::all_of(obj.positions.begin(), obj.positions.end(), finite3) &&
+           std::all_of(obj.normals.begin(), obj.normals.end(), finite3) &&
+           std::all_of(obj.texcoords.begin(), obj.texcoords.end(), finite2);
+}
+
+// A count below the fewest that make the shape (0 and negative ones included) gives that fewest:
+// the same mesh, never a non-finite coordinate.
+TEST(SegmentLeast, CountsBelowTheLeastGiveTheLeast) {
     struct Case {
-        int rings;
-        int sectors;
-        std::size_t vertices;
-        std::size_t faces;
-        bool finite;
+        const char* name;
+        int least;
+        void (*build)(generated_object&, int);
     };
     const Case cases[] = {
-        {0, 5, 6, 0, false}, // theta = 0 / 0
-        {3, 0, 4, 0, false}, // phi = 0 / 0
-        {-1, 5, 0, 0, true}, {2, -1, 0, 0, true}, {1, 1, 4, 2, true},
+        {"grid u", 1,
+         [](generated_object& g, int n) {
+             model_utils::add_plane_grid(g, n, 2, render::matrix::identity(), true, false, 1, 1, {0, 0, 1}, true);
+         }},
+        {"grid v", 1,
+         [](generated_object& g, int n) {
+             model_utils::add_plane_grid(g, 2, n, render::matrix::identity(), true, false, 1, 1, {0, 0, 1}, true);
+         }},
+        {"box", 1, [](generated_object& g, int n) { model_utils::make_box_object(g, n, 2, n, 1, 1, 1); }},
+        {"sphere rings", 2, [](generated_object& g, int n) { model_utils::make_sphere_object(g, n, 4, 1.0f); }},
+        {"sphere sectors", 3, [](generated_object& g, int n) { model_utils::make_sphere_object(g, 3, n, 1.0f); }},
+        {"torus tube", 3, [](generated_object& g, int n) { model_utils::make_torus_object(g, 2, 1, n, 4); }},
+        {"torus ring", 3, [](generated_object& g, int n) { model_utils::make_torus_object(g, 2, 1, 4, n); }},
+        {"cylinder sides", 3, [](generated_object& g, int n) { model_utils::make_cylinder_object(g, 1, 2, n, 2); }},
+        {"cylinder height", 1, [](generated_object& g, int n) { model_utils::make_cylinder_object(g, 1, 2, 4, n); }},
+        {"bevel", 1,
+         [](generated_object& g, int n) { model_utils::make_bevelled_box_object(g, n, 1, 1, 1, 2, 2, 2, 0.1f); }},
+        {"bevelled box sides", 1,
+         [](generated_object& g, int n) {
+             model_utils::make_bevelled_box_object(g, 2, 1, 1, 1, float(n), 2, float(n), 0.1f);
+         }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rings) + " x " + std::to_string(c.sectors));
-        generated_object gen;
-        model_utils::make_sphere_object(gen, c.rings, c.sectors, 1.0f);
-        EXPECT_EQ(gen.object.positions.size(), c.vertices);
-        EXPECT_EQ(faces_of(gen.object).size(), c.faces);
-        if (c.vertices > 0) {
-            const vec3 p = gen.object.positions[0];
-            EXPECT_EQ(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z), c.finite);
+        SCOPED_TRACE(c.name);
+        generated_object least;
+        c.build(least, c.least);
+        ASSERT_FALSE(faces_of(least.object).empty());
+        EXPECT_TRUE(all_finite(least.object));
+        for (int n = -3; n < c.least; ++n) {
+            SCOPED_TRACE(n);
+            generated_object gen;
+            c.build(gen, n);
+            EXPECT_TRUE(all_finite(gen.object));
+            EXPECT_EQ(gen.object.positions, least.object.positions);
+            EXPECT_EQ(gen.object.triplets, least.object.triplets);
+            EXPECT_EQ(gen.object.face_starts, least.object.face_starts);
         }
     }
 }
@@ -374,9 +406,9 @@ TEST(SegmentCount, TruncatesAndLimits) {
 
 TEST(SegmentLimit, CountsAboveTheLimitStopAtIt) {
     generated_object gen;
-    model_utils::make_sphere_object(gen, 1, 65535, 1.0f);
-    EXPECT_EQ(gen.object.positions.size(), 2u * 65535u);
-    EXPECT_EQ(faces_of(gen.object).size(), 2u * 65534u);
+    model_utils::make_sphere_object(gen, 2, 65535, 1.0f);
+    EXPECT_EQ(gen.object.positions.size(), 3u * 65535u);
+    EXPECT_EQ(faces_of(gen.object).size(), 4u * 65534u);
 
     generated_object grid;
     model_utils::add_plane_grid(grid, 100000, 1, render::matrix::identity(), true, false, 1, 1, {0, 0, 1},

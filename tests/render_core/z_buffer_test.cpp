@@ -137,7 +137,7 @@ TEST(render_core_factories, PixelTypeAndSampleRows) {
         }
         return -1;
     };
-    for (int bits : {8, 16, 32, 31, -4}) {
+    for (int bits : {8, 16, 32, 0, 31, -4}) {
         EXPECT_EQ(rows_of(bits, 1), 1) << bits;
         EXPECT_EQ(rows_of(bits, 4), 4) << bits;
         EXPECT_EQ(rows_of(bits, 8), 8) << bits;
@@ -146,11 +146,24 @@ TEST(render_core_factories, PixelTypeAndSampleRows) {
     }
 }
 
-TEST(render_core_factories, NoPixelDepthIsRejected) {
+// An output of 0 bits per channel is drawn as float pixels, with a float depth buffer.
+TEST(render_core_factories, ZeroBitsDrawFloatPixels) {
     std::vector<f32> pixels(16);
     const particles::bitmap_info info{4, 4, pixels.data(), 64, 0};
-    EXPECT_THROW(particles::make_quorvale_bitmap(info, {0, 0, 3, 3}, nullptr, 2), std::invalid_argument);
-    EXPECT_THROW(particles::make_z_buffer(info), std::invalid_argument);
+    auto depth = particles::make_z_buffer(info);
+    EXPECT_TRUE(dynamic_cast<particles::z_buffer_impl<f32>*>(depth.get()));
+    auto b = particles::make_quorvale_bitmap(info, {0, 0, 3, 3}, depth, 2);
+    auto* t = dynamic_cast<particles::quorvale_bitmap<f32, 2, 5>*>(b.get());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->target.stride, 4);
+    EXPECT_TRUE(t->raster.has_z_buffer);
+    const render::vec3 centre{2.0f, 2.0f, 1.0f};
+    const double radius = 1.0, softness = 0.0;
+    const render::rgba<float> red{1.0f, 1.0f, 0.0f, 0.0f};
+    const int mode = 1;
+    b->draw_disc(&centre, &radius, &softness, &red, &mode);
+    EXPECT_GT(pixels[2 * 4 + 2].alpha, 0.0f);
+    EXPECT_GT(pixels[2 * 4 + 2].red, 0.0f);
 }
 
 TEST(render_core_factories, TargetViewsTheOutput) {

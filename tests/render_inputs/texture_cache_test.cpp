@@ -137,26 +137,39 @@ TEST_F(TextureCache, FrameTimesCoverTheSourceWithoutWorldsWhenNothingFits) {
     }
 }
 
-TEST_F(TextureCache, FillRecordsOneFrameTimeACallWithoutRendering) {
+// Every call leaves the entry holding the one frame time it was given: a render that fills the same
+// entry frame after frame keeps it at one time, and the frame checked out is that frame's.
+TEST_F(TextureCache, FillHoldsTheFrameTimeOfTheLastCallWithoutRendering) {
     host::Layer* texture = AddSolid("Texture", {1, 0, 1, 0}, 40, 30);
     const std::size_t rendersBefore = h->countCalls("AEGP_RenderAndCheckoutFrame");
     TextureCacheData entry;
     ASSERT_EQ(FillTextureCacheData(key, texture->id, entry, 0.5f, 25.0f), PF_Err_NONE);
-    ASSERT_EQ(FillTextureCacheData(key, texture->id, entry, 1.25f), PF_Err_NONE);
+    for (int frame = 0; frame < 100; ++frame)
+        ASSERT_EQ(FillTextureCacheData(key, texture->id, entry, 1.25f), PF_Err_NONE);
     EXPECT_TRUE(entry.valid);
     EXPECT_FALSE(entry.owns_worlds);
-    ASSERT_EQ(entry.times.size(), 2u);
-    EXPECT_EQ(entry.times[0].value, 50);
-    EXPECT_EQ(entry.times[1].value, 125);
-    EXPECT_EQ(entry.times[1].scale, 100u);
-    EXPECT_EQ(entry.worlds, (std::vector<AEGP_WorldH>{nullptr, nullptr}));
-    EXPECT_EQ(entry.views.size(), 2u);
+    ASSERT_EQ(entry.times.size(), 1u);
+    EXPECT_EQ(entry.times[0].value, 125);
+    EXPECT_EQ(entry.times[0].scale, 100u);
+    EXPECT_EQ(entry.worlds, (std::vector<AEGP_WorldH>{nullptr}));
+    EXPECT_EQ(entry.views.size(), 1u);
     EXPECT_EQ(entry.width, 40);
     EXPECT_EQ(entry.height, 30);
     EXPECT_EQ(entry.duration.value, 1000);
     EXPECT_EQ(entry.frame_rate, 25.0f);
     EXPECT_EQ(entry.item, reinterpret_cast<AEGP_ItemH>(texture->source));
     EXPECT_EQ(h->countCalls("AEGP_RenderAndCheckoutFrame"), rendersBefore);
+
+    // An entry that held pre-rendered frames gives them back and holds the one time.
+    texture->source->duration = 0.2;
+    ASSERT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, 25.0f, kOneGigabyte), PF_Err_NONE);
+    ASSERT_TRUE(entry.owns_worlds);
+    ASSERT_GT(host::liveSuiteObjects(), 0u);
+    ASSERT_EQ(FillTextureCacheData(key, texture->id, entry, 0.0f), PF_Err_NONE);
+    EXPECT_FALSE(entry.owns_worlds);
+    EXPECT_EQ(entry.times.size(), 1u);
+    EXPECT_EQ(entry.worlds, (std::vector<AEGP_WorldH>{nullptr}));
+    EXPECT_EQ(host::liveSuiteObjects(), 0u);
 
     // A time beyond every host time is refused and leaves the entry invalid.
     EXPECT_EQ(FillTextureCacheData(key, texture->id, entry, 1e10f), PF_Err_BAD_CALLBACK_PARAM);

@@ -104,7 +104,7 @@ TYPED_TEST(GaussianBlur, UniformStaysUniformAndOneRowIsFilteredAlongItsLength) {
         EXPECT_NEAR(static_cast<float>(ch<T>::get(line[x], 0)), kernel[x - 1] * full, tolerance) << x;
 }
 
-TEST(BlurBounds, MarginClipsToOutputAndGrownRegion) {
+TEST(BlurBounds, MarginClipsToOutputAndEndsPastTheGrownRegion) {
     const rectangle bounds{0, 0, 99, 79};
     const rectangle region{20, 10, 39, 29};
     const particles::raster_vertex tri[3] = {
@@ -123,6 +123,11 @@ TEST(BlurBounds, MarginClipsToOutputAndGrownRegion) {
     const particles::raster_vertex far[3] = {{44, 12, 1, 0, 0}, {50, 12, 1, 0, 0}, {44, 20, 1, 0, 0}};
     EXPECT_FALSE(particles::blur_bounds(bounds, region, far, 1.0f).touches_region);
     EXPECT_TRUE(particles::blur_bounds(bounds, region, far, 2.0f).touches_region);
+    // Left and top ends do not depend on the region (the blur's sums start there for any region),
+    // right and bottom ends stop a margin past it.
+    const particles::raster_vertex tall[3] = {{2.5f, 1.0f, 1, 0, 0}, {70.0f, 1.0f, 1, 0, 0}, {2.5f, 60.0f, 1, 0, 0}};
+    EXPECT_EQ(particles::blur_bounds(bounds, region, tall, 0.5f).rect, (rectangle{0, 0, 42, 32}));
+    EXPECT_EQ(particles::blur_bounds(bounds, bounds, tall, 0.5f).rect, (rectangle{0, 0, 73, 63}));
 }
 
 } // namespace

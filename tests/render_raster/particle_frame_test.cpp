@@ -148,29 +148,33 @@ TEST(ParticleFrame, EveryShapeKindInOneEightBitFrame) {
                                 static_cast<unsigned char>(j * 8), 200};
         }
 
-    testing::test_frame<P> f(frame_w, frame_h);
+    testing::test_frame<P> f(frame_w, frame_h), whole(frame_w, frame_h);
     for (P& p : f.pixels)
         p = {255, 24, 24, 32};
+    whole.pixels = f.pixels;
     // An obstruction at 1/z = 0.5 over the right third: nearer particles still cover it.
     auto depth = make_z_buffer(f.info());
     render::surface<float> d = depth->depth_surface();
     for (int y = 0; y < frame_h; ++y)
         for (int x = 2 * frame_w / 3; x < frame_w; ++x)
             d.at(x, y) = 0.5f;
-    // Four render regions, as four workers would claim them.
+    // Four render regions, as four workers would claim them: the same bytes as one region.
     for (int band = 0; band < 4; ++band) {
         const render::rectangle region{0, band * frame_h / 4, frame_w - 1, (band + 1) * frame_h / 4 - 1};
         auto t = make_quorvale_bitmap(f.info(), region, depth, 2);
         draw_particles(*t, texture.info());
     }
+    draw_particles(*make_quorvale_bitmap(whole.info(), {0, 0, frame_w - 1, frame_h - 1}, depth, 2), texture.info());
+    EXPECT_TRUE(f.pixels == whole.pixels);
 
     const std::filesystem::path dir = QUORVALE_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "render_raster_particles.png").string();
     EXPECT_TRUE(write_png(path, f)) << path;
 
-    // Pinned once the picture was checked by eye.
-    EXPECT_EQ(fnv1a(f.pixels), 0xba4b62d2fc6e43e7ull)
+    // Pinned once the picture was checked by eye (again once blurred particles across band borders
+    // came out as one region draws them).
+    EXPECT_EQ(fnv1a(f.pixels), 0x7218f4ff0e3a2c75ull)
         << std::hex << fnv1a(f.pixels) << " (picture: " << path << ")";
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "simulation/maths/camera.h"
@@ -66,6 +67,23 @@ TEST(BuildMatrix, SingularCameraIsTreatedAsIdentity) {
 TEST(BuildMatrix, ZeroPlaneHeightScalesByOne) {
     const render::matrix m = build_matrix(1920, 1080, camera_at({}), 1000, 0);
     expect_near(project_point(m, {100, 0, 1000}), {1060, 540, 1000}, 1e-3f, "plane height 0");
+}
+
+// The zooms whose perspective matrix places points at finite screen positions, and those that do not.
+TEST(PerspectiveZoom, UsableOnlyWithAFiniteNonZeroReciprocal) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double zoom : {1000.0, -1000.0, 1e-30, 1e30}) {
+        EXPECT_TRUE(perspective_zoom_usable(zoom)) << zoom;
+        const render::matrix m = build_matrix(1920, 1080, camera_at({}), zoom, 1080);
+        EXPECT_TRUE(finite_matrix(m)) << zoom;
+        const render::vec3 p = project_point(m, {100, 0, 1000});
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << zoom;
+    }
+    for (const double zoom : {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e-45, 1e-300, 1e300})
+        EXPECT_FALSE(perspective_zoom_usable(zoom)) << zoom;
+    render::matrix m = build_matrix(1920, 1080, camera_at({}), 1000, 1080);
+    m.m[2][1] = static_cast<float>(inf);
+    EXPECT_FALSE(finite_matrix(m));
 }
 
 TEST(BuildMatrixOrtho, IgnoresDepthAndZoom) {

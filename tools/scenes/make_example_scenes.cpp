@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const char* kUsage =
@@ -727,11 +729,19 @@ private:
         std::string value = text;
         if (s.kind == Kind::file) {
             const std::filesystem::path to = outFile(text);
+            // Copied under a name of this process's own and renamed into place: a render reading
+            // the file meanwhile sees the old one or the new one, never half of it.
+            const std::filesystem::path part = to.string() + ".part-" + std::to_string(getpid());
             std::error_code ec;
-            std::filesystem::copy_file(examplesFolder() / text, to,
+            std::filesystem::copy_file(examplesFolder() / text, part,
                                        std::filesystem::copy_options::overwrite_existing, ec);
-            if (ec)
-                fail((examplesFolder() / text).string(), "cannot copy beside the project: " + ec.message());
+            if (!ec)
+                std::filesystem::rename(part, to, ec);
+            if (ec) {
+                const std::string why = ec.message();
+                std::filesystem::remove(part, ec);
+                fail((examplesFolder() / text).string(), "cannot copy beside the project: " + why);
+            }
             value = to.string();
         }
         SceneRequest r;

@@ -425,17 +425,18 @@ A_Err FillTextureCacheData(const KeyInfo& key, std::int32_t layer_id, TextureCac
         entry.valid = false;
         return kBadParam;
     }
-    entry.owns_worlds = false;
-    entry.times.push_back(at);
+    // The entry holds this one frame time, without a world: worlds it owned are given back.
+    err = ReleaseOwnedWorlds(suites, entry);
+    entry.times.assign(1, at);
+    entry.worlds.assign(1, nullptr);
+    entry.views.assign(1, PF_LayerDef{});
     entry.width = source.width;
     entry.height = source.height;
-    if (entry.worlds.size() < entry.times.size())
-        entry.worlds.resize(entry.times.size(), nullptr);
-    if (entry.views.size() < entry.times.size())
-        entry.views.resize(entry.times.size(), PF_LayerDef{});
     if (frame_rate > 0.0f)
         entry.frame_rate = frame_rate;
-    return PF_Err_NONE;
+    if (err != PF_Err_NONE)
+        entry.valid = false;
+    return err;
 }
 
 A_Err cacheLayerIdTextureNew(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float start,

@@ -82,7 +82,8 @@ struct Quorvale_Light {
 // and does not hand to the entry or the caller is given back before it returns, on every path.
 
 // Finds the layer and records its source item, size, duration and the frame time of `time` (seconds),
-// without rendering; the worlds and views lists grow with empty entries to the number of times.
+// without rendering: the entry then holds that one frame time, with one empty world and view (worlds
+// it owned are given back first).
 A_Err FillTextureCacheData(const KeyInfo& key, std::int32_t layer_id, TextureCacheData& entry, float time,
                            float frame_rate = 0.0f);
 // Every frame time of the layer's source from `start` at `frames_per_second` (at least one time),
