@@ -1,8 +1,9 @@
 # Compiler settings shared by every target.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # The test executables share a precompiled header, which ccache caches only with these settings.
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
 endif()
 
 # Static libraries end up inside shared plug-ins.
@@ -14,6 +15,23 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # Several algorithms rely on exact single float steps: no contraction, no fast maths.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+
+# The sanitizer and fuzz builds carry line tables only (-g1): their reports still name function, file
+# and line, and compiling and linking them takes far less time and disk than full debug info.
+option(QUORVALE_FULL_DEBUG_INFO "Full debug info (-g) in the sanitizer and fuzz builds, for a debugger" OFF)
+if((QUORVALE_SANITIZE OR QUORVALE_FUZZ) AND NOT QUORVALE_FULL_DEBUG_INFO)
+  add_compile_options(-g1)
+endif()
+
+# lld links the many test executables and plug-ins several times faster than the default linker.
+option(QUORVALE_USE_LLD "Link with lld when the compiler can" ON)
+if(QUORVALE_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld QUORVALE_HAVE_LLD)
+  if(QUORVALE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 
 # float-cast-overflow is not part of GCC's "undefined" group: it is named on its own.
 if(QUORVALE_SANITIZE)
@@ -110,6 +128,9 @@ function(quorvale_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LINKS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_SOURCES})
+  if(TARGET quorvale_test_pch)
+    target_precompile_headers(${name} REUSE_FROM quorvale_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     QUORVALE_PLUGIN_DIR="${QUORVALE_PLUGIN_DIR}"

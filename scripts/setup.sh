@@ -9,7 +9,8 @@ PACKAGES=(
   libbullet-dev libglbinding-dev libpolyclipping-dev libcgal-dev libgmp-dev libmpfr-dev
   zlib1g-dev libpng-dev libjpeg-dev libcairo2-dev libfreetype-dev
   fonts-dejavu-core  # the host's text layers are drawn with DejaVu Sans
-  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri  # find_package(OpenGL COMPONENTS EGL) wants libOpenGL.so
+  lld  # the faster linker the build uses when present
   clang libclang-rt-14-dev  # the fuzz build: clang and its libFuzzer runtime
 )
 

@@ -3,20 +3,35 @@
 # libFuzzer targets with clang and runs each for a bounded number of inputs from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each step says how long it took, so that CI logs show where the time goes.
+step_start=$(date +%s)
+step() {
+  local now
+  now=$(date +%s)
+  echo "test.sh: $1 took $((now - step_start)) s" >&2
+  step_start=$now
+}
 bash scripts/setup.sh
+step "package setup"
 # Compiler caches hit across clones of the project: paths are hashed relative to the folder above it.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(cd .. && pwd)}
 BUILD=${QUORVALE_TEST_BUILD:-build-test}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQUORVALE_SANITIZE=ON -DQUORVALE_TESTS=ON
+step "configure"
 cmake --build "$BUILD" -j"$(nproc)"
+step "sanitizer build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+step "tests"
 
 # Fuzz targets: the libraries they need and the plug-ins, not the test suite.
 FUZZ_BUILD=${QUORVALE_FUZZ_BUILD:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step "fuzz configure"
 cmake --build "$FUZZ_BUILD" --target quorvale_fuzz -j"$(nproc)"
+step "fuzz build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   bash fuzz/run.sh "$FUZZ_BUILD" "${QUORVALE_FUZZ_RUNS:-2000}" "${QUORVALE_FUZZ_SECONDS:-60}"
+step "fuzz runs"

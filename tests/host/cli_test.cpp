@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,20 +98,52 @@ std::string statusProject(int mode) {
     return t;
 }
 
-// Runs the command line with standard error on a terminal (raw, so nothing is translated) and
-// standard output to nowhere; gives what the terminal received and the exit code.
+// A pseudo-terminal pair, raw (so nothing is translated); `error` says why none could be opened
+// (a root without /dev/pts, for one).
+struct Terminal {
+    int master = -1, slave = -1;
+    std::string error;
+    Terminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0) {
+            error = std::string("posix_openpt: ") + std::strerror(errno);
+            return;
+        }
+        if (grantpt(master) != 0 || unlockpt(master) != 0) {
+            error = std::string("grantpt/unlockpt: ") + std::strerror(errno);
+            return;
+        }
+        const char* name = ptsname(master);
+        slave = name ? open(name, O_RDWR | O_NOCTTY) : -1;
+        if (slave < 0) {
+            error = std::string("opening the terminal's slave side: ") + std::strerror(errno);
+            return;
+        }
+        termios raw{};
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    ~Terminal() {
+        if (slave >= 0)
+            close(slave);
+        if (master >= 0)
+            close(master);
+    }
+    bool ok() const { return error.empty(); }
+};
+
+// Runs the command line with standard error on a fresh terminal and standard output to nowhere;
+// gives what the terminal received and the exit code.
 Result runOnTerminal(const std::vector<std::string>& args) {
     Result r;
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    Terminal t;
+    if (!t.ok()) {
+        r.err = t.error;
         return r;
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    if (slave < 0)
-        return r;
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+    }
     std::vector<std::string> all{QUORVALE_CLI};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -121,16 +154,17 @@ Result runOnTerminal(const std::vector<std::string>& args) {
     if (pid == 0) {
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, STDOUT_FILENO);
-        dup2(slave, STDERR_FILENO);
-        close(master);
-        close(slave);
+        dup2(t.slave, STDERR_FILENO);
+        close(t.master);
+        close(t.slave);
         execv(QUORVALE_CLI, argv.data());
         _exit(127);
     }
-    close(slave);
+    close(t.slave);
+    t.slave = -1;
     char buf[4096];
     for (;;) {
-        const ssize_t n = read(master, buf, sizeof buf);
+        const ssize_t n = read(t.master, buf, sizeof buf);
         if (n > 0)
             r.err.append(buf, size_t(n));
         else if (n < 0 && errno == EINTR)
@@ -140,7 +174,6 @@ Result runOnTerminal(const std::vector<std::string>& args) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    close(master);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -388,6 +421,8 @@ TEST(HostCli, ProgressIsOneLineAFrameWithTheParticleCount) {
 // On a terminal the progress is one line drawn over itself: the frame while it renders, then with
 // its particle count, spaces covering what a longer line left.
 TEST(HostCli, ProgressOnATerminalRedrawsOneLine) {
+    if (const Terminal probe; !probe.ok())
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (" << probe.error << ")";
     const std::string out = outFolder("terminal");
     Result r = runOnTerminal(
         {"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, project("status", statusProject(3)), "--frames", "1-2",
