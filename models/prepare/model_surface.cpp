@@ -37,11 +37,10 @@ render::vec3 mix(const render::vec3& before, const render::vec3& now, float e) {
             e * before.z + (1.0f - e) * now.z};
 }
 
-} // namespace
-
-void rebuild_flat_normals(obj_reader::object& object) {
-    check_faces(object);
+// Flat face normals of an object whose faces were checked.
+void rebuild_checked(obj_reader::object& object) {
     object.normals.clear();
+    object.normals.reserve(static_cast<std::size_t>(object.face_count()));
     const std::int32_t faces = object.face_count();
     const std::size_t position_count = object.positions.size();
     for (std::int32_t f = 0; f < faces; ++f) {
@@ -70,7 +69,9 @@ void rebuild_flat_normals(obj_reader::object& object) {
                 // Every second corner, its neighbours taken modulo k.
                 for (std::int32_t i = 0; i < k; i += 2) {
                     const render::vec3 c = at(i);
-                    const render::vec3 d = render::cross(at((i + k - 1) % k) - c, at((i + 1) % k) - c);
+                    const std::int32_t previous = i == 0 ? k - 1 : i - 1;
+                    const std::int32_t next = i + 1 == k ? 0 : i + 1;
+                    const render::vec3 d = render::cross(at(previous) - c, at(next) - c);
                     sum = {sum.x + d.x, sum.y + d.y, sum.z + d.z};
                 }
             }
@@ -82,6 +83,13 @@ void rebuild_flat_normals(obj_reader::object& object) {
         for (std::int32_t i = 0; i < k; ++i)
             corners[i].normal = index;
     }
+}
+
+} // namespace
+
+void rebuild_flat_normals(obj_reader::object& object) {
+    check_faces(object);
+    rebuild_checked(object);
 }
 
 void quorvale_surface::attach(obj_reader::object& target) {
@@ -110,7 +118,7 @@ void quorvale_surface::store_points(obj_reader::object& target) {
     for (const surface_point& p : points)
         if (names(p.index, target.positions.size()))
             target.positions[static_cast<std::size_t>(p.index)] = p.position;
-    rebuild_flat_normals(target);
+    rebuild_checked(target);
 }
 
 void quorvale_surface::load_normals(obj_reader::object& target) {
