@@ -13,10 +13,10 @@
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
+#include "Quorvale_render/types/rotation.h"
 #include "simulation/SimInfo.h"
 #include "simulation/caches/cache_ops.h"
 #include "simulation/caches/param_cache.h"
-#include "simulation/maths/rotation_matrix.h"
 
 namespace particles {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
+#include "Quorvale_render/types/rotation.h"
 #include "simulation/manipulators/field_deformer.h"
-#include "simulation/maths/rotation_matrix.h"
 #include "simulation/stepping/display_particles.h"
 
 namespace particles {

@@ -8,11 +8,11 @@
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
+#include "Quorvale_render/types/rotation.h"
 #include "simulation/caches/cache_ops.h"
 #include "simulation/caches/param_cache.h"
 #include "simulation/manipulators/manipulator_kinds.h"
 #include "simulation/manipulators/over_life.h"
-#include "simulation/maths/rotation_matrix.h"
 
 namespace particles {
 

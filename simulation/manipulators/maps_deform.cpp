@@ -8,13 +8,14 @@
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
+#include "Quorvale_panel/AE/render/TextureFrameBitmap.h"
+#include "Quorvale_render/types/rotation.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/SimInfo.h"
 #include "simulation/caches/cache_ops.h"
 #include "simulation/caches/param_cache.h"
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/maths/quaternion.h"
-#include "simulation/maths/rotation_matrix.h"
 #include "simulation/stepping/display_particles.h"
 
 namespace particles {
@@ -33,7 +34,6 @@ constexpr std::int32_t kAffectOpacity = 1, kAffectSize = 2, kAffectColor = 3, kA
 constexpr std::int32_t kTypeGraph = 1, kTypeColor = 2, kTypeLayer = 3;
 constexpr std::int32_t kFromEmitter = 1;
 constexpr std::int32_t kCurrentTime = 1;
-constexpr std::int32_t kHighQuality = 2;
 constexpr std::int32_t kByNoise = 2;
 constexpr std::int32_t kLayerEmitterKind = 4;
 
@@ -98,16 +98,6 @@ float unit_clamp(float c) {
 
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
-}
-
-// A pixel index trunc(extent x c), limited to [0, extent - 1].
-std::int32_t pixel_index(std::int32_t extent, float c) {
-    const float s = static_cast<float>(extent) * c;
-    if (!(s > 0.0f))
-        return 0;
-    if (s >= static_cast<float>(extent))
-        return extent - 1;
-    return static_cast<std::int32_t>(s);
 }
 
 // The single-precision cos and sin of pi/2.
@@ -245,40 +235,13 @@ void maps_deform_manipulator::set_step_time(float t) {
 }
 
 void maps_deform_manipulator::take_frame() {
-    frame_ready = false;
-    frame_data = nullptr;
-    if (!texture_cache.valid || texture_cache.views.empty())
-        return;
-    const PF_LayerDef& view = texture_cache.views.front();
-    std::int32_t kind = 0;
-    std::int64_t pixel_bytes = 0;
-    if (view.world_flags & PF_WorldFlag_FLOAT) {
-        kind = 3;
-        pixel_bytes = 16;
-    } else if (view.world_flags & PF_WorldFlag_DEEP) {
-        kind = 2;
-        pixel_bytes = 8;
-    } else {
-        kind = 1;
-        pixel_bytes = 4;
-    }
-    // The pixels are read in the render's depth; a frame of another depth, or rows too short for
-    // its width, is not read at all.
-    const std::int32_t render_kind = render_data != nullptr ? render_data->key_info.pixel_kind : kind;
-    if (view.data == nullptr || view.width <= 0 || view.height <= 0 || kind != render_kind ||
-        static_cast<std::int64_t>(view.rowbytes) < pixel_bytes * view.width)
-        return;
-    frame_data = static_cast<const std::uint8_t*>(static_cast<const void*>(view.data));
-    frame_rowbytes = view.rowbytes;
-    frame_width = view.width;
-    frame_height = view.height;
-    frame_kind = kind;
-    frame_ready = true;
+    // The pixels are read in the render's depth.
+    frame = TextureFrameBitmap(texture_cache,
+                               render_data != nullptr ? render_data->key_info.pixel_kind : kAnyPixelKind);
 }
 
 void maps_deform_manipulator::begin_step() {
-    frame_ready = false;
-    frame_data = nullptr;
+    frame = {};
     if (texture_cache.worlds.empty() || texture_cache.worlds.front() == nullptr || render_data == nullptr)
         return;
     (void)cleanup_cacheLayerIdTextureFrame(render_data->key_info, texture_cache);
@@ -554,60 +517,6 @@ void maps_deform_manipulator::map_layer_rotate_axis(particle_info& particle, flo
     render::vec3 angles;
     component(angles, axis) = static_cast<float>(static_cast<double>(k) * ((m + offset) * g * kPi));
     turn_particle(particle, angles);
-}
-
-map_texel maps_deform_manipulator::sample_map_layer(float u, float v) const {
-    if (sample_quality == kHighQuality)
-        return sample_map_layer_bilinear(u, v);
-    if (!frame_ready)
-        return {};
-    return fetch_map_pixel(pixel_index(frame_width, u), pixel_index(frame_height, v));
-}
-
-map_texel maps_deform_manipulator::sample_map_layer_bilinear(float u, float v) const {
-    if (!frame_ready)
-        return {};
-    const float su = static_cast<float>(frame_width) * u;
-    const float sv = static_cast<float>(frame_height) * v;
-    // Coordinates are in [0, 1]: trunc stays within [0, extent]; the fetch limits the far edge.
-    const std::int32_t x0 = su > 0.0f ? static_cast<std::int32_t>(su) : 0;
-    const std::int32_t y0 = sv > 0.0f ? static_cast<std::int32_t>(sv) : 0;
-    const float fx = su - static_cast<float>(x0);
-    const float fy = sv - static_cast<float>(y0);
-    const map_texel a = fetch_map_pixel(x0, y0);
-    const map_texel b = fetch_map_pixel(x0 + 1, y0);
-    const map_texel c = fetch_map_pixel(x0, y0 + 1);
-    const map_texel d = fetch_map_pixel(x0 + 1, y0 + 1);
-    const auto mix = [fx, fy](float p00, float p10, float p01, float p11) {
-        return (p00 * (1.0f - fx) + p10 * fx) * (1.0f - fy) + (p01 * (1.0f - fx) + p11 * fx) * fy;
-    };
-    return {mix(a.alpha, b.alpha, c.alpha, d.alpha), mix(a.red, b.red, c.red, d.red),
-            mix(a.green, b.green, c.green, d.green), mix(a.blue, b.blue, c.blue, d.blue)};
-}
-
-map_texel maps_deform_manipulator::fetch_map_pixel(std::int32_t x, std::int32_t y) const {
-    if (!frame_ready)
-        return {};
-    x = std::clamp(x, 0, frame_width - 1);
-    y = std::clamp(y, 0, frame_height - 1);
-    const std::uint8_t* row = frame_data + static_cast<std::int64_t>(y) * frame_rowbytes;
-    switch (frame_kind) {
-    case 3: {
-        const float* p = reinterpret_cast<const float*>(row) + static_cast<std::ptrdiff_t>(x) * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
-    case 2: {
-        const std::uint16_t* p =
-            reinterpret_cast<const std::uint16_t*>(row) + static_cast<std::ptrdiff_t>(x) * 4;
-        constexpr float s = 0.000030517578f;
-        return {p[0] * s, p[1] * s, p[2] * s, p[3] * s};
-    }
-    default: {
-        const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * 4;
-        constexpr float s = 0.003921569f;
-        return {p[0] * s, p[1] * s, p[2] * s, p[3] * s};
-    }
-    }
 }
 
 // Guides.

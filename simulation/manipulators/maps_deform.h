@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/render/RenderInputs.h"
+#include "Quorvale_render/types/texel_reader.h"
 #include "simulation/manipulators/field_deformer.h"
 
 struct cached_curve;
@@ -18,14 +19,6 @@ struct cached_color_curve;
 class deform_cached_params;
 
 namespace particles {
-
-// One texel of a map layer: alpha, red, green, blue, white 1.
-struct map_texel {
-    float alpha = 0.0f;
-    float red = 0.0f;
-    float green = 0.0f;
-    float blue = 0.0f;
-};
 
 class maps_deform_manipulator : public deformer_manipulator {
 public:
@@ -53,9 +46,8 @@ public:
     void map_graph_rotate(particle_info& particle, std::int32_t axis, float g);
     void map_layer_rotate_xyz(particle_info& particle, float c1, float c2, float k);
     void map_layer_rotate_axis(particle_info& particle, float c1, float c2, std::int32_t axis, float k);
-    map_texel sample_map_layer(float u, float v) const;
-    map_texel sample_map_layer_bilinear(float u, float v) const;
-    map_texel fetch_map_pixel(std::int32_t x, std::int32_t y) const;
+    // The held frame's texel under (u, v) by "Sample Quality:"; (0, 0, 0, 0) without a frame.
+    map_texel sample_map_layer(float u, float v) const { return sample_map(frame, u, v, sample_quality); }
     void display_map_box(std::vector<particle_info>& list) const;
     static void add_rectangle_outline(float width, float height, std::vector<particle_info>& list,
                                       const render::matrix& m, std::int32_t n);
@@ -88,13 +80,8 @@ private:
     void map_once(particle_info& particle);
     render::matrix make_box_matrix(const render::vec3& at) const;
 
-    // The frame being sampled: pixels, row bytes, size and pixel kind (1 8-bit, 2 16-bit, 3 float).
-    const std::uint8_t* frame_data = nullptr;
-    std::int64_t frame_rowbytes = 0;
-    std::int32_t frame_width = 0;
-    std::int32_t frame_height = 0;
-    std::int32_t frame_kind = 0;
-    bool frame_ready = false;
+    // The frame being sampled; without pixels when none is held.
+    bitmap_info frame;
     const render::matrix* current_box = &box_matrix;
 };
 

@@ -9,6 +9,7 @@
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
+#include "Quorvale_render/types/rotation.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/SimInfo.h"
 #include "simulation/caches/cache_ops.h"
@@ -17,7 +18,6 @@
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/manipulators/over_life.h"
 #include "simulation/maths/quaternion.h"
-#include "simulation/maths/rotation_matrix.h"
 
 namespace particles {
 

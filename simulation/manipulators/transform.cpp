@@ -8,7 +8,7 @@
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
-#include "simulation/maths/rotation_matrix.h"
+#include "Quorvale_render/types/rotation.h"
 
 namespace particles {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Quorvale_render/types/matrix.h"
+#include "Quorvale_render/types/rotation.h"
 
 namespace {
 
@@ -73,6 +74,27 @@ TEST(render_core_matrix, PerspectiveRoundTrip) {
     EXPECT_NEAR(back.x, view.x, 1e-4f);
     EXPECT_NEAR(back.y, view.y, 1e-4f);
     EXPECT_NEAR(back.z, view.z, 1e-3f);
+}
+
+// Rz Ry Rx turns about x first: a quarter turn about x then about z takes y to z (z first would take
+// it to -x); each single turn is counter-clockwise seen from its positive axis.
+TEST(render_core_matrix, EulerRotationTurnsXFirst) {
+    constexpr float q = 1.5707964f;
+    const struct {
+        const char* name;
+        render::vec3 angles, from, to;
+    } cases[] = {
+        {"x then z", {q, 0, q}, {0, 1, 0}, {0, 0, 1}},
+        {"about x", {q, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"about y", {0, q, 0}, {0, 0, 1}, {1, 0, 0}},
+        {"about z", {0, 0, q}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        const render::vec3 p = render::transform_point(particles::euler_rotation(c.angles), c.from);
+        EXPECT_NEAR(p.x, c.to.x, 1e-6f) << c.name;
+        EXPECT_NEAR(p.y, c.to.y, 1e-6f) << c.name;
+        EXPECT_NEAR(p.z, c.to.z, 1e-6f) << c.name;
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// Single-precision rotation and translation matrices for column vectors, which the manipulators
-// chain and apply to points with render::transform_point.
+// Single-precision rotation, translation and scaling matrices for column vectors, which the
+// manipulators and the model deformers chain and apply to points with render::transform_point.
 
 #include "Quorvale_render/types/matrix.h"
 #include "Quorvale_render/types/vec.h"

@@ -1,4 +1,4 @@
-#include "simulation/maths/rotation_matrix.h"
+#include "Quorvale_render/types/rotation.h"
 
 #include <cmath>
 
