@@ -31,7 +31,8 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 // A temporary name beside `path` that no file holds yet, created with O_EXCL | O_NOFOLLOW.
 int createTemporary(const std::string& path, std::string& temp) {
-    static thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+    static thread_local std::mt19937_64 random(std::random_device{}() ^
+                                               static_cast<std::uint64_t>(::getpid()));
     const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = path + ".tmp-";

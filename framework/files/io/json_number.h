@@ -8,8 +8,8 @@ namespace qrv_io {
 struct JsonNumber {
     enum Status { kOk, kMalformed, kOutOfRange };
     Status status = kMalformed;
-    double value = 0.0;          // a value too large is +-infinity (kOutOfRange); too small is 0
-    const char* end = nullptr;   // behind the characters taken
+    double value = 0.0;        // a value too large is +-infinity (kOutOfRange); too small is 0
+    const char* end = nullptr; // behind the characters taken
 };
 
 // Reads the number starting at `p` (a sign, a digit or '.'); never reads at or past `end`. A
