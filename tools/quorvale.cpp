@@ -556,8 +556,14 @@ public:
         }
         for (const std::string& line : reports)
             notes.push_back(withoutEffectPrefix(line));
-        for (const std::string& note : notes)
+        // One line for each thing reported, however often the effect came across it.
+        std::vector<std::string> said;
+        for (const std::string& note : notes) {
+            if (std::find(said.begin(), said.end(), note) != said.end())
+                continue;
+            said.push_back(note);
             std::fprintf(stderr, "quorvale: warning: %s\n", note.c_str());
+        }
     }
     // The copies the save asked for that the host refused.
     std::vector<std::string> refusedCopies() const {

@@ -531,9 +531,12 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
 
 PF_Err ProjectModel::open(const std::string& path, std::string* error, bool render_only) {
     // Only a regular file is read, opened without blocking (a FIFO never hangs the host).
-    std::string text;
-    if (!qrv_io::readFile(path, text, error))
+    std::string text, why;
+    if (!qrv_io::readFile(path, text, &why)) {
+        if (error)
+            *error = path + ": cannot open: " + (why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
         return PF_Err_BAD_CALLBACK_PARAM;
+    }
     Json root;
     try {
         root = Json::parse(text);
