@@ -732,6 +732,16 @@ void MainUiContainer::HandleGeneralPresetsSave() {
     document->Stringify(&text);
     const std::string file = savePath + kPresetExtension;
 
+    // Nothing is collected for a preset file that cannot be made: its folder must be there.
+    {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            ReportPresetProblem(basic, "the preset file " + file + " cannot be written (" + folder.string() +
+                                           ": no such folder); nothing is saved");
+            return;
+        }
+    }
     // The files are collected first and the preset file written last, so a save that fails leaves
     // the preset as it was. A listed file that is missing is not collected (a warning); a copy that
     // fails ends the save.

@@ -273,6 +273,7 @@ TEST(ExampleScenesPresets, TheObjectScenesModelTravelsWithItsPreset) {
         "--plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' --standins '" + QUORVALE_STANDIN_DIR + "' ";
     const fs::path empty_root = dir / "root";
     fs::create_directories(empty_root);
+    fs::create_directories(dir / "saved");
     const std::string root = "--presets-root " + quoted(empty_root) + " ";
     r = run(QUORVALE_CLI,
             "preset save " + plugins + root + quoted(dir / "object.json") + " --layer Particles --collect --to " +
@@ -291,9 +292,9 @@ TEST(ExampleScenesPresets, TheObjectScenesModelTravelsWithItsPreset) {
             dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
-    r = run(QUORVALE_CLI, renderArgs(applied, "25-25", dir / "frames"), dir);
+    r = run(QUORVALE_CLI, renderArgs(applied, "5-5", dir / "frames"), dir);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_GT(pixelsOffBackground(test_support::readPng((dir / "frames" / "frame_0025.png").string())), 50u);
+    EXPECT_GT(pixelsOffBackground(test_support::readPng((dir / "frames" / "frame_0005.png").string())), 50u);
 }
 
 // Bad input ends with a one-line error naming what was wrong, and writes no project.

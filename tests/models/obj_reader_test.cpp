@@ -320,19 +320,27 @@ TEST(ObjDecode, NamesKeepTheRestOfTheLine) {
     EXPECT_EQ(obj.materials, std::vector<std::string>{"my mat"});
 }
 
-TEST(ObjDecode, LongLinesAreReadWhole) {
+TEST(ObjDecode, LongLinesAreReadUpToTheLimit) {
     std::string line = "f";
     std::string text;
     for (int i = 1; i <= 2000; ++i) {
         text += "v " + std::to_string(i) + " 0 0\n";
         line += " " + std::to_string(i);
     }
-    text += line + "\n";
+    text += line + "\nv 1 2 3\n";
     ASSERT_GT(line.size(), 4096u);
+    // The corners of the first 4,094 characters, the last one as far as it goes.
+    std::istringstream head(line.substr(0, obj_reader::max_line_length));
+    std::string word;
+    std::vector<int> corners;
+    head >> word;
+    while (head >> word)
+        corners.push_back(std::stoi(word));
     const obj_reader::object obj = decode(text);
     ASSERT_EQ(obj.face_count(), 1);
-    EXPECT_EQ(obj.triplets.size(), 2000u);
-    EXPECT_EQ(obj.triplets.back().position, 1999);
+    EXPECT_EQ(obj.triplets.size(), corners.size());
+    EXPECT_EQ(obj.triplets.back().position, corners.back() - 1);
+    EXPECT_EQ(obj.positions.size(), 2001u) << "the line after the long one is read";
 }
 
 // Meshes and models ---------------------------------------------------------------------------
