@@ -33,6 +33,9 @@ using namespace preset_json;
 
 namespace {
 
+// The largest text size a preset's text layer is made with.
+constexpr double kMaxPresetTextSize = 100000;
+
 void Report(const std::string& what) {
     std::fprintf(stderr, "Quorvale: %s\n", what.c_str());
 }
@@ -242,9 +245,15 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
         AEGP_LayerIDVal layerId = 0;
         bool made = false;
         if (type == "AE_Light") {
-            made = createLightInComp(data, &layer, name, TextMember(element, "lightType", "point"));
+            const std::string lightType = TextMember(element, "lightType", "point");
+            if (lightType != "point" && lightType != "parallel" && lightType != "spot" && lightType != "ambient")
+                Report("warning: the light \"" + name + "\" has an unknown type \"" + lightType +
+                       "\"; a point light is made");
+            made = createLightInComp(data, &layer, name, lightType);
             if (made && suites.LayerSuite5()->AEGP_GetLayerID(layer, &layerId) != A_Err(0))
                 made = false;
+            if (!made)
+                Report("warning: the light \"" + name + "\" of the preset could not be made");
         } else if (type == "AE_Text") {
             std::string text = "Quorvale";
             std::string size = QRV_DEFAULT_TEXT_SIZE;
@@ -253,12 +262,20 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
                 size = TextMember(element, "textSize", QRV_DEFAULT_TEXT_SIZE);
                 double number = 0;
                 if (NumberMember(element, "textSize", &number)) {
+                    if (number > kMaxPresetTextSize) {
+                        Report("warning: the text layer \"" + text + "\" has the size " + std::to_string(number) +
+                               ", more than " + std::to_string(int(kMaxPresetTextSize)) + "; it is made at " +
+                               std::to_string(int(kMaxPresetTextSize)));
+                        number = kMaxPresetTextSize;
+                    }
                     char digits[64];
                     std::snprintf(digits, sizeof digits, "%.17g", number);
                     size = digits;
                 }
             }
             made = createTexttInComp(data, &layer, &layerId, text, size);
+            if (!made)
+                Report("warning: the text layer \"" + text + "\" of the preset could not be made");
         } else if (type == "AE_Null") {
             double is3D = 0;
             if (Member(element, "is_3d") != nullptr) {

@@ -1,8 +1,10 @@
 // quorvale: the command-line host. Loads the plug-ins, opens a project and renders frames to PNG
 // with progress on standard error, lists the installed effects, or prints an effect's parameters.
+#include "framework/files/io/checked_file.h"
 #include "host/src/editor_panel.h"
 #include "host/src/host.h"
 #include "host/src/script.h"
+#include "tools/stderr_capture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -525,57 +527,6 @@ std::string withoutEffectPrefix(std::string text) {
     return oneLine(text);
 }
 
-// Standard error taken aside while the effect runs, so that its reports become this command's
-// warnings or its one-line error. Nothing is taken when the file cannot be made.
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        file_ = std::tmpfile();
-        saved_ = file_ ? dup(STDERR_FILENO) : -1;
-        if (saved_ < 0 || dup2(fileno(file_), STDERR_FILENO) < 0)
-            restore();
-    }
-    ~StderrCapture() { restore(); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    // Gives standard error back and returns the lines written meanwhile.
-    std::vector<std::string> stop() {
-        restore();
-        std::vector<std::string> lines;
-        if (!file_)
-            return lines;
-        std::rewind(file_);
-        std::string line;
-        for (int c; (c = std::fgetc(file_)) != EOF;) {
-            if (c != '\n') {
-                line += char(c);
-            } else if (!line.empty()) {
-                lines.push_back(line);
-                line.clear();
-            }
-        }
-        if (!line.empty())
-            lines.push_back(line);
-        std::fclose(file_);
-        file_ = nullptr;
-        return lines;
-    }
-
-private:
-    void restore() {
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-            saved_ = -1;
-        }
-    }
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
-
 // What a presets operation left behind. The effect reports a load or save that fails with an alert:
 // that, an error the host recorded or a failed operation ends the command with one line. What the
 // effect wrote to standard error otherwise, and the host's own notes, are warnings.
@@ -605,8 +556,14 @@ public:
         }
         for (const std::string& line : reports)
             notes.push_back(withoutEffectPrefix(line));
-        for (const std::string& note : notes)
+        // One line for each thing reported, however often the effect came across it.
+        std::vector<std::string> said;
+        for (const std::string& note : notes) {
+            if (std::find(said.begin(), said.end(), note) != said.end())
+                continue;
+            said.push_back(note);
             std::fprintf(stderr, "quorvale: warning: %s\n", note.c_str());
+        }
     }
     // The copies the save asked for that the host refused.
     std::vector<std::string> refusedCopies() const {
@@ -627,22 +584,13 @@ public:
 private:
     host::Host& h_;
     size_t errors_, alerts_, calls_;
-    StderrCapture capture_;
+    quorvale_cli::StderrCapture capture_;
 };
 
 std::string readWhole(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        fail(path, std::strerror(errno));
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    const bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad)
-        fail(path, "cannot read the file");
+    std::string text, why;
+    if (!qrv_io::readFile(path, text, &why))
+        throw CliError{why, 1};
     return text;
 }
 
@@ -701,7 +649,9 @@ int cmdPresetSave(const Folders& folder, const std::string& project, const Prese
     host::EffectInstance& main = openForPreset(h, folder, project, o.layer);
     PresetRun run(h);
     h.script_answers.clear();
-    h.script_answers.push_back(host::savePresetWindowAnswer(path, o.tags, o.collect, o.render_settings));
+    // The dialog is given the file name itself: the effect drops one trailing ".jsx" of what it is
+    // given, so NAME.jsx.jsx stays NAME.jsx.jsx.
+    h.script_answers.push_back(host::savePresetWindowAnswer(file.string(), o.tags, o.collect, o.render_settings));
     host::EditorPanel panel(h, main, 800, 500);
     const PF_Err err = panel.generalPresetsSave();
     run.check(file.string(), err, panel.last());

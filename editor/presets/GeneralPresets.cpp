@@ -20,6 +20,7 @@
 #include "editor/MainUiContainer.h"
 #include "editor/presets/MainEffectPresetHandler.h"
 #include "editor/presets/PresetsWindow.h"
+#include "framework/files/io/checked_file.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
@@ -312,21 +313,6 @@ std::string WithoutTrailingSlash(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
-}
-
-// Writes the whole text to the file (created or truncated). False when the file cannot be created
-// or not be written whole; a file written in part is removed.
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed)
-        return true;
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return false;
 }
 
 void RunScript(const SPBasicSuite* basic, const std::string& script, std::string* result = nullptr,
@@ -745,8 +731,44 @@ void MainUiContainer::HandleGeneralPresetsSave() {
     std::string text;
     document->Stringify(&text);
     const std::string file = savePath + kPresetExtension;
-    if (!WriteWholeFile(file, text)) {
-        ReportPresetProblem(basic, "the preset file " + file + " cannot be written; nothing is saved");
+
+    // Nothing is collected for a preset file that cannot be made: its folder must be there.
+    {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            ReportPresetProblem(basic, "the preset file " + file + " cannot be written (" + folder.string() +
+                                           ": no such folder); nothing is saved");
+            return;
+        }
+    }
+    // The files are collected first and the preset file written last, so a save that fails leaves
+    // the preset as it was. A listed file that is missing is not collected (a warning); a copy that
+    // fails ends the save.
+    if (collectFiles && !copyList.empty()) {
+        std::vector<std::string> sources;
+        for (const std::string& path : copyList) {
+            if (qrv_io::isRegularFile(path))
+                sources.push_back(path);
+            else
+                std::fprintf(stderr, "Quorvale: warning: the file %s is not collected: it is not a file\n",
+                             path.c_str());
+        }
+        RunScript(basic, kCopyFileScript);
+        for (const std::string& path : sources) {
+            std::string error;
+            RunScript(basic, QuorvaleCopyFileCall(path, savePath), nullptr, &error);
+            if (!error.empty()) {
+                ReportPresetProblem(basic, "the file " + path + " was not copied next to the preset: " + error +
+                                               "; the preset file is not written");
+                return;
+            }
+        }
+    }
+    std::string why;
+    // Through a new temporary file renamed into place, never through a symbolic link.
+    if (!qrv_io::writeFileAtomically(file, text, &why)) {
+        ReportPresetProblem(basic, "the preset file cannot be written (" + why + "); nothing is saved");
         return;
     }
 
@@ -763,16 +785,6 @@ void MainUiContainer::HandleGeneralPresetsSave() {
     // Rendered once the editor's host has let go of the instance, whose render this is.
     pendingPresetFrame = item;
     pendingPresetFramePath = savePath;
-
-    if (!collectFiles || copyList.empty())
-        return;
-    RunScript(basic, kCopyFileScript);
-    for (const std::string& path : copyList) {
-        std::string error;
-        RunScript(basic, QuorvaleCopyFileCall(path, savePath), nullptr, &error);
-        if (!error.empty())
-            ReportPresetProblem(basic, "the file " + path + " was not copied next to the preset: " + error);
-    }
 }
 
 bool MainUiContainer::TakePendingPresetFrame(AEGP_ItemH* item, std::string* path) {

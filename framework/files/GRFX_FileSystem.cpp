@@ -1,5 +1,7 @@
 #include "framework/files/GRFX_FileSystem.h"
 
+#include "framework/files/io/checked_file.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -46,7 +48,12 @@ std::FILE* GRFX_FSFile::Open(const char* path, const char* mode) {
 }
 
 std::FILE* GRFX_FSFile::OpenForReading(const char* path) {
-    return Open(path, "rb");
+    // Only a regular file, opened without blocking: a FIFO or device never hangs the reader.
+    Close();
+    if (path != nullptr) {
+        file_ = qrv_io::fopenForReading(path, nullptr);
+    }
+    return file_;
 }
 std::FILE* GRFX_FSFile::OpenForWriting(const char* path) {
     return Open(path, "wb");

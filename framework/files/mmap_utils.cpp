@@ -1,5 +1,6 @@
 #include "framework/files/mmap_utils.h"
 
+#include "framework/files/io/checked_file.h"
 #include "framework/files/posix_exception.h"
 
 #include <cerrno>
@@ -25,9 +26,13 @@ namespace {
 } // namespace
 
 posix_memory_mapping::posix_memory_mapping(const std::string& path) {
-    // Open read-only.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Open read-only, without blocking on a FIFO or device; only a regular file is mapped.
+    std::string why;
+    const int fd = qrv_io::openForReading(path, &why);
     if (fd < 0) {
+        if (errno == EINVAL) {
+            throw posix::exception(why + "; refused", EINVAL);
+        }
         fail(-1, "::open(fname, mode)");
     }
 

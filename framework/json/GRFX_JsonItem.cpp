@@ -4,8 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "framework/files/GR_UTF16.h"
+#include "framework/files/io/json_number.h"
 #include "framework/memory/GR_GlobalMem.h"
 
 namespace {
@@ -19,10 +22,6 @@ bool IsDigit(char c) {
 bool IsKeyChar(char c) {
     return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == '_';
 }
-bool IsNumberChar(char c) {
-    return IsDigit(c) || c == '-' || c == '.';
-}
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -348,6 +347,7 @@ const char* GRFX_JsonItem::FindUnknownBlockStart(const char* text, const char* e
             code = GRFX_JSON_BLOCK_STRING;
             return p;
         case '-':
+        case '+':
         case '.':
         case '0':
         case '1':
@@ -550,6 +550,8 @@ const char* GRFX_JsonItem::BlockHandler(const char* text, const char* end, int c
 
 const char* GRFX_JsonItem::ParseObject(const char* p, const char* end, int depth) {
     SetType(GRFX_JSON_OBJECT);
+    // A key given twice makes the text malformed: no reader may take the one the other drops.
+    std::unordered_set<std::string_view> keys;
     for (;;) {
         // Step 1: the next member, or the end of the object.
         int code = GRFX_JSON_BLOCK_NONE;
@@ -564,6 +566,8 @@ const char* GRFX_JsonItem::ParseObject(const char* p, const char* end, int depth
         AddItem(child);
         p = GrabKey(&child->key, child->keyMem, p, end);
         if (p == nullptr)
+            return nullptr;
+        if (child->key != nullptr && !keys.insert(std::string_view(child->key)).second)
             return nullptr;
 
         // Step 3: the member's value parses itself.
@@ -610,28 +614,18 @@ const char* GRFX_JsonItem::ParseString(const char* p, const char* end) {
 const char* GRFX_JsonItem::ParseNumber(const char* p, const char* end) {
     if (p == nullptr || p >= end)
         return nullptr;
-    const char* start = p;
-    while (p < end && IsNumberChar(*p))
-        ++p;
-    double value = 0.0;
-    const auto result = std::from_chars(start, p, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: infinity or zero, with the sign.
-        const bool negative = *start == '-';
-        bool large = false;
-        for (const char* q = start; q < p && *q != '.'; ++q)
-            if (*q >= '1' && *q <= '9')
-                large = true;
-        value = large ? HUGE_VAL : 0.0;
-        if (negative)
-            value = -value;
-    } else if (result.ec != std::errc()) {
-        value = 0.0;
-    }
-    number = value;
-    count = static_cast<std::int32_t>(p - start);
+    // One reading of numbers for every JSON text: exponents included; too large is +-infinity, too
+    // small is 0. A malformed number ("-", "1e", "1.2.3") makes the text malformed, as it does for
+    // the host's readers; it reads as 0.
+    const qrv_io::JsonNumber scanned = qrv_io::scanJsonNumber(p, end);
+    const char* behind = scanned.end;
+    const bool malformed = scanned.status == qrv_io::JsonNumber::kMalformed ||
+                           (behind < end && (IsDigit(*behind) || *behind == '.' || *behind == '+' ||
+                                             *behind == '-' || *behind == 'e' || *behind == 'E'));
+    number = malformed ? 0.0 : scanned.value;
+    count = static_cast<std::int32_t>(behind - p);
     SetType(GRFX_JSON_NUMBER);
-    return p;
+    return malformed ? nullptr : behind;
 }
 
 const char* GRFX_JsonItem::ParseBoolean(const char* p, const char* end) {

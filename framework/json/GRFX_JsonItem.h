@@ -28,7 +28,7 @@ enum GRFX_JsonBlock : int {
     GRFX_JSON_BLOCK_ARRAY = 5,      // '['
     GRFX_JSON_BLOCK_ARRAY_END = 6,  // ']'
     GRFX_JSON_BLOCK_STRING = 7,     // '"'
-    GRFX_JSON_BLOCK_NUMBER = 8,     // '-', '.', digit
+    GRFX_JSON_BLOCK_NUMBER = 8,     // '-', '+', '.', digit
     GRFX_JSON_BLOCK_BOOLEAN = 9,    // 't', 'T', 'f', 'F'
     GRFX_JSON_BLOCK_NULL = 10,      // 'n', 'N'
 };
@@ -40,7 +40,9 @@ enum GRFX_JsonBlock : int {
 // written text is also evaluated as a script expression.
 //
 // The parser is lenient (unquoted keys, missing commas, stray characters are skipped) but bounded:
-// every scanning step takes the end of the text and never reads past it.
+// every scanning step takes the end of the text and never reads past it. Numbers are read as JSON
+// defines them (exponents included, qrv_io::scanJsonNumber); an object that names a key twice is
+// malformed.
 class GRFX_JsonItem : public GR_MemManagedClass {
 public:
     // Nesting deeper than this stops the parse (the text is treated as malformed).

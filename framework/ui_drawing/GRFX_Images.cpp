@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/files/io/checked_file.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/ui_drawing/GR_PlatformGraphics.h"
 #include "framework/ui_drawing/GR_PlatformInput.h"
@@ -92,7 +93,7 @@ struct FillJob {
 
 bool GetPicRefFromFile(const char* path, ImageVariables* vars, std::string* error) {
     *vars = ImageVariables{};
-    std::FILE* f = path != nullptr ? std::fopen(path, "r") : nullptr;
+    std::FILE* f = path != nullptr ? qrv_io::fopenForReading(path, nullptr) : nullptr;
     if (f == nullptr) {
         if (error)
             *error = std::string(path ? path : "") + ": cannot be opened";

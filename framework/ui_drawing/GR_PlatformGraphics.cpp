@@ -5,12 +5,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
+
+#include "framework/files/io/checked_file.h"
 
 namespace {
 
@@ -223,13 +225,13 @@ CGImage* GR_DecodeImageFile(const char* path, std::string* error) {
             *error = std::string(path ? path : "") + ": not a PNG or JPEG file name";
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!qrv_io::readFile(path, text, nullptr)) {
         if (error)
             *error = std::string(path) + ": cannot be opened";
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes(text.begin(), text.end());
     std::string why;
     CGImage* image = GR_DecodeImage(bytes.data(), bytes.size(), format, &why);
     if (image == nullptr && error)

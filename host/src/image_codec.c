@@ -42,20 +42,16 @@ static void jpegFail(j_common_ptr cinfo) {
 /* Warnings (a damaged stream that can still be shown) are not printed. */
 static void jpegQuiet(j_common_ptr cinfo) { (void)cinfo; }
 
-qrv_jpeg_reader* qrv_jpeg_open(const char* path, const qrv_image_limits* limits, int* width, int* height,
+qrv_jpeg_reader* qrv_jpeg_open(FILE* file, const qrv_image_limits* limits, int* width, int* height,
                                char* message, size_t message_size) {
     /* volatile: read again after a jump back to the setjmp below */
     qrv_jpeg_reader* volatile r = calloc(1, sizeof(qrv_jpeg_reader));
     if (!r) {
         setMessage(message, message_size, "out of memory");
+        fclose(file);
         return NULL;
     }
-    r->file = fopen(path, "rb");
-    if (!r->file) {
-        setMessage(message, message_size, strerror(errno));
-        free(r);
-        return NULL;
-    }
+    r->file = file;
     r->cinfo.err = jpeg_std_error(&r->err.mgr);
     r->err.mgr.error_exit = jpegFail;
     r->err.mgr.output_message = jpegQuiet;

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -19,9 +20,10 @@ typedef struct qrv_image_limits {
 
 typedef struct qrv_jpeg_reader qrv_jpeg_reader;
 
-/* Reads a JPEG's header and checks its size against the limits. Null on failure, with the reason in
-   message (always terminated). */
-qrv_jpeg_reader* qrv_jpeg_open(const char* path, const qrv_image_limits* limits, int* width, int* height,
+/* Reads a JPEG's header from the open file, which the reader owns from here on (closed on failure
+   too), and checks its size against the limits. Null on failure, with the reason in message (always
+   terminated). */
+qrv_jpeg_reader* qrv_jpeg_open(FILE* file, const qrv_image_limits* limits, int* width, int* height,
                                char* message, size_t message_size);
 /* Decodes the picture into argb: width x height straight 8-bit ARGB pixels, alpha 255. 0 on success. */
 int qrv_jpeg_read(qrv_jpeg_reader* reader, uint8_t* argb, char* message, size_t message_size);

@@ -1,5 +1,6 @@
 // PNG and JPEG decoding into footage, PNG writing of rendered frames (libpng, libjpeg). The calls
 // whose errors longjmp are in image_codec.c.
+#include "framework/files/io/checked_file.h"
 #include "host/src/host.h"
 #include "host/src/image_codec.h"
 
@@ -40,7 +41,11 @@ bool decodePng(const std::string& path, Footage& out, std::string* error, const 
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    // Only a regular file is read, opened without blocking (a FIFO never hangs the host).
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(qrv_io::fopenForReading(path, error), &std::fclose);
+    if (!file)
+        return false;
+    if (!png_image_begin_read_from_stdio(&image, file.get())) {
         if (error)
             *error = path + ": " + image.message;
         return false;
@@ -83,8 +88,10 @@ bool decodeJpeg(const std::string& path, Footage& out, std::string* error, const
     char message[256] = {};
     const qrv_image_limits codec = codecLimits(limits);
     int w = 0, h = 0;
-    std::unique_ptr<qrv_jpeg_reader, JpegCloser> reader(
-        qrv_jpeg_open(path.c_str(), &codec, &w, &h, message, sizeof message));
+    std::FILE* file = qrv_io::fopenForReading(path, error);
+    if (!file)
+        return false;
+    std::unique_ptr<qrv_jpeg_reader, JpegCloser> reader(qrv_jpeg_open(file, &codec, &w, &h, message, sizeof message));
     std::vector<uint8_t> argb;
     if (reader) {
         try {

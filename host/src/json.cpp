@@ -1,5 +1,7 @@
 #include "host/src/json.h"
 
+#include "framework/files/io/json_number.h"
+
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -285,7 +287,12 @@ struct Parser {
             if (!eat('}')) {
                 do {
                     skip();
+                    const size_t key_at = pos;
                     std::string key = str();
+                    if (result.has(key)) {
+                        pos = key_at;
+                        fail("the key \"" + key + "\" is given twice");
+                    }
                     expect(':');
                     result[key] = value();
                 } while (eat(','));
@@ -311,24 +318,19 @@ struct Parser {
         } else if (s.compare(pos, 4, "null") == 0) {
             pos += 4;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
-            size_t start = pos;
-            if (s[pos] == '-')
-                ++pos;
-            while (pos < s.size() && (isdigit((unsigned char)s[pos]) || s[pos] == '.' || s[pos] == 'e' ||
-                                      s[pos] == 'E' || s[pos] == '+' || s[pos] == '-'))
-                ++pos;
-            std::string num = s.substr(start, pos - start);
-            char* end = nullptr;
-            double d = std::strtod(num.c_str(), &end);
-            if (end == num.c_str() || *end != '\0') {
+            // Numbers as every JSON reader of the system takes them (qrv_io::scanJsonNumber).
+            const size_t start = pos;
+            const qrv_io::JsonNumber n = qrv_io::scanJsonNumber(s.data() + pos, s.data() + s.size());
+            if (n.status == qrv_io::JsonNumber::kMalformed)
+                fail("bad number");
+            if (n.status == qrv_io::JsonNumber::kOutOfRange)
+                fail("number out of range");
+            pos = start + size_t(n.end - (s.data() + start));
+            if (pos < s.size() && (isalnum((unsigned char)s[pos]) || s[pos] == '.' || s[pos] == '+' || s[pos] == '-')) {
                 pos = start;
                 fail("bad number");
             }
-            if (!std::isfinite(d)) {
-                pos = start;
-                fail("number out of range");
-            }
-            result = Json(d);
+            result = Json(n.value);
         } else {
             fail(std::string("unexpected character '") + c + "'");
         }

@@ -59,7 +59,8 @@ public:
     std::string dump(int indent = 2) const;
 
     // Throws JsonError with the position of the first fault. Numbers must be finite; \u escapes must
-    // pair surrogates correctly; a key given twice keeps its last value.
+    // pair surrogates correctly; a key given twice is refused (JsonError), as every JSON reader of the
+    // system refuses it.
     static Json parse(const std::string& text);
 
 private:

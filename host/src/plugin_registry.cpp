@@ -1,12 +1,14 @@
 // The plug-in loader: descriptors, libraries and entry points.
 #include "host/src/plugin_registry.h"
 
+#include "framework/files/io/checked_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fstream>
+#include <sstream>
 
 namespace host {
 
@@ -39,7 +41,9 @@ int PluginRegistry::loadPlugins(const std::string& folder, std::string* error) {
     for (const std::string& n : descriptors) {
         std::string base = folder + "/" + n.substr(0, n.size() - 7);
         auto p = std::make_unique<Plugin>();
-        std::ifstream in(folder + "/" + n);
+        std::string descriptor;
+        qrv_io::readFile(folder + "/" + n, descriptor, nullptr, std::uint64_t(1) << 20);
+        std::istringstream in(descriptor);
         std::string line;
         while (std::getline(in, line)) {
             line = trim(line);

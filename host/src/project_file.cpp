@@ -2,6 +2,8 @@
 // flattened (base64) and come back through UNFLATTEN and SEQUENCE_RESETUP.
 #include "host/src/project_model.h"
 
+#include "framework/files/io/checked_file.h"
+
 #include "host/src/host.h"
 #include "host/src/json.h"
 
@@ -528,17 +530,16 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
 }
 
 PF_Err ProjectModel::open(const std::string& path, std::string* error, bool render_only) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a regular file is read, opened without blocking (a FIFO never hangs the host).
+    std::string text, why;
+    if (!qrv_io::readFile(path, text, &why)) {
         if (error)
-            *error = path + ": cannot open";
+            *error = path + ": cannot open: " + (why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     Json root;
     try {
-        root = Json::parse(ss.str());
+        root = Json::parse(text);
     } catch (const JsonError& e) {
         if (error)
             *error = path + ": " + e.what();

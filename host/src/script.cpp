@@ -2,6 +2,8 @@
 // the answer queue; known definition texts are recorded; anything else is an error.
 #include "host/src/script.h"
 
+#include "framework/files/io/checked_file.h"
+#include "framework/files/io/json_number.h"
 #include "host/src/host.h"
 
 #include <cctype>
@@ -112,14 +114,19 @@ private:
         if (c == '"' || c == '\'')
             return Json(quoted());
         if (c == '-' || c == '+' || c == '.' || std::isdigit((unsigned char)c)) {
-            const char* start = t_.c_str() + i_;
-            char* end = nullptr;
-            errno = 0;
-            const double d = std::strtod(start, &end);
-            if (end == start || errno == ERANGE || !std::isfinite(d))
+            // The effect's reader takes numbers the same way (qrv_io::scanJsonNumber).
+            const char* start = t_.data() + i_;
+            const qrv_io::JsonNumber n = qrv_io::scanJsonNumber(start, t_.data() + t_.size());
+            if (n.status == qrv_io::JsonNumber::kMalformed)
                 fault("not a number");
-            i_ += size_t(end - start);
-            return Json(d);
+            if (n.status == qrv_io::JsonNumber::kOutOfRange)
+                fault("number out of range");
+            i_ += size_t(n.end - start);
+            if (i_ < t_.size() && (bareKeyChar(t_[i_]) || t_[i_] == '.')) {
+                i_ = size_t(start - t_.data());
+                fault("not a number");
+            }
+            return Json(n.value);
         }
         for (const char* word : {"true", "false", "null"}) {
             const size_t n = std::char_traits<char>::length(word);
@@ -144,6 +151,7 @@ private:
             if (i_ >= t_.size())
                 fault("the text ends inside an object");
             std::string key;
+            const size_t key_at = i_;
             if (t_[i_] == '"' || t_[i_] == '\'') {
                 key = quoted();
             } else {
@@ -157,6 +165,10 @@ private:
             skip();
             if (i_ >= t_.size() || t_[i_] != ':')
                 fault("expected ':' after a key");
+            if (o.has(key)) {
+                i_ = key_at;
+                fault("the key \"" + key + "\" is given twice");
+            }
             ++i_;
             o[key] = value(depth + 1);
             skip();
@@ -359,14 +371,31 @@ void copyToSaveFolder(Host& h, const Call& call, std::string* result, std::strin
         return refuse("\"" + dest + "\" is not the folder of the preset being saved (\"" + h.current_save +
                       "\")");
     std::error_code ec;
-    if (src.find('\0') != std::string::npos || !fs::is_regular_file(fs::path(src), ec))
+    if (src.find('\0') != std::string::npos || !qrv_io::isRegularFile(src))
         return refuse("\"" + src + "\" is not a file");
     const fs::path name = fs::path(src).filename();
+    // Nothing is written through a symbolic link: not the folder, not a file in it.
+    fs::path given = fs::absolute(fs::path(dest), ec).lexically_normal();
+    while (!given.has_filename() && given.has_relative_path())
+        given = given.parent_path();
+    if (qrv_io::isSymbolicLink(given.string()))
+        return refuse("\"" + dest + "\" is a symbolic link; nothing is copied into it");
+    const fs::path target = folder / name;
+    if (qrv_io::isSymbolicLink(target.string()))
+        return refuse("\"" + target.string() + "\" is a symbolic link; it is not overwritten");
+    // A file already in place (a collected preset saved again) counts as collected.
+    if (fs::equivalent(fs::path(src), target, ec) && !ec) {
+        h.record("copyFileToFolder", src + " -> " + dest + " (already in place): copied");
+        *result = name.string();
+        return;
+    }
+    ec.clear();
     fs::create_directories(folder, ec);
-    if (!ec)
-        fs::copy_file(fs::path(src), folder / name, fs::copy_options::overwrite_existing, ec);
     if (ec)
         return refuse(ec.message());
+    std::string why;
+    if (!qrv_io::copyFileAtomically(src, target.string(), &why))
+        return refuse(why);
     h.record("copyFileToFolder", src + " -> " + dest + ": copied");
     *result = name.string();
 }
@@ -376,7 +405,13 @@ std::string answeredSavePath(const std::string& answer) {
     try {
         const Json a = parseScriptObject(answer);
         const Json* path = a.isObject() ? a.find("filePath") : nullptr;
-        return path && path->isString() ? path->string() : std::string();
+        if (!path || !path->isString())
+            return {};
+        // As the save does: a name typed with the extension is not given it twice.
+        std::string file = path->string();
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".jsx") == 0)
+            file.resize(file.size() - 4);
+        return file;
     } catch (const JsonError&) {
         return {};
     }

@@ -20,8 +20,10 @@ std::string decodeScriptString(std::string_view body);
 
 // Reads one object or array literal as the host's script language and the preset reader take it:
 // keys quoted (either quote) or bare (letters, digits, '_', '-', '$'), strings in either quote with
-// the escapes above, numbers, true, false, null; commas between members and elements. Throws
-// JsonError naming the line and column of the first fault; nothing but blanks may follow the value.
+// the escapes above, numbers (as qrv_io::scanJsonNumber reads them; out of range is a fault), true,
+// false, null; commas between members and elements. A key given twice in one object is a fault.
+// Throws JsonError naming the line and column of the first fault; nothing but blanks may follow the
+// value.
 Json parseScriptObject(const std::string& text);
 
 // The tags of the save dialog's tags field: split at commas, blanks around each piece dropped,

@@ -1,11 +1,13 @@
 #include "models/obj/obj_reader.h"
 
+#include "framework/files/io/checked_file.h"
 #include "framework/files/mmap_utils.h"
 #include "models/obj/obj_parse.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
 #include <istream>
 #include <limits>
 #include <stdexcept>
@@ -164,23 +166,20 @@ object finish_object(reader_state& state) {
 object decode_obj(const char* begin, const char* end, read_report* report) {
     reader_state state;
     state.report = report;
-    std::vector<char> buffer(1024);
+    char buffer[max_line_length + 1];
 
     const char* cursor = begin;
     while (cursor != nullptr && cursor < end) {
-        // One line, copied NUL-terminated; the buffer grows to fit any line.
+        // One line, copied NUL-terminated; a longer line is read up to the limit.
         const char* stop = cursor;
         while (stop < end && *stop != '\n' && *stop != '\r') {
             ++stop;
         }
-        const auto length = static_cast<std::size_t>(stop - cursor);
-        if (length + 1 > buffer.size()) {
-            buffer.resize(std::max(buffer.size() * 2, length + 1));
-        }
-        std::memcpy(buffer.data(), cursor, length);
+        const auto length = std::min(static_cast<std::size_t>(stop - cursor), max_line_length);
+        std::memcpy(buffer, cursor, length);
         buffer[length] = '\0';
         ++state.line;
-        parse_line(state, buffer.data());
+        parse_line(state, buffer);
 
         // Line ends, blank lines and CR LF pairs; lines are numbered by line feeds, or by
         // carriage returns in a run without line feeds.
@@ -204,30 +203,41 @@ object read_obj(const std::string& path, read_report* report) {
 }
 
 object read_obj(std::istream& stream, read_report* report) {
-    constexpr std::streamsize limit = 4095; // 4094 characters and the NUL
     reader_state state;
     state.report = report;
-    char buffer[4096];
-    while (stream.getline(buffer, limit, '\n')) {
+    char buffer[max_line_length + 1];
+    for (;;) {
+        stream.getline(buffer, static_cast<std::streamsize>(sizeof buffer), '\n');
+        if (stream.bad()) {
+            throw std::runtime_error("obj_reader::read_obj: reading failed after line " +
+                                     std::to_string(state.line));
+        }
+        const bool cut = stream.fail() && !stream.eof() && stream.gcount() == static_cast<std::streamsize>(max_line_length);
+        if (stream.fail() && !cut) {
+            break; // the end of the text
+        }
         ++state.line;
         parse_line(state, buffer);
-    }
-    if (stream.bad()) {
-        throw std::runtime_error("obj_reader::read_obj: reading failed after line " +
-                                 std::to_string(state.line));
-    }
-    if (!stream.eof()) {
-        throw std::runtime_error("obj_reader::read_obj: line " + std::to_string(state.line + 1) +
-                                 " is longer than 4094 characters");
+        if (cut) {
+            // A longer line: the rest up to its line feed is skipped.
+            stream.clear();
+            stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        if (stream.eof()) {
+            break;
+        }
     }
     return finish_object(state);
 }
 
 object read_obj_iostream(const std::string& path, read_report* report) {
-    std::ifstream stream(path, std::ios::in);
-    if (!stream.is_open()) {
-        throw std::runtime_error("obj_reader::read_obj_iostream: cannot open '" + path + "'");
+    // A file that cannot be opened, or is no regular file, gives the empty result.
+    const int fd = qrv_io::openForReading(path, nullptr);
+    if (fd < 0) {
+        return decode_obj(nullptr, nullptr, report);
     }
+    __gnu_cxx::stdio_filebuf<char> file(fd, std::ios::in);
+    std::istream stream(&file);
     try {
         return read_obj(stream, report);
     } catch (const std::runtime_error& e) {

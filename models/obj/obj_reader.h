@@ -20,21 +20,25 @@ struct read_report {
     std::vector<std::string> warnings; // the first max_warnings of them, "line N: ..."
 };
 
-// Maps the file and decodes it. A missing, unreadable or unmappable file throws the mapping's
-// exception (a std::runtime_error naming the failing call); an empty file gives an empty
-// object.
+// The longest line the readers parse: the characters of a longer line past this many are skipped.
+inline constexpr std::size_t max_line_length = 4094;
+
+// Maps the file and decodes it. A missing, unreadable or unmappable file, or one that is no regular
+// file, throws the mapping's exception (a std::runtime_error naming the failing call); an empty file
+// gives an empty object.
 object read_obj(const std::string& path, read_report* report = nullptr);
 
-// Reads lines of at most 4094 characters from the stream. Throws std::runtime_error when a
-// line is longer or the stream fails while reading.
+// Reads the stream line by line, each up to max_line_length characters. Throws std::runtime_error
+// when the stream fails while reading.
 object read_obj(std::istream& stream, read_report* report = nullptr);
 
-// Opens the file as a text stream and reads it with the stream reader. Throws
-// std::runtime_error naming the path when the file cannot be opened or read.
+// Opens the file as a text stream and reads it with the stream reader. A file that cannot be opened
+// (missing, unreadable, a folder or any other file that is no regular file) gives the empty result,
+// as an empty file does; a failure while reading throws std::runtime_error naming the path.
 object read_obj_iostream(const std::string& path, read_report* report = nullptr);
 
-// Decodes the characters begin .. end (lines of any length). An empty range gives an object
-// with no faces and the one material run "white".
+// Decodes the characters begin .. end, each line up to max_line_length characters. An empty range
+// gives an object with no faces and the one material run "white".
 object decode_obj(const char* begin, const char* end, read_report* report = nullptr);
 
 } // namespace obj_reader

@@ -83,6 +83,8 @@ A_Err FilePathDataHandler::GetParamValue(AEGP_StreamRefH stream, const A_Time& t
     if (err == PF_Err_INTERNAL_STRUCT_DAMAGED) {
         // A damaged value is not half-taken: the handler starts clean.
         Clear();
+        std::fprintf(stderr, "Quorvale: warning: a stored file path cannot be read (damaged); it is written "
+                             "as no file\n");
     }
     return err;
 }
@@ -104,13 +106,22 @@ bool FilePathDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
         return folder.empty() || folder.back() == '/' || (!tail.empty() && tail[0] == '/') ? folder + tail
                                                                                             : folder + "/" + tail;
     };
+    // The file in the applied preset's own folder: the path as given, its name (a backslash is part
+    // of a name here), then its name after a backslash as well (a preset written on Windows); else
+    // the path under the presets root.
     std::string path;
     if (IsFile(join(second, text))) {
         path = join(second, text);
+    } else if (IsFile(join(second, QuorvaleFileName(text, false)))) {
+        path = join(second, QuorvaleFileName(text, false));
     } else if (IsFile(join(second, QuorvaleFileName(text, true)))) {
         path = join(second, QuorvaleFileName(text, true));
     } else {
         path = join(first, text);
+        if (!IsFile(path))
+            std::fprintf(stderr, "Quorvale: warning: the file \"%s\" that the preset names is not found next to "
+                                 "the preset nor in the presets folder\n",
+                         QuorvaleFileName(text, false).c_str());
     }
     // Preset data names files only inside the preset folders and the applied preset's own folders
     // ("../" and the like included).

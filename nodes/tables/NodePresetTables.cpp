@@ -151,7 +151,7 @@ constexpr PresetKeyRow kParticlePresetHadler[] = {
     {45, "particle_rotation_group_end"},
     {46, "particle_texture_group_start"},
     {47, "particle_texture_layer", &Make<LayerDataHandler>},
-    {48, "particle_texture_layer_dark_side"},
+    {48, "particle_texture_layer_dark_side", &Make<LayerDataHandler>},
     {49, "particle_texture_layer_time"},
     {50, "particle_texture_color_use"},
     {51, "particle_texture_group_end"},
@@ -460,7 +460,7 @@ constexpr PresetKeyRow kLightsNodePresetHadler[] = {
     {10, "lights_diffuse"},
     {11, "lights_specular"},
     {12, "lights_specular_shininess"},
-    {13, "lights_reflection_layer"},
+    {13, "lights_reflection_layer", &Make<LayerDataHandler>},
     {14, "lights_reflection_opacity"},
 };
 // 53 keys

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 
+#include "framework/files/io/checked_file.h"
+
 namespace particle_io {
 
 bool particle_table::attribute_info(std::string_view name, attribute& out) const {
@@ -225,6 +227,16 @@ std::unique_ptr<particle_table> table_builder::parse(std::string_view text, std:
         error = "the header has no particle count";
         return nullptr;
     }
+    // The count is bounded before any record is built: a small packed file can claim a huge table.
+    std::uint64_t values_claimed = 0;
+    for (const attribute& a : table->attributes_)
+        values_claimed += static_cast<std::uint64_t>(a.count);
+    if (count > kMaxParticles || values_claimed * count > kMaxValues) {
+        error = "the table claims " + std::to_string(count) + " particles, more than " +
+                (count > kMaxParticles ? std::to_string(kMaxParticles) + " particles"
+                                       : std::to_string(kMaxValues) + " values in all");
+        return nullptr;
+    }
 
     // Values. Every value takes at least two characters, which bounds what a damaged count reserves.
     std::size_t values_per_particle = 0;
@@ -373,23 +385,14 @@ std::unique_ptr<particle_table> read(const std::string& path, std::string& error
     if (!packed && !ends_with(path, ".ptab")) {
         error = "unknown file type (a particle table ends in .ptab or .ptab.gz)";
     } else {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes;
-        if (!in) {
-            error = "the file cannot be opened";
-        } else {
-            in.seekg(0, std::ios::end);
-            const std::streamoff size = in.tellg();
-            in.seekg(0, std::ios::beg);
-            if (size < 0 || !in) {
-                error = "the file cannot be read";
-            } else if (static_cast<std::uint64_t>(size) > kMaxTextBytes) {
+        std::string bytes, why;
+        if (!qrv_io::readFile(path, bytes, &why, kMaxTextBytes)) {
+            // "PATH: WHY" from the reader; the caller names the path already.
+            error = why.compare(0, path.size() + 2, path + ": ") == 0 ? why.substr(path.size() + 2) : why;
+            if (error == "larger than " + std::to_string(kMaxTextBytes) + " bytes")
                 error = "the file is larger than " + std::to_string(kMaxTextBytes >> 20) + " MiB";
-            } else {
-                bytes.resize(static_cast<std::size_t>(size));
-                if (!in.read(bytes.data(), size))
-                    error = "the file cannot be read";
-            }
+            else
+                error = "the file cannot be opened or read: " + error;
         }
         if (error.empty()) {
             if (packed) {

@@ -3,7 +3,11 @@
 #include "models/obj/obj_reader.h"
 
 #include <iterator>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <sys/stat.h>
 #include <utility>
 
 namespace particles {
@@ -73,7 +77,69 @@ simple_scene MakeSimpleSceneBox(float a, float b, float c) {
     return scene;
 }
 
+namespace {
+
+// Scenes read lately, keyed by path, file, size and change time: a model is read once, not every
+// frame.
+struct cached_scene {
+    std::string path;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtime_ns = 0;
+    std::shared_ptr<const simple_scene> scene;
+};
+
+constexpr std::size_t kCachedScenes = 4;
+
+std::mutex& cache_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::list<cached_scene>& cache() {
+    static std::list<cached_scene> entries;
+    return entries;
+}
+
+} // namespace
+
 simple_scene SimpleSceneFromModel(const std::string& path) {
+    struct stat info {};
+    const bool known = path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 &&
+                       S_ISREG(info.st_mode);
+    const std::int64_t size = known ? static_cast<std::int64_t>(info.st_size) : 0;
+    const std::int64_t mtime = known ? static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                                           info.st_mtim.tv_nsec
+                                     : 0;
+    if (known) {
+        std::lock_guard<std::mutex> lock(cache_mutex());
+        auto& entries = cache();
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->path == path && it->inode == info.st_ino && it->size == size && it->mtime_ns == mtime) {
+                entries.splice(entries.begin(), entries, it);
+                return *entries.front().scene;
+            }
+        }
+    }
+    simple_scene scene = ReadSimpleScene(path);
+    if (known && scene.loaded) {
+        auto shared = std::make_shared<const simple_scene>(scene);
+        std::lock_guard<std::mutex> lock(cache_mutex());
+        auto& entries = cache();
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->path == path) {
+                entries.erase(it);
+                break;
+            }
+        }
+        entries.push_front(cached_scene{path, static_cast<std::uint64_t>(info.st_ino), size, mtime, std::move(shared)});
+        if (entries.size() > kCachedScenes)
+            entries.pop_back();
+    }
+    return scene;
+}
+
+simple_scene ReadSimpleScene(const std::string& path) {
     simple_scene scene;
 
     // A file that cannot be read counts as an empty model.

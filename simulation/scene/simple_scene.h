@@ -75,7 +75,11 @@ simple_scene MakeSimpleSceneBox(float a, float b, float c);
 
 // The scene of the OBJ file at the path: its positions, normals, texture coordinates and faces.
 // A file that cannot be read gives a scene with the single vertex (0, 0, 0), no faces and
-// loaded false. No triangles are made and no box is computed.
+// loaded false. No triangles are made and no box is computed. The last few scenes read are kept by
+// path, size and change time, so a file that has not changed is not read again.
 simple_scene SimpleSceneFromModel(const std::string& path);
+
+// The same, read from the file every time.
+simple_scene ReadSimpleScene(const std::string& path);
 
 } // namespace particles

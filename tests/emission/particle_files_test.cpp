@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <zlib.h>
 
 #include <cmath>
@@ -164,7 +166,12 @@ TEST_F(ParticleTable, RefusesDamagedTruncatedAndUnknownFilesWithAReason) {
         {"more lines than the count", "p.ptab", "ptab 1\ncount 1\nattribute a float 1\nend\n1\n2\n",
          "more particle lines"},
         {"huge count, few lines", "p.ptab", "ptab 1\ncount 18446744073709551615\nattribute a float 1\nend\n1\n",
-         "truncated"},
+         "more than 4194304 particles"},
+        {"count past the limit", "p.ptab", "ptab 1\ncount 4194305\nattribute a float 1\nend\n", "more than 4194304"},
+        {"values past the limit", "p.ptab",
+         "ptab 1\ncount 4194304\nattribute a float 16\nattribute b float 1\nend\n", "values in all"},
+        {"a small packed file claiming a huge table", "p.ptab.gz",
+         gzip("ptab 1\ncount 100000000\nattribute a float 1\nend\n" + std::string(200000, '0') ), "more than"},
         {"text with a .gz ending", "p.ptab.gz", good, "damaged"},
         {"damaged compressed data", "p.ptab.gz", damaged_gz, "damaged"},
         {"wrong check value", "p.ptab.gz", bad_crc, "damaged"},
@@ -184,6 +191,11 @@ TEST_F(ParticleTable, RefusesDamagedTruncatedAndUnknownFilesWithAReason) {
     EXPECT_FALSE(particle_io::read((dir_ / "missing.ptab").string(), error));
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
     EXPECT_FALSE(particle_io::read(dir_.string() + "/.ptab", error)) << "a folder";
+    // A FIFO is refused at once, never waited on.
+    const std::string fifo = (dir_ / "pipe.ptab").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(particle_io::read(fifo, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 TEST_F(ParticleTable, ExtraValuesOnALineAreRefused) {

@@ -286,6 +286,40 @@ TEST(ExampleScenesTool, SizeAndParticleCountReachTheSavedProject) {
         ADD_FAILURE() << "host reported: " << e;
 }
 
+// The Object scene keeps its model path as one text; a preset saved of it names the model, collects
+// it, and applied to a fresh project (with no presets root holding the model) it draws the model.
+TEST(ExampleScenesPresets, TheObjectScenesModelTravelsWithItsPreset) {
+    const fs::path dir = testDir();
+    Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene object --size 320,180"), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string plugins =
+        "--plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' --standins '" + QUORVALE_STANDIN_DIR + "' ";
+    const fs::path empty_root = dir / "root";
+    fs::create_directories(empty_root);
+    fs::create_directories(dir / "saved");
+    const std::string root = "--presets-root " + quoted(empty_root) + " ";
+    r = run(QUORVALE_CLI,
+            "preset save " + plugins + root + quoted(dir / "object.json") + " --layer Particles --collect --to " +
+                quoted(dir / "saved" / "Torus"),
+            dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("1 file(s) collected"), std::string::npos) << r.err;
+    ASSERT_TRUE(fs::exists(dir / "saved" / "Torus" / "torus.obj"));
+    EXPECT_NE(slurp(dir / "saved" / "Torus.jsx").find("torus.obj"), std::string::npos);
+
+    // Applied to the example project, the model comes from the preset's folder: particles are drawn.
+    const fs::path applied = dir / "applied.json";
+    r = run(QUORVALE_CLI,
+            "preset apply " + plugins + root + quoted(fs::path(QUORVALE_EXAMPLES_DIR) / "basic.json") + " " +
+                quoted(dir / "saved" / "Torus.jsx") + " --layer 1 --replace --out " + quoted(applied),
+            dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+    r = run(QUORVALE_CLI, renderArgs(applied, "5-5", dir / "frames"), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(pixelsOffBackground(test_support::readPng((dir / "frames" / "frame_0005.png").string())), 50u);
+}
+
 // Bad input ends with a one-line error naming what was wrong, and writes no project.
 TEST(ExampleScenesTool, BadInputGivesAOneLineErrorAndWritesNothing) {
     const TestDir test_dir;

@@ -115,8 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"raw_utf8_kept", "\"\xC3\xA9\xE2\x82\xAC\"", true, "\"\xC3\xA9\xE2\x82\xAC\""},
         // Numbers.
         ParseCase{"negative_fraction", "[-12.5, .5, -.25, 007]", true, "[-12.5,0.5,-0.25,7]"},
-        ParseCase{"number_runs", "[1.2.3, -, --1]", true, "[1.2,0,0]"},
-        ParseCase{"exponent_not_part_of_number", "[1e5]", true, "[1,5]"},
+        ParseCase{"number_runs_are_malformed", "[1.2.3, 4]", false, "[0]"},
+        ParseCase{"lone_minus_is_malformed", "[-, 1]", false, "[0]"},
+        ParseCase{"cut_exponent_is_malformed", "[1e]", false, "[0]"},
+        ParseCase{"exponents", "[1e5, 1.6e2, 1.2E2, 2.5e-1, -1E+2, +3]", true, "[100000,160,120,0.25,-100,3]"},
+        ParseCase{"exponent_does_not_swallow_the_next_member", R"({"uid": 1e+20, "next": 2})", true,
+                  "{uid:1e+20,next:2}"},
+        ParseCase{"huge_exponent", "[1e400, -1e400, 1e-400]", true, "[inf,-inf,0]"},
+        ParseCase{"duplicate_key_is_malformed", R"({"nodes": [1], "nodes": []})", false, "{nodes:[1],nodes:~}"},
+        ParseCase{"same_key_in_two_objects", R"({"a": {"k": 1}, "b": {"k": 2}})", true, "{a:{k:1},b:{k:2}}"},
         ParseCase{"huge_number", "[" + std::string(400, '9') + "]", true, "[inf]"},
         ParseCase{"tiny_number", "[-0." + std::string(400, '0') + "1]", true, "[-0]"},
         // Keywords.

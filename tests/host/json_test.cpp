@@ -73,17 +73,30 @@ TEST(HostJson, RefusesBrokenSurrogatesAndNonFiniteNumbers) {
     EXPECT_EQ(Json::parse("1.7e308").number(), 1.7e308);
 }
 
-TEST(HostJson, KeysAreFoundInLargeObjectsAndTheLastOfTwinsWins) {
+TEST(HostJson, KeysAreFoundInLargeObjectsAndTwinsAreRefused) {
     std::string text = "{";
     for (int i = 0; i < 5000; ++i)
         text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
-    text += ",\"k7\":-1}";
-    const Json o = Json::parse(text);
+    const Json o = Json::parse(text + "}");
     ASSERT_EQ(o.members().size(), 5000u);
     EXPECT_EQ(o.find("k4999")->number(), 4999);
-    EXPECT_EQ(o.find("k7")->number(), -1);
     EXPECT_EQ(o.find("k5000"), nullptr);
     // Members keep their first order for the writer.
     EXPECT_EQ(o.members()[0].first, "k0");
     EXPECT_EQ(o.members()[4999].first, "k4999");
+    // A key given twice is refused, as by every JSON reader of the system.
+    try {
+        Json::parse(text + ",\"k7\":-1}");
+        ADD_FAILURE() << "a twin key was accepted";
+    } catch (const host::JsonError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"k7\" is given twice"), std::string::npos) << e.what();
+    }
+}
+
+TEST(HostJson, NumbersReadAsEveryJsonReaderReadsThem) {
+    EXPECT_EQ(Json::parse("[1.6e2, 1.2E2, -2.5e-1, 1e+20]").dump(0), Json::parse("[160, 120, -0.25, 100000000000000000000]").dump(0));
+    for (const char* bad : {"[1e]", "[1.2.3]", "[-]", "[1e+]", "[0x10]", "[1e5e5]"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(Json::parse(bad), host::JsonError);
+    }
 }

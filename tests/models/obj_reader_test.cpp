@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -319,19 +320,27 @@ TEST(ObjDecode, NamesKeepTheRestOfTheLine) {
     EXPECT_EQ(obj.materials, std::vector<std::string>{"my mat"});
 }
 
-TEST(ObjDecode, LongLinesAreReadWhole) {
+TEST(ObjDecode, LongLinesAreReadUpToTheLimit) {
     std::string line = "f";
     std::string text;
     for (int i = 1; i <= 2000; ++i) {
         text += "v " + std::to_string(i) + " 0 0\n";
         line += " " + std::to_string(i);
     }
-    text += line + "\n";
+    text += line + "\nv 1 2 3\n";
     ASSERT_GT(line.size(), 4096u);
+    // The corners of the first 4,094 characters, the last one as far as it goes.
+    std::istringstream head(line.substr(0, obj_reader::max_line_length));
+    std::string word;
+    std::vector<int> corners;
+    head >> word;
+    while (head >> word)
+        corners.push_back(std::stoi(word));
     const obj_reader::object obj = decode(text);
     ASSERT_EQ(obj.face_count(), 1);
-    EXPECT_EQ(obj.triplets.size(), 2000u);
-    EXPECT_EQ(obj.triplets.back().position, 1999);
+    EXPECT_EQ(obj.triplets.size(), corners.size());
+    EXPECT_EQ(obj.triplets.back().position, corners.back() - 1);
+    EXPECT_EQ(obj.positions.size(), 2001u) << "the line after the long one is read";
 }
 
 // Meshes and models ---------------------------------------------------------------------------
@@ -448,37 +457,49 @@ TEST_F(ObjFiles, EmptyFileGivesAnEmptyModel) {
     }
 }
 
-TEST_F(ObjFiles, MissingOrUnreadableFilesThrow) {
+TEST_F(ObjFiles, FilesThatCannotBeOpenedThrowMappedAndAreEmptyStreamed) {
     const std::string missing = (dir_.path() / "missing.obj").string();
+    const std::string fifo = (dir_.path() / "pipe.obj").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(obj_reader::read_obj(missing), posix::exception);
-    try {
-        obj_reader::read_obj_iostream(missing);
-        ADD_FAILURE() << "no error for a missing file";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("missing.obj"), std::string::npos) << e.what();
-    }
-    // A folder opens as a stream on some systems but cannot be read.
     EXPECT_THROW(obj_reader::read_obj(dir_.path().string()), std::runtime_error);
-    EXPECT_THROW(obj_reader::read_obj_iostream(dir_.path().string()), std::runtime_error);
+    // A FIFO is refused at once, never waited on.
+    EXPECT_THROW(obj_reader::read_obj(fifo), posix::exception);
+    // The stream reader gives the empty result for what it cannot open.
+    for (const std::string& path : {missing, dir_.path().string(), fifo}) {
+        SCOPED_TRACE(path);
+        const obj_reader::object obj = obj_reader::read_obj_iostream(path);
+        EXPECT_TRUE(obj.positions.empty());
+        EXPECT_EQ(obj.face_starts, std::vector<std::int32_t>{0});
+        EXPECT_EQ(obj.materials, std::vector<std::string>{"white"});
+    }
 }
 
-TEST_F(ObjFiles, StreamReaderRefusesLinesLongerThanItsBuffer) {
-    const std::string ok = std::string("v 1 2 3") + std::string(4094 - 7, ' ') + "\nv 4 5 6\n";
-    std::istringstream fits(ok);
-    EXPECT_EQ(obj_reader::read_obj(fits).positions.size(), 2u);
-
-    const std::string long_line = "v 1 2 3" + std::string(5000 - 7, ' ') + "\nv 4 5 6\n";
-    std::istringstream stream(long_line);
-    EXPECT_THROW(obj_reader::read_obj(stream), std::runtime_error);
-    const std::string path = write("long.obj", long_line);
-    try {
-        obj_reader::read_obj_iostream(path);
-        ADD_FAILURE() << "no error for a long line";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("line 1 is longer"), std::string::npos) << e.what();
+TEST_F(ObjFiles, BothReadersParseLongLinesUpToTheLimit) {
+    const std::string fits = std::string("v 1 2 3") + std::string(4094 - 7, ' ') + "\nv 4 5 6\n";
+    // The first 4,094 characters of a longer line are parsed; the rest of it is skipped, and a number
+    // cut at the limit is read as far as it goes.
+    const std::string long_comment = "# " + std::string(6000, 'x') + "\nv 4 5 6\n";
+    const std::string long_vertex = "v 1 2 " + std::string(4094 - 6 - 2, ' ') + "37" + "99999\nv 4 5 6\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<render::vec3> positions;
+    } cases[] = {
+        {"fits", fits, {{1, 2, 3}, {4, 5, 6}}},
+        {"long_comment", long_comment, {{4, 5, 6}}},
+        {"long_vertex", long_vertex, {{1, 2, 37}, {4, 5, 6}}},
+        {"long_last_line", "v 4 5 6\n# " + std::string(9000, 'y'), {{4, 5, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream stream(c.text);
+        const std::string path = write(std::string(c.name) + ".obj", c.text);
+        for (const obj_reader::object& obj :
+             {obj_reader::read_obj(stream), obj_reader::read_obj(path), obj_reader::read_obj_iostream(path),
+              obj_reader::decode_obj(c.text.data(), c.text.data() + c.text.size())})
+            EXPECT_EQ(obj.positions, c.positions);
     }
-    // The mapped reader has no line limit.
-    EXPECT_EQ(obj_reader::read_obj(path).positions.size(), 2u);
 }
 
 // The shared corpus ---------------------------------------------------------------------------

@@ -263,6 +263,45 @@ TEST_F(PresetApply, TextPeripheralsTakeTheirTextAndSize) {
     }
 }
 
+// What a peripheral cannot be made as it says is made the nearest way, with one warning each: a text
+// size above the largest a text layer takes, a light type that is no light type.
+TEST_F(PresetApply, PeripheralsMadeOtherwiseThanTheySayAreReported) {
+    UseFirstComp();
+    struct Case {
+        const char* element;
+        const char* warning; // empty: none
+    };
+    const Case cases[] = {
+        {R"({"nodeType": "AE_Text", "uid": 1, "name": "Big", "textSize": 150000})", "more than 100000"},
+        {R"({"nodeType": "AE_Text", "uid": 1, "name": "Fine", "textSize": 100000})", ""},
+        {R"({"nodeType": "AE_Light", "uid": 1, "nodeName": "Laser", "lightType": "laser"})", "unknown type \"laser\""},
+        {R"({"nodeType": "AE_Light", "uid": 1, "nodeName": "Spot", "lightType": "spot"})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        testing::internal::CaptureStderr();
+        ApplyText(std::string(R"({"peripherals": [)") + c.element + "]}");
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(editor->presetLayers.size(), 1u) << "no layer was made";
+        host::Layer* made = LayerById(editor->presetLayers[0].layerId);
+        ASSERT_NE(made, nullptr);
+        if (*c.warning == '\0') {
+            EXPECT_EQ(err.find("warning"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find(std::string("Quorvale: warning: ")), std::string::npos) << err;
+            EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+        if (made->object_type == AEGP_ObjectType_TEXT) {
+            EXPECT_LE(made->text_size, 100000);
+        } else {
+            EXPECT_EQ(made->light_type, std::string(c.element).find("spot") != std::string::npos
+                                            ? AEGP_LightType_SPOT
+                                            : AEGP_LightType_POINT);
+        }
+    }
+}
+
 TEST_F(PresetApply, ADocumentWithoutNodesMakesOnlyItsPeripherals) {
     BasicNodeUI* existing = AddNode("EmitterNode");
     ASSERT_NE(existing, nullptr);

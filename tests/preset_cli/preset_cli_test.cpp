@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "host/src/host.h"
 #include "host/src/json.h"
 #include "host/src/script.h"
@@ -114,13 +116,41 @@ std::vector<double> paramValue(const std::vector<SavedEffect>& effects, const st
     return {};
 }
 
+// A preset of an Object emitter whose model is "/All presets/Materials/Objects/<model>", and a
+// particle node.
+std::string modelPreset(const std::string& model = "torus.obj") {
+    std::string text = R"({"presetType": "general", "presetRes": [320, 180],
+      "peripherals": [],
+      "nodes": [
+        {"nodeType": "Emitter", "nodeName": "Emitter", "params": [
+          {"param": "emitter_type", "values": [{"time": 0, "value": 9}]},
+          {"param": "emitter_rate", "values": [{"time": 0, "value": 2500}]},
+          {"param": "emitter_originxy", "values": [{"time": 0, "value": [160, 90]}]},
+          {"param": "emitter_velocity", "values": [{"time": 0, "value": 3}]},
+          {"param": "emitter_obj_file_name", "values": [{"time": 0, "value": "/All presets/Materials/Objects/torus.obj"}]},
+          {"param": "emitter_obj_emit_type", "values": [{"time": 0, "value": 1}]},
+          {"param": "emitter_obj_size", "values": [{"time": 0, "value": 75}]},
+          {"param": "emitter_obj_normalize_to_size", "values": [{"time": 0, "value": 1}]}],
+         "uid": 1, "uiParentGroupUID": 2, "position": [20, 40],
+         "outputs": [{"output": 0, "links": [{"uid": 3, "input": 0}]}]},
+        {"nodeType": "Particle", "nodeName": "Particle", "params": [
+          {"param": "particle_life", "values": [{"time": 0, "value": 1.2}]},
+          {"param": "particle_size", "values": [{"time": 0, "value": 2}]}],
+         "uid": 3, "uiParentGroupUID": 2, "position": [190, 60], "outputs": []}],
+      "uidConversionTable": {"11": 1, "0": 2, "12": 3}})";
+    const std::string name = "torus.obj";
+    text.replace(text.find(name), name.size(), model);
+    return text;
+}
+
 class PresetCli : public test_support::ScratchDirTest {
 protected:
     // In `cwd` when it is given.
     Result run(const std::string& args, const fs::path& cwd = {}) {
         const fs::path err = dir_ / "stderr.txt", out = dir_ / "stdout.txt";
-        const std::string cmd = (cwd.empty() ? std::string() : "cd " + q(cwd) + " && ") + "'" + QUORVALE_CLI + "' " +
-                                args + " >" + q(out) + " 2>" + q(err);
+        // A hang ends as a failure (exit code 124), never as a stuck suite.
+        const std::string cmd = (cwd.empty() ? std::string() : "cd " + q(cwd) + " && ") + "timeout 300 '" +
+                                QUORVALE_CLI + "' " + args + " >" + q(out) + " 2>" + q(err);
         const int status = std::system(cmd.c_str());
         return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err), slurp(out)};
     }
@@ -417,25 +447,7 @@ TEST_F(PresetCli, CollectedFilesAreFoundNextToTheSavedPreset) {
     const fs::path root = dir_ / "root";
     fs::create_directories(root / "All presets" / "Materials" / "Objects");
     fs::copy_file(examples() + "/torus.obj", root / "All presets" / "Materials" / "Objects" / "torus.obj");
-    const std::string model = write("model.jsx", R"({"presetType": "general", "presetRes": [320, 180],
-      "peripherals": [],
-      "nodes": [
-        {"nodeType": "Emitter", "nodeName": "Emitter", "params": [
-          {"param": "emitter_type", "values": [{"time": 0, "value": 9}]},
-          {"param": "emitter_rate", "values": [{"time": 0, "value": 2500}]},
-          {"param": "emitter_originxy", "values": [{"time": 0, "value": [160, 90]}]},
-          {"param": "emitter_velocity", "values": [{"time": 0, "value": 3}]},
-          {"param": "emitter_obj_file_name", "values": [{"time": 0, "value": "/All presets/Materials/Objects/torus.obj"}]},
-          {"param": "emitter_obj_emit_type", "values": [{"time": 0, "value": 1}]},
-          {"param": "emitter_obj_size", "values": [{"time": 0, "value": 75}]},
-          {"param": "emitter_obj_normalize_to_size", "values": [{"time": 0, "value": 1}]}],
-         "uid": 1, "uiParentGroupUID": 2, "position": [20, 40],
-         "outputs": [{"output": 0, "links": [{"uid": 3, "input": 0}]}]},
-        {"nodeType": "Particle", "nodeName": "Particle", "params": [
-          {"param": "particle_life", "values": [{"time": 0, "value": 1.2}]},
-          {"param": "particle_size", "values": [{"time": 0, "value": 2}]}],
-         "uid": 3, "uiParentGroupUID": 2, "position": [190, 60], "outputs": []}],
-      "uidConversionTable": {"11": 1, "0": 2, "12": 3}})");
+    const std::string model = write("model.jsx", modelPreset());
     const fs::path made = dir_ / "made.json";
     apply(basic(), q(model), made, "--presets-root " + q(root));
 
@@ -459,10 +471,16 @@ TEST_F(PresetCli, CollectedFilesAreFoundNextToTheSavedPreset) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_GT(pixelsOffBackground(test_support::readPng((frames / "frame_0005.png").string())), 50u)
         << "the model was not found next to the saved preset";
-    // Without the collected copy the emitter has no model and the frame stays empty.
+    // Without the collected copy the emitter has no model and the frame stays empty; the apply says so.
     fs::remove(save / "torus.obj");
     const fs::path bare = dir_ / "bare.json";
-    apply(basic(), q(save.string() + ".jsx"), bare, "--presets-root " + q(empty_root));
+    r = run("preset apply " + plugins() + basic() + " " + q(save.string() + ".jsx") + " --layer 1 --out " + q(bare) +
+            " --presets-root " + q(empty_root));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(r.err), 2u) << r.err;
+    EXPECT_NE(r.err.find("quorvale: warning: the file \"torus.obj\" that the preset names is not found"),
+              std::string::npos)
+        << r.err;
     r = run("render " + plugins() + q(bare) + " --frames 5-5 --quiet --out " + q(dir_ / "bare-frames"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(pixelsOffBackground(test_support::readPng((dir_ / "bare-frames" / "frame_0005.png").string())), 0u);
@@ -496,4 +514,174 @@ TEST_F(PresetCli, RenderSettingsAreAppliedOnlyWhenAsked) {
         EXPECT_EQ(value(41, 180), c.shutter);
         EXPECT_EQ(value(73, 100), c.scale);
     }
+}
+
+// Files that are no regular files, links planted where the save writes, and names the save could
+// take two ways: one line and nothing written outside, never a hang.
+class PresetCliFiles : public PresetCli {
+protected:
+    // A project whose emitter uses the model <root>/All presets/Materials/Objects/torus.obj.
+    fs::path modelProject(const fs::path& root) {
+        fs::create_directories(root / "All presets" / "Materials" / "Objects");
+        fs::copy_file(examples() + "/torus.obj", root / "All presets" / "Materials" / "Objects" / "torus.obj");
+        const fs::path made = dir_ / "made.json";
+        apply(basic(), q(write("model.jsx", modelPreset())), made, "--presets-root " + q(root));
+        return made;
+    }
+};
+
+TEST_F(PresetCliFiles, SpecialFilesAreRefusedAtOnce) {
+    NEEDS_GENERAL_PRESETS();
+    const fs::path fifo = dir_ / "pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path out = dir_ / "out.json";
+    for (const std::string& args :
+         {"preset apply " + plugins() + q(fifo) + " " + preset("fountain") + " --layer 1 --out " + q(out),
+          "preset save " + plugins() + q(fifo) + " --layer 1 --to " + q(dir_ / "x"),
+          "render " + plugins() + q(fifo) + " --frames 0-0 --quiet --out " + q(dir_ / "f")}) {
+        SCOPED_TRACE(args);
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err), 1u) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+
+    // The model a project names is a FIFO: the render draws no model, a save collects nothing.
+    const fs::path root = dir_ / "root";
+    const fs::path made = modelProject(root);
+    const fs::path model = root / "All presets" / "Materials" / "Objects" / "torus.obj";
+    fs::remove(model);
+    ASSERT_EQ(::mkfifo(model.c_str(), 0600), 0);
+    Result r = run("render " + plugins() + q(made) + " --frames 5-5 --quiet --out " + q(dir_ / "frames"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    fs::create_directories(dir_ / "saved");
+    r = run("preset save " + plugins() + q(made) + " --layer 1 --collect --to " + q(dir_ / "saved" / "M"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("is not collected"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "saved" / "M" / "torus.obj"));
+    // A preset whose folder holds a FIFO of that name is applied without it.
+    fs::create_directories(dir_ / "p" / "Fifo");
+    const std::string fifo_preset = write("p/Fifo.jsx", modelPreset());
+    ASSERT_EQ(::mkfifo((dir_ / "p" / "Fifo" / "torus.obj").c_str(), 0600), 0);
+    r = run("preset apply " + plugins() + basic() + " " + q(fifo_preset) + " --layer 1 --out " + q(out) +
+            " --presets-root " + q(dir_ / "p"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("not found"), std::string::npos) << r.err;
+}
+
+TEST_F(PresetCliFiles, SavesNeverWriteThroughALink) {
+    NEEDS_GENERAL_PRESETS();
+    const fs::path root = dir_ / "root";
+    const fs::path made = modelProject(root);
+    const std::string victim = write("victim.txt", "keep");
+    const fs::path save = dir_ / "saved" / "Torus";
+    fs::create_directories(save);
+
+    // A link planted in the collect folder under the model's name.
+    fs::create_symlink(victim, save / "torus.obj");
+    Result r = run("preset save " + plugins() + q(made) + " --layer 1 --collect --to " + q(save) +
+                   " --presets-root " + q(root));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.err), 1u) << r.err;
+    EXPECT_EQ(slurp(victim), "keep");
+    EXPECT_FALSE(fs::exists(save.string() + ".jsx")) << "a failed save wrote its preset file";
+    fs::remove(save / "torus.obj");
+
+    // A link in place of the preset file.
+    fs::create_symlink(victim, save.string() + ".jsx");
+    r = run("preset save " + plugins() + q(made) + " --layer 1 --to " + q(save) + " --presets-root " + q(root));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(victim), "keep");
+    EXPECT_TRUE(fs::is_symlink(save.string() + ".jsx"));
+    for (const auto& e : fs::directory_iterator(dir_ / "saved"))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(PresetCliFiles, TheSaveWritesTheFileItNamesAndSavesAgainInPlace) {
+    NEEDS_GENERAL_PRESETS();
+    const fs::path root = dir_ / "root";
+    const fs::path made = modelProject(root);
+    fs::create_directories(dir_ / "saved");
+
+    // NAME.jsx.jsx is that file; NAME.jsx beside it is left alone.
+    const std::string other = write("saved/Twice.jsx", "keep");
+    Result r = run("preset save " + plugins() + q(made) + " --layer 1 --to " + q(dir_ / "saved" / "Twice.jsx.jsx") +
+                   " --presets-root " + q(root));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("preset written to " + (dir_ / "saved" / "Twice.jsx.jsx").string()), std::string::npos)
+        << r.err;
+    EXPECT_EQ(slurp(other), "keep");
+    EXPECT_NE(slurp(dir_ / "saved" / "Twice.jsx.jsx").find("\"nodes\""), std::string::npos);
+
+    // A collected preset, applied and saved again over itself: the model already in place counts as
+    // collected.
+    const fs::path save = dir_ / "saved" / "Torus";
+    fs::create_directories(dir_ / "nowhere");
+    r = run("preset save " + plugins() + q(made) + " --layer 1 --collect --to " + q(save) + " --presets-root " +
+            q(root));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path again = dir_ / "again.json";
+    apply(basic(), q(save.string() + ".jsx"), again, "--presets-root " + q(dir_ / "nowhere"));
+    r = run("preset save " + plugins() + q(again) + " --layer 1 --collect --to " + q(save) + " --presets-root " +
+            q(dir_ / "nowhere"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("1 file(s) collected"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(save / "torus.obj"), slurp(examples() + "/torus.obj"));
+}
+
+TEST_F(PresetCliFiles, TheCheckAndTheEffectReadNumbersAndKeysAlike) {
+    NEEDS_GENERAL_PRESETS();
+    const fs::path out = dir_ / "out.json";
+    const std::string node = R"({"nodeType": "Emitter", "nodeName": "Emitter", "params": [], "uid": 1,
+        "uiParentGroupUID": 2, "position": [20, 40], "outputs": []})";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expect;
+    } cases[] = {
+        {"nodes twice", R"({"presetType": "general", "nodes": [)" + node + R"(], "nodes": []})", "given twice"},
+        {"a uid past the range, written with an exponent",
+         R"({"presetType": "general", "nodes": [{"nodeType": "Emitter", "nodeName": "Emitter", "params": [], "uid": 1e+20,
+            "uiParentGroupUID": 2, "position": [20, 40], "outputs": []}]})",
+         "is not loaded"},
+        {"an exponent without digits", R"({"presetType": "general", "presetRes": [1e, 2], "nodes": []})",
+         "broken JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run("preset apply " + plugins() + basic() + " " + q(write("p.jsx", c.text)) +
+                             " --layer 1 --out " + q(out));
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err), 1u) << r.err;
+        EXPECT_EQ(r.err.find("applied"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Exponents are read whole: the preset size 160 x 120 is taken.
+    const Result r = run("preset apply " + plugins() + basic() + " " +
+                         q(write("size.jsx", R"({"presetType": "general", "presetRes": [1.6e2, 1.2e2], "nodes": [)" +
+                                                 node + "]}")) +
+                         " --layer 1 --out " + q(out));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(r.err), 1u) << r.err;
+}
+
+// A model named with a backslash in its name is found next to the preset.
+TEST_F(PresetCliFiles, AModelNameWithABackslashIsFound) {
+    NEEDS_GENERAL_PRESETS();
+    fs::create_directories(dir_ / "p" / "Odd");
+    fs::copy_file(examples() + "/torus.obj", dir_ / "p" / "Odd" / "to\\rus.obj");
+    const std::string odd = write("p/Odd.jsx", modelPreset("to\\\\rus.obj"));
+    fs::create_directories(dir_ / "nowhere");
+    const fs::path out = dir_ / "out.json";
+    Result r = run("preset apply " + plugins() + basic() + " " + q(odd) + " --layer 1 --out " + q(out) +
+                   " --presets-root " + q(dir_ / "nowhere"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(r.err), 1u) << r.err;
+    r = run("render " + plugins() + q(out) + " --frames 5-5 --quiet --out " + q(dir_ / "frames"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(pixelsOffBackground(test_support::readPng((dir_ / "frames" / "frame_0005.png").string())), 50u);
 }

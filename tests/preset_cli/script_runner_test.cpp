@@ -354,6 +354,10 @@ TEST(ScriptAnswers, LiteralReaderTakesScriptNotationAndNamesItsFaults) {
         {"{\"a\": 1} trailing", "line 1, column 10"},
         {"{\"a\": tru}", "line 1, column 7"},
         {"{\"a\": 1e999}", "line 1, column 7"},
+        {"{\"a\": 1e}", "line 1, column 7"},
+        {"{\"a\": 1.2.3}", "line 1, column 7"},
+        {"{\"a\": 0x10}", "line 1, column 7"},
+        {"{\"nodes\": [],\n \"nodes\": []}", "line 2, column 2"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text);
@@ -364,6 +368,13 @@ TEST(ScriptAnswers, LiteralReaderTakesScriptNotationAndNamesItsFaults) {
             EXPECT_NE(std::string(e.what()).find(b.where), std::string::npos) << e.what();
         }
     }
+    // Numbers read as the effect's reader reads them: exponents whole, the next member kept.
+    const host::Json n = host::parseScriptObject(R"({"size": [1.6e2, 1.2e2], "uid": 1e+20, "next": 2})");
+    EXPECT_EQ(n.find("size")->items().at(0).number(), 160);
+    EXPECT_EQ(n.find("size")->items().at(1).number(), 120);
+    EXPECT_EQ(n.find("uid")->number(), 1e20);
+    ASSERT_NE(n.find("next"), nullptr);
+    EXPECT_EQ(n.find("next")->number(), 2);
     // Deep nesting is refused, not followed.
     EXPECT_THROW(host::parseScriptObject(std::string(100000, '[')), host::JsonError);
 }

@@ -241,6 +241,10 @@ TEST(PresetKeyTables, DataHandlersFitTheControlsParameters) {
             const bool marker = key.ends_with("_group_start") || key.ends_with("_group_end");
             EXPECT_EQ(marker, param.type == PF_Param_GROUP_START || param.type == PF_Param_GROUP_END) << key;
             std::unique_ptr<ControlsDataFunctions> made(row.makeHandler ? row.makeHandler(&owner, nullptr) : nullptr);
+            // Every layer parameter is carried by presets as a layer of the preset's peripherals.
+            if (param.type == PF_Param_LAYER) {
+                EXPECT_EQ(HandlerClass(made.get()), "LayerDataHandler") << key;
+            }
             if (made == nullptr)
                 continue;
             if (dynamic_cast<PresetPopupParamValues*>(made.get()) != nullptr) {

@@ -78,7 +78,7 @@ inline constexpr PresetKeyList kPresetKeyLists[] = {
      R"(77 "particle_birth_chance")",
      R"(7 ParamParticleTypeHandler; 18 ParamParticleColorTypeHandler; 20 ColorGraphDataHandler; )"
      R"(23 ParamParticleTransferModeHandler; 27 LineGraphDataHandler; 28 LineGraphDataHandler; )"
-     R"(32 TextDataHandler; 41 LineGraphDataHandler; 47 LayerDataHandler; 54 ColorGraphDataHandler; )"
+     R"(32 TextDataHandler; 41 LineGraphDataHandler; 47 LayerDataHandler; 48 LayerDataHandler; 54 ColorGraphDataHandler; )"
      R"(55 LineGraphDataHandler; 56 LineGraphDataHandler; 57 LineGraphDataHandler; 61 TextDataHandler)"},
     {"TransforNodePresetHandler", "Transform", 13,
      R"(16 "transform_anchor_xy"; 17 "transform_anchor_z"; 18 "transform_x"; 19 "transform_y"; )"
@@ -197,7 +197,7 @@ inline constexpr PresetKeyList kPresetKeyLists[] = {
      R"(7 "lights_on"; 8 "lights_starting_with"; 9 "lights_ambient"; 10 "lights_diffuse"; )"
      R"(11 "lights_specular"; 12 "lights_specular_shininess"; 13 "lights_reflection_layer"; )"
      R"(14 "lights_reflection_opacity")",
-     R"(8 TextDataHandler)"},
+     R"(8 TextDataHandler; 13 LayerDataHandler)"},
     {"ModelDeformNodePresetHandler", "ModelDeform", 53,
      R"(7 "deform_model_type"; 8 "deform_model_affect_area"; 9 "deform_model_positionxy"; )"
      R"(10 "deform_model_positionz"; 11 "deform_model_amount"; 12 "deform_model_particle_bend_amount"; )"

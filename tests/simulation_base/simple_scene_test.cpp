@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -196,6 +198,25 @@ TEST_F(SimpleSceneFromModelTest, TriangleAndQuadGiveThreeTriangles) {
 
     scene.triangulate();
     EXPECT_EQ(triangle_vertices(scene), (std::vector<Index3>{{1, 2, 5}, {1, 2, 3}, {3, 4, 1}}));
+}
+
+TEST_F(SimpleSceneFromModelTest, AModelIsReadOncePerFileAndChangeTime) {
+    const std::string path = write("once.obj", "v 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\n");
+    const auto stamp = std::filesystem::last_write_time(path);
+    EXPECT_EQ(particles::SimpleSceneFromModel(path).vertices[0], (render::vec3{1, 0, 0}));
+    // The same file, size and change time: the scene read before, the file is not read again.
+    {
+        std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "v 2";
+    }
+    std::filesystem::last_write_time(path, stamp);
+    EXPECT_EQ(particles::SimpleSceneFromModel(path).vertices[0], (render::vec3{1, 0, 0}));
+    EXPECT_EQ(particles::ReadSimpleScene(path).vertices[0], (render::vec3{2, 0, 0}));
+    // A new change time: read again.
+    std::filesystem::last_write_time(path, stamp + std::chrono::seconds(1));
+    EXPECT_EQ(particles::SimpleSceneFromModel(path).vertices[0], (render::vec3{2, 0, 0}));
+    // A file that is no longer there is not served from memory.
+    std::filesystem::remove(path);
+    EXPECT_FALSE(particles::SimpleSceneFromModel(path).loaded);
 }
 
 TEST_F(SimpleSceneFromModelTest, PentagonGivesOneTriangleAndTwoCornerFaceNone) {

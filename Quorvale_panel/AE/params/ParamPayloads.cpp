@@ -185,7 +185,18 @@ bool ReadFilePathStoredBlock(const void* bytes, std::size_t size, FilePathInfo* 
     GRFX_ArbBlockView view;
     if (bytes == nullptr || GRFX_ReadArbBlock(bytes, size, &view) != GRFX_ArbCheck::ok)
         return false;
-    if (view.header.kind != kFilePathBlockKind) {
+    if (view.header.kind == kTextPathBlockKind && view.length > 0) {
+        // One text: the path as set.
+        std::string text;
+        if (!ReadTextPayload(view.payload, view.length, &text))
+            return false;
+        filePath->path = std::move(text);
+        filePath->relativePath.clear();
+        *firstValue = 0;
+        *secondValue = 0;
+        return true;
+    }
+    if (view.header.kind != kFilePathBlockKind || view.length == 0) {
         filePath->path.clear();
         filePath->relativePath.clear();
         *firstValue = 0;

@@ -63,9 +63,12 @@ bool ReadTextBlock(const void* block, std::size_t size, std::string* text);
 
 // Content kind of a file-path block with the two-path payload.
 inline constexpr std::int32_t kFilePathBlockKind = 1;
-// Reads a file-path block of `size` bytes: payload first path, NUL, second path, NUL, two int32. A
-// block of another content kind gives empty paths and zeros. False for a damaged block (bad header,
-// a length past the bytes, a path without its NUL, integers cut short); the outputs are then
-// unchanged.
+// Content kind 0: the payload is one text, the path as set (the form the example scenes store).
+inline constexpr std::int32_t kTextPathBlockKind = 0;
+// Reads a file-path block of `size` bytes: with kind 1 the payload is the first path, NUL, the second
+// path, NUL, two int32; with kind 0 it is one text, the first path (second path empty, zeros). Every
+// reader of file paths (the render's and the presets') takes both. A block of another content kind,
+// or with no payload, gives empty paths and zeros. False for a damaged block (bad header, a length
+// past the bytes, a path without its NUL, integers cut short); the outputs are then unchanged.
 bool ReadFilePathStoredBlock(const void* bytes, std::size_t size, FilePathInfo* filePath,
                              std::int32_t* firstValue, std::int32_t* secondValue);

@@ -314,20 +314,8 @@ std::string SimParamTextBox::GetTextValue(float) {
 
 namespace {
 
-// The first path of a file-path block: with content kind 0 the payload holds one text.
-bool ReadFilePathBlock(const ExternalParam* param, const GRFX_ArbBlockView& view, FilePathInfo* info) {
-    if (view.length == 0) {
-        *info = FilePathInfo();
-        return true;
-    }
-    if (view.header.kind == 0) {
-        std::string first;
-        if (!ReadTextPayload(view.payload, view.length, &first))
-            return false;
-        *info = FilePathInfo();
-        info->path = first;
-        return true;
-    }
+// The first path of a file-path block, read as every file-path reader reads it.
+bool ReadFilePathBlock(const ExternalParam* param, const GRFX_ArbBlockView&, FilePathInfo* info) {
     std::int32_t firstValue = 0;
     std::int32_t secondValue = 0;
     return ReadFilePathStoredBlock(param->ArbData(), param->ArbLength(), info, &firstValue, &secondValue);
