@@ -9,6 +9,7 @@
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "nodes/data_handlers/PresetJson.h"
+#include "nodes/data_handlers/PresetPeripherals.h"
 
 namespace {
 
@@ -554,12 +555,32 @@ bool LayerIDArrayDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
         Report("a layer set in preset data has no \"layerIDs\" array of layer IDs; the set is kept");
         return false;
     }
-    if (!ids.empty())
-        layerIDs = std::move(ids);
+    if (ids.empty())
+        return true;
+    // In a preset the IDs name the preset's layers: each becomes the layer the preset made for it
+    // (0, no layer, when the preset lists none).
+    if (presetHandler != nullptr)
+        for (std::int32_t& id : ids) {
+            const std::int32_t mapped = id > 0 ? presetHandler->SearchPresetLayerIds(id) : 0;
+            if (mapped == -1)
+                Report("a layer set in preset data names a layer the preset does not list; it is left out");
+            id = mapped > 0 ? mapped : 0;
+        }
+    layerIDs = std::move(ids);
     return true;
 }
 
 GRFX_JsonItem* LayerIDArrayDataHandler::GetDataToJson() {
+    // Written into a preset, the layers are listed among its peripherals so that applying it maps them.
+    PresetsPeripheralsNodeData* peripheral = presetHandler != nullptr ? presetHandler->peripheral : nullptr;
+    if (peripheral != nullptr && peripheral->layers != nullptr)
+        for (std::int32_t id : layerIDs)
+            if (id > 0 && peripheral->FindWritten(id) == nullptr) {
+                KM_preset_layer_data layer;
+                layer.layerId = id;
+                layer.presetUid = id;
+                peripheral->layers->push_back(layer);
+            }
     std::string text = "{\"time\": 0, \"value\": {\"layerIDs\": [";
     for (std::size_t i = 0; i < layerIDs.size(); ++i)
         text += (i > 0 ? ", " : "") + std::to_string(layerIDs[i]);

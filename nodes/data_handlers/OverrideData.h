@@ -123,9 +123,11 @@ public:
     LayerIDArrayDataHandler() { converts = 1; }
 
     // Takes "layerIDs"; an empty array leaves the list as it is. False (list unchanged) when it is
-    // missing or holds anything but numbers within 32 bits.
+    // missing or holds anything but numbers within 32 bits. Bound to a preset handler, each ID is
+    // mapped to the layer the preset made for it, as a layer parameter's is (0 when it lists none).
     bool SetDataWithJson(const GRFX_JsonItem* value) override;
-    // {"time": 0, "value": {"layerIDs": [...]}}.
+    // {"time": 0, "value": {"layerIDs": [...]}}; bound to a preset handler, the layers are also
+    // listed among the preset's peripherals.
     GRFX_JsonItem* GetDataToJson() override;
     std::vector<unsigned char> Payload() const override;
     // A block without payload or with a stored count of 0 leaves the list as it is; a negative count or
