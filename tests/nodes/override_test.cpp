@@ -80,6 +80,33 @@ std::string JsonText(const GRFX_JsonItem* item) {
     return text;
 }
 
+// The string literals of a JSON text, checking that none holds a raw line break or line separator.
+std::size_t StringLiterals(const std::string& text) {
+    bool inString = false;
+    std::size_t literals = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inString) {
+            if (c == '"') {
+                inString = true;
+                ++literals;
+            }
+            continue;
+        }
+        if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            inString = false;
+        } else {
+            EXPECT_TRUE(c != '\n' && c != '\r') << "a raw line break in a literal at " << i;
+            EXPECT_FALSE(text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0)
+                << "a raw separator in a literal at " << i;
+        }
+    }
+    EXPECT_FALSE(inString);
+    return literals;
+}
+
 // ---- Stored form ----
 
 TEST(OverrideData, EmptyValueWritesTwentyBytes) {
@@ -193,9 +220,10 @@ TEST(OverrideData, JsonAlwaysSaysVersionTwoAndRoundTrips) {
     old.version = 0;
     std::unique_ptr<GRFX_JsonItem> json(OverrideDataToJson(old));
     const std::string text = JsonText(json.get());
-    EXPECT_NE(text.find("\"dataVersion\": 2"), std::string::npos) << text;
     GRFX_JsonItem parsed;
     ASSERT_TRUE(parsed.Parse(text));
+    ASSERT_NE(parsed("dataVersion"), nullptr) << text;
+    EXPECT_EQ(parsed("dataVersion")->number, 2);
     OverrideDataValue back;
     ASSERT_TRUE(OverrideDataFromJson(&parsed, &back));
     EXPECT_EQ(back.version, 2);
@@ -244,17 +272,16 @@ TEST(OverrideData, DamagedJsonIsRefused) {
 // Labels and keys with quotes, backslashes, line breaks and U+2028 stay inside one script literal.
 TEST(OverrideData, HostileLabelsStayInsideTheLiteral) {
     OverrideDataValue v = SmallValue();
-    const std::string hostile = "a\"); alert('x'); (\"\\\n\r\xE2\x80\xA8\xE2\x80\xA9end";
+    const std::string hostile = "a\"); alert('x'); (\"\\\n\r\xE2\x80\xA8\xE2\x80\xA9" "end";
     v.targets[0].label = hostile;
     v.params[0].label = hostile;
     CopyOverrideField(v.groups[0].label, hostile, "label");
     std::unique_ptr<GRFX_JsonItem> json(OverrideDataToJson(v));
     const std::string text = JsonText(json.get());
-    EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(text.find('\r'), std::string::npos);
-    EXPECT_EQ(text.find("\xE2\x80\xA8"), std::string::npos);
-    EXPECT_EQ(text.find("\xE2\x80\xA9"), std::string::npos);
-    EXPECT_EQ(text.find("\"); alert"), std::string::npos) << text;
+    // Inside every string literal no raw line break or separator; and as many literals as the same
+    // value with plain labels gives, so no quote ended a literal early.
+    EXPECT_EQ(StringLiterals(text), StringLiterals(JsonText(std::unique_ptr<GRFX_JsonItem>(
+                                                         OverrideDataToJson(SmallValue())).get())));
     GRFX_JsonItem parsed;
     ASSERT_TRUE(parsed.Parse(text));
     OverrideDataValue back;
