@@ -93,6 +93,25 @@ A_Err WriteEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect, const 
                            [&](AEGP_StreamRefH stream) { return handler.SetParamValue(stream, 0, basic); });
 }
 
+// The host undo group of one layer-set operation: opened unless one is open; outside a custom-UI
+// event (whose port ends the group) the operation ends the group it opened itself.
+class LayerSetUndoGroup {
+public:
+    LayerSetUndoGroup(KM_GlobalData* data, const char* name) : data_(data), opened_(data->undoGroupOpen == 0) {
+        OpenUndoGroup(data_, name);
+    }
+    ~LayerSetUndoGroup() {
+        if (opened_ && data_->undoGroupOpen != 0 && !InUIEvent(data_))
+            data_->CloseOpenUndoGroup();
+    }
+    LayerSetUndoGroup(const LayerSetUndoGroup&) = delete;
+    LayerSetUndoGroup& operator=(const LayerSetUndoGroup&) = delete;
+
+private:
+    KM_GlobalData* data_;
+    bool opened_;
+};
+
 // The groups window's script call: the value's JSON as the framework's writer prints it, so no
 // label or key can end the literal.
 std::string GroupsWindowCall(const OverrideDataValue& value) {
@@ -269,7 +288,7 @@ void OverrideNode::GrabLayerSelection() {
         AEGP_EffectRefH effect = externalControls.Effect();
         if (effect == nullptr)
             return;
-        OpenUndoGroup(data, "Quorvale Create Layer Set");
+        LayerSetUndoGroup undo(data, "Quorvale Create Layer Set");
         WithParamStream(basic, effect, kOverrideLayerSetParam,
                         [&](AEGP_StreamRefH stream) { return layers.SetParamValue(stream, 0, basic); });
         WithParamStream(basic, effect, kOverrideSourceTypeParam, [&](AEGP_StreamRefH stream) {
@@ -305,7 +324,7 @@ void OverrideNode::ShowLayerSelection() {
             if (suites.LayerSuite5()->AEGP_GetLayerFromLayerID(data->comp, id, &layer) == A_Err(0) && layer != nullptr)
                 collection.AddLayer(layer);
         }
-        OpenUndoGroup(data, "Quorvale Show Layer Set");
+        LayerSetUndoGroup undo(data, "Quorvale Show Layer Set");
         collection.Apply(data->comp);
     } catch (...) {
         Report("the layer set could not be selected");

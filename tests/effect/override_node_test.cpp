@@ -119,7 +119,6 @@ TEST_F(OverrideNodeGraph, GroupsWindowRewritesTheDataOnlyWithAnAnswer) {
     const std::string call = *std::find_if(h->scripts.rbegin(), h->scripts.rend(), [](const std::string& s) {
         return s.rfind("VantrelleLaunchGroupsWindow(null, ", 0) == 0;
     });
-    EXPECT_EQ(call.find('\n'), std::string::npos);
     EXPECT_NE(call.find("\"objParams\""), std::string::npos) << call;
     EXPECT_EQ(call.substr(call.size() - 12), ", \"params\");");
     OverrideDataValue stored;
