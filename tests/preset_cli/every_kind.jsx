@@ -20,6 +20,48 @@
      ]
     },
     {
+     "param": "override_data",
+     "values": [
+      {
+       "time": 0,
+       "value": {
+        "dataVersion": 2,
+        "targets": {
+         "emitterObj": {
+          "name": "Emitter / Object Properties",
+          "enabled": 1
+         }
+        },
+        "params": {
+         "override_obj_size": {
+          "name": "Size",
+          "enabled": 1,
+          "index": 17,
+          "affected": [
+           {
+            "name": "emitter_obj_size",
+            "target": "emitterObj"
+           }
+          ]
+         }
+        },
+        "groups": {
+         "objParams": {
+          "name": "OBJ Import",
+          "enabled": 0,
+          "params": [
+           "override_obj_size"
+          ],
+          "targets": [
+           "emitterObj"
+          ]
+         }
+        }
+       }
+      }
+     ]
+    },
+    {
      "param": "override_obj_size",
      "values": [
       {

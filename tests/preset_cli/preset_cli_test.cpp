@@ -525,14 +525,18 @@ TEST_F(PresetCli, EveryNodeKindRoundTripsThroughAPresetFile) {
                                                 "Lights", "Material", "Model", "ModelDeform", "Motion", "Override",
                                                 "Particle", "Particle", "Physical", "PhysicalForces", "Replicator",
                                                 "ReplicatorEmitter", "Transform", "Turbulence", "UIGroups"}));
-    // The Source node's groups travel as their JSON form, its links to both emitters with it.
+    // The Source node's stored groups travel as their JSON form, its links to both emitters with it.
     ASSERT_NE(overrideNode, nullptr);
     bool dataWritten = false;
     for (const host::Json& p : overrideNode->find("params")->items())
         if (p.find("param")->string() == "override_data") {
             const host::Json& value = *p.find("values")->items()[0].find("value");
             EXPECT_EQ(value.find("dataVersion")->number(), 2);
-            EXPECT_EQ(value.find("groups")->items().size(), 6u);
+            // The stored groups as the preset gave them: one group over the size parameter.
+            ASSERT_EQ(value.find("groups")->members().size(), 1u);
+            EXPECT_EQ(value.find("groups")->members()[0].first, "objParams");
+            ASSERT_EQ(value.find("params")->members().size(), 1u);
+            EXPECT_EQ(value.find("params")->members()[0].second.find("index")->number(), 17);
             dataWritten = true;
         }
     EXPECT_TRUE(dataWritten);
