@@ -37,6 +37,7 @@
 #include "models/obj/obj_writer.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/data_handlers/MaterialAssociationData.h"
+#include "nodes/data_handlers/OverrideData.h"
 #include "tests/support/fake_host.h"
 
 namespace fs = std::filesystem;
@@ -240,6 +241,46 @@ void AssocSeeds() {
     write("json-meshes", 1, Bytes(text.begin(), text.end()));
     const std::string general = R"({"uidConversion": {"1": "2", "18446744073709551615": "3"}})";
     write("json-conversion", 1, Bytes(general.begin(), general.end()));
+}
+
+// ---- Override data and layer sets: a selector byte (0 override block, 1 override JSON, 2 layer-ID
+// block, 3 layer-ID JSON), then the input ----
+
+void OverrideSeeds() {
+    const fs::path dir = Folder("override");
+    auto write = [&](const char* name, std::uint8_t selector, const Bytes& input) {
+        Bytes b{selector};
+        b.insert(b.end(), input.begin(), input.end());
+        Write(dir, name, b);
+    };
+    OverrideDataHandler h;
+    write("block-empty", 0, h.StoredBlock(1));
+    h.data.targets.push_back({1, "emitterObj", "Emitter / Object Properties"});
+    OverrideParamData param;
+    param.switchedOn = 1;
+    param.controlsIndex = 10;
+    param.key = "override_obj_file_name";
+    param.label = "File Name";
+    param.affected.resize(1);
+    CopyOverrideField(param.affected[0].name, "emitter_obj_file_name", "name");
+    CopyOverrideField(param.affected[0].target, "emitterObj", "target");
+    h.data.params.push_back(param);
+    OverrideGroupData group;
+    CopyOverrideField(group.key, "objParams", "key");
+    CopyOverrideField(group.label, "OBJ Import", "label");
+    group.params = {0};
+    group.targets = {0};
+    h.data.groups.push_back(group);
+    write("block-catalogue", 0, h.StoredBlock(2));
+    std::unique_ptr<GRFX_JsonItem> element(h.GetDataToJson());
+    std::string text;
+    (*element)("value")->Stringify(&text);
+    write("json-catalogue", 1, Bytes(text.begin(), text.end()));
+    LayerIDArrayDataHandler layers;
+    layers.layerIDs = {3, 1, 2};
+    write("block-layers", 2, layers.StoredBlock(3));
+    const std::string ids = R"({"layerIDs": [3, 1, 2]})";
+    write("json-layers", 3, Bytes(ids.begin(), ids.end()));
 }
 
 // ---- Records of real node kinds ----
@@ -589,6 +630,7 @@ int main(int argc, char** argv) {
         ParticleSeeds();
         ArbSeeds();
         AssocSeeds();
+        OverrideSeeds();
         RecordSeeds();
         SeqMainSeeds();
         SeqControlsSeeds();

@@ -77,22 +77,6 @@ void SplitterNode::BundlizeCreateDuplicates(BundleData* data) {
     SplitterBundling(this, duplicates, branches).CreateDuplicates(data);
 }
 
-// ---- OverrideNode ("Source") ----
-
-OverrideNode::OverrideNode(GR_UIGlobalData* globalData) : DataNode(globalData, nullptr) {
-    flowRecord.flowKind = kFlowKind;
-    SetNodeName("Source");
-    NodeKindRegisterParams(this);
-}
-
-OverrideNode::~OverrideNode() = default;
-
-QUORVALE_DATA_KIND_FACTORIES(OverrideNode)
-
-void OverrideNode::AppearenceGroup(A_long index, A_long value, A_long* show, A_long* hide) {
-    NodeKindAppearenceGroup(this, index, value, show, hide);
-}
-
 // ---- MaterialNode ----
 
 MaterialNode::MaterialNode(GR_UIGlobalData* globalData) : DataNode(globalData, &materialRecord) {

@@ -39,7 +39,6 @@ QUORVALE_NODE_BOX(AuxilaryNodeUI, SelectionNodeUI)
 QUORVALE_NODE_BOX(EmitterNodeUI, NodeWithExternalControlsUI)
 QUORVALE_NODE_BOX(ParticleNodeUI, NodeWithExternalControlsUI)
 QUORVALE_NODE_BOX(SplitterNodeUI, NodeWithExternalControlsUI)
-QUORVALE_NODE_BOX(OverrideNodeUI, NodeWithExternalControlsUI)
 QUORVALE_NODE_BOX(MaterialNodeUI, NodeWithExternalControlsUI)
 
 #undef QUORVALE_NODE_BOX
@@ -65,6 +64,31 @@ public:
     // which it returns; `layer` holds the null once it is made, also when a later step failed.
     static A_Err Create3DNull(PF_InData* in_data, AEGP_LayerH* layer);
 };
+
+// The override ("Source") node's box. Asked from outside the event flow (the override controls
+// effect's button, parameter 31) it runs the groups window: the current effect's value as JSON into the
+// host script function that "GroupAssociationWindow.jsx" (resource folder) defines, and the edited
+// answer back into parameter 8. The two layer-set requests are served at the next idle.
+class OverrideNodeUI : public NodeWithExternalControlsUI {
+public:
+    static constexpr const char* kGroupsWindowScript = "GroupAssociationWindow.jsx";
+
+    explicit OverrideNodeUI(GR_UIGlobalData* globalDataP) : NodeWithExternalControlsUI(globalDataP) {}
+
+    // `data` is the PF_InData of the current effect's command.
+    void NonEventCall(void* data) override;
+    // Opens no menu.
+    void MouseRightClick() override;
+    // A grab request first (GrabLayerSelection), then a show request (ShowLayerSelection).
+    void GeneralIdleOps() override;
+
+    std::uint8_t grabSelectionRequested = 0;
+    std::uint8_t showSelectionRequested = 0;
+};
+
+// Raise the two requests of an OverrideNodeUI (given as void*).
+void OverrideNodCallFromContextMenuGrabLayerSelection(void* box);
+void OverrideNodCallFromContextMenuShowLayerSelection(void* box);
 
 class UIGroupNodeUI;
 

@@ -8,7 +8,8 @@
 //   nodes/ManipulatorKinds.cpp      the eleven manipulator kinds
 //   nodes/EmitterParticleKinds.cpp  emitter, auxiliary emitter, particle
 //   nodes/SelectionKinds.cpp        layer set, shape
-//   nodes/DataKinds.cpp             splitter, override, material
+//   nodes/DataKinds.cpp             splitter, material
+//   nodes/OverrideNode.cpp          override ("Source"), with its box's groups window
 //   nodes/ModelNode.cpp             model, with its box's control null
 //   nodes/ModelNodeAssociation.cpp  the model's material association, saved record and preset pairs
 //   nodes/UIGroupNode.cpp           UI group
@@ -26,6 +27,7 @@
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "nodes/NodeSimRecords.h"
 #include "nodes/data_handlers/MaterialAssociationData.h"
+#include "nodes/data_handlers/OverrideData.h"
 
 // ---- Per-kind operations, chosen by the node's class name (defined in nodes/ops/) ----
 
@@ -290,6 +292,10 @@ public:
     MemManagedVector<NodeBundleList*> duplicates;     // owned lists, one per branch; the copies are not
 };
 
+// Defined in nodes/OverrideNode.cpp. The "Source" node: while the graph is bundled it points the
+// switched-on parameters of the nodes its outputs feed at its own parameters (the catalogue and its
+// stored switches: nodes/tables/OverrideCatalogue.h, parameter 8), or, for its layer set, adds a named
+// extra parameter to their records.
 class OverrideNode : public DataNode {
 public:
     static constexpr std::int32_t kFlowKind = 2;
@@ -300,7 +306,31 @@ public:
     BasicDataFacilities* CreateNodeUI(GR_UIGlobalData* globalData) override;
     QuorvaleNodePresetHadler* CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) override;
     ExternalControlsParamHandler* CreateParamHandler() override;
+    // From the source type (7) and the stored switches (8) of the current effect; the two arguments
+    // are not used.
     void AppearenceGroup(A_long index, A_long value, A_long* show, A_long* hide) override;
+    // The registered parameters, then the flow record's active flag.
+    void SimulationSetup() override;
+    // Applies the node's value to the node at the far end of every output link.
+    void BundlizeApplyData(BundleData* data) override;
+
+    // Brings the value up to the catalogue and switches on the source type's group
+    // (OverrideFilterValue); reads nothing of the node.
+    static void FilterValue(OverrideDataValue& value, std::int32_t sourceType);
+    // Applies the value to the node at the far end of one link.
+    void HandleApplyToLink(LinkData* link, OverrideDataValue& value);
+    bool IsParamNonOverriding(PF_ParamIndex index) const;
+
+    // Parameter 8 at time 0 into `value` (kept when it cannot be read) and parameter 7 at time 0;
+    // links the controls effect for the call when it is not linked.
+    std::int32_t ReadValueAndSourceType(OverrideDataValue& value);
+    // The composition's selected layers become the layer set (29) and the source type (7) becomes 6,
+    // in the undo group "Quorvale Create Layer Set".
+    void GrabLayerSelection();
+    // The layers of the set that still exist become the composition's selection.
+    void ShowLayerSelection();
+
+    MemManagedVector<int> nonOverridingParams; // parameters fed as named extras, never redirected
 };
 
 class MaterialNode : public DataNode {

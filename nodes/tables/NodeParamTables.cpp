@@ -123,6 +123,12 @@ constexpr NodeParamEntry kModelNode[] = {
     {27, D}, {17, P}, {28, P}, {12, D}, {13, D}, {9, P}, {16, P}, {51, D}, {40, D}, {14, D}, {52, D}, {53, D},
     {56, P},
 };
+// 25 parameters; 29 is the layer set, fed by name and never redirected.
+constexpr NodeParamEntry kOverrideNode[] = {
+    {8, P}, {31, P}, {7, P}, {9, P}, {10, P}, {11, P}, {12, P}, {13, P}, {14, P}, {15, P}, {16, P}, {17, P},
+    {18, P}, {19, P}, {20, P}, {21, P}, {22, P}, {23, P}, {25, P}, {26, P}, {27, P}, {28, P}, {29, P},
+    {24, P}, {30, P},
+};
 // 2 parameters
 constexpr NodeParamEntry kUIGroupNode[] = {
     {7, P}, {8, P},
@@ -148,6 +154,7 @@ constexpr NodeParamList kLists[] = {
     {"MaterialNode", kMaterialNode},
     {"ModelNode", kModelNode},
     {"UIGroupNode", kUIGroupNode},
+    {"OverrideNode", kOverrideNode},
 };
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "simulation/frame/frame_test_seams.h"
 #include "simulation/frame/motion_blur.h"
 #include "simulation/frame/render_dispatch.h"
+#include "simulation/frame/texture_source.h"
 #include "simulation/frame/thread_manager.h"
 #include "simulation/maths/camera.h"
 #include "simulation/maths/quaternion.h"
@@ -213,11 +214,9 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
     try {
         if (!depth)
             depth = particles::make_z_buffer(out_info);
-        // Layer textures of models come from texture sources of their own; a layer without one is
-        // drawn untextured.
-        particles::texture_source_factory textures = [](std::int32_t) {
-            return std::shared_ptr<particles::texture_source>();
-        };
+        // Layer textures of models come from texture sources of their own, one per layer ID.
+        particles::texture_source_factory textures =
+            make_layer_texture_factory(settings.out_bits, settings.key_info, sim_time, settings.frame_rate);
         std::shared_ptr<particles::opengl_bitmap> target =
             seams != nullptr && seams->make_opengl_bitmap
                 ? seams->make_opengl_bitmap(out_info, settings.render_output, matrices, sim_time)

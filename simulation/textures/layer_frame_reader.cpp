@@ -1,5 +1,7 @@
 #include "simulation/textures/layer_frame_reader.h"
 
+#include <cstdio>
+
 layer_frame_reader::layer_frame_reader(const KeyInfo& key, TextureCacheData& entry) : key_(key), entry_(entry) {}
 
 layer_frame_reader::~layer_frame_reader() {
@@ -12,11 +14,13 @@ void layer_frame_reader::give_back() noexcept {
         if (receipt_ != nullptr)
             clearReciept(key_, receipt_);
     } catch (...) {
+        std::fprintf(stderr, "Quorvale: a layer frame could not be checked in\n");
     }
     try {
         if (options_ != nullptr)
             clearRecieptOptions(key_, options_);
     } catch (...) {
+        std::fprintf(stderr, "Quorvale: the render options of a layer frame could not be disposed of\n");
     }
     receipt_ = nullptr;
     options_ = nullptr;

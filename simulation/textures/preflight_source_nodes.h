@@ -6,5 +6,8 @@
 class SimParticleData;
 struct SimInfo;
 
-// Once per bundle and frame. Texture-layer sets are not part of this build yet: nothing is cached.
+// Once per bundle and frame: empties the particle record's texture indices (textureLayerSet); then,
+// when an override node gave the record the extra parameter "particle_texture_layer_set", appends
+// one cache entry per layer ID of that parameter's list (filled at time 0 unless the ID is 0), and
+// the entry's position to the texture indices when the layer could be read.
 void PreflightSourceNodes(SimInfo& info, SimParticleData* particle);

@@ -126,6 +126,8 @@ TEST_F(ParamHandlers, ChangesRenderAgainAlterVisibilityAndInstallTheExpression) 
         {"base", 7, 4, false, false},
         {"Model", 56, 1, true, true},
         {"Model", 7, 1, true, false},
+        {"Override", 7, 6, true, false},
+        {"Override", 8, 1, false, false},
     };
     for (const HandlerCase& k : cases) {
         SCOPED_TRACE(std::string(k.handler) + " parameter " + std::to_string(k.index) + " value " +
@@ -194,7 +196,7 @@ TEST_F(ParamHandlers, UIUpdateParametersAndMatchNames) {
         {"Air", 0, "KM_Qorvle_cntrls_air_1"},
         {"Splitter", 0, "KM_Qorvle_cntrls_splitter_1"},
         {"PhysicsParams", 0, "KM_Qorvle_cntrls_phys_params_1"},
-        {"Override", 0, "KM_Qorvle_cntrls_override_1"},
+        {"Override", 7, "KM_Qorvle_cntrls_override_1"},
         {"UIGroup", 0, "KM_Qorvle_cntrls_uigroups_1"},
     };
     for (const Row& r : rows) {

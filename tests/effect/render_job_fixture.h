@@ -89,7 +89,7 @@ inline host::Value LayerValue(A_long id) {
 class RenderJobFixture : public test_support::HostLayerFixture {
 protected:
     void SetUp() override {
-        MakeHost();
+        MakeHost(host_options);
         std::string error;
         ASSERT_EQ(h->loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         if (load_standins)
@@ -194,6 +194,8 @@ protected:
     host::EffectInstance* main = nullptr;
     // Set before SetUp: the host layer's stand-in controls effects are loaded after the plug-ins.
     bool load_standins = false;
+    // Set before SetUp: the host's options (its resource folder, say).
+    host::Host::Options host_options;
 
 };
 

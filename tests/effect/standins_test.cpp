@@ -1,5 +1,5 @@
 // The host layer's stand-ins for the controls effects that are not delivered (lights, splitter,
-// material, UI group and model): their tables against the node kinds that use them, installed keys
+// material, UI group, model, override and physics parameters): their tables against the node kinds that use them, installed keys
 // with and without their folder, the command-line host's listing, and a graph using the shading and
 // clone stand-ins applied, saved, reopened and rendered.
 #include <sys/wait.h>
@@ -37,6 +37,8 @@ constexpr const char* kMaterial = "KM_Qorvle_cntrls_material_1";
 constexpr const char* kModel = "KM_Qorvle_cntrls_model_1";
 constexpr const char* kEmitterControls = "KM_Qorvle_cntrls_emitter_1";
 constexpr const char* kUIGroups = "KM_Qorvle_cntrls_uigroups_1";
+constexpr const char* kOverride = "KM_Qorvle_cntrls_override_1";
+constexpr const char* kPhysParams = "KM_Qorvle_cntrls_phys_params_1";
 
 // Lights stand-in indices (the shading node's registrations).
 constexpr int kLightsOn = 7, kAmbient = 9, kDiffuse = 10, kSpecular = 11, kShininess = 12, kReflectionLayer = 13,
@@ -97,6 +99,26 @@ const std::vector<StandIn>& StandIns() {
           {51, PF_Param_CHECKBOX},       {52, PF_Param_CHECKBOX},      {53, PF_Param_CHECKBOX},
           {54, PF_Param_CHECKBOX},       {55, PF_Param_FLOAT_SLIDER},  {56, PF_Param_BUTTON},
           {57, PF_Param_GROUP_END}}},
+        // The source type, the groups' switches, the values of the six source types (9 and 30 close
+        // them), the two never shown, the layer set and the groups button.
+        {kOverride,
+         "OverrideNode",
+         {{7, PF_Param_POPUP},          {8, PF_Param_ARBITRARY_DATA},  {9, PF_Param_GROUP_START},
+          {10, PF_Param_ARBITRARY_DATA}, {11, PF_Param_POPUP},          {12, PF_Param_POINT},
+          {13, PF_Param_FLOAT_SLIDER},   {14, PF_Param_ANGLE},          {15, PF_Param_ANGLE},
+          {16, PF_Param_ANGLE},          {17, PF_Param_FLOAT_SLIDER},   {18, PF_Param_POPUP},
+          {19, PF_Param_FLOAT_SLIDER},   {20, PF_Param_CHECKBOX},       {21, PF_Param_CHECKBOX},
+          {22, PF_Param_CHECKBOX},       {23, PF_Param_ARBITRARY_DATA}, {24, PF_Param_ARBITRARY_DATA},
+          {25, PF_Param_ARBITRARY_DATA}, {26, PF_Param_ARBITRARY_DATA}, {27, PF_Param_LAYER},
+          {28, PF_Param_ARBITRARY_DATA}, {29, PF_Param_ARBITRARY_DATA}, {30, PF_Param_GROUP_END},
+          {31, PF_Param_BUTTON}}},
+        // Three popups, six percentages, the sleep switch and the axis.
+        {kPhysParams,
+         "PhysicsParamsNode",
+         {{7, PF_Param_POPUP},         {8, PF_Param_POPUP},         {9, PF_Param_POPUP},
+          {10, PF_Param_FLOAT_SLIDER}, {11, PF_Param_FLOAT_SLIDER}, {12, PF_Param_FLOAT_SLIDER},
+          {13, PF_Param_FLOAT_SLIDER}, {14, PF_Param_FLOAT_SLIDER}, {15, PF_Param_FLOAT_SLIDER},
+          {16, PF_Param_CHECKBOX},     {17, PF_Param_POPUP}}},
     };
     return standIns;
 }
@@ -173,11 +195,10 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 }
 
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
-// loaded; the other three kinds without a controls effect never have one.
+// loaded.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
-    const IdentityControlsKind standIns[] = {kIdentityLights, kIdentitySplitter, kIdentityMaterial,
-                                             kIdentityUIGroups, kIdentityModel};
-    const IdentityControlsKind missing[] = {kIdentityOverride, kIdentityPhysParams};
+    const IdentityControlsKind standIns[] = {kIdentityLights,   kIdentitySplitter, kIdentityMaterial, kIdentityUIGroups,
+                                             kIdentityModel,    kIdentityOverride, kIdentityPhysParams};
     for (bool withStandIns : {false, true}) {
         SCOPED_TRACE(withStandIns ? "with the stand-ins" : "without the stand-ins");
         host::Host h;
@@ -190,7 +211,7 @@ TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
             IdentityVariables ids{};
             ASSERT_EQ(GetKey(suites, ids), A_Err(0));
             EXPECT_NE(ids.mainKey, 0);
-            EXPECT_EQ(ids.foundAll, 0);
+            EXPECT_EQ(ids.foundAll, withStandIns ? 1 : 0);
             EXPECT_NE(ids.controls[kIdentityEmitter].installedKey, 0);
             for (IdentityControlsKind k : standIns) {
                 if (withStandIns) {
@@ -201,8 +222,6 @@ TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
                     EXPECT_EQ(ids.controls[k].installedKey, 0) << kQuorvaleControlsMatchNames[k];
                 }
             }
-            for (IdentityControlsKind k : missing)
-                EXPECT_EQ(ids.controls[k].installedKey, 0) << kQuorvaleControlsMatchNames[k];
         }
         ExpectNoHostErrors(h);
     }

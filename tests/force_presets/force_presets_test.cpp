@@ -253,3 +253,56 @@ INSTANTIATE_TEST_SUITE_P(Examples, ForcePresets, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.preset);
                          });
+
+namespace {
+
+// The layer-set example (examples/presets/layer_set.jsx): a Source node of the layer-set type names
+// the preset's two footage layers (amber and teal, under the example presets root) and feeds a
+// particle node of the "Texture" shape.
+class LayerSetPreset : public test_support::ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        if (!fs::exists(std::string(QUORVALE_PLUGIN_DIR) + "/Quorvale_effect.so"))
+            GTEST_SKIP() << "the main effect is not built in " << QUORVALE_PLUGIN_DIR;
+    }
+
+    void run(const std::string& args) {
+        const fs::path err = dir_ / "stderr.txt";
+        const std::string cmd = std::string("'") + QUORVALE_CLI + "' " + args + " --plugins '" +
+                                QUORVALE_PLUGIN_DIR + "' --standins '" + QUORVALE_STANDIN_DIR +
+                                "' >/dev/null 2>" + q(err);
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << slurp(err);
+    }
+};
+
+// Pixels of a frame within `tolerance` (of full scale) of an 8-bit colour.
+std::size_t pixelsOfColour(const test_support::Png& png, int red, int green, int blue, double tolerance) {
+    const double full = png.bits == 16 ? 65535.0 : 255.0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 4 <= png.rgba.size(); i += 4) {
+        const double d[] = {png.rgba[i] / full - red / 255.0, png.rgba[i + 1] / full - green / 255.0,
+                            png.rgba[i + 2] / full - blue / 255.0};
+        n += std::fabs(d[0]) <= tolerance && std::fabs(d[1]) <= tolerance && std::fabs(d[2]) <= tolerance;
+    }
+    return n;
+}
+
+} // namespace
+
+// The particles take their textures from both layers of the set: both colours are in the frame, and
+// neither layer shows by itself (they lie outside the composition).
+TEST_F(LayerSetPreset, ParticlesAreTexturedFromTheSetsLayers) {
+    const std::string examples = std::string(QUORVALE_SOURCE_DIR) + "/examples";
+    const fs::path project = dir_ / "layer_set.json";
+    ASSERT_NO_FATAL_FAILURE(run("preset apply " + q(examples + "/basic.json") + " " +
+                                q(examples + "/presets/layer_set.jsx") + " --layer 1 --out " + q(project) +
+                                " --presets-root " + q(examples + "/presets/root")));
+    ASSERT_NO_FATAL_FAILURE(run("render " + q(project) + " --frames 8-8 --quiet --out " + q(dir_ / "frames")));
+    const test_support::Png png = test_support::readPng((dir_ / "frames" / "frame_0008.png").string());
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 180);
+    EXPECT_GT(pixelsOfColour(png, 250, 170, 20, 0.08), 100u) << "no amber particles";
+    EXPECT_GT(pixelsOfColour(png, 20, 190, 170, 0.08), 100u) << "no teal particles";
+}

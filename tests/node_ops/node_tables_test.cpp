@@ -207,6 +207,7 @@ const RegistrationCase kRegistrationCases[] = {
     {"SplitterNode", "7 8"},
     {"ModelNode", "39 57 46 47 10 11 15 48 49 50 41 42 43 44 45 30 33 32 29 36 35 37 34 54 55 31 7 18 19 20 21 22 23 24 8 26 27 17 28 12 13 9 16 51 40 14 52 53 56"},
     {"UIGroupNode", "7 8"},
+    {"OverrideNode", "8 31 7 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 25 26 27 28 29 24 30"},
 };
 // clang-format on
 

@@ -685,3 +685,92 @@ TEST_F(PresetCliFiles, AModelNameWithABackslashIsFound) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_GT(pixelsOffBackground(test_support::readPng((dir_ / "frames" / "frame_0005.png").string())), 50u);
 }
+
+// A graph holding every node kind that presets recreate (the seven without a controls build through
+// the stand-ins), with a Source node feeding two emitters and a model with a material: applied,
+// saved as a preset, applied again to a fresh project, it gives the same kinds, the same controls
+// values and the same rendered frame.
+TEST_F(PresetCli, EveryNodeKindRoundTripsThroughAPresetFile) {
+    NEEDS_GENERAL_PRESETS();
+    const std::string graph = q(std::string(QUORVALE_SOURCE_DIR) + "/tests/preset_cli/every_kind.jsx");
+    const fs::path made = dir_ / "made.json";
+    apply(basic(), graph, made);
+
+    const fs::path saved = dir_ / "saved" / "Every.jsx";
+    fs::create_directories(saved.parent_path());
+    Result r = run("preset save " + plugins() + q(made) + " --layer 1 --to " + q(saved));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const host::Json doc = host::parseScriptObject(slurp(saved));
+    std::vector<std::string> kinds;
+    const host::Json* overrideNode = nullptr;
+    for (const host::Json& n : doc.find("nodes")->items()) {
+        kinds.push_back(n.find("nodeType")->string());
+        if (kinds.back() == "Override")
+            overrideNode = &n;
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Auxilary", "Clone", "Emitter", "Emitter", "Fields", "Forces",
+                                                "Lights", "Material", "Model", "ModelDeform", "Motion", "Override",
+                                                "Particle", "Particle", "Physical", "PhysicalForces", "Replicator",
+                                                "ReplicatorEmitter", "Transform", "Turbulence", "UIGroups"}));
+    // The Source node's stored groups travel as their JSON form, its links to both emitters with it.
+    ASSERT_NE(overrideNode, nullptr);
+    bool dataWritten = false;
+    for (const host::Json& p : overrideNode->find("params")->items())
+        if (p.find("param")->string() == "override_data") {
+            const host::Json& value = *p.find("values")->items()[0].find("value");
+            EXPECT_EQ(value.find("dataVersion")->number(), 2);
+            // The stored groups as the preset gave them: one group over the size parameter.
+            ASSERT_EQ(value.find("groups")->members().size(), 1u);
+            EXPECT_EQ(value.find("groups")->members()[0].first, "objParams");
+            ASSERT_EQ(value.find("params")->members().size(), 1u);
+            EXPECT_EQ(value.find("params")->members()[0].second.find("index")->number(), 17);
+            dataWritten = true;
+        }
+    EXPECT_TRUE(dataWritten);
+    EXPECT_EQ(overrideNode->find("outputs")->items()[0].find("links")->items().size(), 2u);
+
+    // A fresh project: the same values on every controls effect, kind by kind in order.
+    const fs::path fresh = dir_ / "fresh.json";
+    apply(basic(), q(saved), fresh);
+    const std::vector<SavedEffect> a = savedEffects(made, "Deep Blue Solid");
+    const std::vector<SavedEffect> b = savedEffects(fresh, "Deep Blue Solid");
+    std::vector<std::string> namesA = matchNames(a), namesB = matchNames(b);
+    std::sort(namesA.begin(), namesA.end());
+    std::sort(namesB.begin(), namesB.end());
+    ASSERT_EQ(namesA, namesB);
+    EXPECT_EQ(namesA.size(), 22u);
+    std::map<std::string, std::vector<const SavedEffect*>> byMatchA, byMatchB;
+    for (const SavedEffect& e : a)
+        byMatchA[e.match_name].push_back(&e);
+    for (const SavedEffect& e : b)
+        byMatchB[e.match_name].push_back(&e);
+    for (const auto& [match, list] : byMatchA) {
+        SCOPED_TRACE(match);
+        // Effects of one build in either project: each value of one must be found in the other.
+        for (const SavedEffect* e : list)
+            for (const auto& [index, entry] : e->params) {
+                const host::Json* value = entry.find("value");
+                if (!value)
+                    continue;
+                bool found = false;
+                for (const SavedEffect* other : byMatchB[match]) {
+                    const auto it = other->params.find(index);
+                    found = found || (it != other->params.end() && it->second.find("value") &&
+                                      it->second.find("value")->dump(0) == value->dump(0));
+                }
+                EXPECT_TRUE(found) << "parameter " << index << " " << value->dump(0);
+            }
+    }
+
+    // Both render the same frame, with particles.
+    for (const char* name : {"made", "fresh"}) {
+        r = run("render " + plugins() + q(dir_ / (std::string(name) + ".json")) + " --frames 6-6 --quiet --out " +
+                q(dir_ / (std::string(name) + "-frames")));
+        ASSERT_EQ(r.code, 0) << name << ": " << r.err;
+    }
+    const test_support::Png first = test_support::readPng((dir_ / "made-frames" / "frame_0006.png").string());
+    const test_support::Png second = test_support::readPng((dir_ / "fresh-frames" / "frame_0006.png").string());
+    EXPECT_GT(pixelsOffBackground(first), 50u) << "no particles in the frame";
+    EXPECT_TRUE(first.rgba == second.rgba) << "the re-applied graph renders another frame";
+}

@@ -118,6 +118,11 @@ const KindRow kKinds[] = {
     {"MotionNode", "MotionPresetHadler", "KM_Qorvle_cntrls_space_1"},
     {"LightsNode", "LightsNodePresetHadler", nullptr},
     {"ModelDeformNode", "ModelDeformNodePresetHandler", "KM_Qorvle_cntrls_modeldeform_1"},
+    {"ModelNode", "ModelNodePresetHandler", nullptr},
+    {"MaterialNode", "MaterialNodePresetHandler", nullptr},
+    {"OverrideNode", "OverrideNodePresetHandler", nullptr},
+    {"PhysicsParamsNode", "PhysicsParamsNodePresetHandler", nullptr},
+    {"PhysicsForcesNode", "PhysicsForcesNodePresetHandler", "KM_Qorvle_cntrls_phys_forces_1"},
 };
 
 const std::vector<Pair> kCommonKeys = {{0, "default_layer_input"}, {2, "undo_data"},      {3, "undo_ui"},

@@ -225,6 +225,75 @@ inline constexpr PresetKeyList kPresetKeyLists[] = {
      R"(59 "deform_model_transform_scale_z")",
      R"(9 OriginXYDataHandler; 15 LayerDataHandler; 33 ParamForcesTurbulenceTypeHandler; )"
      R"(36 OriginXYDataHandler)"},
+    {"ModelNodePresetHandler", "Model", 42,
+     R"(7 "model_obj_model_type"; 8 "material_association"; 10 "model_obj_file_name"; )"
+     R"(11 "model_obj_sequence"; 12 "model_obj_sequence_loop"; 13 "model_obj_sequence_offset"; )"
+     R"(14 "model_obj_uv_map_type"; 15 "model_obj_normalize_to_size"; )"
+     R"(18 "model_obj_primitive_type"; 19 "model_obj_primitive_size_x"; )"
+     R"(20 "model_obj_primitive_size_y"; 21 "model_obj_primitive_size_z"; )"
+     R"(22 "model_obj_primitive_segment_x"; 23 "model_obj_primitive_segment_y"; )"
+     R"(24 "model_obj_primitive_segment_z"; 25 "model_obj_primitive_icosphere_sub"; )"
+     R"(26 "model_obj_primitive_bevel_segments"; 27 "model_obj_primitive_bevel_size"; )"
+     R"(30 "model_obj_layer_layer"; 31 "model_obj_layer_subdivision"; )"
+     R"(32 "model_obj_layer_path_offset"; 33 "model_obj_layer_depth"; )"
+     R"(34 "model_obj_extrude_bevel_profile"; 35 "model_obj_extrude_bevel_segments"; )"
+     R"(36 "model_obj_extrude_bevel_depth"; 37 "model_obj_extrude_bevel_distance"; )"
+     R"(40 "model_obj_inherit_motion_layer"; 41 "model_obj_originxy"; 42 "model_obj_originz"; )"
+     R"(43 "model_obj_anglex"; 44 "model_obj_angley"; 45 "model_obj_anglez"; 46 "model_obj_size"; )"
+     R"(47 "model_obj_snap_center"; 48 "model_obj_flip_x"; 49 "model_obj_flip_Y"; )"
+     R"(50 "model_obj_flip_z"; 51 "model_obj_double_side"; 52 "model_obj_cast_shadow"; )"
+     R"(53 "model_obj_accept_shadow"; 54 "model_obj_smooth_normals"; )"
+     R"(55 "model_obj_smooth_threshold")",
+     R"(8 MaterialAssociationDataHandler; 10 FilePathDataHandler; 30 LayerDataHandler; )"
+     R"(34 LineGraphDataHandler; 40 LayerDataHandler)"},
+    {"MaterialNodePresetHandler", "Material", 17,
+     R"(7 "material_type"; 9 "material_diffuse_amount"; 10 "material_diffuse_ambient_amount"; )"
+     R"(11 "material_diffuse_color"; 12 "material_diffuse_mix_amount"; )"
+     R"(13 "material_diffuse_map_layer"; 14 "material_diffuse_map_opacity"; )"
+     R"(17 "material_gloss_amount"; 18 "material_gloss_map_layer"; 21 "material_reflection_amount"; )"
+     R"(22 "material_reflection_map_layer"; 25 "material_bump_amount"; )"
+     R"(26 "material_bump_map_layer"; 29 "material_transparent_opacity"; )"
+     R"(30 "material_transparent_mix"; 32 "material_texture_time"; 33 "material_id_number")",
+     R"(13 LayerDataHandler; 18 LayerDataHandler; 22 LayerDataHandler; 26 LayerDataHandler)"},
+    {"OverrideNodePresetHandler", "Override", 20,
+     R"(7 "override_source_type"; 8 "override_data"; 10 "override_obj_file_name"; )"
+     R"(11 "override_obj_emit_type"; 12 "override_obj_originxy"; 13 "override_obj_originz"; )"
+     R"(14 "override_obj_anglex"; 15 "override_obj_angley"; 16 "override_obj_anglez"; )"
+     R"(17 "override_obj_size"; 18 "override_obj_subdivie_type"; 19 "override_obj_subdivie"; )"
+     R"(20 "override_obj_snap_center"; 21 "override_obj_normalize_to_size"; )"
+     R"(22 "override_obj_sequence"; 23 "override_over_life_graph"; 24 "override_color_graph"; )"
+     R"(27 "layer_generic_param"; 28 "starting_with_generic_param"; 29 "layer_set_generic_param")",
+     R"(7 ParamOverrideGroupSelectorDataHandler; 8 OverrideDataHandler; 10 FilePathDataHandler; )"
+     R"(23 LineGraphDataHandler; 24 ColorGraphDataHandler; 27 LayerDataHandler; 28 TextDataHandler; )"
+     R"(29 LayerIDArrayDataHandler)"},
+    {"PhysicsParamsNodePresetHandler", "Physical", 11,
+     R"(7 "physics_params_type"; 8 "physics_params_sim_obj_type"; 9 "physics_params_group"; )"
+     R"(10 "physics_params_friction"; 11 "physics_params_bounce"; 12 "physics_params_mass_factor"; )"
+     R"(13 "physics_params_damp"; 14 "physics_params_damp_forces"; 15 "physics_params_randomize"; )"
+     R"(16 "physics_params_sleep_until_hit"; 17 "physics_params_axis")",
+     R"()"},
+    {"PhysicsForcesNodePresetHandler", "PhysicalForces", 40,
+     R"(7 "physics_forces_type"; 8 "physics_forces_sphere_origin_type"; )"
+     R"(9 "physics_forces_sphere_affect"; 10 "physics_forces_sphere_originxy"; )"
+     R"(11 "physics_forces_sphere_originz"; 12 "physics_forces_sphere_start_with"; )"
+     R"(13 "physics_forces_randomize"; 14 "physics_forces_sphere_amount"; )"
+     R"(15 "physics_forces_sphere_amount_rotation"; 16 "physics_forces_sphere_rotation_axis"; )"
+     R"(17 "physics_forces_sphere_over_life"; 18 "physics_forces_sphere_size"; )"
+     R"(19 "physics_forces_wind_x"; 20 "physics_forces_wind_y"; 21 "physics_forces_wind_z"; )"
+     R"(22 "physics_forces_wind_spin_x"; 23 "physics_forces_wind_spin_y"; )"
+     R"(24 "physics_forces_wind_spin_z"; 25 "phys_forces_turbulence_noise_type"; )"
+     R"(26 "phys_forces_turbulence_type"; 27 "phys_forces_turbulence_choose_axis"; )"
+     R"(28 "phys_forces_turbulence_affect"; 29 "phys_forces_turbulence_originxy"; )"
+     R"(30 "phys_forces_turbulence_originz"; 31 "phys_forces_turbulence_position"; )"
+     R"(32 "phys_forces_turbulence_fractal_scale"; 33 "phys_forces_turbulence_levels"; )"
+     R"(34 "phys_forces_turbulence_amplitude"; 35 "phys_forces_turbulence_frequency"; )"
+     R"(36 "phys_forces_turbulence_evolution_speed"; 37 "phys_forces_turbulence_evolution"; )"
+     R"(38 "phys_forces_turbulence_offsetx"; 39 "phys_forces_turbulence_offsety"; )"
+     R"(40 "phys_forces_turbulence_offsetz"; 41 "phys_forces_turbulence_sphere_size"; )"
+     R"(42 "phys_forces_turbulence_sphere_feather"; 43 "phys_forces_path_speed"; )"
+     R"(44 "phys_forces_path_speed_random"; 45 "phys_forces_path_max_delay_percent"; )"
+     R"(46 "phys_forces_path_delay_randomness")",
+     R"(17 LineGraphDataHandler; 26 ParamForcesTurbulenceTypeHandler; 29 OriginXYDataHandler)"},
 };
 
 struct PopupValueList {

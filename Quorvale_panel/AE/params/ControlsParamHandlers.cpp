@@ -124,7 +124,6 @@ QUORVALE_PLAIN_HANDLER(LightsNodeParamHandler, "KM_Qorvle_cntrls_lights_1")
 QUORVALE_PLAIN_HANDLER(AirNodeParamHandler, "KM_Qorvle_cntrls_air_1")
 QUORVALE_PLAIN_HANDLER(SplitterNodeParamHandler, "KM_Qorvle_cntrls_splitter_1")
 QUORVALE_PLAIN_HANDLER(PhysicsParamsNodeParamHandler, "KM_Qorvle_cntrls_phys_params_1")
-QUORVALE_PLAIN_HANDLER(OverrideNodeParamHandler, "KM_Qorvle_cntrls_override_1")
 
 #undef QUORVALE_PLAIN_HANDLER
 
@@ -242,6 +241,26 @@ bool ModelNodeParamHandler::GetParamUIUpdate(A_long* list) {
 }
 void ModelNodeParamHandler::GetControlsMatchName(char* buffer) {
     CopyMatchName(buffer, "KM_Qorvle_cntrls_model_1");
+}
+
+// The override kind's own reaction: its groups button (31) runs the groups window through a temporary
+// override box (its kind registers the box class); the source type (7) changes the visibility.
+bool OverrideNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef*[], AEGP_EffectRefH,
+                                                 AEGP_EffectRefH, const SPBasicSuite*, PF_InData* in_data) {
+    RenderMainAgain(in_data);
+    if (index == 31) {
+        std::unique_ptr<GRFX_SerializingClass> box(GRFX_CreateClass(nullptr, "OverrideNodeUI"));
+        if (auto* element = dynamic_cast<GRBaseUIElement*>(box.get()); element != nullptr && in_data != nullptr)
+            element->NonEventCall(in_data);
+        return true;
+    }
+    return index == 7;
+}
+bool OverrideNodeParamHandler::GetParamUIUpdate(A_long* list) {
+    return WriteUIUpdate(list, 7);
+}
+void OverrideNodeParamHandler::GetControlsMatchName(char* buffer) {
+    CopyMatchName(buffer, "KM_Qorvle_cntrls_override_1");
 }
 
 // ---- UI group ----
