@@ -148,8 +148,8 @@ A_Err stSet(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamValue2* value) {
         return e;
     if (r && value && r->kind == StreamRef::MaskOutline) {
         Outline* o = outlineOf(value->val.mask);
-        if (!o)
-            return kBad;
+        if (!o || !r->mask->outline_keys.empty())
+            return kBad; // a keyframed outline has no single value to set
         r->mask->outline = *o;
         H().project().dirty = true;
         return 0;

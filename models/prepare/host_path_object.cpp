@@ -11,7 +11,7 @@ namespace {
 
 // The host time of an effect time in seconds: the time origin plus the seconds on its scale.
 A_Time host_time(const Quorvale_host_path_object& o, float seconds) {
-    const A_u_long scale = o.host_context.in_data->time_scale;
+    const A_u_long scale = o.host_context.in_data->time_scale != 0 ? o.host_context.in_data->time_scale : 1;
     const double value = std::trunc(double(o.time_origin.value) + double(scale) * double(seconds));
     return A_Time{A_long(std::clamp(value, -2147483648.0, 2147483647.0)), scale};
 }
