@@ -69,7 +69,7 @@ TEST_F(LayerPaths, MasksAreSampledByArcLengthOpenOnesEndOnTheirLastVertex) {
         {"closed", rectangle(0, 0, 20, 10), 50, 201, {0, 0}},
         {"open", rectangle(0, 0, 20, 10, true), 50, 151, {0, 10}},
         {"one sample per segment", rectangle(0, 0, 20, 10), 1, 5, {0, 0}},
-        {"a repeated vertex skips its segment", repeated, 10, 31, {0, 0}},
+        {"a repeated vertex skips its segment", repeated, 10, 41, {0, 0}}, // 4 of 5 segments
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +80,8 @@ TEST_F(LayerPaths, MasksAreSampledByArcLengthOpenOnesEndOnTheirLastVertex) {
         ASSERT_EQ(o->paths.size(), 1u);
         const auto& p = o->paths[0];
         EXPECT_EQ(p.open, c.outline.open);
+        EXPECT_EQ(p.path_vertices.size(), c.outline.vertices.size() - (c.outline.open ? 1 : 0) -
+                                              (c.outline.vertices.size() == 5 ? 1 : 0));
         ASSERT_EQ(p.points.size(), c.points);
         EXPECT_EQ(o->all_points.size(), c.points);
         EXPECT_NEAR(p.points.back().x, c.last.x, 1e-4);
