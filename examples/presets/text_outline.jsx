@@ -6,7 +6,7 @@
       "nodeType": "AE_Text",
       "nodeName": "Quorvale Text",
       "name": "QV",
-      "textSize": 100,
+      "textSize": "100",
       "uid": 10000,
       "position": [20, 200],
       "outputs": [],
@@ -24,6 +24,7 @@
         {"param": "emitter_layer_path_subdivide", "values": [{"time": 0, "value": 2}]},
         {"param": "emitter_rate", "values": [{"time": 0, "value": 2000}]},
         {"param": "emitter_originxy", "values": [{"time": 0, "value": [160, 90]}]},
+        {"param": "emitter_sizez", "values": [{"time": 0, "value": 0}]},
         {"param": "emitter_velocity", "values": [{"time": 0, "value": 0}]},
         {"param": "emitter_velocity_random", "values": [{"time": 0, "value": 0}]}
       ],

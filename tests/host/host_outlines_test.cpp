@@ -26,7 +26,7 @@ TEST_F(HostFixture, TextOutlinesAreClosedContoursOfTheLaidOutGlyphs) {
     host::Layer* text = h->addLayer(*comp, AEGP_ObjectType_TEXT, "Text");
     text->text = "O";
     text->text_size = 24;
-    text->text_keys = {{1.0, "OO"}};
+    text->text_keys = {{0.0, "O"}, {1.0, "OO"}};
     struct Case {
         double time;
         A_long outlines;
