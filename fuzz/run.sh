@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build-fuzz}
 RUNS=${2:-2000}
 SECONDS_EACH=${3:-60}
-TARGETS=(json obj particles arb records assoc override seq_main seq_controls project png jpeg)
+TARGETS=(json obj extrude particles arb records assoc override seq_main seq_controls project png jpeg)
 # Faults of the host layer awaiting a fix in host/src (none open): leaks in fuzz/host_faults_leak.supp,
 # undefined behaviour in fuzz/host_faults_ub.supp. The image decoders may allocate up to their pixel
 # budget, so the footage targets run in a child process that may run out of the fuzzer's memory

@@ -64,6 +64,39 @@ KeyPosition locateKey(const Stream& s, double time) {
     return p;
 }
 
+Outline outlineAt(const Mask& mask, double time) {
+    const std::vector<OutlineKey>& keys = mask.outline_keys;
+    if (keys.empty())
+        return mask.outline;
+    // The last key at or before the time (keys found by bisection).
+    auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](double t, const OutlineKey& k) { return t < k.time; });
+    if (after == keys.begin())
+        return keys.front().outline;
+    const OutlineKey& a = *(after - 1);
+    if (after == keys.end() || a.outline.vertices.size() != after->outline.vertices.size())
+        return a.outline;
+    const OutlineKey& b = *after;
+    const double f = (time - a.time) / (b.time - a.time);
+    Outline out = a.outline;
+    for (size_t i = 0; i < out.vertices.size(); ++i) {
+        const MaskVertex &u = a.outline.vertices[i], &v = b.outline.vertices[i];
+        auto mix = [f](double x, double y) { return x + (y - x) * f; };
+        out.vertices[i] = MaskVertex{mix(u.x, v.x),       mix(u.y, v.y),         mix(u.in_x, v.in_x),
+                                     mix(u.in_y, v.in_y), mix(u.out_x, v.out_x), mix(u.out_y, v.out_y)};
+    }
+    return out;
+}
+
+const std::string& textAt(const Layer& layer, double time) {
+    const auto& keys = layer.text_keys;
+    if (keys.empty())
+        return layer.text;
+    auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](double t, const std::pair<double, std::string>& k) { return t < k.first; });
+    return after == keys.begin() ? keys.front().second : (after - 1)->second;
+}
+
 Value interpolateNumbers(const Stream& s, double time) {
     KeyPosition p = locateKey(s, time);
     if (p.left < 0)
@@ -283,6 +316,7 @@ std::unique_ptr<Layer> copyLayer(const Layer& src, Comp& comp) {
     for (auto& m : src.masks)
         l->masks.push_back(std::make_unique<Mask>(*m));
     l->text = src.text;
+    l->text_keys = src.text_keys;
     l->text_size = src.text_size;
     l->text_colour = src.text_colour;
     l->light_type = src.light_type;

@@ -55,11 +55,18 @@ struct Outline {
     bool open = false;
 };
 
+// An outline keyframe: the outline from this layer time (seconds) on.
+struct OutlineKey {
+    double time = 0;
+    Outline outline;
+};
+
 struct Mask {
     Mask();
     A_long id = 0;
     std::string name;
-    Outline outline; // the outline stream's value (AEGP_MaskStream_OUTLINE), the same at every time
+    Outline outline; // the outline stream's value (AEGP_MaskStream_OUTLINE) while it has no keyframes
+    std::vector<OutlineKey> outline_keys; // sorted by time, unique per time
     // The mask's other streams: feather (2D, pixels), opacity (1D, percent), expansion (1D, pixels).
     Stream feather, opacity, expansion;
     // By mask stream selector; null for the outline and unknown selectors.
@@ -101,6 +108,7 @@ struct Layer {
     std::vector<std::unique_ptr<Mask>> masks;
     std::vector<std::unique_ptr<EffectInstance>> effects;
     std::string text;
+    std::vector<std::pair<double, std::string>> text_keys; // (layer time, text), sorted, unique per time
     double text_size = 48;                      // pixels per em
     std::array<double, 4> text_colour{1, 1, 1, 1}; // ARGB 0..1
     AEGP_LightType light_type = AEGP_LightType_POINT;
@@ -164,6 +172,14 @@ struct KeyPosition {
 };
 KeyPosition locateKey(const Stream& s, double time);
 Value interpolateNumbers(const Stream& s, double time);
+
+// A mask's outline at a layer time: its value without keyframes; with them the first before the first
+// key, the last after the last, linear between two keys of equal vertex count and the earlier key held
+// otherwise.
+Outline outlineAt(const Mask& mask, double layer_time);
+// A text layer's text at a layer time: its text without keyframes, else held from key to key (the first
+// key's before it).
+const std::string& textAt(const Layer& layer, double layer_time);
 
 // Layer-to-world matrix (row vectors) from the transform streams and the parent chain.
 A_Matrix4 layerToWorld(const Layer& layer, double comp_time);

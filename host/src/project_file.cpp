@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 
 namespace host {
 namespace {
@@ -252,6 +253,58 @@ template <class Dispose> void settleKeys(std::vector<Keyframe>& keys, Dispose&& 
     keys = std::move(out);
 }
 
+// A mask outline's vertices: lists of six numbers (x, y, in-tangent x, y, out-tangent x, y).
+Json verticesJson(const Outline& o) {
+    Json verts = Json::array();
+    for (auto& v : o.vertices) {
+        Json jv = Json::array();
+        for (double x : {v.x, v.y, v.in_x, v.in_y, v.out_x, v.out_y})
+            jv.push(x);
+        verts.push(std::move(jv));
+    }
+    return verts;
+}
+
+void readVertices(const Json& jm, Outline& o, const std::string& mwhere) {
+    const Json* verts = member(jm, "vertices", Json::Type::Array, mwhere);
+    if (!verts)
+        return;
+    for (size_t vi = 0; vi < verts->items().size(); ++vi) {
+        const Json& jv = verts->items()[vi];
+        const std::string vwhere = at(at(mwhere, "vertices"), vi);
+        if (!jv.isArray() || jv.items().size() != 6)
+            bad(vwhere, "expected a list of 6 numbers");
+        double x[6];
+        for (size_t k = 0; k < 6; ++k) {
+            if (!jv.items()[k].isNumber())
+                bad(at(vwhere, k), expected(Json::Type::Number));
+            x[k] = inRange(jv.items()[k].number(), -kMaxValue, kMaxValue, at(vwhere, k));
+        }
+        o.vertices.push_back(MaskVertex{x[0], x[1], x[2], x[3], x[4], x[5]});
+    }
+}
+
+// Keys of outlines and texts sorted by time and unique per time: of keys less than 1e-9 s apart the
+// one later in the file is kept.
+template <class Key, class TimeOf> void settleTimedKeys(std::vector<Key>& keys, TimeOf&& timeOf) {
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return timeOf(a) < timeOf(b); });
+    std::vector<Key> out;
+    out.reserve(keys.size());
+    for (auto& k : keys) {
+        if (!out.empty() && timeOf(k) - timeOf(out.back()) < 1e-9) {
+            const double kept = timeOf(out.back());
+            out.back() = std::move(k);
+            if constexpr (std::is_same_v<Key, OutlineKey>)
+                out.back().time = kept;
+            else
+                out.back().first = kept;
+            continue;
+        }
+        out.push_back(std::move(k));
+    }
+    keys = std::move(out);
+}
+
 Json numbersJson(const Value& v, int width) {
     Json a = Json::array();
     for (int i = 0; i < width; ++i)
@@ -399,6 +452,16 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                 jl["camera_type"] = typeName(kCameraTypes, l.camera_type);
             if (l.object_type == AEGP_ObjectType_TEXT) {
                 jl["text"] = l.text;
+                if (!l.text_keys.empty()) {
+                    Json keys = Json::array();
+                    for (auto& [time, text] : l.text_keys) {
+                        Json jk = Json::object();
+                        jk["time"] = time;
+                        jk["text"] = text;
+                        keys.push(std::move(jk));
+                    }
+                    jl["text_keyframes"] = std::move(keys);
+                }
                 jl["text_size"] = l.text_size;
                 Json col = Json::array();
                 for (double v : {l.text_colour[1], l.text_colour[2], l.text_colour[3], l.text_colour[0]})
@@ -416,14 +479,18 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
                     jm["id"] = m->id;
                     jm["name"] = m->name;
                     jm["open"] = m->outline.open;
-                    Json verts = Json::array();
-                    for (auto& v : m->outline.vertices) {
-                        Json jv = Json::array();
-                        for (double x : {v.x, v.y, v.in_x, v.in_y, v.out_x, v.out_y})
-                            jv.push(x);
-                        verts.push(std::move(jv));
+                    jm["vertices"] = verticesJson(m->outline);
+                    if (!m->outline_keys.empty()) {
+                        Json keys = Json::array();
+                        for (auto& k : m->outline_keys) {
+                            Json jk = Json::object();
+                            jk["time"] = k.time;
+                            jk["open"] = k.outline.open;
+                            jk["vertices"] = verticesJson(k.outline);
+                            keys.push(std::move(jk));
+                        }
+                        jm["outline_keyframes"] = std::move(keys);
                     }
-                    jm["vertices"] = std::move(verts);
                     Json mstreams = Json::object();
                     for (A_long sel : kSavedMaskStreams)
                         mstreams[std::to_string(sel)] = numericStreamJson(*m->stream(sel));
@@ -700,6 +767,14 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                 } else if (type == "text") {
                     l = addLayer(comp, AEGP_ObjectType_TEXT, lname.empty() ? "Text" : lname);
                     l->text = str(jl, "text", "", lwhere);
+                    if (const std::vector<Json>* keys = objects(jl, "text_keyframes", lwhere)) {
+                        for (size_t i = 0; i < keys->size(); ++i) {
+                            const std::string kwhere = at(at(lwhere, "text_keyframes"), i);
+                            l->text_keys.emplace_back(num((*keys)[i], "time", 0, -max_time, max_time, kwhere),
+                                                      str((*keys)[i], "text", "", kwhere));
+                        }
+                        settleTimedKeys(l->text_keys, [](auto& k) { return k.first; });
+                    }
                     l->text_size = num(jl, "text_size", 48, 0, 100000, lwhere);
                     if (const Json* cj = member(jl, "text_color", Json::Type::Array, lwhere))
                         l->text_colour = colour(*cj, at(lwhere, "text_color"));
@@ -736,20 +811,17 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                         m->id = whole(jm, "id", l->next_mask_id, 1, kMaxId, mwhere);
                         m->name = str(jm, "name", "Mask " + std::to_string(l->masks.size() + 1), mwhere);
                         m->outline.open = flag(jm, "open", false, mwhere);
-                        if (const Json* verts = member(jm, "vertices", Json::Type::Array, mwhere)) {
-                            for (size_t vi = 0; vi < verts->items().size(); ++vi) {
-                                const Json& jv = verts->items()[vi];
-                                const std::string vwhere = at(at(mwhere, "vertices"), vi);
-                                if (!jv.isArray() || jv.items().size() != 6)
-                                    bad(vwhere, "expected a list of 6 numbers");
-                                double x[6];
-                                for (size_t k = 0; k < 6; ++k) {
-                                    if (!jv.items()[k].isNumber())
-                                        bad(at(vwhere, k), expected(Json::Type::Number));
-                                    x[k] = inRange(jv.items()[k].number(), -kMaxValue, kMaxValue, at(vwhere, k));
-                                }
-                                m->outline.vertices.push_back(MaskVertex{x[0], x[1], x[2], x[3], x[4], x[5]});
+                        readVertices(jm, m->outline, mwhere);
+                        if (const std::vector<Json>* keys = objects(jm, "outline_keyframes", mwhere)) {
+                            for (size_t i = 0; i < keys->size(); ++i) {
+                                const std::string kwhere = at(at(mwhere, "outline_keyframes"), i);
+                                OutlineKey k;
+                                k.time = num((*keys)[i], "time", 0, -max_time, max_time, kwhere);
+                                k.outline.open = flag((*keys)[i], "open", false, kwhere);
+                                readVertices((*keys)[i], k.outline, kwhere);
+                                m->outline_keys.push_back(std::move(k));
                             }
+                            settleTimedKeys(m->outline_keys, [](auto& k) { return k.time; });
                         }
                         if (const Json* mstreams = member(jm, "streams", Json::Type::Object, mwhere)) {
                             for (auto& [key, js] : mstreams->members()) {

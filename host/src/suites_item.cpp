@@ -80,6 +80,8 @@ A_Err itTime(AEGP_ItemH h, A_Time* t) {
     return 0;
 }
 A_Err itDims(AEGP_ItemH h, A_long* w, A_long* ht) {
+    if (A_Err injectedErr = H().injected("AEGP_GetItemDimensions"))
+        return injectedErr;
     Item* i = itemOf(h);
     if (!i)
         return kBad;

@@ -13,6 +13,8 @@ using namespace suite;
 
 // ---- Layers ----
 A_Err lyNum(AEGP_CompH h, A_long* n) {
+    if (A_Err injectedErr = H().injected("AEGP_GetCompNumLayers"))
+        return injectedErr;
     Comp* c = compOf(h);
     if (!c || !n)
         return kBad;
@@ -20,6 +22,8 @@ A_Err lyNum(AEGP_CompH h, A_long* n) {
     return 0;
 }
 A_Err lyByIndex(AEGP_CompH h, A_long i, AEGP_LayerH* out) {
+    if (A_Err injectedErr = H().injected("AEGP_GetCompLayerByIndex"))
+        return injectedErr;
     Comp* c = compOf(h);
     if (!c || !out || i < 0 || size_t(i) >= c->layers.size())
         return kBad;
@@ -42,6 +46,8 @@ A_Err lyIndex(AEGP_LayerH h, A_long* i) {
     return 0;
 }
 A_Err lySource(AEGP_LayerH h, AEGP_ItemH* out) {
+    if (A_Err injectedErr = H().injected("AEGP_GetLayerSourceItem"))
+        return injectedErr;
     Layer* l = lay(h);
     if (!l || !out)
         return kBad;
@@ -49,6 +55,8 @@ A_Err lySource(AEGP_LayerH h, AEGP_ItemH* out) {
     return 0;
 }
 A_Err lyComp(AEGP_LayerH h, AEGP_CompH* out) {
+    if (A_Err injectedErr = H().injected("AEGP_GetLayerParentComp"))
+        return injectedErr;
     Layer* l = lay(h);
     if (!l || !out)
         return kBad;
@@ -115,6 +123,8 @@ A_Err lyXform(AEGP_LayerH h, const A_Time* t, A_Matrix4* m) {
 }
 A_Err lyXformView(AEGP_LayerH h, const A_Time*, const A_Time* t, A_Matrix4* m) { return lyXform(h, t, m); }
 A_Err lyID(AEGP_LayerH h, AEGP_LayerIDVal* id) {
+    if (A_Err injectedErr = H().injected("AEGP_GetLayerID"))
+        return injectedErr;
     Layer* l = lay(h);
     if (!l || !id)
         return kBad;
@@ -134,6 +144,8 @@ A_Err lyFromID(AEGP_CompH h, AEGP_LayerIDVal id, AEGP_LayerH* out) {
     return kBad;
 }
 A_Err lyType(AEGP_LayerH h, AEGP_ObjectType* t) {
+    if (A_Err injectedErr = H().injected("AEGP_GetLayerObjectType"))
+        return injectedErr;
     Layer* l = lay(h);
     if (!l || !t)
         return kBad;

@@ -3,6 +3,7 @@
 #include "host/src/host.h"
 #include "host/src/host_lock.h"
 #include "host/src/suite_handles.h"
+#include "host/src/text_layer.h"
 #include "host/src/world_ops.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ using namespace suite;
 
 // ---- Layer masks ----
 A_Err lmNum(AEGP_LayerH h, A_long* n) {
+    if (A_Err injectedErr = H().injected("AEGP_GetLayerNumMasks"))
+        return injectedErr;
     Layer* l = lay(h);
     if (!l || !n)
         return kBad;
@@ -23,13 +26,20 @@ A_Err lmNum(AEGP_LayerH h, A_long* n) {
     return 0;
 }
 A_Err lmByIndex(AEGP_LayerH h, A_long i, AEGP_MaskRefH* out) {
+    if (A_Err injectedErr = H().injected("AEGP_GetLayerMaskByIndex"))
+        return injectedErr;
     Layer* l = lay(h);
     if (!l || !out || i < 0 || size_t(i) >= l->masks.size())
         return kBad;
     *out = reinterpret_cast<AEGP_MaskRefH>(l->masks[size_t(i)].get());
+    H().record("AEGP_GetLayerMaskByIndex", std::to_string(i));
     return 0;
 }
-A_Err lmDispose(AEGP_MaskRefH) { return 0; }
+// Mask references point into the project: nothing to free, but counted so tests can pair them.
+A_Err lmDispose(AEGP_MaskRefH) {
+    H().record("AEGP_DisposeMask");
+    return H().injected("AEGP_DisposeMask");
+}
 A_Err lmID(AEGP_MaskRefH h, AEGP_MaskIDVal* id) {
     Mask* m = maskOf(h);
     if (!m || !id)
@@ -82,6 +92,8 @@ A_long segments(const Outline& o) {
     return o.open ? n - 1 : n;
 }
 A_Err moIsOpen(AEGP_MaskOutlineValH h, A_Boolean* open) {
+    if (A_Err injectedErr = H().injected("AEGP_IsMaskOutlineOpen"))
+        return injectedErr;
     Outline* o = ol(h);
     if (!o || !open)
         return kBad;
@@ -96,19 +108,26 @@ A_Err moSetOpen(AEGP_MaskOutlineValH h, A_Boolean open) {
     return 0;
 }
 A_Err moNumSegments(AEGP_MaskOutlineValH h, A_long* n) {
+    if (A_Err injectedErr = H().injected("AEGP_GetMaskOutlineNumSegments"))
+        return injectedErr;
     Outline* o = ol(h);
     if (!o || !n)
         return kBad;
     *n = segments(*o);
     return 0;
 }
-A_Err moVertex(AEGP_MaskOutlineValH h, A_long i, AEGP_MaskVertex* v) {
+A_Err vertexOf(AEGP_MaskOutlineValH h, A_long i, AEGP_MaskVertex* v) {
     Outline* o = ol(h);
     if (!o || !v || i < 0 || size_t(i) >= o->vertices.size())
         return kBad;
     const MaskVertex& m = o->vertices[size_t(i)];
     *v = PF_PathVertex{m.x, m.y, m.in_x, m.in_y, m.out_x, m.out_y};
     return 0;
+}
+A_Err moVertex(AEGP_MaskOutlineValH h, A_long i, AEGP_MaskVertex* v) {
+    if (A_Err injectedErr = H().injected("AEGP_GetMaskOutlineVertexInfo"))
+        return injectedErr;
+    return vertexOf(h, i, v);
 }
 A_Err moSetVertex(AEGP_MaskOutlineValH h, A_long i, const AEGP_MaskVertex* v) {
     Outline* o = ol(h);
@@ -172,6 +191,8 @@ PF_Err pdIsOpen(PF_ProgPtr, PF_PathOutlinePtr path, PF_Boolean* open) {
     return PF_Err_NONE;
 }
 PF_Err pdNumSegments(PF_ProgPtr, PF_PathOutlinePtr path, A_long* n) {
+    if (A_Err injectedErr = H().injected("PF_PathNumSegments"))
+        return injectedErr;
     Outline* o = outlineOf(path);
     if (!o || !n)
         return kBad;
@@ -179,9 +200,13 @@ PF_Err pdNumSegments(PF_ProgPtr, PF_PathOutlinePtr path, A_long* n) {
     return PF_Err_NONE;
 }
 PF_Err pdVertex(PF_ProgPtr, PF_PathOutlinePtr path, A_long i, PF_PathVertex* v) {
-    return moVertex(reinterpret_cast<AEGP_MaskOutlineValH>(path), i, v);
+    if (A_Err injectedErr = H().injected("PF_PathVertexInfo"))
+        return injectedErr;
+    return vertexOf(reinterpret_cast<AEGP_MaskOutlineValH>(path), i, v);
 }
 PF_Err pdPrepare(PF_ProgPtr, PF_PathOutlinePtr path, A_long seg, A_long frequency, PF_PathSegPrepPtr* out) {
+    if (A_Err injectedErr = H().injected("PF_PathPrepareSegLength"))
+        return injectedErr;
     Outline* o = outlineOf(path);
     if (!o || !out || seg < 0 || seg >= segments(*o))
         return kBad;
@@ -208,6 +233,8 @@ PF_Err pdPrepare(PF_ProgPtr, PF_PathOutlinePtr path, A_long seg, A_long frequenc
     return PF_Err_NONE;
 }
 PF_Err pdLength(PF_ProgPtr, PF_PathOutlinePtr, A_long, PF_PathSegPrepPtr* prep, PF_FpLong* length) {
+    if (A_Err injectedErr = H().injected("PF_PathGetSegLength"))
+        return injectedErr;
     SegPrep* s = prepOf(prep);
     if (!s || !length)
         return kBad;
@@ -216,6 +243,8 @@ PF_Err pdLength(PF_ProgPtr, PF_PathOutlinePtr, A_long, PF_PathSegPrepPtr* prep, 
 }
 PF_Err pdEval(PF_ProgPtr, PF_PathOutlinePtr, PF_PathSegPrepPtr* prep, A_long, PF_FpLong length, PF_FpLong* x,
               PF_FpLong* y) {
+    if (A_Err injectedErr = H().injected("PF_PathEvalSegLength"))
+        return injectedErr;
     SegPrep* s = prepOf(prep);
     if (!s || !x || !y)
         return kBad;
@@ -241,11 +270,75 @@ PF_Err pdCleanup(PF_ProgPtr, PF_PathOutlinePtr, A_long, PF_PathSegPrepPtr* prep)
     g_preps.erase(std::find(g_preps.begin(), g_preps.end(), s));
     delete s;
     *prep = nullptr;
-    return PF_Err_NONE;
+    return H().injected("PF_PathCleanupSegLength");
 }
 const PF_PathDataSuite1 kPathData = {locked<pdIsOpen>,  locked<pdNumSegments>, locked<pdVertex>,
                                      locked<pdPrepare>, locked<pdLength>,      locked<pdEval>,
                                      locked<pdCleanup>};
+
+// ---- Text layers: glyph outlines at a time ----
+struct TextOutlines {
+    std::vector<Outline*> outlines; // handed out through the outline registry: usable as PF paths
+};
+std::vector<TextOutlines*> g_text_outlines;
+TextOutlines* textOutlinesOf(AEGP_TextOutlinesH h) {
+    auto* t = reinterpret_cast<TextOutlines*>(h);
+    return std::find(g_text_outlines.begin(), g_text_outlines.end(), t) != g_text_outlines.end() ? t : nullptr;
+}
+A_Err tlNew(AEGP_LayerH h, const A_Time* t, AEGP_TextOutlinesH* out) {
+    if (A_Err injectedErr = H().injected("AEGP_GetNewTextOutlines"))
+        return injectedErr;
+    Layer* l = lay(h);
+    if (!l || !t || !out || !t->scale || l->object_type != AEGP_ObjectType_TEXT)
+        return kBad;
+    *out = nullptr;
+    std::vector<Outline> outlines;
+    std::string error;
+    if (!textLayerOutlines(*l, textAt(*l, timeOf(*t)), outlines, &error)) {
+        H().recordError("AEGP_GetNewTextOutlines: " + error);
+        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    }
+    auto* set = new TextOutlines;
+    for (const Outline& o : outlines)
+        set->outlines.push_back(newOutline(o));
+    g_text_outlines.push_back(set);
+    *out = reinterpret_cast<AEGP_TextOutlinesH>(set);
+    H().record("AEGP_GetNewTextOutlines", std::to_string(t->value) + "/" + std::to_string(t->scale));
+    return 0;
+}
+void dropTextOutlines(TextOutlines* set) {
+    for (Outline* o : set->outlines)
+        disposeOutline(o);
+    g_text_outlines.erase(std::find(g_text_outlines.begin(), g_text_outlines.end(), set));
+    delete set;
+}
+A_Err tlDispose(AEGP_TextOutlinesH h) {
+    TextOutlines* set = textOutlinesOf(h);
+    if (!set)
+        return kBad;
+    dropTextOutlines(set);
+    H().record("AEGP_DisposeTextOutlines");
+    return H().injected("AEGP_DisposeTextOutlines");
+}
+A_Err tlNum(AEGP_TextOutlinesH h, A_long* n) {
+    if (A_Err injectedErr = H().injected("AEGP_GetNumTextOutlines"))
+        return injectedErr;
+    TextOutlines* set = textOutlinesOf(h);
+    if (!set || !n)
+        return kBad;
+    *n = A_long(set->outlines.size());
+    return 0;
+}
+A_Err tlIndexed(AEGP_TextOutlinesH h, A_long i, PF_PathOutlinePtr* path) {
+    if (A_Err injectedErr = H().injected("AEGP_GetIndexedTextOutline"))
+        return injectedErr;
+    TextOutlines* set = textOutlinesOf(h);
+    if (!set || !path || i < 0 || size_t(i) >= set->outlines.size())
+        return kBad;
+    *path = reinterpret_cast<PF_PathOutlinePtr>(set->outlines[size_t(i)]);
+    return 0;
+}
+const AEGP_TextLayerSuite1 kTextLayer = {locked<tlNew>, locked<tlDispose>, locked<tlNum>, locked<tlIndexed>};
 
 // ---- Collections ----
 struct Collection {
@@ -630,14 +723,16 @@ const AEGP_CompositeSuite2 kComposite = {locked<cbCopy>};
 size_t liveReceipts() { return g_receipts.size(); }
 
 size_t livePartObjects() {
-    return g_collections.size() + g_options.size() + g_receipts.size() + g_preps.size() + g_footage.size();
+    return g_collections.size() + g_options.size() + g_receipts.size() + g_preps.size() + g_footage.size() +
+           g_text_outlines.size();
 }
 
 // Collections, render options, receipts, preparations and footage the plug-ins did not give back.
 size_t releasePartObjects() {
     using suite::deleteAll; // receipts' worlds go with the suite objects
+    // A text outline set's outlines are in the outline registry, which frees them.
     return deleteAll(g_collections) + deleteAll(g_options) + deleteAll(g_receipts) + deleteAll(g_preps) +
-           deleteAll(g_footage);
+           deleteAll(g_footage) + deleteAll(g_text_outlines);
 }
 
 // The comp selection as collections.
@@ -661,6 +756,7 @@ void registerPartSuites(std::map<std::pair<std::string, int32_t>, const void*>& 
     t[{kAEGPLayerMaskSuite, 6}] = &kLayerMask;
     t[{kAEGPMaskOutlineSuite, 3}] = &kMaskOutline;
     t[{kPFPathDataSuite, 1}] = &kPathData;
+    t[{kAEGPTextLayerSuite, 1}] = &kTextLayer;
     t[{kAEGPCollectionSuite, 2}] = &kCollection;
     t[{kAEGPCameraSuite, 2}] = &kCamera;
     t[{kAEGPFootageSuite, 5}] = &kFootage;

@@ -35,6 +35,8 @@ A_Err stEffect(AEGP_PluginID, AEGP_EffectRefH h, PF_ParamIndex i, AEGP_StreamRef
     return 0;
 }
 A_Err stMask(AEGP_PluginID, AEGP_MaskRefH mh, A_long which, AEGP_StreamRefH* out) {
+    if (A_Err e = H().injected("AEGP_GetNewMaskStream"))
+        return e;
     Layer* l = nullptr;
     Mask* m = maskOf(mh, &l);
     if (!m || !out || (which != AEGP_MaskStream_OUTLINE && !m->stream(which)))
@@ -43,7 +45,12 @@ A_Err stMask(AEGP_PluginID, AEGP_MaskRefH mh, A_long which, AEGP_StreamRefH* out
                    l, which, m});
     return 0;
 }
-A_Err stDispose(AEGP_StreamRefH h) { return disposeRef(h) ? 0 : kBad; }
+A_Err stDispose(AEGP_StreamRefH h) {
+    const bool released = disposeRef(h);
+    if (A_Err e = H().injected("AEGP_DisposeStream"))
+        return e;
+    return released ? 0 : kBad;
+}
 A_Err stName(AEGP_StreamRefH h, A_Boolean, A_char* name) {
     StreamRef* r = ref(h);
     if (!r || !name)
@@ -100,7 +107,8 @@ A_Err stValue(AEGP_PluginID, AEGP_StreamRefH h, AEGP_LTimeMode mode, const A_Tim
         // The caller owns the outline value until it disposes the value.
         std::memset(out, 0, sizeof *out);
         out->streamH = h;
-        out->val.mask = reinterpret_cast<AEGP_MaskOutlineValH>(newOutline(r->mask->outline));
+        out->val.mask =
+            reinterpret_cast<AEGP_MaskOutlineValH>(newOutline(outlineAt(*r->mask, layerTime(r, mode, t))));
         return 0;
     }
     Stream* s = streamOf(r);
@@ -124,7 +132,7 @@ A_Err stDisposeValue(AEGP_StreamValue2* v) {
     if (outlineOf(v->val.mask)) {
         disposeOutline(v->val.mask);
         std::memset(&v->val, 0, sizeof v->val);
-        return 0;
+        return H().injected("AEGP_DisposeStreamValue");
     }
     StreamRef* r = ref(v->streamH);
     Stream* s = streamOf(r);
@@ -140,8 +148,8 @@ A_Err stSet(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamValue2* value) {
         return e;
     if (r && value && r->kind == StreamRef::MaskOutline) {
         Outline* o = outlineOf(value->val.mask);
-        if (!o)
-            return kBad;
+        if (!o || !r->mask->outline_keys.empty())
+            return kBad; // a keyframed outline has no single value to set
         r->mask->outline = *o;
         H().project().dirty = true;
         return 0;

@@ -30,6 +30,8 @@ A_Err pfiEffect(AEGP_PluginID, PF_ProgPtr r, AEGP_EffectRefH* out) {
     return 0;
 }
 A_Err pfiToComp(PF_ProgPtr r, A_long what, A_u_long scale, A_Time* out) {
+    if (A_Err injectedErr = H().injected("AEGP_ConvertEffectToCompTime"))
+        return injectedErr;
     EffectInstance* e = Host::instanceOf(r);
     if (!e || !out || !scale)
         return kBad;

@@ -113,6 +113,51 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// Appends to cr's path the glyph outlines of the text as a text layer shows it: laid out in units of
+// the face at `em` pixels (the font engine refuses sizes past 65535), unhinted so every size lays out
+// alike, each line centred across the layer and the block of lines in its height; only the lines and
+// glyphs that can touch the layer. Returns the scale from those units to layer pixels.
+double layOutText(cairo_t* cr, const TextFace& face, const Layer& layer, const std::string& text) {
+    const Item* frame = layer.comp ? layer.comp->item : nullptr;
+    const int layer_w = frame ? frame->width : 0, layer_h = frame ? frame->height : 0;
+    const double em = std::min(layer.text_size, kMaxEm), k = layer.text_size / em;
+    cairo_set_font_face(cr, face.cairo);
+    cairo_set_font_size(cr, em);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    const double width = layer_w / k, height = layer_h / k; // the layer in units of the face
+    const std::vector<std::string> lines = linesOf(text);
+    const double block = fe.height * double(lines.size() - 1) + fe.ascent + fe.descent;
+    const double top = (height - block) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double baseline = top + fe.ascent + fe.height * double(i);
+        if (lines[i].empty() || baseline + fe.descent < 0 || baseline - fe.ascent > height)
+            continue; // nothing of it falls on the layer
+        cairo_text_extents_t te;
+        cairo_text_extents(cr, lines[i].c_str(), &te);
+        // Only the glyphs that can touch the layer: a line far wider than it costs no outlines
+        // beyond it.
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), (width - te.x_advance) / 2, baseline,
+                                             lines[i].data(), int(lines[i].size()), &glyphs, &count, nullptr,
+                                             nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+            continue;
+        std::vector<cairo_glyph_t> shown;
+        for (int g = 0; g < count; ++g)
+            if (glyphs[g].x > -2 * em && glyphs[g].x < width + em)
+                shown.push_back(glyphs[g]);
+        cairo_glyph_free(glyphs);
+        cairo_glyph_path(cr, shown.data(), int(shown.size()));
+    }
+    return k;
+}
+
 } // namespace
 
 const std::string& textFontPath() {
@@ -148,44 +193,7 @@ void renderTextLayer(Renderer& renderer, const Layer& layer, int depth, Downsamp
 
     cairo_surface_t* surface = cairo_image_surface_create_for_data(mask.data(), CAIRO_FORMAT_A8, w, h, stride);
     cairo_t* cr = cairo_create(surface);
-    // Laid out in units of the face at `em` pixels (the font engine refuses sizes past 65535), unhinted
-    // so every size lays out alike, then scaled to the render's pixels. Outlines are filled, never
-    // cached as glyph pictures, so a huge size costs no more than the mask.
-    const double em = std::min(layer.text_size, kMaxEm), k = layer.text_size / em;
-    cairo_set_font_face(cr, face.cairo);
-    cairo_set_font_size(cr, em);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
-    const double width = layer_w / k, height = layer_h / k; // the layer in units of the face
-    const std::vector<std::string> lines = linesOf(layer.text);
-    const double block = fe.height * double(lines.size() - 1) + fe.ascent + fe.descent;
-    const double top = (height - block) / 2;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const double baseline = top + fe.ascent + fe.height * double(i);
-        if (lines[i].empty() || baseline + fe.descent < 0 || baseline - fe.ascent > height)
-            continue; // nothing of it falls on the layer
-        cairo_text_extents_t te;
-        cairo_text_extents(cr, lines[i].c_str(), &te);
-        // Only the glyphs that can touch the layer: a line far wider than it costs no outlines
-        // beyond it.
-        cairo_glyph_t* glyphs = nullptr;
-        int count = 0;
-        if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), (width - te.x_advance) / 2, baseline,
-                                             lines[i].data(), int(lines[i].size()), &glyphs, &count, nullptr,
-                                             nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
-            continue;
-        std::vector<cairo_glyph_t> shown;
-        for (int g = 0; g < count; ++g)
-            if (glyphs[g].x > -2 * em && glyphs[g].x < width + em)
-                shown.push_back(glyphs[g]);
-        cairo_glyph_free(glyphs);
-        cairo_glyph_path(cr, shown.data(), int(shown.size()));
-    }
+    const double k = layOutText(cr, face, layer, layer.text);
     // The outlines to the render's pixels.
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_new_path(cr);
@@ -227,6 +235,78 @@ void renderTextLayer(Renderer& renderer, const Layer& layer, int depth, Downsamp
             out.set(x, y, px);
         }
     }
+}
+
+bool textLayerOutlines(const Layer& layer, const std::string& text, std::vector<Outline>& out, std::string* error) {
+    out.clear();
+    if (text.empty() || !(layer.text_size > 0))
+        return true;
+    const TextFace& face = textFace();
+    if (!face.cairo) {
+        if (error)
+            *error = face.error;
+        return false;
+    }
+    // Paths are not clipped to the surface: one pixel is enough to lay them out.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    const double k = layOutText(cr, face, layer, text);
+    cairo_path_t* path = cairo_copy_path(cr);
+    bool ok = path->status == CAIRO_STATUS_SUCCESS;
+    Outline current;
+    double move_x = 0, move_y = 0;
+    auto finish = [&] {
+        std::vector<MaskVertex>& v = current.vertices;
+        // The closing line or curve ends where the contour began: its in-tangent goes to the first vertex.
+        if (v.size() > 1 && v.back().x == v.front().x && v.back().y == v.front().y) {
+            v.front().in_x = v.back().in_x;
+            v.front().in_y = v.back().in_y;
+            v.pop_back();
+        }
+        if (v.size() > 1)
+            out.push_back(current);
+        v.clear();
+    };
+    auto start = [&] {
+        if (current.vertices.empty())
+            current.vertices.push_back(MaskVertex{move_x, move_y, 0, 0, 0, 0});
+    };
+    for (int i = 0; ok && i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* p = &path->data[i];
+        switch (p->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            finish();
+            move_x = p[1].point.x * k;
+            move_y = p[1].point.y * k;
+            break;
+        case CAIRO_PATH_LINE_TO:
+            start();
+            current.vertices.push_back(MaskVertex{p[1].point.x * k, p[1].point.y * k, 0, 0, 0, 0});
+            break;
+        case CAIRO_PATH_CURVE_TO: {
+            start();
+            MaskVertex& from = current.vertices.back();
+            from.out_x = p[1].point.x * k - from.x;
+            from.out_y = p[1].point.y * k - from.y;
+            const double x = p[3].point.x * k, y = p[3].point.y * k;
+            current.vertices.push_back(MaskVertex{x, y, p[2].point.x * k - x, p[2].point.y * k - y, 0, 0});
+            break;
+        }
+        case CAIRO_PATH_CLOSE_PATH: finish(); break;
+        }
+    }
+    finish();
+    cairo_path_destroy(path);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    if (!ok || status != CAIRO_STATUS_SUCCESS) {
+        out.clear();
+        if (error)
+            *error = std::string("text layer \"") + layer.name + "\" has no outlines: " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
 }
 
 } // namespace host

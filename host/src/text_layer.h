@@ -4,10 +4,12 @@
 #include "host/src/renderer.h"
 
 #include <string>
+#include <vector>
 
 namespace host {
 
 struct Layer;
+struct Outline;
 
 // The font file text layers are drawn with, the one place it is looked up: anything that needs the
 // same face (glyph outlines) reads this path. Empty when none of the places the setup script's
@@ -19,5 +21,11 @@ const std::string& textFontPath();
 // line is centred across the layer and the block of lines in its height. Throws RenderRefusal when
 // the font cannot be read, RenderMemoryError when the budget has no room.
 void renderTextLayer(Renderer& renderer, const Layer& layer, int depth, Downsample downsample, Image& out);
+
+// The glyph outlines of `text` laid out as the layer shows it, in layer pixels: one closed outline per
+// contour (a glyph's inner contours are outlines of their own), in the font's contour order. False
+// (and no outlines) when the font cannot be read.
+bool textLayerOutlines(const Layer& layer, const std::string& text, std::vector<Outline>& out,
+                       std::string* error = nullptr);
 
 } // namespace host

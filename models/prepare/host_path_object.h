@@ -1,10 +1,11 @@
 #pragma once
 
-// The outlines of a mask or text layer, sampled into polylines, that a "Text / Mask" emitter emits
-// from and a model node extrudes; and the measured path lines the emitter builds from them.
+// The outlines of a mask or text layer, sampled into polylines by arc length, that a "Text / Mask"
+// emitter emits from and a model node extrudes; and the measured path lines the emitter builds from
+// them.
 //
-// Reading the outlines from the host is not part of this build yet: the object finds no source layer
-// (object type -1) and reads no paths, so its lists stay empty and an emitter over it has no points.
+// The readers append to `paths` and `all_points`; a user reading twice empties them in between. A
+// suite the host does not provide ends a call with the suite handler's missing-suite error (thrown).
 
 #include <array>
 #include <cstdint>
@@ -32,15 +33,23 @@ public:
         float y1 = 0.0f;
     };
 
+    // Takes the effect layer's size as the source size and the composition time of effect time 0.
     Quorvale_host_path_object(const KeyInfo& key, std::int32_t layer_id);
 
-    // Locates the source layer and its object type (0 a layer with masks, 3 a text layer).
-    void find_source_layer();
-    // For an audio/video layer, the source item's dimensions.
+    // Locates the source layer and its object type (0 a layer with masks, 3 a text layer); the first
+    // host error, with the type left at -1.
+    A_Err find_source_layer();
+    // For an audio/video layer, the source item's dimensions (kept as they are when the host refuses).
     void read_source_size();
-    // Replace `paths` and `all_points` with the layer's mask or glyph outlines at `time` (seconds).
-    void read_mask_paths(float time);
-    void read_text_paths(float time);
+    // Appends the layer's masks at `time` (seconds of the effect), sampled: a closed mask ends on its
+    // first point again, an open one on its last vertex. Every host call is checked: the first error
+    // ends the read, everything obtained is released, and the lists are left as they were before the
+    // call (no partial outline set); the error is returned.
+    A_Err read_mask_paths(float time);
+    // Appends the glyph outlines of a text layer at `time`, each closed. The first host error stops
+    // every further call but the release of the outlines: points taken stay, the rest of the segment
+    // being sampled repeats the last point read, later outlines stay empty. Returns that error.
+    A_Err read_text_paths(float time);
 
     // Outline reading.
     std::int32_t samples_per_segment = 50;
@@ -51,7 +60,9 @@ public:
     std::int32_t source_height = 0;
     KeyInfo host_context;
     std::int32_t path_count = 0;
+    A_Time time_origin{0, 1}; // composition time of the effect's time 0
     std::int32_t layer_id = 0;
+    AEGP_LayerH source_layer = nullptr;
     std::int32_t segment_count = 0;
 
     // The emitter's measured lines.

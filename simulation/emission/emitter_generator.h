@@ -162,6 +162,8 @@ public:
     std::unique_ptr<particles::Quorvale_host_path_object> paths;
     std::int32_t path_emit_type = 0; // 1 Volume, 2 Edge, 3 Edge Weighted
     float path_offset = 0.0f;
+    float path_subdivision = 0.0f; // pixels per emission point along the outlines
+    float path_size_y = 0.0f;      // the emitter size's Y at the target time
     const cached_curve* move_with_emitter = nullptr;
     render::vec3 angles; // radians, at t1
     float transform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}; // row-major
@@ -318,6 +320,15 @@ void select_emitter_lights(emitter_generator& generator, const std::vector<Quorv
 void setup_spline_emitter(emitter_generator& generator);
 // Host-path ("Text / Mask") and model ("Object") point sets.
 void setup_path_emitter(emitter_generator& generator);
+// Reads the layer's outlines at the sample time `s` to count each one's emission points (its length over
+// `subdivision`), then again at the target time `t` for the geometry; returns the total length at `t`.
+float prepare_host_paths(particles::Quorvale_host_path_object& paths, float t, float subdivision, float s);
+// Per outline with points, its segments from point to point (no closing segment).
+void build_path_lines(particles::Quorvale_host_path_object& paths);
+// Cumulative segment lengths per outline and running totals; returns the total length.
+float measure_path_lines(particles::Quorvale_host_path_object& paths);
+// Empties everything read and measured but the sample counts.
+void clear_path_work_lists(particles::Quorvale_host_path_object& paths);
 void setup_model_emitter(emitter_generator& generator);
 
 // Whether `name` (at most `size` characters, NUL-terminated when shorter) is selected by the filter.

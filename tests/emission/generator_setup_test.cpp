@@ -381,7 +381,8 @@ TEST(GeneratorSetup, PathAndModelKindsGetNoPoints) {
             rig.emitter.modelEmitType = rig.pool.Popup(4);
             rig.emitter.shapeSamples = rig.pool.Number(10.0f);
             auto generator = rig.make_generator();
-            EXPECT_EQ(generator->count, 0);
+            // A "Text / Mask" emitter whose layer cannot be read has one emission point and no outline.
+            EXPECT_EQ(generator->count, kind == kEmitterTextMask && layer_id != 0 ? 1 : 0);
             EXPECT_TRUE(generator->scene.vertices.empty());
             ASSERT_NE(generator->paths, nullptr);
             EXPECT_EQ(generator->paths->layer_id, layer_id);
