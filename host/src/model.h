@@ -163,6 +163,12 @@ struct KeyPosition {
     double t = 0;
 };
 KeyPosition locateKey(const Stream& s, double time);
+// Numeric stream values a project file holds: finite and far inside float.
+constexpr double kMaxStreamValue = 1e9;
+// Keys less than this far apart (seconds) are at one time.
+constexpr double kKeyTimeTolerance = 1e-9;
+// The index of the key at `time` among keys sorted by time, or -1; found without a scan.
+std::ptrdiff_t findKeyAt(const std::vector<Keyframe>& keys, double time);
 Value interpolateNumbers(const Stream& s, double time);
 
 // Layer-to-world matrix (row vectors) from the transform streams and the parent chain.
