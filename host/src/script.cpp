@@ -350,7 +350,7 @@ void copyToSaveFolder(Host& h, const Call& call, std::string* result, std::strin
     const std::string& dest = call.args[1].text;
     auto refuse = [&](const std::string& why) {
         *error = "copyFileToFolder: " + why;
-        h.record("copyFileToFolder", src + " -> " + dest + ": refused: " + why);
+        h.recordFileCopy(src + " -> " + dest + ": refused: " + why);
     };
     if (h.current_save.empty())
         return refuse("no preset is being saved");
@@ -367,7 +367,7 @@ void copyToSaveFolder(Host& h, const Call& call, std::string* result, std::strin
         fs::copy_file(fs::path(src), folder / name, fs::copy_options::overwrite_existing, ec);
     if (ec)
         return refuse(ec.message());
-    h.record("copyFileToFolder", src + " -> " + dest + ": copied");
+    h.recordFileCopy(src + " -> " + dest + ": copied");
     *result = name.string();
 }
 
