@@ -512,7 +512,7 @@ TEST_F(PresetCli, ManyKeysAndValuesOutOfRangeApply) {
     for (auto [from, to] : {std::pair<std::string, std::string>{"\"emitter_rate\", \"values\": [{\"time\": 0, \"value\": 300}]",
                                                                 "\"emitter_rate\", \"values\": [" + keys + "]"},
                             {"\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 140}]",
-                             "\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 1e12}]"}}) {
+                             "\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 1000000}]"}}) {
         ASSERT_NE(text.find(from), std::string::npos) << from;
         text.replace(text.find(from), from.size(), to);
     }
@@ -523,7 +523,7 @@ TEST_F(PresetCli, ManyKeysAndValuesOutOfRangeApply) {
         run("preset apply " + plugins() + q(project) + " " + q(preset_file) + " --layer 1 --out " + q(project));
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string warning = std::string("quorvale: warning: ") + kEmitterMatch +
-                                " parameter 14 (\"Speed\"): 1e+12 set as 50000 (valid range -50000 to 50000)\n";
+                                " parameter 14 (\"Speed\"): 1000000 set as 50000 (valid range -50000 to 50000)\n";
     EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
     EXPECT_EQ(lines(r.err), 2u) << r.err; // the warning and the closing line
     const std::vector<SavedEffect> effects = savedEffects(project, "Deep Blue Solid");
