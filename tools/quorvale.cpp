@@ -7,13 +7,16 @@
 #include "tools/stderr_capture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -347,6 +350,47 @@ private:
     size_t drawn_ = 0; // length of the line on the terminal, 0 = none
 };
 
+// Ctrl-C (SIGINT) and SIGTERM during a render: the first asks the frame in progress to stop through
+// the host's abort request, which the effects poll, and no further frame starts; the command then
+// ends with one line and 128 + the signal's number. A second one ends the process at once.
+volatile std::sig_atomic_t g_stop_signal = 0;
+std::atomic<bool>* g_abort_request = nullptr;
+
+extern "C" void onStopSignal(int sig) {
+    if (g_stop_signal)
+        _exit(128 + sig);
+    g_stop_signal = sig;
+    if (std::atomic<bool>* abort = g_abort_request)
+        abort->store(true);
+}
+
+// The stop signals handled while it lives; the host's abort request is set by them.
+class StopSignals {
+public:
+    explicit StopSignals(std::atomic<bool>& abort_request) {
+        static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+        g_abort_request = &abort_request;
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        for (int i = 0; i < 2; ++i)
+            sigaction(kSignals[i], &sa, &old_[i]);
+    }
+    ~StopSignals() {
+        for (int i = 0; i < 2; ++i)
+            sigaction(kSignals[i], &old_[i], nullptr);
+        g_abort_request = nullptr;
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    // The signal received, or 0.
+    static int received() { return g_stop_signal; }
+
+private:
+    static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+    struct sigaction old_[2];
+};
+
 struct RenderOptions {
     std::string frames, out_dir;
     int depth = 0;
@@ -370,6 +414,7 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
     if (!std::filesystem::exists(project))
         fail(project, "no such file");
     host::Host h(hostOptions(folder));
+    const StopSignals stop(h.renderer().abort_requested);
     loadPlugins(h, folder);
     std::string err;
     PF_Err perr = h.open(project, &err);
@@ -395,13 +440,26 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
         fail(out_dir, "cannot create the output folder");
     Progress progress(o.quiet, isatty(STDERR_FILENO));
     const long n = b - a + 1;
+    // A stop signal ends the render between frames; the frame it interrupted is not written.
+    auto stopped = [&](long written) {
+        if (const int sig = StopSignals::received()) {
+            progress.close();
+            throw CliError{std::string("render: cancelled by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                               std::to_string(written) + " of " + std::to_string(n) + " frame" + (n == 1 ? "" : "s") +
+                               " written to " + out_dir,
+                           128 + sig};
+        }
+    };
     for (long f = a; f <= b; ++f) {
         const long i = f - a + 1;
         const double time = double(f) / comp->fps;
+        stopped(i - 1);
         progress.rendering(i, n, time);
         h.status_texts.clear(); // what this frame sends
         host::Image img;
-        if (PF_Err rerr = h.renderFrame(*comp, time, img)) {
+        const PF_Err rerr = h.renderFrame(*comp, time, img);
+        stopped(i - 1);
+        if (rerr) {
             progress.close();
             const std::string& why = h.renderer().lastError();
             fail("render", "frame " + std::to_string(f) + ": " +
@@ -420,7 +478,7 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
         std::string werr;
         if (!host::writePng((std::filesystem::path(out_dir) / name).string(), img, &werr)) {
             progress.close();
-            fail(out_dir, werr);
+            throw CliError{werr, 1}; // the error names the frame's file
         }
     }
     progress.done(n, out_dir);
@@ -533,7 +591,7 @@ std::string withoutEffectPrefix(std::string text) {
 class PresetRun {
 public:
     explicit PresetRun(host::Host& h)
-        : h_(h), errors_(h.errors.size()), alerts_(h.alerts.size()), calls_(h.calls.size()) {}
+        : h_(h), errors_(h.errors.size()), alerts_(h.alerts.size()), copies_(h.file_copies.size()) {}
 
     void check(const std::string& what, PF_Err err, const QRV_EditorPanelOp& op) {
         const std::vector<std::string> reports = capture_.stop();
@@ -568,22 +626,22 @@ public:
     // The copies the save asked for that the host refused.
     std::vector<std::string> refusedCopies() const {
         std::vector<std::string> out;
-        for (size_t i = calls_; i < h_.calls.size(); ++i)
-            if (h_.calls[i].name == "copyFileToFolder" && h_.calls[i].args.find(": refused: ") != std::string::npos)
-                out.push_back(h_.calls[i].args);
+        for (size_t i = copies_; i < h_.file_copies.size(); ++i)
+            if (h_.file_copies[i].find(": refused: ") != std::string::npos)
+                out.push_back(h_.file_copies[i]);
         return out;
     }
     size_t copies() const {
         size_t n = 0;
-        for (size_t i = calls_; i < h_.calls.size(); ++i)
-            n += h_.calls[i].name == "copyFileToFolder" &&
-                 h_.calls[i].args.size() >= 8 && h_.calls[i].args.compare(h_.calls[i].args.size() - 8, 8, ": copied") == 0;
+        for (size_t i = copies_; i < h_.file_copies.size(); ++i)
+            n += h_.file_copies[i].size() >= 8 &&
+                 h_.file_copies[i].compare(h_.file_copies[i].size() - 8, 8, ": copied") == 0;
         return n;
     }
 
 private:
     host::Host& h_;
-    size_t errors_, alerts_, calls_;
+    size_t errors_, alerts_, copies_;
     quorvale_cli::StderrCapture capture_;
 };
 
@@ -616,11 +674,20 @@ int cmdPresetApply(const Folders& folder, const std::string& project, const std:
     host::Host h(hostOptions(folder));
     host::EffectInstance& main = openForPreset(h, folder, project, o.layer);
     PresetRun run(h);
+    h.clamped.clear(); // only what the preset sets
     h.script_answers.clear();
     h.script_answers.push_back(host::presetWindowAnswer(o.replace, preset, o.import_globals));
     host::EditorPanel panel(h, main, 800, 500);
     const PF_Err err = panel.generalPresets();
     run.check(preset_arg, err, panel.last());
+    // Values outside a parameter's valid range were kept within it: one warning each.
+    std::set<std::string> warned;
+    for (const std::string& text : h.clamped)
+        if (warned.insert(text).second)
+            std::fprintf(stderr, "quorvale: warning: %s\n", text.c_str());
+    if (h.clamped_dropped)
+        std::fprintf(stderr, "quorvale: warning: %zu more values were kept within their parameter's range\n",
+                     h.clamped_dropped);
     std::string serr;
     if (h.save(out, &serr) != PF_Err_NONE)
         fail(out, serr.empty() ? "cannot write the project" : oneLine(serr));
@@ -810,6 +877,8 @@ static int run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail (and the command end with one line) instead of a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const CliError& e) {

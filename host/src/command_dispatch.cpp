@@ -250,8 +250,8 @@ PF_Err interAddParam(PF_ProgPtr, PF_ParamIndex index, PF_ParamDefPtr def) {
         else if (def->param_type == PF_Param_FLOAT_SLIDER && def->u.fs_d.valid_min > def->u.fs_d.valid_max)
             why = "slider minimum above maximum";
         if (!why.empty())
-            Host::current()->errors.push_back(p->match_name + ": parameter " + std::to_string(p->params.size()) +
-                                              " (" + std::string(def->name, strnlen(def->name, 32)) + "): " + why);
+            Host::current()->recordError(p->match_name + ": parameter " + std::to_string(p->params.size()) + " (" +
+                                         std::string(def->name, strnlen(def->name, 32)) + "): " + why);
     }
 #endif
     ParamInfo info;
@@ -347,13 +347,9 @@ PF_Err CommandDispatch::cmdSequenceResetup(EffectInstance& e, PF_Handle flat) {
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     out.sequence_data = e.sequence_data; // the live handle, if any
-    PF_InData in_override{};
-    (void)in_override;
-    PF_Handle live = e.sequence_data;
     e.sequence_data = flat; // in_data carries the flat handle
     PF_Err err = callEntry(*e.plugin, &e, PF_Cmd_SEQUENCE_RESETUP, out, nullptr, nullptr, nullptr);
     e.sequence_data = out.sequence_data;
-    (void)live;
     return err;
 }
 
@@ -425,13 +421,6 @@ PF_Err CommandDispatch::flatSequenceData(EffectInstance& e, std::vector<uint8_t>
 std::vector<PF_ParamDef> CommandDispatch::paramsAt(EffectInstance& e, double time, ArbTemps* temps) {
     std::vector<PF_ParamDef> defs;
     defs.reserve(e.streams.size());
-    double lw = 0, lh = 0;
-    if (e.layer && e.layer->source) {
-        lw = e.layer->source->width;
-        lh = e.layer->source->height;
-    }
-    (void)lw;
-    (void)lh;
     for (size_t i = 0; i < e.streams.size(); ++i) {
         PF_ParamDef d = e.plugin->params[i].def;
         bool owned = false;

@@ -1,6 +1,8 @@
 // DRAWBOT draw, supplier, path and surface suites over Cairo, and the custom-UI suite that hands out
 // the drawing reference of a bound canvas.
 #include "host/src/drawbot.h"
+
+#include "host/src/atomic_file.h"
 #include "host/src/host_lock.h"
 
 #include "host/include/AE_EffectSuites.h"
@@ -503,13 +505,23 @@ std::array<uint8_t, 4> DrawbotCanvas::pixel(int x, int y) const {
 
 bool DrawbotCanvas::writePng(const std::string& path, std::string* error) const {
     cairo_surface_flush(surface_);
-    cairo_status_t st = cairo_surface_write_to_png(surface_, path.c_str());
+    // Under a temporary name, renamed into place once complete.
+    AtomicFile file(path);
+    if (!file.open(error))
+        return false;
+    cairo_status_t st = cairo_surface_write_to_png_stream(
+        surface_,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                             : CAIRO_STATUS_WRITE_ERROR;
+        },
+        file.stream());
     if (st != CAIRO_STATUS_SUCCESS) {
         if (error)
             *error = path + ": " + cairo_status_to_string(st);
         return false;
     }
-    return true;
+    return file.commit(error);
 }
 
 void bindDrawingCanvas(PF_ContextH context, DrawbotCanvas* canvas) {

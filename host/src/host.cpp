@@ -1,6 +1,7 @@
 #include "host/src/host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@ Host::Host(Options options)
     : options_(std::move(options)), dispatch_(*this), model_(*this), lifecycle_(*this), history_(*this),
       renderer_(*this) {
     g_current = this;
+    record_calls_ = options_.record_calls;
     fillBasicSuite(basic_);
     if (options_.resource_folder.empty()) {
         const char* home = std::getenv("HOME");
@@ -38,7 +40,14 @@ Host::Host(Options options)
 }
 
 Host::~Host() {
-    exit();
+    // Nothing leaves a destructor: a failure while taking the project down is reported, not thrown.
+    try {
+        exit();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvale: closing the host: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "quorvale: closing the host failed\n");
+    }
     if (g_current == this)
         g_current = nullptr;
 }
@@ -54,18 +63,54 @@ EffectInstance* Host::instanceOf(PF_ProgPtr ref) {
 }
 
 void Host::record(const std::string& name, const std::string& args) {
+    if (!record_calls_)
+        return;
     std::lock_guard lock(record_mutex_);
-    calls.push_back({name, args});
+    if (calls.size() >= options_.max_calls) {
+        ++calls_dropped;
+        return;
+    }
+    try {
+        calls.push_back({name, args});
+    } catch (const std::bad_alloc&) {
+        ++calls_dropped;
+    }
+}
+
+void Host::recordFileCopy(const std::string& text) {
+    record("copyFileToFolder", text);
+    std::lock_guard lock(record_mutex_);
+    file_copies.push_back(text);
+}
+
+void Host::recordClamp(const std::string& text) {
+    std::lock_guard lock(record_mutex_);
+    if (clamped.size() >= max_clamped)
+        ++clamped_dropped;
+    else
+        clamped.push_back(text);
+}
+
+void Host::setRecordCalls(bool on) {
+    std::lock_guard lock(record_mutex_);
+    record_calls_ = on;
 }
 
 void Host::recordError(const std::string& text) {
     std::lock_guard lock(record_mutex_);
-    errors.push_back(text);
+    try {
+        errors.push_back(text);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "quorvale: %s\n", text.c_str());
+    }
 }
 
 void Host::recordStatusText(const std::string& text) {
     std::lock_guard lock(record_mutex_);
-    status_texts.push_back(text);
+    try {
+        status_texts.push_back(text);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 size_t Host::countCalls(const std::string& name) const {

@@ -27,6 +27,7 @@
 #include "host/src/renderer.h"
 #include "host/src/undo_history.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -58,8 +59,18 @@ public:
         A_short api_minor = PF_PLUG_IN_SUBVERS;
         std::string resource_folder; // fn 7 (ends in '/'); empty = <data>/resources/
         std::string presets_root;    // fn 8
-        // Bytes of images renders may hold at once (Renderer::allocate); 0 = half the physical memory.
+        // Bytes of images renders may hold at once (Renderer::allocate); 0 = defaultMemoryBudget().
         size_t render_memory_budget = 0;
+        // Whether suite and companion calls are kept in `calls` (for tests), and how many at most.
+        bool record_calls = false;
+        size_t max_calls = size_t(1) << 20;
+
+        // The defaults with calls recorded (for tests that read Host::calls).
+        static Options recordingCalls() {
+            Options o;
+            o.record_calls = true;
+            return o;
+        }
         FootageLimits footage;
     };
 
@@ -348,12 +359,27 @@ public:
     std::map<std::string, int> acquired; // name -> live acquisitions
 
     // ---- Recordings and answer queues ----
+    // Keeps the call in `calls` while recording is on and `calls` holds fewer than max_calls (later
+    // ones are only counted in calls_dropped). Never throws: a record that finds no memory is dropped.
     void record(const std::string& name, const std::string& args = "");
+    void setRecordCalls(bool on);
+    // A copyFileToFolder outcome ("SRC -> DEST: copied" or "...: refused: why"), kept in file_copies
+    // whether or not calls are recorded (and recorded as a call "copyFileToFolder").
+    void recordFileCopy(const std::string& text);
+    std::vector<std::string> file_copies;
+    // A value set on a parameter that its valid range changed, named with the effect and parameter:
+    // kept in `clamped` (the first max_clamped; later ones are only counted in clamped_dropped).
+    void recordClamp(const std::string& text);
+    std::vector<std::string> clamped;
+    size_t clamped_dropped = 0;
+    static constexpr size_t max_clamped = 10000;
+    bool recordingCalls() const { return record_calls_; }
+    size_t calls_dropped = 0;
     // Appends to errors under the recording lock (entries may run on other threads).
     void recordError(const std::string& text);
     // Appends a companion status text (fn 37) to status_texts under the recording lock.
     void recordStatusText(const std::string& text);
-    std::vector<CallRecord> calls;    // every suite and companion call
+    std::vector<CallRecord> calls;    // suite and companion calls, while recording is on
     std::vector<std::string> scripts; // every script text
     std::vector<std::string> alerts;
     std::vector<std::string> status_texts;
@@ -394,6 +420,7 @@ private:
     std::map<std::pair<std::string, int32_t>, const void*> suites_;
     std::set<std::string> missing_;
     mutable std::recursive_mutex record_mutex_;
+    std::atomic<bool> record_calls_{false};
     bool exited_ = false;
     // The parts, after memory: they are given up before it.
     PluginRegistry registry_;

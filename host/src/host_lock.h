@@ -6,7 +6,10 @@
 // on its own locks, or wait for a render, without stalling the other threads' suite calls.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
+#include <new>
+#include <type_traits>
 
 namespace host {
 
@@ -43,12 +46,28 @@ private:
     static thread_local int depth_;
 };
 
+// What a suite function answers when the host's own work inside it throws: an error code for the
+// error-returning functions (4, out of memory, for an allocation failure; 512, internal structure
+// damaged, otherwise), a zero or null for the rest. No exception reaches plug-in code.
+template <class R> R failedCall(bool out_of_memory) {
+    if constexpr (std::is_same_v<R, int32_t>)
+        return out_of_memory ? 4 : 512;
+    else if constexpr (!std::is_void_v<R>)
+        return R{};
+}
+
 // A suite or callback function that runs holding the host lock: `locked<fn>` has fn's signature.
 template <auto F> struct Locked;
 template <class R, class... A, R (*F)(A...)> struct Locked<F> {
-    static R call(A... a) {
-        HostLock::Scope scope;
-        return F(a...);
+    static R call(A... a) noexcept {
+        try {
+            HostLock::Scope scope;
+            return F(a...);
+        } catch (const std::bad_alloc&) {
+            return failedCall<R>(true);
+        } catch (...) {
+            return failedCall<R>(false);
+        }
     }
 };
 template <auto F> inline constexpr auto locked = &Locked<F>::call;

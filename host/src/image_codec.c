@@ -145,20 +145,16 @@ static void pngWarn(png_structp png, png_const_charp text) {
     (void)text;
 }
 
-int qrv_png_write_rgba16(const char* path, const uint16_t* rgba, int width, int height, char* message,
+int qrv_png_write_rgba16(FILE* f, const uint16_t* rgba, int width, int height, char* message,
                          size_t message_size) {
     struct PngError err = {message, message_size};
     setMessage(message, message_size, "cannot write PNG");
-    FILE* f = fopen(path, "wb");
-    if (!f) {
-        setMessage(message, message_size, strerror(errno));
+    if (!f)
         return -1;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, pngFail, pngWarn);
     png_infop info = png ? png_create_info_struct(png) : NULL;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        fclose(f);
         return -1;
     }
     png_init_io(png, f);
@@ -170,9 +166,5 @@ int qrv_png_write_rgba16(const char* path, const uint16_t* rgba, int width, int 
         png_write_row(png, (png_const_bytep)(rgba + (size_t)y * (size_t)width * 4));
     png_write_end(png, NULL);
     png_destroy_write_struct(&png, &info);
-    if (fclose(f) != 0) {
-        setMessage(message, message_size, strerror(errno));
-        return -1;
-    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -30,8 +31,9 @@ int qrv_jpeg_read(qrv_jpeg_reader* reader, uint8_t* argb, char* message, size_t 
 /* Closes the file and frees the decoder; null is ignored. */
 void qrv_jpeg_close(qrv_jpeg_reader* reader);
 
-/* Writes 16-bit RGBA rows (host order, width * 4 samples a row) as a PNG. 0 on success. */
-int qrv_png_write_rgba16(const char* path, const uint16_t* rgba, int width, int height, char* message,
+/* Writes 16-bit RGBA rows (host order, width * 4 samples a row) as a PNG into an open file, which
+   stays open (the caller flushes and closes it). 0 on success. */
+int qrv_png_write_rgba16(FILE* file, const uint16_t* rgba, int width, int height, char* message,
                          size_t message_size);
 
 #ifdef __cplusplus

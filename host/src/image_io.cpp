@@ -1,6 +1,7 @@
 // PNG and JPEG decoding into footage, PNG writing of rendered frames (libpng, libjpeg). The calls
 // whose errors longjmp are in image_codec.c.
 #include "framework/files/io/checked_file.h"
+#include "host/src/atomic_file.h"
 #include "host/src/host.h"
 #include "host/src/image_codec.h"
 
@@ -126,6 +127,11 @@ bool decodeImageFile(const std::string& path, Footage& out, std::string* error, 
 }
 
 bool writePng(const std::string& path, const Image& img, std::string* error) {
+    // Written under a temporary name and renamed into place: an interrupted or failed write never
+    // leaves a partial picture under `path`.
+    AtomicFile file(path);
+    if (!file.open(error))
+        return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -142,7 +148,7 @@ bool writePng(const std::string& path, const Image& img, std::string* error) {
             const uint8_t* p = &img.bytes[i * 4];
             rgba[i * 4] = p[1], rgba[i * 4 + 1] = p[2], rgba[i * 4 + 2] = p[3], rgba[i * 4 + 3] = p[0];
         }
-        ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr);
+        ok = png_image_write_to_stdio(&image, file.stream(), 0, rgba.data(), 0, nullptr);
     } else {
         // 16-bit: host white 32768 scaled to 65535; float: clamped to 0..1. Written as straight colour.
         std::vector<png_uint_16> rgba(n * 4);
@@ -168,7 +174,7 @@ bool writePng(const std::string& path, const Image& img, std::string* error) {
         // The simplified API treats linear 16-bit data as premultiplied; write through the row API so
         // straight colour is stored as it is.
         char message[256] = {};
-        if (qrv_png_write_rgba16(path.c_str(), rgba.data(), img.width, img.height, message, sizeof message) != 0) {
+        if (qrv_png_write_rgba16(file.stream(), rgba.data(), img.width, img.height, message, sizeof message) != 0) {
             if (error)
                 *error = path + ": " + message;
             return false;
@@ -180,7 +186,7 @@ bool writePng(const std::string& path, const Image& img, std::string* error) {
             *error = path + ": " + (image.message[0] ? image.message : "cannot write PNG");
         return false;
     }
-    return true;
+    return file.commit(error);
 }
 
 } // namespace host

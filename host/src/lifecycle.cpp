@@ -5,9 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
+
+namespace {
+
+std::string numberText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+} // namespace
 
 EffectLifecycle::EffectLifecycle(Host& host) : host_(host) {}
 
@@ -138,6 +149,55 @@ PF_Err EffectLifecycle::applyEffect(Layer& layer, Plugin& plugin, EffectInstance
     return err;
 }
 
+Value EffectLifecycle::clampToParam(EffectInstance& e, int index, const Value& v) {
+    if (!e.plugin || index <= 0 || size_t(index) >= e.plugin->params.size())
+        return v;
+    const PF_ParamDef& d = e.plugin->params[size_t(index)].def;
+    // The range of the first number, its default, and how many numbers the value has.
+    double lo = -kMaxStreamValue, hi = kMaxStreamValue, dflt = 0;
+    int count = 1;
+    switch (d.param_type) {
+    case PF_Param_FLOAT_SLIDER: lo = d.u.fs_d.valid_min, hi = d.u.fs_d.valid_max, dflt = d.u.fs_d.dephault; break;
+    case PF_Param_SLIDER: lo = d.u.sd.valid_min, hi = d.u.sd.valid_max, dflt = d.u.sd.dephault; break;
+    case PF_Param_FIX_SLIDER:
+        lo = d.u.fd.valid_min / 65536.0, hi = d.u.fd.valid_max / 65536.0, dflt = d.u.fd.dephault / 65536.0;
+        break;
+    case PF_Param_CHECKBOX: lo = 0, hi = 1, dflt = d.u.bd.dephault ? 1 : 0; break;
+    case PF_Param_POPUP: dflt = d.u.pd.dephault; break;
+    case PF_Param_ANGLE: dflt = d.u.ad.dephault / 65536.0; break;
+    case PF_Param_POINT: count = 2; break;
+    case PF_Param_POINT_3D: count = 3; break;
+    case PF_Param_COLOR: count = 4; break;
+    default: return v; // layers, arbitrary data, groups, buttons
+    }
+    // A table without a range keeps what the project file can hold.
+    if (!(lo <= hi))
+        lo = -kMaxStreamValue, hi = kMaxStreamValue;
+    lo = std::max(lo, -kMaxStreamValue);
+    hi = std::min(hi, kMaxStreamValue);
+    Value out = v;
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        const double in = v.v[size_t(i)];
+        double x = in != in ? (i == 0 ? dflt : 0) : in;
+        if (d.param_type == PF_Param_CHECKBOX)
+            x = x != 0;
+        x = i == 0 ? std::clamp(x, lo, hi) : std::clamp(x, -kMaxStreamValue, kMaxStreamValue);
+        if (x == in)
+            continue;
+        out.v[size_t(i)] = x;
+        if (!changed) {
+            changed = true;
+            const std::string name(d.name, strnlen(d.name, sizeof d.name));
+            host_.recordClamp(e.plugin->match_name + " parameter " + std::to_string(index) + " (\"" + name +
+                              "\"): " + numberText(in) + " set as " + numberText(x) + " (valid range " +
+                              numberText(i == 0 ? lo : -kMaxStreamValue) + " to " +
+                              numberText(i == 0 ? hi : kMaxStreamValue) + ")");
+        }
+    }
+    return out;
+}
+
 PF_Err EffectLifecycle::setParam(EffectInstance& e, int index, const Value& v,
                                  std::optional<double> keyframe_time) {
     if (index <= 0 || size_t(index) >= e.streams.size())
@@ -148,18 +208,23 @@ PF_Err EffectLifecycle::setParam(EffectInstance& e, int index, const Value& v,
     if (own_group)
         host_.history().startUndoGroup(std::string("Change ") + e.streams[size_t(index)].name);
     Stream& s = e.streams[size_t(index)];
-    Stream before;
-    before.type = s.type;
-    copyStreamInto(e, index, s, before);
-    Value nv = v;
+    // The stream's "before" once per undo group (a copy, arbitrary handles included).
+    std::optional<Stream> before;
+    if (!host_.history().holdsBefore(e, index)) {
+        before.emplace();
+        before->type = s.type;
+        copyStreamInto(e, index, s, *before);
+    }
+    Value nv = clampToParam(e, index, v);
     if (s.type == AEGP_StreamType_ARB) {
         nv.arb = nullptr;
         host_.dispatch().arbCopy(*e.plugin, index, v.arb, &nv.arb);
     }
     if (keyframe_time || !s.keys.empty()) {
         double t = keyframe_time.value_or(e.layer && e.layer->comp ? e.layer->comp->current_time - e.layer->in_point : 0);
-        auto it = std::find_if(s.keys.begin(), s.keys.end(), [&](const Keyframe& k) { return std::fabs(k.time - t) < 1e-9; });
-        if (it != s.keys.end()) {
+        const std::ptrdiff_t at = findKeyAt(s.keys, t);
+        if (at >= 0) {
+            auto it = s.keys.begin() + at;
             if (s.type == AEGP_StreamType_ARB)
                 host_.dispatch().arbDispose(*e.plugin, index, it->value.arb);
             it->value = nv;
@@ -175,11 +240,13 @@ PF_Err EffectLifecycle::setParam(EffectInstance& e, int index, const Value& v,
         s.value = nv;
     }
     host_.model().touchStream(e, index);
-    host_.history().recordChange(&e, nullptr, index, before);
-    if (s.type == AEGP_StreamType_ARB) {
-        host_.dispatch().arbDispose(*e.plugin, index, before.value.arb);
-        for (auto& k : before.keys)
-            host_.dispatch().arbDispose(*e.plugin, index, k.value.arb);
+    if (before) {
+        host_.history().recordChange(&e, nullptr, index, *before);
+        if (s.type == AEGP_StreamType_ARB) {
+            host_.dispatch().arbDispose(*e.plugin, index, before->value.arb);
+            for (auto& k : before->keys)
+                host_.dispatch().arbDispose(*e.plugin, index, k.value.arb);
+        }
     }
     PF_Err err = PF_Err_NONE;
     if (e.plugin->params[size_t(index)].def.flags & PF_ParamFlag_SUPERVISE)

@@ -36,6 +36,12 @@ public:
     // Inside an undo group: sets the value (static, or a keyframe at `time` when the stream has keys
     // or `keyframe` is set), USER_CHANGED_PARAM when supervised, UPDATE_PARAMS_UI when asked.
     PF_Err setParam(EffectInstance& e, int index, const Value& v, std::optional<double> keyframe_time = {});
+    // `v` within parameter `index`'s valid range, as every value set on an effect parameter is kept:
+    // sliders between their valid minimum and maximum, checkboxes 0 or 1, and every number of a
+    // numeric parameter within what a project file holds (±kMaxStreamValue); a first number that is
+    // not a number becomes the default, any other 0. A value changed is reported once
+    // (Host::recordClamp).
+    Value clampToParam(EffectInstance& e, int index, const Value& v);
     PF_Err duplicateEffect(EffectInstance& e, EffectInstance** out);
     PF_Err deleteEffect(EffectInstance& e);
     // The source's copy on `target` at `position`: arbitrary values through COPY, the source's flat

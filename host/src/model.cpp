@@ -53,14 +53,15 @@ KeyPosition locateKey(const Stream& s, double time) {
         p.left = p.right = int(s.keys.size()) - 1;
         return p;
     }
-    for (size_t i = 0; i + 1 < s.keys.size(); ++i) {
-        if (time >= s.keys[i].time && time < s.keys[i + 1].time) {
-            p.left = int(i);
-            p.right = int(i + 1);
-            p.t = (time - s.keys[i].time) / (s.keys[i + 1].time - s.keys[i].time);
-            return p;
-        }
-    }
+    // The first key after `time`; the one before it is the left key.
+    const auto right = std::upper_bound(s.keys.begin(), s.keys.end(), time,
+                                        [](double t, const Keyframe& k) { return t < k.time; });
+    if (right == s.keys.begin() || right == s.keys.end())
+        return p; // a time that is not a number
+    const size_t i = size_t(right - s.keys.begin()) - 1;
+    p.left = int(i);
+    p.right = int(i + 1);
+    p.t = (time - s.keys[i].time) / (s.keys[i + 1].time - s.keys[i].time);
     return p;
 }
 
@@ -95,6 +96,14 @@ const std::string& textAt(const Layer& layer, double time) {
     auto after = std::upper_bound(keys.begin(), keys.end(), time,
                                   [](double t, const std::pair<double, std::string>& k) { return t < k.first; });
     return after == keys.begin() ? keys.front().second : (after - 1)->second;
+}
+
+std::ptrdiff_t findKeyAt(const std::vector<Keyframe>& keys, double time) {
+    const auto it = std::lower_bound(keys.begin(), keys.end(), time - kKeyTimeTolerance,
+                                     [](const Keyframe& k, double t) { return k.time < t; });
+    if (it != keys.end() && std::fabs(it->time - time) < kKeyTimeTolerance)
+        return it - keys.begin();
+    return -1;
 }
 
 Value interpolateNumbers(const Stream& s, double time) {

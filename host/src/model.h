@@ -171,6 +171,12 @@ struct KeyPosition {
     double t = 0;
 };
 KeyPosition locateKey(const Stream& s, double time);
+// Numeric stream values a project file holds: finite and far inside float.
+constexpr double kMaxStreamValue = 1e9;
+// Keys less than this far apart (seconds) are at one time.
+constexpr double kKeyTimeTolerance = 1e-9;
+// The index of the key at `time` among keys sorted by time, or -1; found without a scan.
+std::ptrdiff_t findKeyAt(const std::vector<Keyframe>& keys, double time);
 Value interpolateNumbers(const Stream& s, double time);
 
 // A mask's outline at a layer time: its value without keyframes; with them the first before the first

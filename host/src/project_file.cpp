@@ -3,9 +3,11 @@
 #include "host/src/project_model.h"
 
 #include "framework/files/io/checked_file.h"
+#include "host/src/atomic_file.h"
 
 #include "host/src/host.h"
 #include "host/src/json.h"
+#include "host/src/project_checks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,6 +22,8 @@
 
 namespace host {
 namespace {
+
+using namespace project_checks;
 
 const char* kFormat = "quorvale-project";
 constexpr int kFormatVersion = 1;
@@ -58,199 +62,6 @@ constexpr const char* kCameraTypes[] = {"perspective", "orthographic"};
 
 template <std::size_t N> const char* typeName(const char* const (&names)[N], A_long type) {
     return type >= 0 && std::size_t(type) < N ? names[type] : names[0];
-}
-
-// ---- Reading: every member the reader knows is checked for its type and range, and a fault
-// names its place in the file ("compositions[0].layers[2].effects"). ----
-
-struct FileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void bad(const std::string& where, const std::string& why) {
-    throw FileError(where.empty() ? why : where + ": " + why);
-}
-
-std::string at(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
-std::string at(const std::string& where, size_t index) { return where + "[" + std::to_string(index) + "]"; }
-
-// A text from the file for an error: quoted, control characters escaped, at most its first
-// kQuoted bytes (cut between characters).
-constexpr size_t kQuoted = 200;
-std::string quoted(const std::string& s) {
-    size_t n = s.size();
-    if (n > kQuoted) {
-        n = kQuoted;
-        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    std::string out = "\"";
-    for (size_t i = 0; i < n; ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    out += '"';
-    if (n < s.size())
-        out += "... (" + std::to_string(s.size()) + " bytes)";
-    return out;
-}
-
-std::string numText(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
-
-const char* expected(Json::Type t) {
-    switch (t) {
-    case Json::Type::Bool: return "expected true or false";
-    case Json::Type::Number: return "expected a number";
-    case Json::Type::String: return "expected a text";
-    case Json::Type::Array: return "expected a list";
-    case Json::Type::Object: return "expected an object";
-    default: return "expected null";
-    }
-}
-
-// The member `key` of object `o`, or null when it is left out; one of another type is a fault.
-const Json* member(const Json& o, const std::string& key, Json::Type type, const std::string& where) {
-    const Json* v = o.find(key);
-    if (v && v->type() != type)
-        bad(at(where, key), expected(type));
-    return v;
-}
-
-const Json& object(const Json& j, const std::string& where) {
-    if (!j.isObject())
-        bad(where, expected(Json::Type::Object));
-    return j;
-}
-
-// A list member whose items are all objects; null when left out.
-const std::vector<Json>* objects(const Json& o, const std::string& key, const std::string& where) {
-    const Json* v = member(o, key, Json::Type::Array, where);
-    if (!v)
-        return nullptr;
-    for (size_t i = 0; i < v->items().size(); ++i)
-        object(v->items()[i], at(at(where, key), i));
-    return &v->items();
-}
-
-double inRange(double v, double lo, double hi, const std::string& where) {
-    if (!std::isfinite(v) || v < lo || v > hi)
-        bad(where, numText(v) + " is out of range (" + numText(lo) + " to " + numText(hi) + ")");
-    return v;
-}
-
-double num(const Json& o, const std::string& key, double fallback, double lo, double hi, const std::string& where) {
-    const Json* v = member(o, key, Json::Type::Number, where);
-    return v ? inRange(v->number(), lo, hi, at(where, key)) : fallback;
-}
-
-// A whole number in [lo, hi], checked before it is converted.
-A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, A_long hi, const std::string& where) {
-    const Json* v = member(o, key, Json::Type::Number, where);
-    if (!v)
-        return fallback;
-    double x = inRange(v->number(), lo, hi, at(where, key));
-    if (x != std::trunc(x))
-        bad(at(where, key), numText(x) + " is not a whole number");
-    return A_long(x);
-}
-
-std::string str(const Json& o, const std::string& key, const std::string& fallback, const std::string& where) {
-    const Json* v = member(o, key, Json::Type::String, where);
-    return v ? v->string() : fallback;
-}
-
-// A light or camera type named in the file.
-template <std::size_t N>
-A_long typeOf(const char* const (&names)[N], const std::string& name, const std::string& where,
-              const char* what) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (name == names[i])
-            return A_long(i);
-    std::string known;
-    for (std::size_t i = 0; i < N; ++i)
-        known += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(names[i]);
-    bad(where, "unknown " + std::string(what) + " type " + quoted(name) + " (" + known + ")");
-}
-
-bool flag(const Json& o, const std::string& key, bool fallback, const std::string& where) {
-    const Json* v = member(o, key, Json::Type::Bool, where);
-    return v ? v->boolean() : fallback;
-}
-
-// Up to four numbers in [lo, hi], between min and max of them.
-std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, double lo, double hi) {
-    if (!j.isArray() || j.items().size() < min || j.items().size() > max)
-        bad(where, min == max ? "expected a list of " + std::to_string(min) + " numbers"
-                              : "expected a list of " + std::to_string(min) + " to " + std::to_string(max) + " numbers");
-    std::array<double, 4> v{};
-    for (size_t i = 0; i < j.items().size(); ++i) {
-        const Json& x = j.items()[i];
-        if (!x.isNumber())
-            bad(at(where, i), expected(Json::Type::Number));
-        v[i] = inRange(x.number(), lo, hi, at(where, i));
-    }
-    return v;
-}
-
-// A colour r, g, b(, a) in 0..1, as ARGB (alpha 1 when left out).
-std::array<double, 4> colour(const Json& j, const std::string& where) {
-    auto v = numbers(j, where, 3, 4, 0, 1);
-    return {j.items().size() > 3 ? v[3] : 1.0, v[0], v[1], v[2]};
-}
-
-// Ids stay far from the top of A_long, so the next id never overflows.
-constexpr A_long kMaxId = 0x3FFFFFFF;
-// Stream values, mask vertices: finite and far inside float.
-constexpr double kMaxValue = 1e9;
-// Flags are A_long bit sets.
-constexpr A_long kFlagsMin = INT32_MIN, kFlagsMax = INT32_MAX;
-
-// A selector given as a member name ("streams": {"1": ...}): a whole decimal number.
-std::optional<A_long> selectorOf(const std::string& key) {
-    A_long v = 0;
-    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), v);
-    if (ec != std::errc() || end != key.data() + key.size())
-        return std::nullopt;
-    return v;
-}
-
-// Keys sorted by time and unique per time: of keys less than 1e-9 s apart the one later in the
-// file is kept (at the earlier time); `dispose` gives back the values dropped. Sorting once keeps
-// reading n keys at O(n log n).
-template <class Dispose> void settleKeys(std::vector<Keyframe>& keys, Dispose&& dispose) {
-    std::vector<size_t> order(keys.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].time < keys[b].time; });
-    std::vector<Keyframe> out;
-    std::vector<size_t> from; // file position of each kept value
-    out.reserve(keys.size());
-    from.reserve(keys.size());
-    for (size_t i : order) {
-        if (!out.empty() && keys[i].time - out.back().time < 1e-9) {
-            if (i > from.back()) {
-                dispose(out.back().value);
-                out.back().value = keys[i].value;
-                from.back() = i;
-            } else {
-                dispose(keys[i].value);
-            }
-            continue;
-        }
-        out.push_back(keys[i]);
-        from.push_back(i);
-    }
-    keys = std::move(out);
 }
 
 // A mask outline's vertices: lists of six numbers (x, y, in-tangent x, y, out-tangent x, y).
@@ -576,19 +387,11 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
     }
     root["compositions"] = std::move(comps);
     std::string text = root.dump(2) + "\n";
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        if (!out || !(out << text) || !out.flush()) {
-            if (error)
-                *error = path + ": cannot write";
-            return PF_Err_BAD_CALLBACK_PARAM;
-        }
-    }
-    // Replace the old file only once the new one is complete.
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    // Written whole under a temporary name and renamed into place: a failed write leaves the old file.
+    std::string werr;
+    if (!writeFileAtomically(path, text, &werr)) {
         if (error)
-            *error = path + ": cannot write";
+            *error = werr;
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     project_.path = absoluteProjectPath(path);

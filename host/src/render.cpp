@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -101,16 +102,29 @@ int placement(double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); }
 
 // Compositions nest at most this deep in one frame.
 constexpr int kMaxCompNesting = 64;
+// A frame renders at most this many layers, counted through every composition it shows.
+constexpr size_t kMaxFrameLayers = 10000;
 
 // One frame's rendering on the render thread, in one depth and at one downsample: layers' sources
 // (solids, footage, text, compositions), their effects and the compositing. Keeps the compositions
-// being rendered, so one that would contain itself is refused.
+// being rendered, so one that would contain itself is refused. A composition that several layers
+// show is rendered once per time within the frame, and the layers a frame renders are counted, so
+// compositions showing each other many times over end the frame with one refusal.
 class FrameRender {
 public:
-    FrameRender(Host& h, int depth, Downsample ds) : h_(h), r_(h.renderer()), depth_(depth), ds_(ds) {}
+    FrameRender(Host& h, int depth, Downsample ds) : h_(h), r_(h.renderer()), depth_(depth), ds_(ds) {
+        for (auto& item : h.project().items)
+            if (item->comp)
+                for (auto& l : item->comp->layers)
+                    if (l->source && l->source->comp)
+                        ++shown_by_[l->source->comp.get()];
+    }
 
     // The layer's source with its active effects in order, at `time` of the layer's composition.
     PF_Err layer(Layer& layer, double time, Image& img) {
+        if (++layers_rendered_ > kMaxFrameLayers)
+            throw RenderRefusal("the frame shows more than " + std::to_string(kMaxFrameLayers) +
+                                " layers through its compositions");
         if (PF_Err err = source(layer, time, img))
             return err;
         if (img.width == 0)
@@ -233,7 +247,7 @@ private:
         }
         const Item* src = layer.source;
         if (src && src->comp) // the composition at the layer's time: its time 0 is the layer's in point
-            return comp(*src->comp, time - layer.in_point, false, out);
+            return shownComp(*src->comp, time - layer.in_point, out);
         if (!src || !src->footage) {
             out.release();
             out.depth = depth_;
@@ -249,6 +263,25 @@ private:
         }
         if (f.decoded)
             footagePixels(f, out);
+        return PF_Err_NONE;
+    }
+
+    // A composition shown by a layer, without its background. One that more than one layer shows is
+    // kept for the rest of the frame and copied for each later use at the same time.
+    PF_Err shownComp(Comp& c, double time, Image& out) {
+        if (shown_by_[&c] < 2)
+            return comp(c, time, false, out);
+        const auto key = std::make_pair(&c, time);
+        auto it = shown_.find(key);
+        if (it == shown_.end()) {
+            Image img;
+            if (PF_Err err = comp(c, time, false, img))
+                return err;
+            it = shown_.emplace(key, std::move(img)).first;
+        }
+        const Image& kept = it->second;
+        r_.allocate(out, kept.width, kept.height, kept.depth);
+        std::copy(kept.bytes.begin(), kept.bytes.end(), out.bytes.begin());
         return PF_Err_NONE;
     }
 
@@ -285,6 +318,9 @@ private:
     const int depth_;
     const Downsample ds_;
     std::vector<const Comp*> open_; // the compositions being rendered, outermost first
+    std::map<const Comp*, int> shown_by_;                     // layers showing each composition
+    std::map<std::pair<const Comp*, double>, Image> shown_;   // compositions rendered in this frame
+    size_t layers_rendered_ = 0;
 };
 
 // Renders started from inside a render (a plug-in asking for a frame) nest at most this deep.
@@ -351,13 +387,6 @@ uint64_t imageBytes(int64_t width, int64_t height, int depth) {
     if (pixels > UINT64_MAX / per_pixel)
         return UINT64_MAX;
     return pixels * per_pixel;
-}
-
-size_t defaultMemoryBudget() {
-    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page <= 0)
-        return size_t(4) << 30;
-    return size_t(pages) / 2 * size_t(page);
 }
 
 // ---- Renderer ----

@@ -71,7 +71,11 @@ inline int downsampled(int side, int factor) { return side <= 0 ? 0 : (side - 1)
 // Bytes of a width x height image in a depth; 0 for an empty or impossible size.
 uint64_t imageBytes(int64_t width, int64_t height, int depth);
 
-// Half the physical memory (4 GiB when it cannot be found).
+// Bytes this process may still take: the smallest of the physical memory, what RLIMIT_AS and
+// RLIMIT_DATA leave above the process's current use, and the memory.max of its cgroup and the
+// cgroups above it, where each is set (memory_limits.cpp). UINT64_MAX when none can be found.
+uint64_t availableMemory();
+// Half of availableMemory() (4 GiB when it cannot be found).
 size_t defaultMemoryBudget();
 
 class Renderer {

@@ -362,7 +362,7 @@ void copyToSaveFolder(Host& h, const Call& call, std::string* result, std::strin
     const std::string& dest = call.args[1].text;
     auto refuse = [&](const std::string& why) {
         *error = "copyFileToFolder: " + why;
-        h.record("copyFileToFolder", src + " -> " + dest + ": refused: " + why);
+        h.recordFileCopy(src + " -> " + dest + ": refused: " + why);
     };
     if (h.current_save.empty())
         return refuse("no preset is being saved");
@@ -385,7 +385,7 @@ void copyToSaveFolder(Host& h, const Call& call, std::string* result, std::strin
         return refuse("\"" + target.string() + "\" is a symbolic link; it is not overwritten");
     // A file already in place (a collected preset saved again) counts as collected.
     if (fs::equivalent(fs::path(src), target, ec) && !ec) {
-        h.record("copyFileToFolder", src + " -> " + dest + " (already in place): copied");
+        h.recordFileCopy(src + " -> " + dest + " (already in place): copied");
         *result = name.string();
         return;
     }
@@ -396,7 +396,7 @@ void copyToSaveFolder(Host& h, const Call& call, std::string* result, std::strin
     std::string why;
     if (!qrv_io::copyFileAtomically(src, target.string(), &why))
         return refuse(why);
-    h.record("copyFileToFolder", src + " -> " + dest + ": copied");
+    h.recordFileCopy(src + " -> " + dest + ": copied");
     *result = name.string();
 }
 

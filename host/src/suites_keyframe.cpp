@@ -5,11 +5,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace host {
 namespace {
 
 using namespace suite;
+
+// The stream as it is before a change, for the undo history: only for effect streams, and only when
+// the open group does not hold one already, so a group copies each stream once however many keys
+// it changes. It shares the stream's handles, which stay alive until the change is recorded.
+std::optional<Stream> beforeChange(const StreamRef* r, const Stream& s) {
+    if (!r->effect || H().history().holdsBefore(*r->effect, r->index))
+        return std::nullopt;
+    return s;
+}
+
+// An effect stream changed: its revision raised and, with a "before", the change recorded.
+void changed(StreamRef* r, const std::optional<Stream>& before) {
+    if (!r->effect)
+        return;
+    H().model().touchStream(*r->effect, r->index);
+    if (before)
+        H().history().recordChange(r->effect, nullptr, r->index, *before);
+}
 
 // ---- Keyframes ----
 A_Err kfNum(AEGP_StreamRefH h, A_long* n) {
@@ -43,14 +62,12 @@ A_Err kfInsert(AEGP_StreamRefH h, AEGP_LTimeMode mode, const A_Time* t, AEGP_Key
     if (!s || !t || !s->can_vary || s->type == AEGP_StreamType_NO_DATA)
         return kBad;
     double time = layerTime(r, mode, t);
-    for (size_t i = 0; i < s->keys.size(); ++i)
-        if (std::fabs(s->keys[i].time - time) < 1e-9) {
-            if (index)
-                *index = A_long(i);
-            return 0;
-        }
-    // `before` shares the stream's handles, which stay alive until the change is recorded.
-    Stream before = *s;
+    if (const std::ptrdiff_t at = findKeyAt(s->keys, time); at >= 0) {
+        if (index)
+            *index = A_long(at);
+        return 0;
+    }
+    const std::optional<Stream> before = beforeChange(r, *s);
     Keyframe k{time, interpolateNumbers(*s, time)};
     if (s->type == AEGP_StreamType_ARB) {
         if (!r->effect)
@@ -72,10 +89,7 @@ A_Err kfInsert(AEGP_StreamRefH h, AEGP_LTimeMode mode, const A_Time* t, AEGP_Key
     s->keys.insert(pos, k);
     if (index)
         *index = A_long(at);
-    if (r->effect) {
-        H().model().touchStream(*r->effect, r->index);
-        H().history().recordChange(r->effect, nullptr, r->index, before);
-    }
+    changed(r, before);
     return 0;
 }
 A_Err kfDelete(AEGP_StreamRefH h, AEGP_KeyframeIndex i) {
@@ -84,15 +98,12 @@ A_Err kfDelete(AEGP_StreamRefH h, AEGP_KeyframeIndex i) {
     if (!s || i < 0 || size_t(i) >= s->keys.size())
         return kBad;
     // The removed key's handle is given back once the change has copied it.
-    Stream before = *s;
+    const std::optional<Stream> before = beforeChange(r, *s);
     PF_Handle removed = s->keys[size_t(i)].value.arb;
     s->keys.erase(s->keys.begin() + i);
-    if (r->effect) {
-        H().model().touchStream(*r->effect, r->index);
-        H().history().recordChange(r->effect, nullptr, r->index, before);
-        if (s->type == AEGP_StreamType_ARB)
-            H().arbDispose(*r->effect->plugin, r->index, removed);
-    }
+    changed(r, before);
+    if (r->effect && s->type == AEGP_StreamType_ARB)
+        H().arbDispose(*r->effect->plugin, r->index, removed);
     return 0;
 }
 A_Err kfValue(AEGP_PluginID, AEGP_StreamRefH h, AEGP_KeyframeIndex i, AEGP_StreamValue2* out) {
@@ -121,20 +132,17 @@ A_Err kfSetValue(AEGP_StreamRefH h, AEGP_KeyframeIndex i, const AEGP_StreamValue
             H().arbDispose(*r->effect->plugin, r->index, copy);
             return err;
         }
-        Stream before = *s; // shares the handles; the old one is given back after the record
+        const std::optional<Stream> before = beforeChange(r, *s); // the old handle goes after the record
         PF_Handle old = s->keys[size_t(i)].value.arb;
         s->keys[size_t(i)].value.arb = copy;
-        H().model().touchStream(*r->effect, r->index);
-        H().history().recordChange(r->effect, nullptr, r->index, before);
+        changed(r, before);
         H().arbDispose(*r->effect->plugin, r->index, old);
         return 0;
     }
-    Stream before = *s;
-    s->keys[size_t(i)].value = fromVal(*s, v->val);
-    if (r->effect) {
-        H().model().touchStream(*r->effect, r->index);
-        H().history().recordChange(r->effect, nullptr, r->index, before);
-    }
+    const std::optional<Stream> before = beforeChange(r, *s);
+    const Value value = fromVal(*s, v->val);
+    s->keys[size_t(i)].value = r->effect ? H().lifecycle().clampToParam(*r->effect, r->index, value) : value;
+    changed(r, before);
     return 0;
 }
 const AEGP_KeyframeSuite3 kKeyframe = {locked<kfNum>,    locked<kfTime>,  locked<kfInsert>,

@@ -4,6 +4,7 @@
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstring>
 
@@ -164,27 +165,32 @@ A_Err stSet(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamValue2* value) {
         // Effect parameters change through the driver (undo, supervision); the value is copied.
         EffectInstance& e = *r->effect;
         int index = r->index;
-        Stream before;
-        before.type = s->type;
+        // The stream's "before" once per undo group; arbitrary handles as copies of their own.
+        std::optional<Stream> before;
+        if (!H().history().holdsBefore(e, index)) {
+            before = *s;
+            if (s->type == AEGP_StreamType_ARB) {
+                H().arbCopy(*e.plugin, index, s->value.arb, &before->value.arb);
+                for (size_t k = 0; k < before->keys.size(); ++k)
+                    H().arbCopy(*e.plugin, index, s->keys[k].value.arb, &before->keys[k].value.arb);
+            }
+        }
         if (s->type == AEGP_StreamType_ARB) {
             PF_Handle copy = nullptr;
             H().arbCopy(*e.plugin, index, v.arb, &copy);
-            before = *s;
-            H().arbCopy(*e.plugin, index, s->value.arb, &before.value.arb);
-            for (size_t k = 0; k < before.keys.size(); ++k)
-                H().arbCopy(*e.plugin, index, s->keys[k].value.arb, &before.keys[k].value.arb);
             H().arbDispose(*e.plugin, index, s->value.arb);
             s->value.arb = copy;
         } else {
-            before = *s;
-            s->value = v;
+            s->value = H().lifecycle().clampToParam(e, index, v);
         }
         H().model().touchStream(e, index);
-        H().history().recordChange(&e, nullptr, index, before);
-        if (s->type == AEGP_StreamType_ARB) {
-            H().arbDispose(*e.plugin, index, before.value.arb);
-            for (auto& k : before.keys)
-                H().arbDispose(*e.plugin, index, k.value.arb);
+        if (before) {
+            H().history().recordChange(&e, nullptr, index, *before);
+            if (s->type == AEGP_StreamType_ARB) {
+                H().arbDispose(*e.plugin, index, before->value.arb);
+                for (auto& k : before->keys)
+                    H().arbDispose(*e.plugin, index, k.value.arb);
+            }
         }
         return 0;
     }

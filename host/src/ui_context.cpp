@@ -98,7 +98,7 @@ PF_Err UiContext::close() {
     dragging_ = false;
     if (context_.storage[0] != nullptr || context_.storage[1] != nullptr) {
         const std::string who = effect_.plugin ? effect_.plugin->match_name : std::string("?");
-        host_.errors.push_back(who + ": context storage left set after CLOSE_CONTEXT");
+        host_.recordError(who + ": context storage left set after CLOSE_CONTEXT");
     }
     context_.storage[0] = context_.storage[1] = nullptr;
     return err;

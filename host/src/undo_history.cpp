@@ -4,6 +4,7 @@
 #include "host/src/host.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 namespace host {
@@ -77,8 +78,12 @@ void UndoHistory::clear() {
     }
 }
 
+bool UndoHistory::holdsBefore(const EffectInstance& e, int index) const {
+    return open_group_ && open_group_->held.count({e.uid, index}) > 0;
+}
+
 void UndoHistory::recordChange(EffectInstance* e, Layer*, int index, const Stream& before) {
-    if (!e)
+    if (!e || holdsBefore(*e, index))
         return;
     bool own = !open_group_;
     if (own)
@@ -97,8 +102,14 @@ void UndoHistory::recordChange(EffectInstance* e, Layer*, int index, const Strea
         open_group_->flat_at_open[e->uid] = flat;
     }
     open_group_->changes.push_back(std::move(c));
+    open_group_->held.insert({e->uid, index});
     if (own)
         endUndoGroup();
+}
+
+void UndoHistory::forgetHeld(uint64_t uid) {
+    auto& held = open_group_->held;
+    held.erase(held.lower_bound({uid, INT_MIN}), held.upper_bound({uid, INT_MAX}));
 }
 
 void UndoHistory::pushChange(UndoChange c) {
@@ -137,6 +148,7 @@ void UndoHistory::recordAdded(EffectInstance& e) {
         return;
     // Inside an undo group a new instance is one of the group's changes.
     open_group_->changes.push_back(presenceChange(e, UndoChange::kAdded));
+    forgetHeld(e.uid);
 }
 
 UndoChange UndoHistory::presenceChange(EffectInstance& e, UndoChange::Presence presence) {
@@ -195,10 +207,12 @@ PF_Err UndoHistory::recordDeleted(EffectInstance& e) {
     for (auto& c : open_group_->changes)
         if (c.instance_uid == e.uid && c.index >= 0 && c.presence == UndoChange::kNoPresence)
             captureAfter(c, e);
+    const uint64_t uid = e.uid; // `e` is gone once taken out
     UndoChange c = presenceChange(e, UndoChange::kDeleted);
     c.snapshot = std::make_shared<EffectSnapshot>();
     PF_Err err = host_.lifecycle().takeOutInstance(e, *c.snapshot);
     open_group_->changes.push_back(std::move(c));
+    forgetHeld(uid);
     return err;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct UndoGroup {
     std::vector<UndoChange> changes;
     std::map<uint64_t, std::vector<uint8_t>> flat_at_open; // instance uid -> flat sequence data
     std::map<uint64_t, std::vector<uint8_t>> flat_at_undo;
+    // Streams {instance uid, index} whose "before" the group holds: one per stream, the first, until
+    // the instance leaves or comes (a presence change); later changes only move the "after".
+    std::set<std::pair<uint64_t, int>> held;
 };
 
 class UndoHistory {
@@ -79,8 +83,11 @@ public:
     // The open group and both stacks given up (their copies and snapshots given back).
     void clear();
 
-    // Records a stream change into the open group (opening one of its own when none is open).
+    // Records a stream change into the open group (opening one of its own when none is open). A
+    // stream the open group holds already is not recorded again: its first "before" stands.
     void recordChange(EffectInstance* e, Layer* layer, int index, const Stream& before);
+    // Whether the open group already holds the stream's "before" (then a caller need not copy it).
+    bool holdsBefore(const EffectInstance& e, int index) const;
     // Records a dynamic-flag or effect-flag change of an effect group.
     void recordGroupChange(EffectInstance& e, A_long group_before, A_long flags_before);
     // Sets a comp's work area (seconds) as one undoable change.
@@ -103,6 +110,8 @@ private:
     void applyUndo(UndoGroup& g, bool undo);
     // The instance's coming or going at its place in its layer, as an undo change.
     UndoChange presenceChange(EffectInstance& e, UndoChange::Presence presence);
+    // After the instance came or left in the open group, its streams' next changes are recorded anew.
+    void forgetHeld(uint64_t uid);
     // A change of the open undo group; without one, an undo step of its own.
     void pushChange(UndoChange c);
     // The stream change's "after", taken now.

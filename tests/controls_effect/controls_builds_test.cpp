@@ -73,6 +73,7 @@ PF_Err Mix(PF_ProgPtr, A_u_long size, const void* buf) {
 class ControlsBuilds : public ::testing::TestWithParam<Build> {
 protected:
     void Start(host::Host::Options options = {}) {
+        options.record_calls = true;
         h = std::make_unique<host::Host>(options);
         std::string error;
         ASSERT_GE(h->loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
@@ -211,6 +212,7 @@ TEST_P(ControlsBuilds, SmartRenderCopiesInputToOutput) {
 TEST_P(ControlsBuilds, PreRenderMixesFourZeroBytesFromApi13_9) {
     for (A_short minor : {A_short(8), A_short(9)}) {
         host::Host::Options options;
+        options.record_calls = true;
         options.api_major = 13;
         options.api_minor = minor;
         Start(options);
@@ -239,7 +241,7 @@ namespace {
 // Global setup on a host of the test's own: a global handle that cannot be had gives 512, one that
 // cannot be locked gives out of memory; neither leaves a handle or global data behind.
 TEST(ControlsGlobalSetup, HandleThatCannotBeHadOrLockedIsAnError) {
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     std::string error;
     ASSERT_GE(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
     host::Plugin* plugin = h.findPlugin("KM_Qorvle_cntrls_air_1");

@@ -49,6 +49,7 @@ class EventEntry : public test_support::HostLayerFixture {
 protected:
     void SetUp() override {
         host::Host::Options options;
+        options.record_calls = true;
         options.resource_folder = EDITOR_BASE_RESOURCE_DIR;
         MakeHost(options);
         std::string error;

@@ -88,7 +88,7 @@ protected:
     }
     double Collapse() { return h.streamValueAt(*instance, kCollapse, 0).v[0]; }
 
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     host::Layer* layer = nullptr;
     QuorvaleGlobalData data;
     std::unique_ptr<GR_AE_EffectObj> effect;

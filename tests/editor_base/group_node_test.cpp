@@ -68,7 +68,7 @@ protected:
     }
     static GR_Rect Widened(GR_Rect r) { return GR_Rect{r.top - 27, r.left - 7, r.bottom + 7, r.right + 7}; }
 
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     QuorvaleGlobalData data;
     MainUiContainer* editor = nullptr;
 };

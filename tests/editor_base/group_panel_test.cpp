@@ -31,6 +31,7 @@ class GroupPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         host::Host::Options options;
+        options.record_calls = true;
         options.resource_folder = EDITOR_BASE_RESOURCE_DIR;
         h = std::make_unique<host::Host>(options);
         std::string error;

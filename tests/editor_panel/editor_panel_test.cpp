@@ -46,6 +46,7 @@ protected:
 
     void SetUp() override {
         host::Host::Options options;
+        options.record_calls = true;
         options.resource_folder = EDITOR_PANEL_RESOURCE_DIR;
         h = std::make_unique<host::Host>(options);
         std::string error;

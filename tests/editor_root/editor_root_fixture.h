@@ -43,6 +43,7 @@ protected:
     // A host whose companion names the build's resource folder (or `resources`).
     void MakeHost(const std::string& resources = EDITOR_ROOT_RESOURCE_DIR) {
         host::Host::Options options;
+        options.record_calls = true;
         options.resource_folder = resources;
         h = std::make_unique<host::Host>(options);
         in.pica_basicP = h->basicSuite();

@@ -46,7 +46,7 @@ std::string FirstPath(const std::vector<uint8_t>& b) {
 }
 
 struct MainDispatch : ::testing::Test {
-    host::Host host;
+    host::Host host{host::Host::Options::recordingCalls()};
     host::EffectInstance* e = nullptr;
 
     void SetUp() override {

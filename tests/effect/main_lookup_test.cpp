@@ -22,7 +22,7 @@ AEGP_LayerH Handle(host::Layer* layer) {
 } // namespace
 
 TEST(MainEffectLookup, FindsTheMainEffectByItsKeyOrAnswersMinusOne) {
-    host::Host host;
+    host::Host host{host::Host::Options::recordingCalls()};
     std::string error;
     ASSERT_EQ(host.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
     host.newComp("Comp", 32, 32, 25, 1);
@@ -83,7 +83,7 @@ struct Caller {
 } // namespace
 
 TEST(MainEffectLookup, InvalidationReachesOnlyAMainEffectOnTheCallersLayer) {
-    host::Host host;
+    host::Host host{host::Host::Options::recordingCalls()};
     std::string error;
     ASSERT_EQ(host.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
     host.newComp("Comp", 32, 32, 25, 1);
@@ -124,7 +124,7 @@ TEST(MainEffectLookup, InvalidationReachesOnlyAMainEffectOnTheCallersLayer) {
 }
 
 TEST(MainEffectLookup, SwitchesAreTheMainEffectsParameters) {
-    host::Host host;
+    host::Host host{host::Host::Options::recordingCalls()};
     std::string error;
     ASSERT_EQ(host.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
     host.newComp("Comp", 32, 32, 25, 1);

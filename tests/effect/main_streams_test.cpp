@@ -58,7 +58,7 @@ protected:
         return err;
     }
 
-    host::Host host;
+    host::Host host{host::Host::Options::recordingCalls()};
     host::Layer* layer = nullptr;
     KM_GlobalData global;
 };

@@ -21,7 +21,7 @@ const char* const kControlsBuilds[] = {"KM_Qorvle_cntrls_transform_1",   "KM_Qor
 constexpr const char* kMain = "KM Quorvale_effect_0_6";
 
 struct Plugins : ::testing::Test {
-    host::Host host;
+    host::Host host{host::Host::Options::recordingCalls()};
 
     void SetUp() override {
         std::string error;
@@ -304,6 +304,7 @@ struct PreRenderResult {
 
 PreRenderResult PreRender(A_short apiMinor, const char* match, const PF_LRect& checkout) {
     host::Host::Options options;
+    options.record_calls = true;
     options.api_major = 13;
     options.api_minor = apiMinor;
     host::Host host(options);

@@ -218,7 +218,10 @@ TEST_F(Stepping, EmittersWithoutPointsEmitNothing) {
         SCOPED_TRACE(c.name);
         SetEmitter(kEmitterType, c.type);
         SetEmitter(kEmitting, c.emitting);
-        SetEmitter(kRingCount, c.ring);
+        // A ring count below the parameter's range, as a project file may hold it (the host keeps
+        // values set through it within the range).
+        emitter->streams[size_t(kRingCount)].value.v[0] = c.ring;
+        h->model().touchStream(*emitter, kRingCount);
         SetEmitter(kShapeSamples, c.samples);
         SetEmitter(kModelEmitType, c.model);
         const Run run = Generate(0.2);

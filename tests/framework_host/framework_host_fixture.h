@@ -16,7 +16,7 @@ enum { P_INPUT, P_AMOUNT, P_MODE, P_ENABLE, P_TINT, P_CENTRE, P_DATA, P_HIDDEN, 
 class FrameworkHostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        h = std::make_unique<host::Host>();
+        h = std::make_unique<host::Host>(host::Host::Options::recordingCalls());
         std::string err;
         ASSERT_EQ(h->loadPlugins(QUORVALE_HOST_TEST_PLUGIN_DIR, &err), 1) << err;
         plugin = h->findPlugin(kTestEffect);

@@ -72,6 +72,7 @@ TEST(GraphUiHelpers, ImageNameTableIsTheImageList) {
 
 TEST(GraphUiHelpers, EveryTableEntryIsInTheFolderTheCompanionNames) {
     host::Host::Options options;
+    options.record_calls = true;
     options.resource_folder = GRAPH_UI_RESOURCE_DIR;
     host::Host h(options);
     const QRV_QuorvaleSuite1* companion = nullptr;
@@ -140,7 +141,7 @@ TEST(GraphUiHelpers, NodeWithoutLinksHasZeroConnections) {
 }
 
 TEST(GraphUiHelpers, AnUndoGroupLeftOpenIsEndedOnce) {
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     QuorvaleGlobalData data;
     data.pica_basicP = h.basicSuite();
     GR_UIGlobalData& ui = data; // the UI port closes it through the UI global data
@@ -166,7 +167,7 @@ protected:
         compItem = h.newComp("Main", 200, 100, 25, 2);
         layer = h.addSolid(*compItem->comp, "Solid", {1, 1, 1, 1}, 200, 100);
     }
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     QuorvaleGlobalData data;
     host::Item* compItem = nullptr;
     host::Layer* layer = nullptr;

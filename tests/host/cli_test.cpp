@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -472,5 +474,75 @@ TEST(HostCli, DownsampleRendersSmallerFrames) {
                        c.factors + " --out '" + out + "'");
         ASSERT_EQ(r.code, 0) << r.err;
         expectSolidFrame(out + "/frame_0000.png", 8, {0, 0, 255, 255}, c.width, c.height);
+    }
+}
+
+// Ctrl-C and SIGTERM stop a render between frames: the command ends with one line and 128 + the
+// signal's number, the frames written before it are complete and nothing else is left in the folder.
+TEST(HostCli, ASignalStopsTheRenderLeavingOnlyCompleteFrames) {
+    // 1000 frames of 320 x 180: far more than are written before the signal arrives.
+    std::string text = kProject;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"width\": 32, \"height\": 16", "\"width\": 320, \"height\": 180"},
+                            {"\"duration\": 0.4", "\"duration\": 40"}})
+        text.replace(text.find(from), from.size(), to);
+    const std::string path = project("long", text);
+    struct Case {
+        int sig;
+        int code;
+        const char* name;
+    } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = outFolder(std::string("signal-") + c.name);
+        const std::string err = out + "-stderr.txt";
+        std::vector<std::string> args{QUORVALE_CLI, "render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, path,
+                                      "--frames", "0-999", "--quiet", "--out", out};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int devnull = open("/dev/null", O_WRONLY);
+            const int errfd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(errfd, STDERR_FILENO);
+            execv(QUORVALE_CLI, argv.data());
+            _exit(127);
+        }
+        // The first frame written means the render runs; the signal then comes while it goes on.
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 12000 && !fs::exists(out + "/frame_0000.png"); ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            usleep(10000);
+        }
+        ASSERT_FALSE(ended) << "the render ended before it was signalled";
+        kill(pid, c.sig);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.code);
+        std::ifstream in(err);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(said.rfind(std::string("quorvale: render: cancelled by ") + c.name + ": ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        // Frames 0 to K-1, each whole; no temporary file.
+        std::vector<std::string> names;
+        for (auto& entry : fs::directory_iterator(out))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        ASSERT_FALSE(names.empty());
+        EXPECT_LT(names.size(), 1000u);
+        for (size_t i = 0; i < names.size(); ++i) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "frame_%04zu.png", i);
+            ASSERT_EQ(names[i], expected);
+            EXPECT_EQ(readPng(out + "/" + names[i]).width, 320) << names[i];
+        }
+        EXPECT_NE(said.find(std::to_string(names.size()) + " of 1000 frames written"), std::string::npos) << said;
     }
 }

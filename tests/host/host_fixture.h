@@ -29,7 +29,7 @@ protected:
 
     // A new host with the one effect of `folder`, one comp and one white solid.
     void start(const char* folder = QUORVALE_HOST_TEST_PLUGIN_DIR, const char* match_name = kTestEffect) {
-        h = std::make_unique<host::Host>();
+        h = std::make_unique<host::Host>(host::Host::Options::recordingCalls());
         std::string err;
         ASSERT_EQ(h->loadPlugins(folder, &err), 1) << err;
         plugin = h->findPlugin(match_name);

@@ -2,7 +2,11 @@
 // error and goes on.
 #include "host_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +24,36 @@ TEST(HostRenderBudget, TheBudgetIsAHostOptionWithASaneDefault) {
     host::Host h;
     EXPECT_EQ(h.renderer().memoryBudget(), host::defaultMemoryBudget());
     EXPECT_GT(h.renderer().memoryBudget(), size_t(64) << 20);
+}
+
+// Under a process limit (`ulimit -v`) the default budget follows what the limit leaves, so a legal
+// frame larger than the process may hold is refused before its pixels are allocated. The limit is
+// set in a child process: the address space in use now plus 1 GiB.
+TEST(HostRenderBudget, TheDefaultBudgetFollowsTheProcessLimit) {
+    EXPECT_EXIT(
+        {
+            unsigned long long pages = 0;
+            std::FILE* f = std::fopen("/proc/self/statm", "r");
+            if (!f || std::fscanf(f, "%llu", &pages) != 1)
+                std::_Exit(2);
+            std::fclose(f);
+            const rlim_t gib = rlim_t(1) << 30;
+            struct rlimit rl;
+            getrlimit(RLIMIT_AS, &rl);
+            rl.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGE_SIZE)) + gib;
+            if (setrlimit(RLIMIT_AS, &rl) != 0)
+                std::_Exit(3);
+            host::Host h;
+            if (h.renderer().memoryBudget() > gib / 2)
+                std::_Exit(4); // the budget ignores the limit
+            host::Comp* comp = h.newComp("Big", 30000, 30000, 25, 1)->comp.get();
+            host::Image frame;
+            const PF_Err err = h.renderFrame(*comp, 0, frame);
+            const bool refused = err == PF_Err_OUT_OF_MEMORY &&
+                                 h.renderer().lastError().find("the memory budget is") != std::string::npos;
+            std::_Exit(refused ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HostRenderBudget, ImageSizesSaturateInsteadOfOverflowing) {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -262,6 +263,58 @@ TEST_F(HostRenderSources, ACompositionInsideItselfIsRefused) {
     back->source = nullptr;
     EXPECT_EQ(h->renderFrame(*comp, 0.5, frame), PF_Err_NONE);
     EXPECT_EQ(h->renderer().lastError(), "");
+}
+
+// A chain of compositions, each showing the next `shows` times (layer i of a level starting at
+// i * offset(level) s), the last showing "Inner". Returns the outermost; the fixture's comp is left.
+host::Comp* fanOut(host::Host& h, host::Comp* inner, int levels, int shows, const std::function<double(int)>& offset) {
+    host::Comp* next = inner;
+    for (int level = levels - 1; level >= 0; --level) {
+        host::Comp* c = h.newComp("Level " + std::to_string(level), 8, 8, 25, 100)->comp.get();
+        for (int i = 0; i < shows; ++i) {
+            host::Layer* l = h.addCompLayer(*c, *next->item);
+            EXPECT_NE(l, nullptr);
+            l->in_point = i * offset(level);
+            l->duration = 100;
+        }
+        next = c;
+    }
+    return next;
+}
+
+// A composition several layers show is rendered once per time within a frame: six levels, each
+// showing the next three times at one time, run the effect inside once, not 3^6 times.
+TEST_F(HostRenderSources, ACompositionShownManyTimesAtOneTimeRendersOncePerFrame) {
+    host::Comp* inner = innerComp();
+    host::EffectInstance* e = nullptr;
+    ASSERT_EQ(h->applyEffect(*inner->layers.back(), *plugin, &e), PF_Err_NONE); // on the red solid
+    host::Comp* top = fanOut(*h, inner, 6, 3, [](int) { return 0.0; });
+    h->calls.clear();
+    host::Image frame;
+    ASSERT_EQ(h->renderFrame(*top, 0.5, frame), PF_Err_NONE) << h->renderer().lastError();
+    expectColour(frame, 4, 4, kRed);
+    EXPECT_EQ(lifecycle(e->uid), (std::vector<int>{PF_Cmd_SMART_PRE_RENDER, PF_Cmd_SMART_RENDER}));
+    // The next frame renders it again, once; the frame holds only its own picture.
+    h->calls.clear();
+    ASSERT_EQ(h->renderFrame(*top, 0.75, frame), PF_Err_NONE) << h->renderer().lastError();
+    expectColour(frame, 4, 4, kRed);
+    EXPECT_EQ(lifecycle(e->uid), (std::vector<int>{PF_Cmd_SMART_PRE_RENDER, PF_Cmd_SMART_RENDER}));
+    EXPECT_EQ(h->renderer().memoryInUse(), host::imageBytes(8, 8, 8));
+    frame.release();
+    EXPECT_EQ(h->renderer().memoryInUse(), 0u);
+}
+
+// Compositions showing each other at ever new times (3^10 different times of the innermost) end
+// the frame with one refusal, holding nothing; the host renders on.
+TEST_F(HostRenderSources, AFrameThatWouldRenderTooManyLayersIsRefused) {
+    host::Comp* inner = innerComp();
+    host::Comp* top = fanOut(*h, inner, 10, 3, [](int level) { return 1e-6 * std::pow(3.0, level); });
+    host::Image frame;
+    EXPECT_EQ(h->renderFrame(*top, 0.5, frame), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_NE(h->renderer().lastError().find("more than 10000 layers"), std::string::npos)
+        << h->renderer().lastError();
+    EXPECT_EQ(h->renderer().memoryInUse(), 0u);
+    EXPECT_EQ(h->renderFrame(*comp, 0.5, frame), PF_Err_NONE) << h->renderer().lastError();
 }
 
 // Composition layers and text layers keep what they show through save and open.

@@ -6,6 +6,7 @@
 
 #include "host/include/Quorvale_Suite.h"
 #include "host/src/host_lock.h"
+#include "host/src/ui_context.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -185,7 +186,7 @@ protected:
         std::vector<std::pair<const char*, Step>> steps = renderSteps();
         steps.push_back({"undo group with a parameter change", [this](const Suites& s, int i) {
                              host::Value v;
-                             v.v[0] = 1000 + i;
+                             v.v[0] = 50 + i; // within "Amount"'s range, 0 to 100
                              bool ok = !s.utility->AEGP_StartUndoGroup("thread test");
                              ok = h->setParam(*effect, P_AMOUNT, v) == PF_Err_NONE && ok;
                              return !s.utility->AEGP_EndUndoGroup() && ok;
@@ -246,7 +247,7 @@ TEST_F(HostThreads, RenderAndInterfaceSuiteCallsSideBySide) {
     EXPECT_EQ(texts("ui"), kRounds);
     // One undo group per change, none merged or lost.
     EXPECT_EQ(h->undoStack().size(), undo_before + size_t(kRounds));
-    EXPECT_EQ(h->streamValueAt(*effect, P_AMOUNT, 0).v[0], 1000 + kRounds - 1);
+    EXPECT_EQ(h->streamValueAt(*effect, P_AMOUNT, 0).v[0], 50 + kRounds - 1);
 }
 
 // A frame held inside the effect's SMART_RENDER (through the test effect's render hook) while
@@ -344,6 +345,46 @@ TEST_F(HostThreads, InterfaceCommandsReturnWhileTheInstanceRenders) {
     EXPECT_EQ(frame.width, 64);
     EXPECT_TRUE(h->errors.empty()) << h->errors.front();
     EXPECT_EQ(host::liveSuiteObjects(), 0u);
+}
+
+// Contract breaches noted from two threads at once: a parameter definition refused while another
+// plug-in's PARAMS_SETUP runs on one thread, a context closed with its storage left set on this one.
+// Every note arrives, and ThreadSanitizer sees no unlocked write to the error list.
+TEST_F(HostThreads, ContractErrorsFromTwoThreadsAreAllRecorded) {
+    std::string err;
+    ASSERT_EQ(h->loadPlugins(QUORVALE_HOST_FAULTY_PLUGIN_DIR, &err), 1) << err;
+    host::Plugin* other = h->findPlugin("QRV Host Faulty Effect");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(h->ensureSetup(*other), PF_Err_NONE);
+    auto* bad_param = static_cast<int*>(dlsym(other->dl, "host_test_bad_param"));
+    auto* leave_storage = static_cast<int*>(dlsym(plugin->dl, "host_test_leave_storage"));
+    ASSERT_NE(bad_param, nullptr);
+    ASSERT_NE(leave_storage, nullptr);
+    *bad_param = 1;
+    *leave_storage = 1;
+    h->errors.clear();
+    constexpr int kRounds = 20;
+    std::thread setup([&] {
+        for (int i = 0; i < kRounds; ++i)
+            h->cmdParamsSetup(*other);
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        host::UiContext ui(*h, *effect, PF_Window_EFFECT, 64, 32);
+        EXPECT_EQ(ui.open(), PF_Err_NONE);
+        EXPECT_EQ(ui.close(), PF_Err_NONE);
+    }
+    setup.join();
+    *bad_param = 0;
+    *leave_storage = 0;
+    const auto count = [&](const std::string& text) {
+        return std::count_if(h->errors.begin(), h->errors.end(),
+                             [&](const std::string& e) { return e.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("context storage left set after CLOSE_CONTEXT"), kRounds);
+#ifndef NDEBUG // the definitions are checked in debug builds
+    EXPECT_EQ(count("(Hidden): slider minimum above maximum"), kRounds);
+#endif
+    h->errors.clear();
 }
 
 } // namespace

@@ -774,3 +774,49 @@ TEST_F(PresetCli, EveryNodeKindRoundTripsThroughAPresetFile) {
     EXPECT_GT(pixelsOffBackground(first), 50u) << "no particles in the frame";
     EXPECT_TRUE(first.rgba == second.rgba) << "the re-applied graph renders another frame";
 }
+
+// A preset with thousands of keys on one parameter and a value far outside its parameter's valid
+// range applies: the value is kept within the range with one warning, the keys all arrive, and
+// `--out` naming the input project replaces it with the whole new project, which renders.
+TEST_F(PresetCli, ManyKeysAndValuesOutOfRangeApply) {
+    NEEDS_GENERAL_PRESETS();
+    std::string text = slurp(examples() + "/presets/fountain.jsx");
+    constexpr int kKeys = 8000;
+    std::string keys;
+    for (int i = 0; i < kKeys; ++i)
+        keys += std::string(i ? ", " : "") + "{\"time\": " + std::to_string(i) + ", \"value\": " +
+                std::to_string(100 + i % 200) + "}";
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"emitter_rate\", \"values\": [{\"time\": 0, \"value\": 300}]",
+                                                                "\"emitter_rate\", \"values\": [" + keys + "]"},
+                            {"\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 140}]",
+                             "\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 1000000}]"}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    const fs::path preset_file = dir_ / "many-keys.jsx", project = dir_ / "project.json";
+    std::ofstream(preset_file) << text;
+    fs::copy_file(examples() + "/basic.json", project);
+    const Result r =
+        run("preset apply " + plugins() + q(project) + " " + q(preset_file) + " --layer 1 --out " + q(project));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string warning = std::string("quorvale: warning: ") + kEmitterMatch +
+                                " parameter 14 (\"Speed\"): 1000000 set as 50000 (valid range -50000 to 50000)\n";
+    EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.err), 2u) << r.err; // the warning and the closing line
+    const std::vector<SavedEffect> effects = savedEffects(project, "Deep Blue Solid");
+    EXPECT_EQ(paramValue(effects, kEmitterMatch, 14), (std::vector<double>{50000}));
+    for (const SavedEffect& e : effects)
+        if (e.match_name == kEmitterMatch) {
+            const host::Json* keyframes = e.params.at(10).find("keyframes");
+            ASSERT_NE(keyframes, nullptr);
+            EXPECT_EQ(keyframes->items().size(), size_t(kKeys));
+        }
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(dir_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"many-keys.jsx", "project.json", "stderr.txt", "stdout.txt"}));
+    const fs::path frames = dir_ / "frames";
+    const Result rendered = run("render " + plugins() + q(project) + " --frames 0-0 --quiet --out " + q(frames));
+    EXPECT_EQ(rendered.code, 0) << rendered.err;
+}

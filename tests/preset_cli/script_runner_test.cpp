@@ -37,7 +37,7 @@ std::string decoded(host::Host& h, const std::string& literal) {
 } // namespace
 
 TEST(ScriptRunner, StringArgumentsDecodeEveryEscape) {
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     struct Case {
         const char* literal;
         std::string text;
@@ -72,7 +72,7 @@ TEST(ScriptRunner, StringArgumentsDecodeEveryEscape) {
 
 // What the effects write with GR_ScriptString arrives as it was.
 TEST(ScriptRunner, ScriptStringLiteralsArriveExactly) {
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     const std::string texts[] = {
         "",
         "plain",
@@ -93,7 +93,7 @@ TEST(ScriptRunner, ScriptStringLiteralsArriveExactly) {
 }
 
 TEST(ScriptRunner, CallsAreArgumentListsOrErrors) {
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     struct Case {
         const char* text;
         bool recognised;
@@ -125,7 +125,7 @@ protected:
         *error = r.error;
         return r.result;
     }
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
 };
 
 TEST_F(SaveFolderTest, CopiesGoOnlyIntoTheFolderOfTheCurrentSave) {
@@ -228,7 +228,7 @@ TEST_F(SaveFolderTest, AFolderReachedThroughALinkIsTheSameFolder) {
 }
 
 TEST(ScriptRunner, TextLayersGoIntoTheActiveComposition) {
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     host::Item* first = h.newComp("First", 64, 32, 25, 1);
     host::Item* second = h.newComp("Second", 64, 32, 25, 1);
     ASSERT_EQ(h.project().active, first);
@@ -267,7 +267,7 @@ TEST(ScriptRunner, TextLayersGoIntoTheActiveComposition) {
 }
 
 TEST(ScriptRunner, ProjectAssetsAreRefusedWithAnAlert) {
-    host::Host h;
+    host::Host h{host::Host::Options::recordingCalls()};
     host::Item* comp = h.newComp("Main", 64, 32, 25, 1);
     const Ran r = run(h, R"(processLibAsset('/presets/All presets/Materials/Projects/Intro.aep', 'Intro');)");
     EXPECT_EQ(r.result, "0");

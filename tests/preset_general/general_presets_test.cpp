@@ -137,6 +137,7 @@ protected:
     // A fresh host and project: one composition with a solid carrying the main effect.
     void Start(A_long width = 640, A_long height = 360, int extraLayers = 0) {
         host::Host::Options options;
+        options.record_calls = true;
         options.resource_folder = PRESET_GENERAL_RESOURCE_DIR;
         options.presets_root = presetsRoot;
         h = std::make_unique<host::Host>(options);

@@ -18,7 +18,7 @@ namespace render_inputs_test {
 class RenderInputsHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        h = std::make_unique<host::Host>();
+        h = std::make_unique<host::Host>(host::Host::Options::recordingCalls());
         std::string err;
         ASSERT_EQ(h->loadPlugins(QUORVALE_HOST_TEST_PLUGIN_DIR, &err), 1) << err;
         item = h->newComp("Comp", 200, 100, 25, 10);

@@ -82,7 +82,7 @@ struct FlatView {
 };
 
 struct SeqHost : ::testing::Test {
-    host::Host host;
+    host::Host host{host::Host::Options::recordingCalls()};
     host::Layer* layer = nullptr;
     host::EffectInstance* e = nullptr;
 

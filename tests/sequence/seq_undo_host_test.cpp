@@ -178,6 +178,8 @@ TEST_F(SeqUndo, CachingCounterStepsWhenTheStatesDifferAndWraps) {
         double counter; // the caching counter afterwards
     };
     const double x0 = Param(kMainParamInvalidate);
+    // Another value within the parameter's range, 0 to 1 (the host keeps values within it).
+    const double x1 = x0 < 0.5 ? x1 : x0 - 0.5;
     const Step steps[] = {
         {"the first states are remembered",
          [&] {
@@ -195,13 +197,13 @@ TEST_F(SeqUndo, CachingCounterStepsWhenTheStatesDifferAndWraps) {
          3},
         {"the invalidation parameter changed by another path",
          [&] {
-             SetParam(kMainParamInvalidate, x0 + 0.5);
+             SetParam(kMainParamInvalidate, x1);
              change({b});
          },
          3},
         {"a new reference takes the states again",
          [&] {
-             updateRef(x0 + 0.5);
+             updateRef(x1);
              change({a});
          },
          3},
@@ -221,7 +223,7 @@ TEST_F(SeqUndo, CachingCounterStepsWhenTheStatesDifferAndWraps) {
         {"taken again near the wrap",
          [&] {
              SetParam(kMainParamCachingCounter, 99999);
-             updateRef(x0 + 0.5);
+             updateRef(x1);
              change({a});
          },
          99999},

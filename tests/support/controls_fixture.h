@@ -23,6 +23,7 @@ protected:
     void SetUp() override { Start(); }
 
     void Start(host::Host::Options options = {}) {
+        options.record_calls = true;
         MakeHost(options);
         std::string error;
         ASSERT_EQ(h->loadPlugins(QUORVALE_CONTROLS_TEST_DIR, &error), 2) << error;

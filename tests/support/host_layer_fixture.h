@@ -16,7 +16,10 @@ namespace test_support {
 class HostLayerFixture : public ::testing::Test {
 protected:
     // A new host, its plug-ins not loaded yet.
-    void MakeHost(host::Host::Options options = {}) { h = std::make_unique<host::Host>(options); }
+    void MakeHost(host::Host::Options options = {}) {
+        options.record_calls = true;
+        h = std::make_unique<host::Host>(options);
+    }
 
     // The comp and its solid, both `width` x `height`.
     void AddCompAndLayer(A_long width, A_long height, double fps, double duration) {

@@ -570,7 +570,7 @@ PF_Err TestEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamD
 class UiContexts : public ::testing::Test {
 protected:
     void SetUp() override {
-        h = std::make_unique<host::Host>();
+        h = std::make_unique<host::Host>(host::Host::Options::recordingCalls());
         plugin.entry = TestEntry;
         plugin.match_name = "ui toolkit test";
         effect.uid = 1;

@@ -31,7 +31,7 @@ protected:
     static constexpr int kHeight = 48;
 
     void SetUp() override {
-        h = std::make_unique<host::Host>();
+        h = std::make_unique<host::Host>(host::Host::Options::recordingCalls());
         in.pica_basicP = h->basicSuite();
         in.time_scale = 2500;
         context.w_type = PF_Window_EFFECT;

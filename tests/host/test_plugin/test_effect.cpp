@@ -29,6 +29,10 @@ __attribute__((visibility("default"))) unsigned host_test_seen_pre_render_downsa
 __attribute__((visibility("default"))) unsigned host_test_seen_render_downsample[2] = {0, 0};
 // Called at the start of SMART_RENDER when set: a test holds a frame there while it sends other commands.
 __attribute__((visibility("default"))) void (*host_test_render_hook)(void) = nullptr;
+// Contract faults on request: PARAMS_SETUP declares "Hidden" with its minimum above its maximum;
+// CLOSE_CONTEXT leaves the context's storage set.
+__attribute__((visibility("default"))) int host_test_bad_param = 0;
+__attribute__((visibility("default"))) int host_test_leave_storage = 0;
 #ifdef HOST_TEST_FAULTS
 // 0 none; SMART_RENDER throws std::runtime_error (1) or std::bad_alloc (3); the pre-render data's
 // delete function throws (2).
@@ -227,6 +231,8 @@ PF_Err paramsSetup(PF_InData* in, PF_OutData* out) {
     d.uu.id = 7;
     d.ui_flags = PF_PUI_INVISIBLE;
     d.u.fs_d.valid_max = d.u.fs_d.slider_max = 1;
+    if (host_test_bad_param)
+        d.u.fs_d.valid_min = 2;
     if ((err = add(d)))
         return err;
 
@@ -560,6 +566,8 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
     case PF_Cmd_UPDATE_PARAMS_UI: return updateParamsUI(in, params);
     case PF_Cmd_EVENT: {
         auto* ev = static_cast<PF_EventExtra*>(extra);
+        if (ev && ev->e_type == PF_Event_CLOSE_CONTEXT && host_test_leave_storage && ev->contextH)
+            ev->contextH->storage[0] = ev->contextH;
         if (ev && ev->e_type == PF_Event_DO_CLICK) {
             ev->evt_out_flags = PF_EO_HANDLED_EVENT;
             out->out_flags = PF_OutFlag_FORCE_RERENDER;

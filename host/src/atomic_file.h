@@ -1,0 +1,43 @@
+// Files replaced whole: written under a unique temporary name in the destination's folder and
+// renamed into place once complete, so a failed or interrupted write never leaves a partial file
+// under the destination's name.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string path);
+    // Removes the temporary file unless it was committed.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file: ".<name>.<random>.tmp" beside the destination, made new
+    // (O_EXCL, never through a link), with the destination's permissions when it exists. False with
+    // `error` (naming the destination) when it cannot be made.
+    bool open(std::string* error);
+    // The open temporary file.
+    std::FILE* stream() const { return file_; }
+    const std::string& tempPath() const { return temp_; }
+    // Flushes, syncs and closes the temporary file and renames it over the destination. False with
+    // `error` (naming the destination) on any failure; the temporary file is removed then.
+    bool commit(std::string* error);
+    // Gives the temporary file up (closed and removed).
+    void discard();
+
+private:
+    bool fail(const std::string& what, int err, std::string* error);
+
+    std::string path_, temp_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+// `bytes` as the whole of `path`, through an AtomicFile.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+
+} // namespace host
