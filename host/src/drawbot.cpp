@@ -2,7 +2,7 @@
 // the drawing reference of a bound canvas.
 #include "host/src/drawbot.h"
 
-#include "host/src/atomic_file.h"
+#include "framework/files/io/atomic_file.h"
 #include "host/src/host_lock.h"
 
 #include "host/include/AE_EffectSuites.h"
@@ -506,7 +506,7 @@ std::array<uint8_t, 4> DrawbotCanvas::pixel(int x, int y) const {
 bool DrawbotCanvas::writePng(const std::string& path, std::string* error) const {
     cairo_surface_flush(surface_);
     // Under a temporary name, renamed into place once complete.
-    AtomicFile file(path);
+    qrv_io::AtomicFile file(path);
     if (!file.open(error))
         return false;
     cairo_status_t st = cairo_surface_write_to_png_stream(

@@ -1,7 +1,7 @@
 // PNG and JPEG decoding into footage, PNG writing of rendered frames (libpng, libjpeg). The calls
 // whose errors longjmp are in image_codec.c.
 #include "framework/files/io/checked_file.h"
-#include "host/src/atomic_file.h"
+#include "framework/files/io/atomic_file.h"
 #include "host/src/host.h"
 #include "host/src/image_codec.h"
 
@@ -129,7 +129,7 @@ bool decodeImageFile(const std::string& path, Footage& out, std::string* error, 
 bool writePng(const std::string& path, const Image& img, std::string* error) {
     // Written under a temporary name and renamed into place: an interrupted or failed write never
     // leaves a partial picture under `path`.
-    AtomicFile file(path);
+    qrv_io::AtomicFile file(path);
     if (!file.open(error))
         return false;
     png_image image;

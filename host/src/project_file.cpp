@@ -3,7 +3,7 @@
 #include "host/src/project_model.h"
 
 #include "framework/files/io/checked_file.h"
-#include "host/src/atomic_file.h"
+#include "framework/files/io/atomic_file.h"
 
 #include "host/src/host.h"
 #include "host/src/json.h"
@@ -389,7 +389,7 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
     std::string text = root.dump(2) + "\n";
     // Written whole under a temporary name and renamed into place: a failed write leaves the old file.
     std::string werr;
-    if (!writeFileAtomically(path, text, &werr)) {
+    if (!qrv_io::writeFileAtomically(path, text, &werr)) {
         if (error)
             *error = werr;
         return PF_Err_BAD_CALLBACK_PARAM;

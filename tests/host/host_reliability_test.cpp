@@ -3,7 +3,8 @@
 // error code, values set on parameters stay in their range, and files are replaced whole.
 #include "host_fixture.h"
 
-#include "host/src/atomic_file.h"
+#include "framework/files/io/atomic_file.h"
+#include "framework/files/io/checked_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -306,9 +307,9 @@ TEST(HostFiles, AReplacedFileKeepsItsPermissions) {
     const std::string dir = scratch("permissions");
     const std::string path = dir + "/file.txt";
     std::string err;
-    ASSERT_TRUE(host::writeFileAtomically(path, "one", &err)) << err;
+    ASSERT_TRUE(qrv_io::writeFileAtomically(path, "one", &err)) << err;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(host::writeFileAtomically(path, "two", &err)) << err;
+    ASSERT_TRUE(qrv_io::writeFileAtomically(path, "two", &err)) << err;
     EXPECT_EQ(slurp(path), "two");
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

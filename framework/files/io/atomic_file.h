@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace host {
+namespace qrv_io {
 
 class AtomicFile {
 public:
@@ -17,7 +17,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file: ".<name>.<random>.tmp" beside the destination, made new
-    // (O_EXCL, never through a link), with the destination's permissions when it exists. False with
+    // (O_EXCL, never through a link), with the destination's permissions when it exists. Refused
+    // when the destination is a symbolic link or exists as anything but a regular file. False with
     // `error` (naming the destination) when it cannot be made.
     bool open(std::string* error);
     // The open temporary file.
@@ -28,16 +29,15 @@ public:
     bool commit(std::string* error);
     // Gives the temporary file up (closed and removed).
     void discard();
+    // Gives the temporary file up and reports "<destination>: <what>[: <strerror(err)>]"; false.
+    bool fail(const std::string& what, int err, std::string* error);
 
 private:
-    bool fail(const std::string& what, int err, std::string* error);
 
     std::string path_, temp_;
     std::FILE* file_ = nullptr;
     bool committed_ = false;
 };
 
-// `bytes` as the whole of `path`, through an AtomicFile.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 
-} // namespace host
+} // namespace qrv_io

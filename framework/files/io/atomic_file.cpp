@@ -1,4 +1,5 @@
-#include "host/src/atomic_file.h"
+#include "framework/files/io/atomic_file.h"
+#include "framework/files/io/checked_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace host {
+namespace qrv_io {
 
 namespace {
 
@@ -46,9 +47,17 @@ bool AtomicFile::open(std::string* error) {
     const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     if (name.empty())
         return fail("cannot write: not a file name", 0, error);
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return fail("cannot write: a symbolic link is in the way", 0, error);
+        if (!S_ISREG(st.st_mode))
+            return fail("cannot write: not a regular file", 0, error);
+    } else if (errno != ENOENT) {
+        return fail("cannot write", errno, error);
+    }
     // A file replaced keeps its permissions; a new one gets the usual ones (the umask applies).
     mode_t mode = 0666;
-    struct stat st;
     if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         mode = st.st_mode & 07777;
     // Long names are shortened in the temporary name, which must stay a valid file name.
@@ -107,19 +116,37 @@ void AtomicFile::discard() {
     }
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
     AtomicFile file(path);
     if (!file.open(error))
         return false;
     errno = 0;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-        const int err = errno ? errno : EIO;
-        file.discard();
-        if (error)
-            *error = path + ": cannot write: " + std::strerror(err);
-        return false;
-    }
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
+        return file.fail("cannot write", errno ? errno : EIO, error);
     return file.commit(error);
 }
 
-} // namespace host
+bool copyFileAtomically(const std::string& from, const std::string& to, std::string* error) {
+    std::FILE* in = fopenForReading(from, error);
+    if (in == nullptr)
+        return false;
+    AtomicFile file(to);
+    bool ok = file.open(error);
+    char buffer[65536];
+    while (ok) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n == 0 && std::ferror(in)) {
+            ok = file.fail("cannot read " + from, errno ? errno : EIO, error);
+            break;
+        }
+        if (n == 0)
+            break;
+        errno = 0;
+        if (std::fwrite(buffer, 1, n, file.stream()) != n)
+            ok = file.fail("cannot write", errno ? errno : EIO, error);
+    }
+    std::fclose(in);
+    return ok && file.commit(error);
+}
+
+} // namespace qrv_io
