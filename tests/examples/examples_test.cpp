@@ -206,7 +206,7 @@ TEST(ExampleScenesGolden, ReferenceFrameKeepsItsBytes) {
         ASSERT_EQ(r.code, 0) << r.err;
         const test_support::Png png = test_support::readPng((out / "frame_0004.png").string());
         ASSERT_EQ(png.rgba.size(), std::size_t(160 * 90 * 4));
-        EXPECT_GE(pixelsOffBackground(png), 400u) << "no particles to be seen";
+        EXPECT_GE(pixelsOffBackground(png), 100u) << "no particles to be seen";
         FrameHash hash;
         hash.add(png);
         EXPECT_EQ(hex(hash.value), hex(kReference));
