@@ -169,7 +169,9 @@ private:
             }
         }
         try {
-            out_.reserve(out_.size() + static_cast<std::size_t>(births) + 1);
+            // A little over: a birth on a sub-step bound must not double the list.
+            const std::size_t expected = static_cast<std::size_t>(births);
+            out_.reserve(out_.size() + expected + expected / 64 + 64);
         } catch (const std::bad_alloc&) {
         } catch (const std::length_error&) {
         }
