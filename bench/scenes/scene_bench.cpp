@@ -4,7 +4,14 @@
 // layer opens and renders it with the main effect's entry in this process and the real controls
 // builds.
 //
-// Per frame it reports:
+// The reference scene ("reference": 250,000 births a second living on, about 1,000,000 particles
+// at its last frame, 1920 x 1080) is reported row by row, each row measured over the same frames as
+// two floors timed inside them: "floor positions", a plain loop computing as many positions as the
+// frame's list holds in closed form from their birth times (no draws), and "floor blend", a constant
+// colour blended with the normal transfer mode into every drawn particle's screen rectangle. Each
+// row's "ratio" is its time over the sum of the floors; "peak_MB" is the process's peak resident size.
+//
+// Per frame of the fountain it reports:
 // - the whole frame's wall-clock time (the reported time), without the measurements below;
 // - "sim/s": particles per second of the simulation, generation and forces: the frame's bundle is
 //   generated once more, at the frame's time and with the frame's caches, from inside the frame
@@ -21,6 +28,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <utility>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +38,8 @@
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
 #include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "Quorvale_render/particles/particle_info.h"
+#include "Quorvale_render/raster/flat_fill.h"
+#include "Quorvale_render/raster/transfer_modes.h"
 #include "Quorvale_render/types/pixel.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
 #include "host/src/host.h"
@@ -66,6 +77,8 @@ PF_Err in_process_main_entry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_dat
 struct frame_measure {
     double generation_seconds = 0;
     double raster_seconds = 0;
+    double floor_position_seconds = 0;
+    double floor_blend_seconds = 0;
     double inside_seconds = 0; // all of the measuring, taken out of the frame's time
     std::size_t particles = 0;
     std::size_t drawn = 0;
@@ -87,6 +100,44 @@ std::vector<particle_info_sort> sort_records(const std::vector<particle_info>& l
             records.push_back(record);
     }
     return records;
+}
+
+// The position floor: `count` positions at time t in closed form from births spread evenly over
+// [0, t], each with a velocity of its own (no draws) under gravity.
+double floor_positions(std::size_t count, double t) {
+    std::vector<render::vec3> positions(count);
+    const steady::time_point start = steady::now();
+    const float time = static_cast<float>(t);
+    const float period = count > 0 ? time / static_cast<float>(count) : 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float age = time - static_cast<float>(i) * period;
+        const float spread = 1.0f + 0.001f * static_cast<float>(i & 1023u);
+        const float vx = 30.0f * spread - 45.0f, vy = -840.0f * spread, vz = 10.0f * spread;
+        positions[i] = {960.0f + vx * age, 918.0f + vy * age + 330.0f * age * age, vz * age};
+    }
+    benchmark::DoNotOptimize(positions.data());
+    benchmark::ClobberMemory();
+    return seconds_since(start);
+}
+
+// The blend floor: a constant colour blended with the normal transfer mode into each drawn
+// particle's screen rectangle, clipped to the frame.
+template <class P>
+double floor_blend(const std::vector<particle_info_sort>& records, std::vector<P>& pixels, int width, int height) {
+    const P src = particles::flat_colour<P>(render::rgba<float>{0.5f, 1.0f, 0.72f, 0.32f});
+    const steady::time_point start = steady::now();
+    for (const particle_info_sort& r : records) {
+        const int top = std::max(r.top, 0), bottom = std::min(r.bottom, height - 1);
+        const int left = std::max(r.left, 0), right = std::min(r.right, width - 1);
+        for (int y = top; y <= bottom; ++y) {
+            P* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+            for (int x = left; x <= right; ++x)
+                particles::blend_normal(src, row[x]);
+        }
+    }
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+    return seconds_since(start);
 }
 
 void measure(particles::generation_run& run) {
@@ -122,69 +173,109 @@ void measure(particles::generation_run& run) {
     manager.wait();
     g_measure.raster_seconds += seconds_since(raster);
     g_measure.drawn += records.size();
+    g_measure.floor_position_seconds += floor_positions(list.size(), run.time);
+    g_measure.floor_blend_seconds += floor_blend(records, pixels, settings.out_width, settings.out_height);
     g_measure.workers = workers;
     benchmark::DoNotOptimize(pixels.data());
     g_measure.inside_seconds += seconds_since(start);
 }
 
-// The scene's project for `live` particles, written once per run of the benchmark program.
-std::string scene_project(long live) {
-    static std::map<long, std::string> written;
-    if (const auto it = written.find(live); it != written.end())
+// A scene's project at 1920 x 1080, for `live` particles (0: the scene's own rate), written once
+// per run of the benchmark program.
+std::string scene_project(const std::string& scene, long live) {
+    static std::map<std::string, std::string> written;
+    const std::string key = scene + "-" + std::to_string(live);
+    if (const auto it = written.find(key); it != written.end())
         return it->second;
-    const fs::path dir = fs::path(QUORVALE_BENCH_OUTPUT_DIR) / std::to_string(live);
+    const fs::path dir = fs::path(QUORVALE_BENCH_OUTPUT_DIR) / key;
     fs::create_directories(dir);
-    const std::string command = std::string("'") + QUORVALE_SCENES_TOOL + "' '" + dir.string() +
-                                "' --scene fountain --size 1920,1080 --particles " + std::to_string(live);
+    std::string command = std::string("'") + QUORVALE_SCENES_TOOL + "' '" + dir.string() + "' --scene " + scene +
+                          " --size 1920,1080";
+    if (live > 0)
+        command += " --particles " + std::to_string(live);
     if (std::system(command.c_str()) != 0)
         return {};
-    return written[live] = (dir / "fountain.json").string();
+    return written[key] = (dir / (scene + ".json")).string();
+}
+
+// The host with the scene's project open, the main effect's entry in this process.
+struct open_scene {
+    host::Host h;
+    host::Comp* comp = nullptr;
+    double last_frame = 0;
+    std::string error;
+
+    explicit open_scene(const std::string& project) {
+        if (project.empty()) {
+            error = "the scene builder failed";
+            return;
+        }
+        h.loadPlugins(QUORVALE_PLUGIN_DIR, &error);
+        host::Plugin* main = h.findPlugin(kMainMatch);
+        if (main == nullptr) {
+            error = "no main effect in " QUORVALE_PLUGIN_DIR ": " + error;
+            return;
+        }
+        main->entry = &in_process_main_entry;
+        if (h.open(project, &error) != PF_Err_NONE || h.firstComp() == nullptr) {
+            error = "cannot open the scene: " + error;
+            return;
+        }
+        error.clear();
+        comp = h.firstComp();
+        last_frame = (std::round(comp->item->duration * comp->fps) - 1) / comp->fps;
+    }
+    open_scene(const open_scene&) = delete;
+    open_scene& operator=(const open_scene&) = delete;
+    ~open_scene() { h.exit(); }
+
+    // Renders the last frame with the measuring seam; the frame's wall-clock time, or a negative
+    // number when it failed.
+    double render(frame_measure& measured) {
+        g_measure = {};
+        host::Image image;
+        particles::set_frame_test_seams({measure, {}});
+        const steady::time_point start = steady::now();
+        const PF_Err err = h.renderFrame(*comp, last_frame, image);
+        const double wall = seconds_since(start);
+        particles::set_frame_test_seams({});
+        measured = g_measure;
+        if (err != PF_Err_NONE) {
+            error = "the frame failed: " + h.renderer().lastError();
+            return -1;
+        }
+        return wall;
+    }
+};
+
+double peak_megabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // Argument: the particles alive at the frame.
 void scene_frame(benchmark::State& state) {
-    const std::string project = scene_project(static_cast<long>(state.range(0)));
-    if (project.empty()) {
-        state.SkipWithError("the scene builder failed");
+    open_scene scene(scene_project("fountain", static_cast<long>(state.range(0))));
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
         return;
     }
-    host::Host h;
-    std::string error;
-    h.loadPlugins(QUORVALE_PLUGIN_DIR, &error);
-    host::Plugin* main = h.findPlugin(kMainMatch);
-    if (main == nullptr) {
-        state.SkipWithError(("no main effect in " QUORVALE_PLUGIN_DIR ": " + error).c_str());
-        return;
-    }
-    main->entry = &in_process_main_entry;
-    if (h.open(project, &error) != PF_Err_NONE || h.firstComp() == nullptr) {
-        state.SkipWithError(("cannot open the scene: " + error).c_str());
-        return;
-    }
-    host::Comp& comp = *h.firstComp();
-    const double last_frame = (std::round(comp.item->duration * comp.fps) - 1) / comp.fps;
-    particles::set_frame_test_seams({measure, {}});
-
     frame_measure total;
     for (auto _ : state) {
-        g_measure = {};
-        host::Image image;
-        const steady::time_point start = steady::now();
-        const PF_Err err = h.renderFrame(comp, last_frame, image);
-        const double wall = seconds_since(start);
-        if (err != PF_Err_NONE) {
-            state.SkipWithError(("the frame failed: " + h.renderer().lastError()).c_str());
+        frame_measure m;
+        const double wall = scene.render(m);
+        if (wall < 0) {
+            state.SkipWithError(scene.error.c_str());
             break;
         }
-        state.SetIterationTime(std::max(wall - g_measure.inside_seconds, 0.0));
-        total.generation_seconds += g_measure.generation_seconds;
-        total.raster_seconds += g_measure.raster_seconds;
-        total.particles += g_measure.particles;
-        total.drawn += g_measure.drawn;
-        total.workers = g_measure.workers;
+        state.SetIterationTime(std::max(wall - m.inside_seconds, 0.0));
+        total.generation_seconds += m.generation_seconds;
+        total.raster_seconds += m.raster_seconds;
+        total.particles += m.particles;
+        total.drawn += m.drawn;
+        total.workers = m.workers;
     }
-    particles::set_frame_test_seams({});
-    h.exit();
 
     const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["particles"] = static_cast<double>(total.particles) / frames;
@@ -195,6 +286,87 @@ void scene_frame(benchmark::State& state) {
     state.counters["raster/s"] =
         total.raster_seconds > 0 ? static_cast<double>(total.drawn) / total.raster_seconds : 0;
 }
+
+// The rows of the reference frame.
+enum reference_row { kFrameOneWorker, kFrameAllWorkers, kGeneration, kRaster, kFloorPositions, kFloorBlend };
+
+// Sets the main effect's render workers for a row: one, or the machine's (the variable unset).
+class worker_scope {
+public:
+    explicit worker_scope(bool one) {
+        if (const char* v = std::getenv(kVariable))
+            saved_ = v, had_ = true;
+        if (one)
+            setenv(kVariable, "1", 1);
+        else
+            unsetenv(kVariable);
+    }
+    worker_scope(const worker_scope&) = delete;
+    worker_scope& operator=(const worker_scope&) = delete;
+    ~worker_scope() {
+        if (had_)
+            setenv(kVariable, saved_.c_str(), 1);
+        else
+            unsetenv(kVariable);
+    }
+
+private:
+    static constexpr const char* kVariable = "QUORVALE_RENDER_THREADS";
+    std::string saved_;
+    bool had_ = false;
+};
+
+// Argument: the row. The time of the row's part of each frame; every row renders the whole frame
+// and times both floors inside it.
+void reference_frame(benchmark::State& state) {
+    const auto row = static_cast<reference_row>(state.range(0));
+    worker_scope workers(row == kFrameOneWorker);
+    static open_scene* scene = new open_scene(scene_project("reference", 0)); // kept for every row
+    if (!scene->error.empty()) {
+        state.SkipWithError(scene->error.c_str());
+        return;
+    }
+    double row_seconds = 0, floor_seconds = 0;
+    frame_measure last;
+    for (auto _ : state) {
+        frame_measure m;
+        const double wall = scene->render(m);
+        if (wall < 0) {
+            state.SkipWithError(scene->error.c_str());
+            return;
+        }
+        const double frame = std::max(wall - m.inside_seconds, 0.0);
+        const double seconds[] = {frame, frame, m.generation_seconds, m.raster_seconds, m.floor_position_seconds,
+                                  m.floor_blend_seconds};
+        state.SetIterationTime(seconds[row]);
+        row_seconds += seconds[row];
+        floor_seconds += m.floor_position_seconds + m.floor_blend_seconds;
+        last = m;
+    }
+    state.counters["ratio"] = floor_seconds > 0 ? row_seconds / floor_seconds : 0;
+    state.counters["floors_ms"] =
+        1000.0 * floor_seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["particles"] = static_cast<double>(last.particles);
+    state.counters["drawn"] = static_cast<double>(last.drawn);
+    state.counters["workers"] = row == kFrameOneWorker ? 1 : last.workers;
+    state.counters["peak_MB"] = peak_megabytes();
+}
+
+// The reference rows first, so that their peak resident size is the reference frame's own.
+const bool g_reference_rows = [] {
+    const std::pair<const char*, reference_row> rows[] = {
+        {"reference/frame_1_worker", kFrameOneWorker}, {"reference/frame_all_workers", kFrameAllWorkers},
+        {"reference/generation", kGeneration},         {"reference/raster", kRaster},
+        {"reference/floor_positions", kFloorPositions}, {"reference/floor_blend", kFloorBlend},
+    };
+    for (const auto& [name, row] : rows)
+        benchmark::RegisterBenchmark(name, reference_frame)
+            ->Arg(row)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    return true;
+}();
 
 BENCHMARK(scene_frame)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

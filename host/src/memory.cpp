@@ -33,12 +33,12 @@ Block* HandleStore::allocate(size_t size, bool clear, bool aegp, const char* wha
     std::lock_guard lock(mutex_);
     if (refuse(size))
         return nullptr;
-    void* data = std::malloc(size ? size : 1);
+    // A cleared block comes zeroed from the allocator (a large one as fresh zero pages, which cost
+    // nothing until written): asking for a block without using it touches no memory.
+    void* data = clear ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
     if (!data)
         return nullptr;
-    if (clear)
-        std::memset(data, 0, size);
-    else
+    if (!clear)
         std::memset(data, kUninitialisedPattern, size);
     auto* b = new Block;
     b->aegp = aegp;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 
@@ -73,6 +74,33 @@ static PF_Rect clampRect(const PF_EffectWorld& w, const PF_Rect* r) {
     return out;
 }
 
+// Whether two worlds' pixel memory overlaps (a copy within one world goes pixel by pixel).
+static bool sharesMemory(const PF_EffectWorld& a, const PF_EffectWorld& b) {
+    const auto first = [](const PF_EffectWorld& w) { return reinterpret_cast<uintptr_t>(w.data); };
+    const auto end = [&](const PF_EffectWorld& w) { return first(w) + uintptr_t(w.rowbytes) * uintptr_t(w.height); };
+    return first(a) < end(b) && first(b) < end(a);
+}
+
+// A copy without scaling between worlds of one depth, with the values a pixel-by-pixel conversion
+// gives: 8-bit and float pixels as they are, 16-bit channels at most 32768.
+static void copySameDepth(const PF_EffectWorld& src, PF_EffectWorld& dst, const PF_Rect& s, const PF_Rect& d) {
+    const int depth = worldDepth(src);
+    const size_t channels = size_t(s.right - s.left) * 4;
+    for (int y = 0; y < s.bottom - s.top; ++y) {
+        const uint8_t* from = static_cast<const uint8_t*>(src.data) + ptrdiff_t(s.top + y) * src.rowbytes;
+        uint8_t* to = static_cast<uint8_t*>(dst.data) + ptrdiff_t(d.top + y) * dst.rowbytes;
+        if (depth == 16) {
+            const A_u_short* a = reinterpret_cast<const A_u_short*>(from) + size_t(s.left) * 4;
+            A_u_short* b = reinterpret_cast<A_u_short*>(to) + size_t(d.left) * 4;
+            for (size_t i = 0; i < channels; ++i)
+                b[i] = std::min<A_u_short>(a[i], 32768);
+        } else {
+            const size_t bytes = depth == 8 ? 1 : 4;
+            std::memcpy(to + size_t(d.left) * 4 * bytes, from + size_t(s.left) * 4 * bytes, channels * bytes);
+        }
+    }
+}
+
 PF_Err worldCopy(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_r, const PF_Rect* dst_r,
                  bool smooth) {
     if (!validWorld(src) || !validWorld(dst))
@@ -81,6 +109,10 @@ PF_Err worldCopy(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* 
     int sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return PF_Err_NONE;
+    if (sw == dw && sh == dh && worldDepth(*src) == worldDepth(*dst) && !sharesMemory(*src, *dst)) {
+        copySameDepth(*src, *dst, s, d);
+        return PF_Err_NONE;
+    }
     for (int y = 0; y < dh; ++y) {
         for (int x = 0; x < dw; ++x) {
             float px[4];

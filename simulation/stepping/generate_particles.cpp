@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "nodes/records/SimEmitterParticleData.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr std::size_t kMemoryCheckInterval = 500000;
 constexpr std::size_t kAbortPollInterval = 100000;
 constexpr float kDeadLimit = 1e-7f;
+// The most particle records a run reserves up front.
+constexpr double kMaxReservedRecords = 10'000'000.0;
 
 // The camera of the render data's first matrix (the frame time's), transposed into 16 floats.
 void first_camera_transposed(const SimRenderData& render, float (&out)[16]) {
@@ -64,6 +68,8 @@ public:
 
     void run() {
         set_up();
+        if (!nested_)
+            reserve_births();
         for (std::int64_t i = 0; particles::runs_sub_step(time_, clock_.dt, i); ++i) {
             if (thread_.abort)
                 break;
@@ -139,6 +145,36 @@ private:
         // An auxiliary emitter's particles may take their life from their source particles: only a
         // source-independent life lets a sub-step be skipped as too early.
         may_skip_ = !(emitter->auxiliary && generator_->inherited_life != 0.0f);
+    }
+
+    // Reserves the list for the births the clock gives in the sub-steps that are not skipped as too
+    // early (the emission rate over each sub-step), so that the birth loop does not grow it. A hint
+    // only: the parameters are read at the times the sub-steps read them again before use, and a
+    // reservation the system refuses leaves the list to grow as it would.
+    void reserve_births() {
+        double births = 0.0;
+        for (std::int64_t i = 0; particles::runs_sub_step(time_, clock_.dt, i); ++i) {
+            const double t1 = static_cast<double>(i + 1) * clock_.dt;
+            const float t = static_cast<float>(t1);
+            const double life = SimParamNumberAt(bundle_.particle->life, t);
+            const double life_random = SimParamNumberAt(bundle_.particle->lifeRandom, t);
+            if (may_skip_ && time_ > t1 + particles::longest_life(life, life_random))
+                continue;
+            const double rate = generator_->evaluate_param(t);
+            if (rate > 0.0 && std::isfinite(rate))
+                births += rate * clock_.dt;
+            if (!(births < kMaxReservedRecords)) {
+                births = kMaxReservedRecords;
+                break;
+            }
+        }
+        try {
+            // A little over: a birth on a sub-step bound must not double the list.
+            const std::size_t expected = static_cast<std::size_t>(births);
+            out_.reserve(out_.size() + expected + expected / 64 + 64);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
     }
 
     void sub_step(std::int64_t i) {

@@ -4,6 +4,7 @@
 // workers. One larger frame of each scene is kept under the build folder for a look by eye.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,51 @@ std::size_t pixelsOffBackground(const test_support::Png& png) {
 
 const char* const kScenes[] = {"fountain", "drift", "bloom", "quads", "object", "spline", "focus"};
 
+// FNV-1a over the samples of frames, in order: the frames' bytes, whatever the file's compression.
+struct FrameHash {
+    std::uint64_t value = 14695981039346656037ull;
+    void add(const test_support::Png& png) {
+        for (const std::uint16_t sample : png.rgba)
+            for (const std::uint16_t byte : {std::uint16_t(sample & 0xff), std::uint16_t(sample >> 8)}) {
+                value ^= byte;
+                value *= 1099511628211ull;
+            }
+    }
+};
+
+std::string hex(std::uint64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// The bytes of frames 24 and 25 at a quarter of the size as one worker draws them, by scene and
+// depth: a change to the frame's speed must not move a pixel. A deliberate change of the look
+// updates this table (the failure names the new value).
+const std::map<std::string, std::uint64_t> kGoldenFrames = {
+    {"fountain/8", 0x122f774d0fe3873dull},
+    {"fountain/16", 0xe616e87868b76436ull},
+    {"fountain/32", 0x54d0bd33ad0a819dull},
+    {"drift/8", 0x689c36708fc6c4d8ull},
+    {"drift/16", 0x05c602b5f1ca1610ull},
+    {"drift/32", 0x82b4d6b13bc8ba02ull},
+    {"bloom/8", 0x85f315a512b6f9cbull},
+    {"bloom/16", 0x272e956580208645ull},
+    {"bloom/32", 0x74c3f1d49b4975ecull},
+    {"quads/8", 0xd857d2f62db6f375ull},
+    {"quads/16", 0xf2960fd99123701dull},
+    {"quads/32", 0x2bcff261feeddc19ull},
+    {"object/8", 0xe2c58587a1fd6bd9ull},
+    {"object/16", 0x881588e69ed356acull},
+    {"object/32", 0x072804f3296928e7ull},
+    {"spline/8", 0xb03290e9cd5843aeull},
+    {"spline/16", 0xa746ac2bd9b63efdull},
+    {"spline/32", 0x219e9058e18ab950ull},
+    {"focus/8", 0xca28cc43c40ad754ull},
+    {"focus/16", 0x5a3d4fae0a5a1856ull},
+    {"focus/32", 0x5cec9614ce3bd126ull},
+};
+
 std::string sceneTool(const fs::path& dir, const std::string& args) {
     return quoted(dir) + " " + args + " --plugins '" + QUORVALE_SCENE_PLUGIN_DIR + "' --standins '" +
            QUORVALE_STANDIN_DIR + "'";
@@ -118,6 +164,7 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
     for (const int depth : {8, 16, 32}) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         std::map<int, test_support::Png> single; // by frame, as one worker drew it
+        FrameHash golden;
         for (const Run& run_case : runs) {
             SCOPED_TRACE("workers " + std::to_string(run_case.workers));
             const fs::path out = dir / ("d" + std::to_string(depth) + "-t" + std::to_string(run_case.workers));
@@ -139,6 +186,7 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
                 ASSERT_EQ(png.rgba.size(), std::size_t(160 * 90 * 4));
                 if (run_case.workers == 1) {
                     EXPECT_GE(pixelsOffBackground(png), 40u) << "no particles to be seen";
+                    golden.add(png);
                     single[f] = std::move(png);
                     continue;
                 }
@@ -149,7 +197,36 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
                                   << " differs from the one drawn by one worker";
                 }
             }
+            if (run_case.workers == 1) {
+                const std::string key = scene + "/" + std::to_string(depth);
+                const auto want = kGoldenFrames.find(key);
+                EXPECT_TRUE(want != kGoldenFrames.end() && want->second == golden.value)
+                    << key << ": the frames hash to " << hex(golden.value) << ", not to "
+                    << (want == kGoldenFrames.end() ? std::string("(none)") : hex(want->second));
+            }
         }
+    }
+}
+
+// The frame-speed reference scene at 160 x 90, frame 4 (about 50,000 particles), 8 bits: the same
+// bytes as before, by one worker and by 8.
+TEST(ExampleScenesGolden, ReferenceFrameKeepsItsBytes) {
+    constexpr std::uint64_t kReference = 0xc2e9efa58990f817ull;
+    const fs::path dir = testDir();
+    Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene reference --size 160,90"), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const int workers : {1, 8}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        const fs::path out = dir / ("t" + std::to_string(workers));
+        r = run(QUORVALE_CLI,
+                renderArgs(dir / "reference.json", "4-4", out) + " --threads " + std::to_string(workers), dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const test_support::Png png = test_support::readPng((out / "frame_0004.png").string());
+        ASSERT_EQ(png.rgba.size(), std::size_t(160 * 90 * 4));
+        EXPECT_GE(pixelsOffBackground(png), 100u) << "no particles to be seen";
+        FrameHash hash;
+        hash.add(png);
+        EXPECT_EQ(hex(hash.value), hex(kReference));
     }
 }
 

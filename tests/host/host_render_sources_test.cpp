@@ -8,9 +8,13 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -623,5 +627,44 @@ TEST_F(HostRenderSources, ANewCameraStartsAtTheDefaultDistance) {
                 const double want = r == 3 && k == 0 ? c.x : r == 3 && k == 1 ? c.y : fallback.mat[r][k];
                 EXPECT_NEAR(m.mat[r][k], want, 1e-9) << r << "," << k;
             }
+    }
+}
+
+// An unscaled copy between worlds of one depth gives what converting pixel by pixel gives (16-bit
+// channels above white come out as white), between rectangles at different places and across
+// rows with padding.
+TEST(HostWorldCopy, AnUnscaledCopyKeepsThePixelByPixelValues) {
+    constexpr int kWidth = 7, kHeight = 5, kPad = 12;
+    struct World {
+        std::vector<std::uint8_t> bytes;
+        PF_EffectWorld w{};
+        explicit World(int depth) {
+            const int pixel = depth == 8 ? 4 : depth == 16 ? 8 : 16;
+            w.width = kWidth, w.height = kHeight, w.rowbytes = kWidth * pixel + kPad;
+            w.world_flags = depth == 16 ? PF_WorldFlag_DEEP : depth == 32 ? PF_WorldFlag_FLOAT : 0;
+            bytes.assign(std::size_t(w.rowbytes) * kHeight, 0);
+            w.data = bytes.data();
+        }
+    };
+    for (const int depth : {8, 16, 32}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        World src(depth), dst(depth), want(depth);
+        for (std::size_t i = 0; i < src.bytes.size(); ++i)
+            src.bytes[i] = std::uint8_t(i * 37 + 11); // 16-bit channels above 32768 among them
+        if (depth == 32)
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const float v[4] = {float(x) / 3.0f, -0.25f * float(y), 2.5f, float(x * y) / 7.0f};
+                    host::worldSet(src.w, x, y, v);
+                }
+        const PF_Rect from{1, 1, 5, 4}, to{2, 0, 6, 3}; // left, top, right, bottom
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                float v[4];
+                host::worldGet(src.w, from.left + x, from.top + y, v);
+                host::worldSet(want.w, to.left + x, to.top + y, v);
+            }
+        ASSERT_EQ(host::worldCopy(&src.w, &dst.w, &from, &to, false), PF_Err_NONE);
+        EXPECT_EQ(dst.bytes, want.bytes);
     }
 }

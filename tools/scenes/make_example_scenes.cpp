@@ -28,8 +28,9 @@ const char* kUsage =
     "usage: make_example_scenes OUT_DIR [--scene NAME] [--size W,H] [--particles N] [--plugins DIR]\n"
     "                           [--standins DIR|none]\n"
     "\n"
-    "Writes OUT_DIR/NAME.json for every example scene (or the one named): fountain, drift, bloom,\n"
-    "quads, object, spline, focus. Files a scene uses (a texture, a model) are written beside it.\n"
+    "Writes OUT_DIR/NAME.json for every example scene (or the one named): fountain, reference,\n"
+    "drift, bloom, quads, object, spline, focus. Files a scene uses (a texture, a model) are written\n"
+    "beside it.\n"
     "  --size W,H       composition and solid size (default 640,360); positions, speeds, sizes and\n"
     "                   forces scale with the height.\n"
     "  --particles N    the emission rate becomes N / life, so about N particles live once the\n"
@@ -184,6 +185,34 @@ const std::vector<Scene>& scenes() {
              {Node::particle, kLife, "Life (Seconds)", {2.4}},
              {Node::particle, kLifeRandom, "Life Random", {20}},
              {Node::particle, kSize, "Size (Pixels)", {5}, Unit::pixels},
+             {Node::particle, kSizeRandom, "Size Random", {50}},
+             {Node::particle, kColor, "Color", {1, 1.0, 0.72, 0.32}},
+             {Node::particle, kFeather, "Particle Feather", {40}},
+             {Node::particle, kTransfer, "Transfer Mode:", {kAdd}},
+         },
+         {
+             {Node::particle, kOpacityOverLife, "Opacity", kSceneLineGraph, {{0, 1}, {0.7f, 1}, {1, 0}}},
+         }},
+        // The frame-speed reference: the fountain at 250,000 births a second that live on (100 s, no
+        // randomness), in a wider cone, as 2-pixel dots; about 1,000,000 particles at its last frame.
+        {"reference",
+         {1, 0.02, 0.03, 0.08},
+         4.0,
+         100.0,
+         {
+             {Node::emitter, kType, "Type:", {kPoint}},
+             {Node::emitter, kRate, "Particles Per Second", {250000}},
+             {Node::emitter, kOrigin, "Origin XY", {0.5, 0.85}, Unit::width, Unit::height},
+             {Node::emitter, kSpeed, "Speed", {280}, Unit::pixels},
+             {Node::emitter, kSpeedRandom, "Speed Random", {15}},
+             {Node::emitter, kDirection, "Direction:", {kDirectional}},
+             {Node::emitter, kOrientZ, "Orient Z", {-90}},
+             {Node::emitter, kSpan, "Direction Span", {60}},
+             {Node::forces, kGravity, "Gravity", {220}, Unit::pixels},
+             {Node::forces, kGravityRandom, "Gravity random", {10}},
+             {Node::particle, kLife, "Life (Seconds)", {100}},
+             {Node::particle, kLifeRandom, "Life Random", {0}},
+             {Node::particle, kSize, "Size (Pixels)", {2}},
              {Node::particle, kSizeRandom, "Size Random", {50}},
              {Node::particle, kColor, "Color", {1, 1.0, 0.72, 0.32}},
              {Node::particle, kFeather, "Particle Feather", {40}},
