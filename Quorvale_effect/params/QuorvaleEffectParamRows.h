@@ -37,6 +37,7 @@ inline constexpr A_long kMainParamIdSolo = 78;
 inline constexpr A_long kMainParamIdTimeRemapping = 6;
 inline constexpr A_long kMainParamIdTimeRemappingOn = 7;
 inline constexpr A_long kMainParamIdDrawHelpers = 50;
+inline constexpr A_long kMainParamIdMotionBlurOn = 12;
 inline constexpr A_long kMainParamIdSimulation = 89;
 inline constexpr A_long kMainParamIdAutoCache = 90;
 inline constexpr A_long kMainParamIdCacheInOut = 93;
@@ -143,7 +144,7 @@ inline constexpr std::array<QuorvaleParamRow, 87> kRows{{
     Check(73, "AO Blur", false),
     End(63),
     Group(11, "Motion Blur"),
-    Check(12, "On / Off", false),
+    Check(kMainParamIdMotionBlurOn, "On / Off", false),
     Slider(13, "Shutter Angle", 180, 0, 7200, 0, 360, 3),
     Slider(14, "Shutter Phase", 0, -720, 720, -180, 180, 3),
     Check(15, "Subframe Sample", true),
@@ -218,6 +219,7 @@ inline constexpr PF_ParamIndex kMainParamSolo = QuorvaleParamIndex(kMainParamIdS
 inline constexpr PF_ParamIndex kMainParamTimeRemapping = QuorvaleParamIndex(kMainParamIdTimeRemapping);
 inline constexpr PF_ParamIndex kMainParamTimeRemappingOn = QuorvaleParamIndex(kMainParamIdTimeRemappingOn);
 inline constexpr PF_ParamIndex kMainParamDrawHelpers = QuorvaleParamIndex(kMainParamIdDrawHelpers);
+inline constexpr PF_ParamIndex kMainParamMotionBlurOn = QuorvaleParamIndex(kMainParamIdMotionBlurOn);
 inline constexpr PF_ParamIndex kMainParamSimulation = QuorvaleParamIndex(kMainParamIdSimulation);
 inline constexpr PF_ParamIndex kMainParamAutoCache = QuorvaleParamIndex(kMainParamIdAutoCache);
 inline constexpr PF_ParamIndex kMainParamCacheInOut = QuorvaleParamIndex(kMainParamIdCacheInOut);

@@ -61,7 +61,9 @@ A_Err f9(void** table) {
         return e;
     if (!table)
         return PF_Err_BAD_CALLBACK_PARAM;
-    *table = &H().companion().editor_images;
+    // A slot that already designates a table (the plug-in's own) is left as it is.
+    if (*table == nullptr)
+        *table = &H().companion().editor_images;
     return 0;
 }
 A_Err f10() { return rec(10); }

@@ -8,7 +8,7 @@ class QuorvaleGlobalData;
 
 // The main effect's custom-UI ports. Each owns an instance record (QuorvaleGlobalData) with the
 // main effect's port extra record; the event handler prepares that record before every event the
-// port receives. The ports of this file keep their records and handle no event of their own yet.
+// port receives. Ports that answer no event keep the base's PortEventReceiver.
 class QuorvaleEffectUIPort : public GRFX_UIPort {
 public:
     QuorvaleEffectUIPort();
@@ -28,10 +28,17 @@ public:
     GRFX_ImageFile* images[kEditorImageCount] = {};
 };
 
-// Title row of "Switches:" (parameter 7).
+// Title row of "Switches:" (parameter 7): the row of master switches (MasterSwitches.h). The image
+// table is the plug-in's own; companion function 9 is handed its slot. Throws the missing-suite
+// exception when the companion cannot be had.
 class Quorvale_MasterSwitchesUIPort : public QuorvaleEffectUIPort {
 public:
-    explicit Quorvale_MasterSwitchesUIPort(PF_InData*) {}
+    explicit Quorvale_MasterSwitchesUIPort(PF_InData* in_data);
+
+    // The port's events go to the row.
+    int32_t PortEventReceiver() override { return GRFX_UIPort::PortEventReceiver(); }
+
+    GRFX_ImageFile* images[kEditorImageCount] = {};
 };
 
 // Title row of "Panel: Click To Open" (parameter 5).

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
@@ -227,7 +228,12 @@ void NodeWithExternalControlsUI::MouseUp() {
 void NodeWithExternalControlsUI::MouseRightClick() {
     if (globalData != nullptr)
         globalData->currentElement = nullptr;
-    // The "Switches" context menu is launched without entries; the editor offers none here.
+    std::unique_ptr<ContextMenu> menu = BuildContextMenu();
+    menu->LaunchMenu(globalData);
+}
+
+std::unique_ptr<ContextMenu> NodeWithExternalControlsUI::BuildContextMenu() const {
+    return std::make_unique<GeneralNodeContextMenu>("Switches");
 }
 
 void NodeWithExternalControlsUI::SetSelected() {

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/boxes/ContextMenu.h"
 #include "host/include/AE_Effect.h"
 #include "host/include/AE_GeneralPlug.h"
 
@@ -44,8 +46,10 @@ public:
     // Makes the node current, tells the companion (function 32), updates the shy visibility of every
     // box when the main effect's shy switch is on, and selects the controls effect alone in the host.
     void MouseUp() override;
-    // Clears the current element and opens the "Switches" menu (no entries).
+    // Clears the current element and launches the box's menu.
     void MouseRightClick() override;
+    // The "Switches" menu, without entries.
+    std::unique_ptr<ContextMenu> BuildContextMenu() const;
     void MouseUpIdlePostOp() override { MarkOnECW(); }
     // Selects the box and adds its controls effect to the composition's selection.
     void SetSelected() override;
