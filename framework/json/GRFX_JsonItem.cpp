@@ -561,14 +561,15 @@ const char* GRFX_JsonItem::ParseObject(const char* p, const char* end, int depth
         if (code == GRFX_JSON_BLOCK_OBJECT_END)
             return p;
 
-        // Step 2: a new member with its key.
+        // Step 2: a new member with its key; a repeated key never enters the tree, so even the
+        // part of a refused text that was read holds each key once.
         auto* child = new GRFX_JsonItem;
-        AddItem(child);
         p = GrabKey(&child->key, child->keyMem, p, end);
-        if (p == nullptr)
+        if (p == nullptr || (child->key != nullptr && !keys.insert(std::string_view(child->key)).second)) {
+            delete child;
             return nullptr;
-        if (child->key != nullptr && !keys.insert(std::string_view(child->key)).second)
-            return nullptr;
+        }
+        AddItem(child);
 
         // Step 3: the member's value parses itself.
         p = FindUnknownBlockStart(p, end, code);

@@ -212,7 +212,8 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
 // bytes as before, by one worker and by 8.
 TEST(ExampleScenesGolden, ReferenceFrameKeepsItsBytes) {
     constexpr std::uint64_t kReference = 0xc2e9efa58990f817ull;
-    const fs::path dir = testDir();
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
     Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene reference --size 160,90"), dir);
     ASSERT_EQ(r.code, 0) << r.err;
     for (const int workers : {1, 8}) {
@@ -366,7 +367,8 @@ TEST(ExampleScenesTool, SizeAndParticleCountReachTheSavedProject) {
 // The Object scene keeps its model path as one text; a preset saved of it names the model, collects
 // it, and applied to a fresh project (with no presets root holding the model) it draws the model.
 TEST(ExampleScenesPresets, TheObjectScenesModelTravelsWithItsPreset) {
-    const fs::path dir = testDir();
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
     Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene object --size 320,180"), dir);
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string plugins =
