@@ -103,31 +103,6 @@ public:
 
     float time = 0.0f;
 };
-class physics_directional_force_manipulator : public physics_record_manipulator {
-public:
-    physics_directional_force_manipulator(SimForceData* record, const SimRenderData&, float time)
-        : physics_record_manipulator(record, time) {}
-};
-class physics_sphere_manipulator : public physics_record_manipulator {
-public:
-    physics_sphere_manipulator(SimForceData* record, const SimRenderData&, float time)
-        : physics_record_manipulator(record, time) {}
-};
-class physics_turb_manipulator : public physics_record_manipulator {
-public:
-    physics_turb_manipulator(SimForceData* record, const SimRenderData&, float time)
-        : physics_record_manipulator(record, time) {}
-};
-class phys_curl_manipulator : public physics_record_manipulator {
-public:
-    phys_curl_manipulator(SimForceData* record, const SimRenderData&, float time)
-        : physics_record_manipulator(record, time) {}
-};
-class physics_path_manipulator : public physics_record_manipulator {
-public:
-    physics_path_manipulator(SimForceData* record, const SimRenderData&, float time)
-        : physics_record_manipulator(record, time) {}
-};
 
 } // namespace particles
 
@@ -136,3 +111,5 @@ public:
 #include "simulation/manipulators/transform.h" // Transform node (sub-kind 5)
 #include "simulation/manipulators/turbulence.h" // Turbulence node (sub-kind 6)
 #include "simulation/manipulators/motion.h" // Motion node (sub-kind 8)
+#include "simulation/manipulators/physics_forces.h" // Physics forces node (sub-kind 10): directional, spherical, path
+#include "simulation/manipulators/physics_noise.h" // Physics forces node (sub-kind 10): noise
