@@ -565,11 +565,13 @@ const char* GRFX_JsonItem::ParseObject(const char* p, const char* end, int depth
         // part of a refused text that was read holds each key once.
         auto* child = new GRFX_JsonItem;
         p = GrabKey(&child->key, child->keyMem, p, end);
-        if (p == nullptr || (child->key != nullptr && !keys.insert(std::string_view(child->key)).second)) {
+        if (p != nullptr && child->key != nullptr && !keys.insert(std::string_view(child->key)).second) {
             delete child;
             return nullptr;
         }
         AddItem(child);
+        if (p == nullptr)
+            return nullptr;
 
         // Step 3: the member's value parses itself.
         p = FindUnknownBlockStart(p, end, code);

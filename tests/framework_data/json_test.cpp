@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"exponent_does_not_swallow_the_next_member", R"({"uid": 1e+20, "next": 2})", true,
                   "{uid:1e+20,next:2}"},
         ParseCase{"huge_exponent", "[1e400, -1e400, 1e-400]", true, "[inf,-inf,0]"},
-        ParseCase{"duplicate_key_is_malformed", R"({"nodes": [1], "nodes": []})", false, "{nodes:[1],nodes:~}"},
+        ParseCase{"duplicate_key_is_malformed", R"({"nodes": [1], "nodes": []})", false, "{nodes:[1]}"},
         ParseCase{"same_key_in_two_objects", R"({"a": {"k": 1}, "b": {"k": 2}})", true, "{a:{k:1},b:{k:2}}"},
         ParseCase{"huge_number", "[" + std::string(400, '9') + "]", true, "[inf]"},
         ParseCase{"tiny_number", "[-0." + std::string(400, '0') + "1]", true, "[-0]"},
