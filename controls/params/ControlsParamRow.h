@@ -136,6 +136,16 @@ constexpr ControlsParamRow Arb(A_long id, const char* name, ControlsArbKind kind
     return r;
 }
 
+// An arbitrary-data parameter served by the plain handler, with a custom control of the graph size (a
+// list drawn by the node kind's port).
+constexpr ControlsParamRow ListArb(A_long id, const char* name, PF_ParamFlags flags) {
+    ControlsParamRow r = Row(PF_Param_ARBITRARY_DATA, id, name, flags);
+    r.uiFlags = PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL;
+    r.uiWidth = kGraphWidth;
+    r.uiHeight = kGraphHeight;
+    return r;
+}
+
 // A hidden arbitrary-data parameter served by the plain handler.
 constexpr ControlsParamRow HiddenArb(A_long id, const char* name, PF_ParamFlags flags) {
     ControlsParamRow r = Row(PF_Param_ARBITRARY_DATA, id, name, flags);

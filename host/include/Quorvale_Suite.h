@@ -64,7 +64,8 @@ typedef struct QRV_QuorvaleSuite1 {
     A_Err (*QRV_GetResourceFolder)(A_char* buffer);
     /* fn 8: writes the presets root folder, ending in '/', into a buffer of QRV_FOLDER_TEXT_SIZE bytes. */
     A_Err (*QRV_GetPresetsRoot)(A_char* buffer);
-    /* fn 9: sets *table to the host-owned QRV_EditorImageTable. */
+    /* fn 9: an empty slot gets the host-owned QRV_EditorImageTable; a slot that already designates a
+       table (the plug-in's own images) is left as it is. */
     A_Err (*QRV_GetEditorImages)(void** table);
     /* fn 10: reserved; recorded. */
     A_Err (*QRV_Reserved10)(void);

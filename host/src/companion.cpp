@@ -57,7 +57,7 @@ A_Err folder(int fn, A_char* buf, const std::string& text) {
 A_Err f7(A_char* b) { return folder(7, b, H().options().resource_folder); }
 A_Err f8(A_char* b) { return folder(8, b, H().options().presets_root); }
 A_Err f9(void** table) {
-    if (A_Err e = rec(9))
+    if (A_Err e = rec(9, ptr(table)))
         return e;
     if (!table)
         return PF_Err_BAD_CALLBACK_PARAM;

@@ -16,7 +16,7 @@ using namespace controls_rows;
 constexpr ControlsParamRow kRows[] = {
     /*   7 */ Popup(100, "Model Type:", 3, 2, "OBJ File|Primitive|Layer Extrusion", S | T),
     // Edited by the association editor, which the stand-in lacks; the plain handler keeps the block.
-    /*   8 */ HiddenArb(101, "Material Association", T),
+    /*   8 */ ListArb(101, "Material Association", T),
     /*   9 */ GroupStart(102, "OBJ File", 0),
     /*  10 */ Arb(103, "File Name", ControlsArbKind::text, T),
     /*  11 */ Checkbox(104, "Sequence", false, S | T),

@@ -17,7 +17,7 @@ constexpr ControlsParamRow kRows[] = {
     /*   7 */ Popup(100, "Source Type:", 6, 1, "Layer|Layer Name Filter|OBJ Import|Color Graph|Over Life Graph|Layer Set",
                     S | T),
     // Edited by the groups window; the plain handler keeps the block.
-    /*   8 */ HiddenArb(101, "Affected Properties", T),
+    /*   8 */ ListArb(101, "Affected Properties", T),
     /*   9 */ GroupStart(102, "Source Values", 0),
     /*  10 */ Arb(103, "File Name", ControlsArbKind::text, T),
     /*  11 */ Popup(104, "Emit Type:", 5, 1, "Face Outline|Vertices|Volume|Face|Surface", S | T),
@@ -40,7 +40,7 @@ constexpr ControlsParamRow kRows[] = {
     /*  27 */ Layer(120, "Source Layer"),
     /*  28 */ Arb(121, "Starting With", ControlsArbKind::text, T),
     // The layer set: a list of layer IDs, taken from the composition's selection.
-    /*  29 */ HiddenArb(122, "Layer Set", T),
+    /*  29 */ ListArb(122, "Layer Set", T),
     /*  30 */ GroupEnd(123),
     /*  31 */ Button(124, "Groups", "Edit Groups", S),
 };
