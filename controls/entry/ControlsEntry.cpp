@@ -15,6 +15,8 @@
 #include "controls/messages/ControlsRespondtoAEGP.h"
 #include "controls/params/ControlsArbHandlers.h"
 #include "controls/params/ControlsParamsSetup.h"
+#include "controls/ui/ControlsPorts.h"
+#include "controls/ui/ControlsUIEventHandler.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/host_sdk/GR_ErrorMapping.h"
 #include "framework/memory/GR_GlobalBlock.h"
@@ -74,6 +76,8 @@ void FillGlobals(const ControlsBuild& build, PF_InData* in_data, ControlsEffectG
 PF_Err GlobalSetup(const ControlsBuild& build, PF_InData* in_data, PF_OutData* out_data) {
     // The node kinds' handlers make the main effect render again through the access functions.
     ExternalControlsParamHandler::SetRenderAgain(&InvalidateMainEffectBuffer);
+    // The node kinds' handlers place the ports of this build's custom-UI areas.
+    SetControlsPortMaker(&MakeControlsPort);
     // The node kinds, which the stored node records name, in this plug-in's class registry.
     RegisterNodeKindClasses();
     SetQuorvaleResponder(&ControlsRespondtoAEGP);
@@ -165,7 +169,7 @@ PF_Err Dispatch(const ControlsBuild& build, PF_Cmd cmd, PF_InData* in_data, PF_O
         return ControlsUpdateParamsUI(in_data, params, build.paramCount);
     case PF_Cmd_EVENT:
         AeRamCheckThrower(kAeRamCheckEventBytes, in_data->pica_basicP, globals->pluginID);
-        return PF_Err_NONE;
+        return ControlsHandleEvent(in_data, out_data, params, output, static_cast<PF_EventExtra*>(extra));
     case PF_Cmd_COMPLETELY_GENERAL:
         ControlsRespondtoAEGP(in_data, out_data, params, output, extra);
         return PF_Err_NONE;

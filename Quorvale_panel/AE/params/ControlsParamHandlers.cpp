@@ -14,6 +14,7 @@
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "framework/ui/GRBaseUIElement.h"
+#include "framework/ui/GRFX_UIPort.h"
 
 const char kQuorvaleLayerLinkExpression[] =
     "x=[0,0,0]; n= thisComp.numLayers; for(i=0;i<n;i++) { \tl= thisComp.layer(i+1); \tif(l.hasVideo) "
@@ -63,6 +64,43 @@ A_Err EnableQuorvaleEffectExpression(PF_InData* in_data, const SPBasicSuite* bas
     return err;
 }
 
+ExternalControlsParamHandler::~ExternalControlsParamHandler() {
+    for (PortPointerPair& pair : uiPorts) {
+        delete pair.titlePort;
+        delete pair.controlPort;
+    }
+}
+
+void ExternalControlsParamHandler::ParamUIPorts(int index, int call, PortPointerPair* pair) {
+    ControlsPortSpec spec;
+    if (index == 4)
+        spec.kind = ControlsPortKind::state;
+    else if (index == 5)
+        spec.kind = ControlsPortKind::switches;
+    else
+        return;
+    spec.index = index;
+    ParamUIHandlerPort(call, kParamUIAreaTitle, pair, spec);
+}
+
+void ExternalControlsParamHandler::ServePortRows(std::span<const ControlsPortRow> rows, int index, int call,
+                                                 PortPointerPair* pair) {
+    ExternalControlsParamHandler::ParamUIPorts(index, call, pair);
+    for (const ControlsPortRow& row : rows) {
+        if (row.index != index)
+            continue;
+        ControlsPortSpec spec;
+        spec.kind = row.kind;
+        spec.index = row.index;
+        spec.midLine = row.midLine;
+        spec.script = ControlsPortScriptText(row.script);
+        spec.scriptCall = ControlsPortScriptCall(row.script);
+        spec.caption = row.caption != nullptr ? row.caption : "";
+        ParamUIHandlerPort(call, kParamUIAreaControl, pair, spec);
+        return;
+    }
+}
+
 void ExternalControlsParamHandler::SetRenderAgain(RenderAgainFunc func) {
     gRenderAgain.store(func);
 }
@@ -101,6 +139,31 @@ void ExternalControlsParamHandler::HandleUpdateParamUI(PF_InData*, PF_ParamDef*[
 void ExternalControlsParamHandler::GetControlsMatchName(char* buffer) {
     CopyMatchName(buffer, "KM_Qorvle_cntrls_emitter_1");
 }
+
+// ---- Ports: the base's areas, then the kind's table ----
+
+#define QUORVALE_PORTS(Name)                                                                                 \
+    void Name::ParamUIPorts(int index, int call, PortPointerPair* pair) {                                    \
+        ServePortRows(ControlsPortRowsOf(#Name), index, call, pair);                                         \
+    }
+
+QUORVALE_PORTS(TransformNodeParamHandler)
+QUORVALE_PORTS(ReplicatorEmitterNodeParamHandler)
+QUORVALE_PORTS(MaterialNodeParamHandler)
+QUORVALE_PORTS(ModelNodeParamHandler)
+QUORVALE_PORTS(LightsNodeParamHandler)
+QUORVALE_PORTS(AirNodeParamHandler)
+QUORVALE_PORTS(SplitterNodeParamHandler)
+QUORVALE_PORTS(EmitterNodeParamHandler)
+QUORVALE_PORTS(ParticleNodeParamHandler)
+QUORVALE_PORTS(FieldsNodeParamHandler)
+QUORVALE_PORTS(MotionNodeParamHandler)
+QUORVALE_PORTS(ModelDeformNodeParamHandler)
+QUORVALE_PORTS(PhysicsForcesNodeParamHandler)
+QUORVALE_PORTS(PhysicsParamsNodeParamHandler)
+QUORVALE_PORTS(OverrideNodeParamHandler)
+
+#undef QUORVALE_PORTS
 
 // ---- Handlers that only make the main effect render again ----
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
+#include "Quorvale_panel/AE/params/ControlsPortTables.h"
 #include "framework/memory/GR_MemManagedClass.h"
 #include "host/include/AE_Effect.h"
 #include "host/include/AE_GeneralPlug.h"
@@ -18,15 +20,25 @@ extern const char kQuorvaleLayerLinkExpression[];
 A_Err EnableQuorvaleEffectExpression(PF_InData* in_data, const SPBasicSuite* basic, AEGP_EffectRefH effect);
 
 // A node kind's parameter handler: what the controls effect asks when one of the node's parameters
-// changes or the parameter UI is refreshed, and which controls build the kind needs. Made by the
-// node's CreateParamHandler; the caller deletes it.
+// changes or the parameter UI is refreshed, which custom-UI ports the kind places on its build, and
+// which controls build the kind needs. Made by the node's CreateParamHandler; the caller deletes it.
 class ExternalControlsParamHandler : public GR_MemManagedClass {
 public:
     static constexpr std::size_t kMatchNameSize = 100;
     static constexpr std::size_t kParamUIUpdateListSize = 100;
 
     ExternalControlsParamHandler() = default;
-    virtual ~ExternalControlsParamHandler() = default;
+    // Destroys the ports still held by the pairs.
+    virtual ~ExternalControlsParamHandler();
+    ExternalControlsParamHandler(const ExternalControlsParamHandler&) = delete;
+    ExternalControlsParamHandler& operator=(const ExternalControlsParamHandler&) = delete;
+
+    // Creates (call 1) or destroys (call 2) the ports of one parameter index in `pair`; any other
+    // call does nothing. The base serves the two areas every controls build has: the state line
+    // (title area of 4) and the switches row (title area of 5). A kind's version runs the base, then
+    // the rows of its port table (control areas). Ports are made by the registered port maker; without
+    // one (the main effect) a create call makes nothing.
+    virtual void ParamUIPorts(int index, int call, PortPointerPair* pair);
 
     // What makes the main effect on the calling effect's layer render again. The main-effect access
     // functions live in a layer above this one: the plug-in installs them before handlers run.
@@ -51,8 +63,13 @@ public:
     virtual void GetControlsMatchName(char* buffer);
 
     const SPBasicSuite* basic = nullptr;
+    // The ports of the controls effect's custom-UI areas, by parameter index; all null when made.
+    PortPointerPair uiPorts[kControlsPortIndexCount];
 
 protected:
+    // The base's areas, then the table's rows.
+    void ServePortRows(std::span<const ControlsPortRow> rows, int index, int call, PortPointerPair* pair);
+
     // The popup value (1-based) held by params[index]; 0 without one.
     static A_long PopupValue(PF_ParamDef* params[], PF_ParamIndex index);
     static void CopyMatchName(char* buffer, const char* name);
@@ -64,6 +81,7 @@ protected:
 #define QUORVALE_PARAM_HANDLER(Name)                                                                         \
     class Name : public ExternalControlsParamHandler {                                                       \
     public:                                                                                                  \
+        void ParamUIPorts(int index, int call, PortPointerPair* pair) override;                              \
         bool HandleParamChange(PF_ParamIndex index, PF_ParamDef* params[], AEGP_EffectRefH mainEffect,       \
                                AEGP_EffectRefH controlsEffect, const SPBasicSuite* basic,                    \
                                PF_InData* in_data) override;                                                 \
