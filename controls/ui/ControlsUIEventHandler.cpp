@@ -169,9 +169,15 @@ PF_Err ControlsHandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef
                            PF_EventExtra* extra) {
     if (in_data == nullptr || extra == nullptr)
         return PF_Err_NONE;
-    if (extra->e_type == PF_Event_NEW_CONTEXT)
-        if (ControlsEffectSequenceData* session = CastControlsSequenceData(in_data))
+    if (ControlsEffectSequenceData* session = CastControlsSequenceData(in_data)) {
+        if (extra->e_type == PF_Event_NEW_CONTEXT)
             session->newContext = 1;
+        // An undo or redo since the last read reaches the records first: the elements read them by
+        // messages that answer from the committed set as it stands.
+        session->GetUIDEntry(in_data);
+        session->GetDataUndoEntry(in_data);
+        session->GetUIUndoEntry(in_data);
+    }
     ControlsEffectGlobals* globals = GlobalBlockOf<ControlsEffectGlobals>(in_data);
     QuorvaleControlsUIEventHandler handler;
     handler.Process(in_data, out_data, params, output, extra, globals != nullptr ? &globals->uiSetup : nullptr,

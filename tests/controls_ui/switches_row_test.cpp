@@ -147,12 +147,13 @@ TEST_F(SwitchesRow, ATwoStateClickAlternatesAndStoresOneRecord) {
         int button;
         int off, on;
         bool uiRecord;
+        bool oneUndoStep; // visibility's write and the main effect's re-render are two steps
     };
     const Case cases[] = {
-        {"visibility", kVisibility, 57, 56, false},
-        {"solo", kSolo, 54, 55, false},
-        {"shy", kShy, 52, 53, true},
-        {"helpers", kHelpers, 48, 49, true},
+        {"visibility", kVisibility, 57, 56, false, false},
+        {"solo", kSolo, 54, 55, false, true},
+        {"shy", kShy, 52, 53, true, true},
+        {"helpers", kHelpers, 48, 49, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +164,15 @@ TEST_F(SwitchesRow, ATwoStateClickAlternatesAndStoresOneRecord) {
         EXPECT_EQ(Image(c.button), c.on);
         const std::uint64_t after = c.uiRecord ? UIState() : DataState();
         EXPECT_NE(after, before);
+        // One undo step takes it back, and the next draw shows it.
+        if (c.oneUndoStep) {
+            ASSERT_TRUE(h->undo());
+            ASSERT_EQ(ui->draw(), PF_Err_NONE);
+            EXPECT_EQ(Image(c.button), c.off);
+            ASSERT_TRUE(h->redo());
+            ASSERT_EQ(ui->draw(), PF_Err_NONE);
+            EXPECT_EQ(Image(c.button), c.on);
+        }
         Click(c.button);
         EXPECT_EQ(Image(c.button), c.off);
     }
