@@ -78,11 +78,11 @@ Quorvale_controlGenericParamUIPort::Quorvale_controlGenericParamUIPort(int index
 
 // ---- Maker ----
 
-GRFX_UIPort* MakeControlsPort(const ControlsPortSpec& spec) {
-    const std::string script = spec.script != nullptr ? spec.script : "";
-    const std::string scriptCall = spec.scriptCall != nullptr ? spec.scriptCall : "";
-    const char* caption = spec.caption != nullptr ? spec.caption : "";
-    switch (spec.kind) {
+GRFX_UIPort* MakeControlsPort(const ControlsPortRequest& request) {
+    const std::string script = request.script != nullptr ? request.script : "";
+    const std::string scriptCall = request.scriptCall != nullptr ? request.scriptCall : "";
+    const char* caption = request.caption != nullptr ? request.caption : "";
+    switch (request.kind) {
     case ControlsPortKind::state:
         return new Quorvale_controlStateParamUIPort();
     case ControlsPortKind::switches:
@@ -90,19 +90,19 @@ GRFX_UIPort* MakeControlsPort(const ControlsPortSpec& spec) {
     case ControlsPortKind::uiGroupControls:
         return new Quorvale_controlUIGroupControlsParamUIPort();
     case ControlsPortKind::floatGraph:
-        return new Quorvale_controlFloatGraphUIPort(spec.index, spec.midLine);
+        return new Quorvale_controlFloatGraphUIPort(request.index, request.midLine);
     case ControlsPortKind::colorGraph:
-        return new Quorvale_controlColorGraphUIPort(spec.index);
+        return new Quorvale_controlColorGraphUIPort(request.index);
     case ControlsPortKind::text:
-        return new Quorvale_controlTextParamUIPort(spec.index, script, scriptCall);
+        return new Quorvale_controlTextParamUIPort(request.index, script, scriptCall);
     case ControlsPortKind::file:
-        return new Quorvale_controlFileParamUIPort(spec.index, script, scriptCall);
+        return new Quorvale_controlFileParamUIPort(request.index, script, scriptCall);
     case ControlsPortKind::mapTo:
-        return new Quorvale_controlMapToParamUIPort(spec.index, script, scriptCall);
+        return new Quorvale_controlMapToParamUIPort(request.index, script, scriptCall);
     case ControlsPortKind::generic:
-        return new Quorvale_controlGenericParamUIPort(spec.index, caption);
+        return new Quorvale_controlGenericParamUIPort(request.index, caption);
     case ControlsPortKind::layerList:
-        return new Quorvale_controlGenericUIPortWithID<Quorvale_controlLayerIDArrayParamUI>(spec.index);
+        return new Quorvale_controlGenericUIPortWithID<Quorvale_controlLayerIDArrayParamUI>(request.index);
     case ControlsPortKind::targetSelection:
         return new Quorvale_controlGenericUIPortWithData<Quorvale_controlOverrideTargetSelectionParamUI, void>(
             caption);

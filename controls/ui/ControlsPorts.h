@@ -99,5 +99,5 @@ public:
     explicit Quorvale_controlGenericUIPortWithData(const Data* data) { SetMain(new UI(GetUIGlobalData(), data)); }
 };
 
-// The controls builds' port maker (registered at global setup): the port of the spec's kind.
-GRFX_UIPort* MakeControlsPort(const ControlsPortSpec& spec);
+// The controls builds' port maker (registered at global setup): the port of the request's kind.
+GRFX_UIPort* MakeControlsPort(const ControlsPortRequest& request);

@@ -29,7 +29,7 @@ public:
         ExternalControlsParamHandler::ParamUIPorts(index, call, pair);
         if (index != 7)
             return;
-        ControlsPortSpec title;
+        ControlsPortRequest title;
         title.kind = ControlsPortKind::state;
         ParamUIHandlerPort(call, kParamUIAreaTitle, pair, title);
         ParamUIHandlerLineGraph(call, kParamUIAreaControl, pair, 7, false);

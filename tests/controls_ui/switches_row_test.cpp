@@ -248,9 +248,9 @@ TEST_F(SwitchesRow, WithoutNodeDataTheSwitchesShowTheirDefaultsAndAClickStoresNo
     // A row on an effect that has no node data yet (no handler places it there: the test serves it).
     controls = Apply(kTransformMatch);
     ASSERT_NE(controls, nullptr);
-    ControlsPortSpec spec;
-    spec.kind = ControlsPortKind::switches;
-    controls_ui_test::gExtraPort = {dynamic_cast<Quorvale_ControlParamUIPort*>(MakeControlsPort(spec)), 5,
+    ControlsPortRequest request;
+    request.kind = ControlsPortKind::switches;
+    controls_ui_test::gExtraPort = {dynamic_cast<Quorvale_ControlParamUIPort*>(MakeControlsPort(request)), 5,
                                     PF_EA_PARAM_TITLE};
     ui = &Open(*controls, 5, PF_EA_PARAM_TITLE, 300, 17);
     ASSERT_EQ(ui->draw(), PF_Err_NONE);

@@ -26,9 +26,9 @@ protected:
     static void SetUpTestSuite() { RegisterNodeKindClasses(); }
 
     void Serve() {
-        ControlsPortSpec spec;
-        spec.kind = ControlsPortKind::uiGroupControls;
-        gExtraPort = {dynamic_cast<Quorvale_ControlParamUIPort*>(MakeControlsPort(spec)), 7, PF_EA_CONTROL};
+        ControlsPortRequest request;
+        request.kind = ControlsPortKind::uiGroupControls;
+        gExtraPort = {dynamic_cast<Quorvale_ControlParamUIPort*>(MakeControlsPort(request)), 7, PF_EA_CONTROL};
         ASSERT_NE(gExtraPort.port, nullptr);
         controls = dynamic_cast<UIGroupECWControls*>(gExtraPort.port->Root());
         ASSERT_NE(controls, nullptr);

@@ -72,15 +72,15 @@ ExternalControlsParamHandler::~ExternalControlsParamHandler() {
 }
 
 void ExternalControlsParamHandler::ParamUIPorts(int index, int call, PortPointerPair* pair) {
-    ControlsPortSpec spec;
+    ControlsPortRequest request;
     if (index == 4)
-        spec.kind = ControlsPortKind::state;
+        request.kind = ControlsPortKind::state;
     else if (index == 5)
-        spec.kind = ControlsPortKind::switches;
+        request.kind = ControlsPortKind::switches;
     else
         return;
-    spec.index = index;
-    ParamUIHandlerPort(call, kParamUIAreaTitle, pair, spec);
+    request.index = index;
+    ParamUIHandlerPort(call, kParamUIAreaTitle, pair, request);
 }
 
 void ExternalControlsParamHandler::ServePortRows(std::span<const ControlsPortRow> rows, int index, int call,
@@ -89,14 +89,14 @@ void ExternalControlsParamHandler::ServePortRows(std::span<const ControlsPortRow
     for (const ControlsPortRow& row : rows) {
         if (row.index != index)
             continue;
-        ControlsPortSpec spec;
-        spec.kind = row.kind;
-        spec.index = row.index;
-        spec.midLine = row.midLine;
-        spec.script = ControlsPortScriptText(row.script);
-        spec.scriptCall = ControlsPortScriptCall(row.script);
-        spec.caption = row.caption != nullptr ? row.caption : "";
-        ParamUIHandlerPort(call, kParamUIAreaControl, pair, spec);
+        ControlsPortRequest request;
+        request.kind = row.kind;
+        request.index = row.index;
+        request.midLine = row.midLine;
+        request.script = ControlsPortScriptText(row.script);
+        request.scriptCall = ControlsPortScriptCall(row.script);
+        request.caption = row.caption != nullptr ? row.caption : "";
+        ParamUIHandlerPort(call, kParamUIAreaControl, pair, request);
         return;
     }
 }

@@ -207,13 +207,13 @@ std::span<const ControlsPortRow> ControlsPortRowsOf(const char* handlerClass) {
     return {};
 }
 
-void ParamUIHandlerPort(int call, int area, PortPointerPair* pair, const ControlsPortSpec& spec) {
+void ParamUIHandlerPort(int call, int area, PortPointerPair* pair, const ControlsPortRequest& request) {
     if (pair == nullptr)
         return;
     GRFX_UIPort*& slot = Slot(area, pair);
     if (call == kParamUIPortsCreate) {
         if (ControlsPortMaker maker = GetControlsPortMaker())
-            slot = maker(spec);
+            slot = maker(request);
     } else if (call == kParamUIPortsDestroy) {
         std::unique_ptr<GRFX_UIPort> port(slot);
         slot = nullptr;
@@ -222,18 +222,18 @@ void ParamUIHandlerPort(int call, int area, PortPointerPair* pair, const Control
 
 void ParamUIHandlerWithStrings(ControlsPortKind kind, int call, int area, PortPointerPair* pair, int index,
                                const char* script, const char* scriptCall) {
-    ControlsPortSpec spec;
-    spec.kind = kind;
-    spec.index = index;
-    spec.script = script != nullptr ? script : "";
-    spec.scriptCall = scriptCall != nullptr ? scriptCall : "";
-    ParamUIHandlerPort(call, area, pair, spec);
+    ControlsPortRequest request;
+    request.kind = kind;
+    request.index = index;
+    request.script = script != nullptr ? script : "";
+    request.scriptCall = scriptCall != nullptr ? scriptCall : "";
+    ParamUIHandlerPort(call, area, pair, request);
 }
 
 void ParamUIHandlerLineGraph(int call, int area, PortPointerPair* pair, int index, bool midLine) {
-    ControlsPortSpec spec;
-    spec.kind = ControlsPortKind::floatGraph;
-    spec.index = index;
-    spec.midLine = midLine;
-    ParamUIHandlerPort(call, area, pair, spec);
+    ControlsPortRequest request;
+    request.kind = ControlsPortKind::floatGraph;
+    request.index = index;
+    request.midLine = midLine;
+    ParamUIHandlerPort(call, area, pair, request);
 }

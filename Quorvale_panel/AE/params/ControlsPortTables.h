@@ -60,7 +60,7 @@ struct ControlsPortRow {
 };
 
 // What the port maker is asked to build.
-struct ControlsPortSpec {
+struct ControlsPortRequest {
     ControlsPortKind kind = ControlsPortKind::state;
     int index = 0;
     bool midLine = false;
@@ -70,7 +70,7 @@ struct ControlsPortSpec {
 };
 
 // Builds one port; throws when it cannot (nothing of it is left then). Null: no such port here.
-using ControlsPortMaker = GRFX_UIPort* (*)(const ControlsPortSpec& spec);
+using ControlsPortMaker = GRFX_UIPort* (*)(const ControlsPortRequest& request);
 void SetControlsPortMaker(ControlsPortMaker maker);
 ControlsPortMaker GetControlsPortMaker();
 
@@ -82,9 +82,9 @@ const char* ControlsPortScriptCall(ControlsPortScript script);
 // besides the base's 4 and 5.
 std::span<const ControlsPortRow> ControlsPortRowsOf(const char* handlerClass);
 
-// One slot of a pair: create a port from the spec into it, or destroy the port in it. A create call
+// One slot of a pair: create a port from the request into it, or destroy the port in it. A create call
 // stores without looking at the slot; a destroy call on an empty slot does nothing.
-void ParamUIHandlerPort(int call, int area, PortPointerPair* pair, const ControlsPortSpec& spec);
+void ParamUIHandlerPort(int call, int area, PortPointerPair* pair, const ControlsPortRequest& request);
 // The same for the text, file and map-to kinds, built from (index, script, script call).
 void ParamUIHandlerWithStrings(ControlsPortKind kind, int call, int area, PortPointerPair* pair, int index,
                                const char* script, const char* scriptCall);
