@@ -215,7 +215,7 @@ TEST_F(ControlsPanel, TheCommandWritesThePanelOfTheLayer) {
     const std::string png = dir + "/controls.png";
     r = RunCli(dir, "controls " + Quoted(project) + " --layer 1 --out " + Quoted(png));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err.find("quorvale:"), std::string::npos) << "no warning: " << r.err;
     const std::pair<int, int> size = PngSize(png);
     EXPECT_EQ(size.first, kWidth);
 

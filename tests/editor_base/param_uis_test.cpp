@@ -173,7 +173,7 @@ TEST_F(ParamUIs, OpenSpansHalfTheAreaPlus40To160AndHandsTheLayerToTheCompanion) 
         int width;
         int left, right;
     };
-    for (const Case& c : {Case{400, 240, 360}, Case{301, 190, 310}}) {
+    for (const Case& c : {Case{400, 240, 360}, Case{331, 205, 325}}) {
         SCOPED_TRACE(c.width);
         Open(kPanelParam, PF_EA_PARAM_TITLE, c.width, 17);
         auto* open = dynamic_cast<Quorvale_effectStateParamUI*>(port->Root());
@@ -186,16 +186,19 @@ TEST_F(ParamUIs, OpenSpansHalfTheAreaPlus40To160AndHandsTheLayerToTheCompanion) 
         EXPECT_EQ(button.right, c.right);
         EXPECT_EQ(button.bottom, 15);
 
-        // Drawn: the frame (0.2) from left to right - 1 and rows 0 to 14, the inside darker.
+        // Drawn (rectangles are filled edges included): the frame (0.2) at x left and right and
+        // rows 0 and 15, the inside darker.
         host::DrawbotCanvas& canvas = ui->canvas();
         const auto ground = canvas.pixel(2, 5);
         EXPECT_EQ(canvas.pixel(c.left - 1, 5), ground);
         EXPECT_EQ(canvas.pixel(c.left, 5)[0], 51);
-        EXPECT_EQ(canvas.pixel(c.right - 1, 5)[0], 51);
-        EXPECT_EQ(canvas.pixel(c.right, 5), ground);
-        EXPECT_EQ(canvas.pixel(c.left + 2, 14)[0], 51);
-        EXPECT_EQ(canvas.pixel(c.left + 2, 15), ground);
+        EXPECT_EQ(canvas.pixel(c.right, 5)[0], 51);
+        EXPECT_EQ(canvas.pixel(c.right + 1, 5), ground);
+        EXPECT_EQ(canvas.pixel(c.left + 2, 0)[0], 51);
+        EXPECT_EQ(canvas.pixel(c.left + 2, 15)[0], 51);
+        EXPECT_EQ(canvas.pixel(c.left + 2, 16), ground);
         EXPECT_LT(canvas.pixel(c.left + 2, 2)[0], 30) << "the inside";
+        EXPECT_LT(canvas.pixel(c.right - 1, 14)[0], 30) << "the inside";
 
         const std::size_t start = h->calls.size();
         ASSERT_EQ(ui->click((c.left + c.right) / 2, 8), PF_Err_NONE);
@@ -273,8 +276,8 @@ TEST_F(ParamUIs, BackslashesShowAsSlashesAndResetEmptiesTheFolderAndSwitchesSimu
     OpenCacheFolder();
     const std::string stored = "D:\\Quorvale\\cache one";
     SetCacheFolder(stored);
-    ASSERT_EQ(h->setParam(*main, kMainParamSimulation, host::Value{{double(kQuorvaleSimulationOn), 0, 0, 0}}),
-              PF_Err_NONE);
+    // "Simulation:" On as a saved project keeps it (switched on here, the unsaved project would turn it off).
+    main->streams[std::size_t(kMainParamSimulation)].value.v[0] = kQuorvaleSimulationOn;
     ASSERT_EQ(ui->draw(), PF_Err_NONE);
     EXPECT_EQ(cache->field->ShownText(), "D:/Quorvale/cache one");
     EXPECT_EQ(CacheFolder(), stored) << "only the view changes";
