@@ -61,10 +61,9 @@ void Quorvale_TextParamMainUI::ReloadIfChanged(const std::function<bool(const vo
                                return false;
                            if (view.header.uid == lastValueUID)
                                return true;
-                           if (!decode(bytes, size))
-                               return false;
+                           // A value that cannot be decoded is not tried (nor reported) again.
                            lastValueUID = view.header.uid;
-                           return true;
+                           return decode(bytes, size);
                        });
 }
 

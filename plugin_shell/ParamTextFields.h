@@ -63,9 +63,9 @@ protected:
     // Whether an empty field keeps the placeholder as its text (drawn and stored); otherwise it is
     // only drawn.
     virtual bool KeepsPlaceholder() const { return true; }
-    // Reads the parameter's stored block; when its UID is not the last one shown, remembers the UID
-    // and hands the block to `decode`, which answers false for a block it cannot read (the UID is then
-    // forgotten again, so a later draw tries anew).
+    // Reads the parameter's stored block; when its UID is not the last one seen, remembers the UID
+    // and hands the block to `decode`, which answers false for a block it cannot read (the field then
+    // keeps its text until another value is stored).
     void ReloadIfChanged(const std::function<bool(const void* block, std::size_t size)>& decode);
     // The definitions script (when set), then `dialog`; the dialog's result, and whether it ran.
     bool RunDialog(PF_InData* in_data, const std::string& dialog, std::string* result) const;

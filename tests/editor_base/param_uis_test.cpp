@@ -365,6 +365,30 @@ TEST_F(ParamUIs, ShowHandsTheWholeFolderToOpenAsOneArgumentAndNothingForAnEmptyO
     }
 }
 
+TEST_F(ParamUIs, ADamagedFolderValueLeavesTheFieldAsItWasAndShowRunsNothing) {
+    OpenCacheFolder();
+    SetCacheFolder("/kept");
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    ASSERT_EQ(cache->field->ShownText(), "/kept");
+    // A payload whose path has no end.
+    FilePathDataHandler value;
+    value.SetPath("/x");
+    std::vector<unsigned char> block = value.StoredBlock(GR_GenerateUID64());
+    for (std::size_t i = 48; i < block.size(); ++i)
+        block[i] = 'x';
+    PF_Handle handle = h->handleFromBytes(std::vector<uint8_t>(block.begin(), block.end()));
+    host::Value v;
+    v.arb = handle;
+    ASSERT_EQ(h->setParam(*main, kMainParamCacheFolder, v), PF_Err_NONE);
+    h->disposePFHandle(handle);
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    EXPECT_EQ(cache->field->ShownText(), "/kept");
+    const std::size_t start = h->calls.size();
+    Click(cache->showButton->rect);
+    EXPECT_EQ(Count("system.callSystem", start), 0u);
+}
+
 // ---- Composition window ----
 
 TEST_F(ParamUIs, TheCompositionPortAnswersEveryEventAndClosesAnOpenUndoGroup) {
