@@ -1,6 +1,7 @@
 // quorvale: the command-line host. Loads the plug-ins, opens a project and renders frames to PNG
 // with progress on standard error, lists the installed effects, or prints an effect's parameters.
 #include "framework/files/io/checked_file.h"
+#include "host/src/controls_panel.h"
 #include "host/src/editor_panel.h"
 #include "host/src/host.h"
 #include "host/src/script.h"
@@ -29,6 +30,7 @@ const char* kUsage =
     "       quorvale effects [--plugins DIR] [--standins DIR]\n"
     "       quorvale params MATCH_NAME [--plugins DIR] [--standins DIR]\n"
     "       quorvale editor PROJECT.json --out FILE.png [--size WxH] [--plugins DIR] [--standins DIR]\n"
+    "       quorvale controls PROJECT.json --layer L --out FILE.png [--plugins DIR] [--standins DIR]\n"
     "       quorvale preset apply PROJECT.json PRESET.jsx --layer L [--replace] [--import-globals]\n"
     "                             --out OUT.json [--plugins DIR] [--standins DIR]\n"
     "       quorvale preset save PROJECT.json --layer L --to PATH [--tags a,b] [--collect]\n"
@@ -53,6 +55,9 @@ const char* kUsage =
     "params   lists an effect's parameters: INDEX<TAB>NAME<TAB>TYPE<TAB>DEFAULT.\n"
     "editor   draws the node-graph editor of the first main effect in the project's first\n"
     "         composition (top layer first) into an 8-bit PNG, 800 x 500 unless --size says.\n"
+    "controls draws the effect-controls areas that the effects on layer L draw themselves (their\n"
+    "         custom parameter titles and controls), one under the other in the layer's effect\n"
+    "         order, into an 8-bit PNG 600 pixels wide. L is as for preset apply.\n"
     "preset apply  applies a preset file to the main effect on layer L, as the presets browser\n"
     "         does, and writes the project to OUT.json. L is a layer id when it is all digits,\n"
     "         else a layer name; it must name one layer of the project. --replace removes the\n"
@@ -536,8 +541,8 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// The layer that `spec` names (an id when all digits, else a name) and the main effect on it.
-host::EffectInstance& mainEffectOn(host::Host& h, const std::string& project, const std::string& spec) {
+// The layer that `spec` names: an id when all digits, else a name.
+host::Layer& layerNamed(host::Host& h, const std::string& project, const std::string& spec) {
     const bool by_id = !spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos;
     long id = 0;
     if (by_id && !parseInt(spec, id))
@@ -558,7 +563,12 @@ host::EffectInstance& mainEffectOn(host::Host& h, const std::string& project, co
     if (found.size() > 1)
         fail("--layer " + spec, std::to_string(found.size()) + " layers of " + project + " have that " +
                                     (by_id ? "id" : "name") + "; name one");
-    for (auto& e : found.front()->effects)
+    return *found.front();
+}
+
+// The layer that `spec` names and the main effect on it.
+host::EffectInstance& mainEffectOn(host::Host& h, const std::string& project, const std::string& spec) {
+    for (auto& e : layerNamed(h, project, spec).effects)
         if (e->plugin && e->plugin->editor_entry)
             return *e;
     fail("--layer " + spec, "the layer has no main effect");
@@ -735,6 +745,33 @@ int cmdPresetSave(const Folders& folder, const std::string& project, const Prese
     return 0;
 }
 
+// Width of the effect-controls picture.
+constexpr int kControlsWidth = 600;
+
+int cmdControls(const Folders& folder, const std::string& project, const std::string& layer, const std::string& out) {
+    if (!std::filesystem::exists(project))
+        fail(project, "no such file");
+    host::Host h(hostOptions(folder));
+    loadPlugins(h, folder);
+    std::string err;
+    if (h.open(project, &err) != PF_Err_NONE)
+        throw CliError{err.empty() ? project + ": cannot open" : err, 1};
+    host::Layer& target = layerNamed(h, project, layer);
+    if (target.comp != nullptr && target.comp->item != nullptr)
+        h.project().active = target.comp->item;
+    host::ControlsPanel panel(h, target, kControlsWidth);
+    const PF_Err derr = panel.draw();
+    if (panel.tooTall())
+        fail("controls", "the layer's effects have more custom areas than one picture holds");
+    if (derr != PF_Err_NONE)
+        fail("controls", "drawing failed (error " + std::to_string(derr) + ")");
+    if (panel.areas().empty())
+        std::fprintf(stderr, "quorvale: warning: no effect on layer %s draws custom controls\n", layer.c_str());
+    if (!panel.writePng(out, &err))
+        fail(out, err);
+    return 0;
+}
+
 // "X" or "X,Y": whole factors 1 to the host's largest.
 host::Downsample parseDownsample(const std::string& text) {
     const size_t comma = text.find(',');
@@ -833,8 +870,13 @@ static int run(int argc, char** argv) {
     folder.plugins = pluginFolder(plugins, argv[0]);
     folder.standins = standinFolder(standins, folder.plugins);
     folder.presets_root = presetsRoot(presets_root);
-    if (cmd != "preset" && !preset_flags.empty())
+    if (cmd == "controls") {
+        for (const std::string& f : preset_flags)
+            if (f != "--layer")
+                fail(f, "only preset commands take it", 2);
+    } else if (cmd != "preset" && !preset_flags.empty()) {
         fail(preset_flags.front(), "only preset commands take it", 2);
+    }
     if (cmd == "effects" && positional.size() == 1)
         return cmdEffects(folder);
     if (cmd == "params" && positional.size() == 2)
@@ -850,6 +892,13 @@ static int run(int argc, char** argv) {
         if (render.out_dir.empty())
             fail("editor", "--out FILE.png is required", 2);
         return cmdEditor(folder, positional[1], render.out_dir, size);
+    }
+    if (cmd == "controls" && positional.size() == 2) {
+        if (preset.layer.empty())
+            fail("controls", "--layer L is required", 2);
+        if (render.out_dir.empty())
+            fail("controls", "--out FILE.png is required", 2);
+        return cmdControls(folder, positional[1], preset.layer, render.out_dir);
     }
     if (cmd == "preset" && positional.size() >= 2) {
         const std::string& what = positional[1];

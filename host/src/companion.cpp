@@ -67,7 +67,14 @@ A_Err f9(void** table) {
     return 0;
 }
 A_Err f10() { return rec(10); }
-A_Err f11() { return rec(11); }
+void requestGroupOperation(int fn, A_u_longlong group, bool open);
+// The presets button: the companion starts the presets load of the caller's main effect.
+A_Err f11() {
+    if (A_Err e = rec(11))
+        return e;
+    requestGroupOperation(11, 0, false);
+    return 0;
+}
 A_Err f12() { return rec(12); }
 A_Err f13(const A_long* id) { return rec(13, id ? std::to_string(*id) : "null"); }
 A_Err f14(AEGP_StreamRefH s) { return rec(14, ptr(s)); }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,8 +21,13 @@ public:
     QRV_SharedLock* sharedLockHandle() { return &shared_lock_; }
     QRV_EditorImageTable editor_images{};
 
-    // A group box's add-or-remove (fn 27) or open-or-close (fn 28), to be answered on the main
-    // effect instance after the operation that asked for it, on the thread that asked.
+    // What the presets window answers when fn 11 ("Presets: Browse" released) opens it: a
+    // presetWindowAnswer text (script.h); empty = the window is closed without a choice ("null").
+    std::string presets_window_answer;
+
+    // A group box's add-or-remove (fn 27) or open-or-close (fn 28), or the presets load of fn 11, to
+    // be answered on the main effect instance after the operation that asked for it, on the thread
+    // that asked.
     struct GroupRequest {
         int fn = 0;
         uint64_t instance = 0; // the main effect instance's host UID

@@ -491,6 +491,19 @@ void DrawbotCanvas::clear(float r, float g, float b, float a) {
     cairo_restore(cr);
 }
 
+void DrawbotCanvas::paste(const DrawbotCanvas& from, int x, int y) {
+    cairo_surface_flush(from.surface_);
+    cairo_t* cr = static_cast<CanvasState*>(state_)->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, from.surface_, x, y);
+    cairo_rectangle(cr, x, y, from.width_, from.height_);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 std::array<uint8_t, 4> DrawbotCanvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {0, 0, 0, 0};

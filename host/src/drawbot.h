@@ -39,6 +39,9 @@ public:
 
     // Fills the whole area with a straight colour (0..1 each).
     void clear(float r, float g, float b, float a);
+    // Copies the whole of another canvas onto this one with its top-left corner at (x, y); what falls
+    // outside this canvas is cut off.
+    void paste(const DrawbotCanvas& from, int x, int y);
     // Pixel as straight 8-bit {r, g, b, a}; out of bounds gives zeros.
     std::array<uint8_t, 4> pixel(int x, int y) const;
     // Writes an 8-bit RGBA PNG; false with a reason on failure.

@@ -4,6 +4,7 @@
 #include "host/src/host.h"
 #include "host/src/host_lock.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -77,9 +78,17 @@ void runGroupRequests(Host& host) {
         if (!effect)
             continue; // the instance went away meanwhile
         QRV_EditorPanelOp op{};
-        op.op = request.fn == 27 ? QRV_EditorOp_GROUP_ASSIGN : QRV_EditorOp_GROUP_COLLAPSE;
+        op.op = request.fn == 27   ? QRV_EditorOp_GROUP_ASSIGN
+                : request.fn == 28 ? QRV_EditorOp_GROUP_COLLAPSE
+                                   : QRV_EditorOp_GENERAL_PRESETS;
         op.uid = request.group;
         op.open = request.open ? 1 : 0;
+        // The presets load: the window the effect opens gets the canned answer, ahead of any other.
+        const size_t queued = host.script_answers.size();
+        if (request.fn == 11) {
+            const std::string& answer = host.companion().presets_window_answer;
+            host.script_answers.push_front(answer.empty() ? std::string("null") : answer);
+        }
         ++t_operations;
         PF_Err start = call(host, *effect, op, QRV_EditorOp_CALL_START);
         if (!start)
@@ -87,6 +96,9 @@ void runGroupRequests(Host& host) {
         call(host, *effect, op, QRV_EditorOp_CALL_END);
         host.history().endUndoGroup();
         --t_operations;
+        // An answer the effect did not ask for is not left for a later dialog.
+        if (request.fn == 11 && host.script_answers.size() > queued)
+            host.script_answers.pop_front();
     }
 }
 

@@ -53,6 +53,10 @@ void UiContext::setArea(PF_ParamIndex param, PF_EffectArea area) {
     area_ = area;
 }
 
+void UiContext::resize(int width, int height) {
+    canvas_ = std::make_unique<DrawbotCanvas>(width, height);
+}
+
 void UiContext::setPointer(int x, int y, int buttons) {
     setInputPointer(x, y, buttons);
 }

@@ -32,6 +32,9 @@ public:
 
     // Events in the effect-controls panel go to this parameter area from now on.
     void setArea(PF_ParamIndex param, PF_EffectArea area);
+    // A canvas of another size for the following events (the area's frame is the whole canvas); the
+    // context and what the effect keeps in it stay.
+    void resize(int width, int height);
 
     PF_Err activate();
     PF_Err deactivate();
