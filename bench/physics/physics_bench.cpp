@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,7 +26,20 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+// The calling thread's processor time: on a loaded machine it still compares the engine with the
+// bare world fairly.
+struct clock_type {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<clock_type>;
+    static constexpr bool is_steady = true;
+    static time_point now() {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 // A scratch cache folder for the process, removed at the end.
 struct scratch_folder {
