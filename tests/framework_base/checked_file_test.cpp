@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +95,14 @@ TEST_F(CheckedFileTest, ALinkInTheWayIsRefusedAndItsTargetKept) {
     EXPECT_FALSE(qrv_io::copyFileAtomically(source, link.string(), &why));
     EXPECT_EQ(slurp(outside), "keep");
     EXPECT_TRUE(fs::is_symlink(link));
+    // The no-follow reader refuses the link but opens its target.
+    EXPECT_EQ(qrv_io::openForReadingNoFollow(link.string(), &why), -1);
+    std::uint64_t size = 0;
+    const int fd = qrv_io::openForReadingNoFollow(outside, &why, &size);
+    EXPECT_GE(fd, 0) << why;
+    EXPECT_EQ(size, 4u);
+    if (fd >= 0)
+        ::close(fd);
     // A folder where the file belongs is not replaced either.
     fs::create_directory(dir_ / "folder");
     EXPECT_FALSE(qrv_io::writeFileAtomically((dir_ / "folder").string(), "x", &why));

@@ -43,7 +43,8 @@ std::vector<std::string> needed_libraries(const std::filesystem::path& file) {
     return needed;
 }
 
-TEST(OpenGLLinkage, TheControlsBuildsLoadNoOpenGLLibrary) {
+// Neither OpenGL nor the rigid-body physics library: only the main effect renders and simulates.
+TEST(OpenGLLinkage, TheControlsBuildsLoadNoOpenGLOrPhysicsLibrary) {
     int controls = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QUORVALE_PLUGIN_DIR)) {
         const std::string name = entry.path().filename().string();
@@ -53,8 +54,8 @@ TEST(OpenGLLinkage, TheControlsBuildsLoadNoOpenGLLibrary) {
         const std::vector<std::string> needed = needed_libraries(entry.path());
         EXPECT_FALSE(needed.empty()) << name;
         for (const std::string& lib : needed)
-            for (const char* gl : {"libEGL", "libglbinding", "libGL.", "libOpenGL"})
-                EXPECT_EQ(lib.find(gl), std::string::npos) << name << " needs " << lib;
+            for (const char* other : {"libEGL", "libglbinding", "libGL.", "libOpenGL", "libBullet", "libLinearMath"})
+                EXPECT_EQ(lib.find(other), std::string::npos) << name << " needs " << lib;
     }
     EXPECT_EQ(controls, 7);
 }

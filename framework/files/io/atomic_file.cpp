@@ -84,13 +84,13 @@ bool AtomicFile::open(std::string* error) {
     return true;
 }
 
-bool AtomicFile::commit(std::string* error) {
+bool AtomicFile::commit(std::string* error, bool sync) {
     if (!file_)
         return fail("cannot write: no file open", 0, error);
     int err = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_))
         err = errno ? errno : EIO;
-    if (!err && ::fsync(::fileno(file_)) != 0)
+    if (!err && sync && ::fsync(::fileno(file_)) != 0)
         err = errno;
     const int closed = std::fclose(file_);
     file_ = nullptr;

@@ -25,8 +25,10 @@ public:
     std::FILE* stream() const { return file_; }
     const std::string& tempPath() const { return temp_; }
     // Flushes, syncs and closes the temporary file and renames it over the destination. False with
-    // `error` (naming the destination) on any failure; the temporary file is removed then.
-    bool commit(std::string* error);
+    // `error` (naming the destination) on any failure; the temporary file is removed then. Without
+    // `sync` the data is not forced to disk first (files whose reader checks them and can do
+    // without them, such as the physics frame cache).
+    bool commit(std::string* error, bool sync = true);
     // Gives the temporary file up (closed and removed).
     void discard();
     // Gives the temporary file up and reports "<destination>: <what>[: <strerror(err)>]"; false.

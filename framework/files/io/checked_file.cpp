@@ -14,14 +14,13 @@ void setError(std::string* error, const std::string& path, const std::string& wh
         *error = path + ": " + why;
 }
 
-} // namespace
-
-int openForReading(const std::string& path, std::string* error, std::uint64_t* size, std::int64_t* mtime_ns) {
+int openChecked(const std::string& path, int extra_flags, std::string* error, std::uint64_t* size,
+                std::int64_t* mtime_ns) {
     if (path.empty() || path.find('\0') != std::string::npos) {
         setError(error, path, "no such file");
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags);
     if (fd < 0) {
         setError(error, path, std::strerror(errno));
         return -1;
@@ -47,6 +46,16 @@ int openForReading(const std::string& path, std::string* error, std::uint64_t* s
     if (mtime_ns != nullptr)
         *mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return fd;
+}
+
+} // namespace
+
+int openForReading(const std::string& path, std::string* error, std::uint64_t* size, std::int64_t* mtime_ns) {
+    return openChecked(path, 0, error, size, mtime_ns);
+}
+
+int openForReadingNoFollow(const std::string& path, std::string* error, std::uint64_t* size) {
+    return openChecked(path, O_NOFOLLOW, error, size, nullptr);
 }
 
 std::FILE* fopenForReading(const std::string& path, std::string* error) {

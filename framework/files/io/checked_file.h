@@ -18,6 +18,10 @@ namespace qrv_io {
 int openForReading(const std::string& path, std::string* error, std::uint64_t* size = nullptr,
                    std::int64_t* mtime_ns = nullptr);
 
+// The same, but a symbolic link as the last component of `path` is refused (errno ELOOP), so a
+// link put in place of a file is never followed.
+int openForReadingNoFollow(const std::string& path, std::string* error, std::uint64_t* size = nullptr);
+
 // The same as a stdio stream ("rb"); null with `error` set.
 std::FILE* fopenForReading(const std::string& path, std::string* error);
 
