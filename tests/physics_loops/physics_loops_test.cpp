@@ -48,7 +48,9 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
 
-        host.in_data.time_scale = 25;
+        // No host clock: the live loop counts frames at the frame rate and reads no layers or lights
+        // (the test host has no suites for them).
+        host.in_data.time_scale = 0;
         SimRenderData& r = info.render_data;
         r.frame_rate = kRate;
         r.local_time_step = 1;
