@@ -9,8 +9,8 @@
       "params": [
         {"param": "emitter_type", "values": [{"time": 0, "value": 2}]},
         {"param": "emitter_rate", "values": [{"time": 0, "value": 60}]},
-        {"param": "emitter_originxy", "values": [{"time": 0, "value": [130, 20]}]},
-        {"param": "emitter_sizex", "values": [{"time": 0, "value": 50}]},
+        {"param": "emitter_originxy", "values": [{"time": 0, "value": [140, 20]}]},
+        {"param": "emitter_sizex", "values": [{"time": 0, "value": 35}]},
         {"param": "emitter_sizey", "values": [{"time": 0, "value": 0}]},
         {"param": "emitter_sizez", "values": [{"time": 0, "value": 0}]},
         {"param": "emitter_velocity", "values": [{"time": 0, "value": 150}]},
@@ -80,8 +80,8 @@
       "switch_solo": 0,
       "switch_shy": 0,
       "switch_helpers": 1,
-      "position": [20, 160],
-      "outputs": [{"output": 0, "links": [{"uid": 7, "input": 0}]}]
+      "position": [530, 160],
+      "outputs": [{"output": 0, "links": []}]
     },
     {
       "nodeType": "Physical",
@@ -98,8 +98,8 @@
       "switch_solo": 0,
       "switch_shy": 0,
       "switch_helpers": 1,
-      "position": [190, 160],
-      "outputs": [{"output": 0, "links": [{"uid": 6, "input": 0}]}]
+      "position": [360, 160],
+      "outputs": [{"output": 0, "links": [{"uid": 5, "input": 0}]}]
     },
     {
       "nodeType": "Model",
@@ -120,8 +120,8 @@
       "switch_solo": 0,
       "switch_shy": 0,
       "switch_helpers": 1,
-      "position": [360, 160],
-      "outputs": [{"output": 0, "links": []}]
+      "position": [190, 160],
+      "outputs": [{"output": 0, "links": [{"uid": 7, "input": 0}]}]
     }
   ],
   "uidConversionTable": {"1001": 1, "0": 2, "1002": 3, "1003": 4, "1004": 5, "1005": 7, "1006": 6}

@@ -111,11 +111,13 @@ protected:
         comp["duration"] = host::Json(kDuration);
         comp["work_area"] = host::Json::parse("[0, " + std::to_string(kDuration) + "]");
         host::Json* main = nullptr;
-        for (host::Json& layer : comp["layers"].items())
+        for (host::Json& layer : comp["layers"].items()) {
+            layer["duration"] = host::Json(kDuration);
             if (layer.has("effects"))
                 for (host::Json& effect : layer["effects"].items())
                     if (effect["match_name"].string() == "KM Quorvale_effect_0_6")
                         main = &effect;
+        }
         EXPECT_NE(main, nullptr);
         if (main == nullptr)
             return {};
@@ -154,14 +156,17 @@ protected:
     fs::path cache_;
 };
 
-// The floor: a box 160 x 8 centred on the composition's centre (160, 90), turned by 25 degrees. The
-// births fall from a line between x = 105 and 155 at y = 20, straight down at 150 pixels a second.
+// The floor: a box 160 x 8 centred on the composition's centre (160, 90), turned by 25 degrees so that
+// its right end is low (it spans x = 88 to 232). The births fall from a line between x = 105 and 175
+// at y = 20, straight down at 150 pixels a second: without physics the oldest are below y = 105 from
+// frame 15 on.
 TEST_F(PhysicsExample, ParticlesStopAtTheFloorAndLeaveItAtItsLowEnd) {
-    const std::vector<int> frames = {12, 39};
+    const std::vector<int> frames = {20, 39};
     ASSERT_NO_FATAL_FAILURE(render(project("on", 2), "on", frames));
     ASSERT_NO_FATAL_FAILURE(render(project("off", 1), "off", frames));
-    ASSERT_TRUE(fs::exists(cache_ / "quorvale_cache.39.bin"));
-    ASSERT_FALSE(fs::exists(cache_ / "quorvale_cache.40.bin"));
+    EXPECT_TRUE(fs::exists(cache_ / "quorvale_cache.0.bin"));
+    EXPECT_TRUE(fs::exists(cache_ / "quorvale_cache.39.bin"));
+    EXPECT_FALSE(fs::exists(cache_ / "quorvale_cache.40.bin"));
 
     for (int n : frames) {
         SCOPED_TRACE("frame " + std::to_string(n));
@@ -170,19 +175,19 @@ TEST_F(PhysicsExample, ParticlesStopAtTheFloorAndLeaveItAtItsLowEnd) {
         ASSERT_EQ(on.particle.size(), std::size_t(kWidth * kHeight));
         ASSERT_EQ(off.particle.size(), std::size_t(kWidth * kHeight));
         // Under the part of the floor the births fall onto: nothing with physics, a stream without.
-        EXPECT_EQ(on.count(105, 110, 155, 180), 0);
-        EXPECT_GT(off.count(105, 110, 155, 180), 10);
+        EXPECT_EQ(on.count(105, 105, 170, 180), 0);
+        EXPECT_GT(off.count(105, 105, 170, 180), 10);
         EXPECT_GT(on.count(0, 0, 320, 180), 20) << "no particles";
     }
-    // By frame 39 particles have slid off the floor's low end, and none left at its high end.
+    // By frame 39 particles have slid off the floor's low right end; none left at its high end.
     const Frame late = frame("on", 39);
-    const int right = late.count(230, 100, 320, 180);
-    const int left = late.count(0, 60, 90, 180);
-    EXPECT_TRUE((right > 0) != (left > 0)) << "left " << left << ", right " << right;
-    EXPECT_EQ(frame("off", 39).count(230, 0, 320, 180) + frame("off", 39).count(0, 0, 90, 180), 0);
+    EXPECT_GT(late.count(240, 100, 320, 180), 0);
+    EXPECT_EQ(late.count(0, 0, 95, 180), 0);
+    const Frame late_off = frame("off", 39);
+    EXPECT_EQ(late_off.count(240, 0, 320, 180) + late_off.count(0, 0, 95, 180), 0);
 
     // Freeze shows the same frames from the cache, in either order.
-    ASSERT_NO_FATAL_FAILURE(render(project("freeze", 3), "freeze", {39, 12}));
+    ASSERT_NO_FATAL_FAILURE(render(project("freeze", 3), "freeze", {39, 20}));
     for (int n : frames)
         EXPECT_EQ(frame("freeze", n).rgba, frame("on", n).rgba) << "frame " << n;
 }
