@@ -180,9 +180,21 @@ physics_engine::~physics_engine() = default;
 
 // ---- Construction and lifecycle ----
 
+// Whether any particle or model bundle of the frame carries physics data.
+static bool frame_has_physics(const SimInfo& info) {
+    for (const std::unique_ptr<SimBundle>& bundle : info.bundles)
+        if (bundle && bundle->physics_params != nullptr)
+            return true;
+    for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles)
+        if (model && model->physics_params != nullptr)
+            return true;
+    return false;
+}
+
 europa_engine::europa_engine(SimInfo& info) : sim_info(&info) {
     std::string path;
-    if (info.render_data.cache_folder != nullptr && info.render_data.simulation_mode != 1) {
+    if (info.render_data.cache_folder != nullptr && info.render_data.simulation_mode != 1 &&
+        frame_has_physics(info)) {
         SimParamFilePath setting;
         setting.param = info.render_data.cache_folder;
         path = setting.GetAbsoluteFilePath(0.0f);
@@ -207,13 +219,7 @@ void europa_engine::set_up_cache(const std::string& cache_path) {
         return;
     }
     margin = r.margin_threshold / 1000.0f;
-    cache_enabled = false;
-    for (const std::unique_ptr<SimBundle>& bundle : sim_info->bundles)
-        if (bundle && bundle->physics_params != nullptr)
-            cache_enabled = true;
-    for (const std::unique_ptr<SimModelBundleData>& model : sim_info->model_bundles)
-        if (model && model->physics_params != nullptr)
-            cache_enabled = true;
+    cache_enabled = frame_has_physics(*sim_info);
     if (!cache_enabled)
         return;
     cache_path_setting = cache_path;
@@ -227,7 +233,8 @@ void europa_engine::set_up_cache(const std::string& cache_path) {
         if (!cache_path_setting.empty() && make_folder(cache_path_setting))
             cache_folder = cache_path_setting;
     }
-    if (cache_folder.empty())
+    // An empty setting is no folder to make (the "Simulation:" switch fills it).
+    if (cache_folder.empty() && !cache_path_setting.empty())
         report_cache_problem("Quorvale: The Physics Cache Folder Cannot Be Made: ", cache_path_setting);
 }
 
@@ -239,7 +246,7 @@ void europa_engine::report_cache_problem(const char* what, const std::string& pa
     const PF_InData* in = sim_info->render_data.key_info.in_data;
     if (in == nullptr || in->pica_basicP == nullptr)
         return;
-    std::string text = std::string(what) + (path.empty() ? std::string("(none)") : path);
+    std::string text = std::string(what) + path;
     if (text.size() > QRV_STATUS_TEXT_MAX)
         text.resize(QRV_STATUS_TEXT_MAX);
     try {

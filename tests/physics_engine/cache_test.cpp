@@ -491,6 +491,9 @@ TEST_F(PhysicsCacheHost, AFolderThatCannotBeMadeIsShownOnTheStatusLine) {
     EXPECT_TRUE(engine.cache_folder.empty());
     ASSERT_EQ(h->status_texts.size(), 1u);
     EXPECT_EQ(h->status_texts[0], "Quorvale: The Physics Cache Folder Cannot Be Made: " + setting);
+    // No setting is no folder to make: nothing to show.
+    europa_engine without_setting(in.info, "");
+    EXPECT_EQ(h->status_texts.size(), 1u);
 }
 
 TEST_F(PhysicsCacheHost, AFrameThatCannotBeWrittenIsShownOnTheStatusLine) {

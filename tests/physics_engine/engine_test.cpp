@@ -367,22 +367,35 @@ TEST_F(PhysicsFrames, FreeFallMatchesSemiImplicitEuler) {
     }
 }
 
-TEST_F(PhysicsFrames, ABodyComesToRestOnAFloor) {
-    frame_input in;
-    europa_engine engine(in.info, dir_.string());
-    for (int f = 0; f < 40; ++f) {
-        engine.reset();
-        engine.records.push_back(physics_test::floor_box());
-        engine.records.push_back(physics_test::sphere(0.0f, 1.0f, 0.0f, 0.25f));
-        engine.records.push_back(physics_test::box(2.0f, 1.0f, 0.0f, render::vec3{0.25f, 0.25f, 0.25f}));
-        engine.simulate_to_frame(f, true);
-    }
-    ASSERT_EQ(engine.results.size(), 3u);
-    EXPECT_FLOAT_EQ(engine.results[0].world_position.y, -0.5f);
-    for (std::size_t i : {1u, 2u}) {
-        const sim_result& r = engine.results[i];
-        EXPECT_NEAR(r.world_position.y, 0.25f, 0.02f) << i;
-        EXPECT_LT(std::fabs(r.linear_velocity.y), 0.05f) << i;
+// A sphere and a box dropped onto a static floor, a box or a mesh, come to rest on it.
+TEST_F(PhysicsFrames, BodiesComeToRestOnAFloor) {
+    for (bool mesh_floor : {false, true}) {
+        frame_input in;
+        europa_engine engine(in.info, (dir_ / (mesh_floor ? "mesh" : "box")).string());
+        for (int f = 0; f < 40; ++f) {
+            engine.reset();
+            particle_info_physics floor = physics_test::floor_box();
+            if (mesh_floor) {
+                floor.shape = 2;
+                floor.position = render::vec3{0, 0, 0};
+                engine.register_mesh_shape(
+                    floor, mesh_of({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {{0, 1, 2, 3}}), false);
+                ASSERT_EQ(floor.mesh_object, 0);
+            }
+            engine.records.push_back(floor);
+            engine.records.push_back(physics_test::sphere(0.0f, 1.0f, 0.0f, 0.25f));
+            engine.records.push_back(physics_test::box(2.0f, 1.0f, 0.0f, render::vec3{0.25f, 0.25f, 0.25f}));
+            engine.simulate_to_frame(f, true);
+        }
+        ASSERT_EQ(engine.results.size(), 3u);
+        EXPECT_FLOAT_EQ(engine.results[0].world_position.y, mesh_floor ? 0.0f : -0.5f);
+        for (std::size_t i : {1u, 2u}) {
+            const sim_result& r = engine.results[i];
+            // The mesh's collision margin (0.04) may keep a body that far above its surface.
+            EXPECT_NEAR(r.world_position.y, mesh_floor ? 0.27f : 0.25f, mesh_floor ? 0.03f : 0.02f)
+                << mesh_floor << " " << i;
+            EXPECT_LT(std::fabs(r.linear_velocity.y), 0.05f) << mesh_floor << " " << i;
+        }
     }
 }
 
