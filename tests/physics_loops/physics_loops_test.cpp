@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -534,6 +535,107 @@ TEST(GenerationLoop, CollectingRunsOnlyPhysicsBundlesOnce) {
         EXPECT_EQ(samples[0].range_count(), c.collect ? c.runs.size() : 2u);
         EXPECT_EQ(samples[2].range_count(), c.collect ? 0u : 2u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two frames with physics rendered at once on two threads, each with its own engine and cache folder,
+// without a host: each caches its own frames and gets the same bodies as the other.
+TEST(PhysicsThreads, TwoRendersOnTwoThreadsKeepTheirOwnWorlds) {
+    if (!physics_test::physics_engine_built())
+        GTEST_SKIP() << "the physics engine of this build does not simulate";
+    struct Render {
+        fs::path folder;
+        SimInfo info;
+        SimEmitterData emitter;
+        SimParticleData particle;
+        SimPhysicsParamsData params;
+        FixedParam dynamic{FixedParam::of_popup(1)};
+        FixedParam sphere{FixedParam::of_popup(1)};
+        FixedParam cache_folder{FixedParam::of_arb({})};
+        std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(8 * 8 * 4, 0);
+        int result = -1;
+        std::vector<particles::sim_result> last;
+    };
+    std::deque<Render> renders(2);
+    for (std::size_t k = 0; k < renders.size(); ++k) {
+        Render& r = renders[k];
+        r.folder = fs::temp_directory_path() /
+                   ("quorvale-physloops-threads-" + std::to_string(getpid()) + "-" + std::to_string(k));
+        fs::remove_all(r.folder);
+        fs::create_directories(r.folder);
+        SimRenderData& s = r.info.render_data;
+        s.frame_rate = kRate;
+        s.time = 8.0f / kRate;
+        s.camera_matrices = {kIdentityMatrix4};
+        s.camera_distance = 1000.0f;
+        s.plane_width = 8;
+        s.plane_height = 8;
+        s.out_width = 8;
+        s.out_height = 8;
+        s.out_bits = 8;
+        s.out_rowbytes = 8 * 4;
+        s.out_data = r.pixels.data();
+        s.simulation_mode = 2;
+        s.auto_cache = 1;
+        s.physics_gravity = 10.0f;
+        s.world_scale = 100.0f;
+        FilePathDataHandler path;
+        path.filePath.path = r.folder.string();
+        path.filePath.relativePath = "";
+        r.cache_folder.arb = path.StoredBlock(1);
+        s.cache_folder = &r.cache_folder;
+        r.emitter.active = 1;
+        r.particle.active = 1;
+        r.params.physicsType = &r.dynamic;
+        r.params.simulatedObjectType = &r.sphere;
+        auto bundle = std::make_unique<SimBundle>();
+        bundle->emitter = &r.emitter;
+        bundle->particle = &r.particle;
+        bundle->physics_params = &r.params;
+        r.info.bundles.push_back(std::move(bundle));
+    }
+    // Three spheres a frame where bodies are collected; both renders share the seam.
+    particles::frame_test_seams seams;
+    seams.after_generation = [](particles::generation_run& run) {
+        if (!run.thread.collect_physics || run.thread.physics_records == nullptr)
+            return;
+        for (int k = 0; k < 3; ++k) {
+            particle_info p;
+            p.position = {20.0f * k, 0.0f, 0.0f};
+            p.size = 4.0f;
+            run.out.push_back(p);
+            particles::particle_info_physics record;
+            record.body_id = run.bundle.physics_index;
+            record.body_tag_a = k;
+            record.mass = 1.0f;
+            run.thread.physics_records->push_back(record);
+        }
+    };
+    particles::set_frame_test_seams(seams);
+    std::vector<std::thread> threads;
+    for (Render& r : renders)
+        threads.emplace_back([&r] { r.result = GetSimulationStateForTime(r.info, r.info.render_data.time); });
+    for (std::thread& t : threads)
+        t.join();
+    particles::set_frame_test_seams({});
+
+    for (Render& r : renders) {
+        EXPECT_EQ(r.result, 0);
+        particles::europa_engine engine(r.info);
+        EXPECT_TRUE(engine.has_valid_cached_frame(8, false, false));
+        r.last = engine.results;
+        ASSERT_EQ(r.last.size(), 3u);
+        EXPECT_GT(r.last[0].position.y, 0.0f) << "the bodies fell";
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(renders[0].last[k].position.x, renders[1].last[k].position.x);
+        EXPECT_EQ(renders[0].last[k].position.y, renders[1].last[k].position.y);
+    }
+    for (Render& r : renders)
+        fs::remove_all(r.folder);
 }
 
 } // namespace
