@@ -103,8 +103,7 @@ void place_mesh(const SimInfo& info, const SimModelBundleData& bundle, const mod
 
 } // namespace
 
-model_utils::model_properties model_placement_settings(const SimModelData& data, float time) {
-    SimModelData& model = const_cast<SimModelData&>(data);
+model_utils::model_properties model_placement_settings(const SimModelData& model, float time) {
     model_utils::model_properties props;
     props.snap_center = SimParamCheckboxAt(model.snapToCentre, 0.0f);
     props.normalize_to_size = SimParamCheckboxAt(model.normalizeToSize, 0.0f);
