@@ -28,7 +28,7 @@ thread_local std::vector<HeldArb> t_held_arbs;
 PF_Err interAddParam(PF_ProgPtr, PF_ParamIndex, PF_ParamDefPtr def);
 PF_Err interAbort(PF_ProgPtr) {
     Host* h = Host::current();
-    return h && h->renderer().abort_requested ? PF_Interrupt_CANCEL : PF_Err_NONE;
+    return h && h->renderer().pollAbort() ? PF_Interrupt_CANCEL : PF_Err_NONE;
 }
 PF_Err interProgress(PF_ProgPtr, A_long, A_long) { return interAbort(nullptr); }
 PF_Err interRegisterUI(PF_ProgPtr ref, PF_CustomUIInfo* info);

@@ -395,6 +395,21 @@ Renderer::Renderer(Host& host) : host_(host), budget_(std::make_shared<Budget>()
     budget_->limit = limit ? limit : defaultMemoryBudget();
 }
 
+void Renderer::abortAfterPolls(long polls) { abort_countdown_.store(polls < 0 ? -1 : polls); }
+
+bool Renderer::pollAbort() {
+    long left = abort_countdown_.load();
+    while (left >= 0) {
+        // Each poll takes one from the countdown; the one that finds it at 0 raises the request.
+        if (abort_countdown_.compare_exchange_weak(left, left - 1)) {
+            if (left == 0)
+                abort_requested.store(true);
+            break;
+        }
+    }
+    return abort_requested.load();
+}
+
 size_t Renderer::memoryBudget() const { return budget_->limit; }
 void Renderer::setMemoryBudget(size_t bytes) { budget_->limit = bytes; }
 size_t Renderer::memoryInUse() const { return budget_->in_use; }

@@ -132,6 +132,13 @@ public:
     static thread_local RenderContext* render_context;
 
     std::atomic<bool> abort_requested{false}; // answered by the interact abort and progress callbacks
+    // Raises abort_requested at a chosen abort poll: the next `polls` polls (interact abort and
+    // progress callbacks, on any thread) answer as before, and the one after them raises the
+    // request and reports the cancel. A negative count takes a pending countdown back. The request
+    // then stays raised until it is cleared.
+    void abortAfterPolls(long polls);
+    // Answers one abort poll: true when the abort is requested, the countdown's last poll included.
+    bool pollAbort();
     std::atomic<int> render_nesting{0};       // renders running (on every thread, nested ones too)
 
 private:
@@ -147,6 +154,7 @@ private:
     static thread_local int t_render_nesting;
 
     Host& host_;
+    std::atomic<long> abort_countdown_{-1}; // polls left before the request is raised; -1 none
     std::shared_ptr<Budget> budget_; // shared with the charges, which may outlive the host
     std::string last_error_;
     Downsample downsample_;

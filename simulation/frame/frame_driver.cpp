@@ -135,15 +135,6 @@ void read_at_time_0(ExternalParam& param) {
         param.GetValue(0.0f, param.owner != nullptr ? param.owner->globalData : nullptr);
 }
 
-// The time shift of the clone node that made a bundle (seconds); 0 without a shift parameter.
-float clone_time_shift(const SimFlowData& clone) {
-    ExternalParam* shift = clone.cloneTimeShift;
-    if (shift == nullptr)
-        return 0.0f;
-    read_at_time_0(*shift);
-    return shift->Number();
-}
-
 // The physics switch of a physics-parameters record (1 = on).
 std::int32_t physics_switch(const SimPhysicsParamsData& params) {
     ExternalParam* type = params.physicsType;
@@ -151,29 +142,6 @@ std::int32_t physics_switch(const SimPhysicsParamsData& params) {
         return 0;
     read_at_time_0(*type);
     return type->Popup();
-}
-
-// Restores the render settings' motion shift when a generation run leaves early.
-class motion_shift_scope {
-public:
-    motion_shift_scope(SimRenderData& settings, float shift) : render_(settings) { render_.motion_shift = shift; }
-    motion_shift_scope(const motion_shift_scope&) = delete;
-    motion_shift_scope& operator=(const motion_shift_scope&) = delete;
-    ~motion_shift_scope() { render_.motion_shift = 0.0f; }
-
-private:
-    SimRenderData& render_;
-};
-
-// One generation run, with the test seam after it.
-void run_generation(SimInfo& info, SimBundle& bundle, int sample, double time, const render::matrix& camera,
-                    std::vector<particle_info>& out, particles::genrate_thread_data& thread,
-                    const particles::frame_test_seams* seams) {
-    generate_particles(time, camera, out, bundle, false, info.render_data, thread);
-    if (seams != nullptr && seams->after_generation) {
-        particles::generation_run run{info, bundle, sample, time, camera, out, thread};
-        seams->after_generation(run);
-    }
 }
 
 // The drawable particles' sort records: neither discarded, clipped nor drawn by the model pass,
@@ -336,78 +304,28 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
     std::int32_t result_cursor = 0;
     bool any_models = false;
     int result = kRendered;
+    const particles::generation_observer* observe =
+        seams && seams->after_generation ? &seams->after_generation : nullptr;
     if (engine.active()) {
         if (settings.simulation_mode == 2 && settings.auto_cache)
             result = Generate_physical_live(info, particle_list, samples, motion_end_particles, sample_count,
-                                            scheme.shutter_step, matrices, any_models, engine, sim_results);
+                                            scheme.shutter_step, matrices, any_models, engine, sim_results,
+                                            observe);
         if (result == kRendered)
             result = Generate_physical_main_loop(info, particle_list, samples, motion_end_particles, sample_count,
                                                  scheme.shutter_step, sim_time, matrices, any_models, engine,
-                                                 sim_results);
+                                                 sim_results, observe);
     }
 
     // Generation.
     if (result == kRendered && render_camera) {
         result_cursor = 0;
-        for (const std::unique_ptr<SimBundle>& bundle_entry : info.bundles) {
-            SimBundle& bundle = *bundle_entry;
-            if (!bundle_active(bundle))
-                continue;
-            // A bundle made by a clone node runs shifted by the clone's time shift, or not at all
-            // when the clone is off.
-            float offset = 0.0f;
-            if (!bundle.data_nodes.empty()) {
-                const SimFlowData* clone = bundle.data_nodes.back();
-                if (clone == nullptr || !clone->active)
-                    continue;
-                offset = -clone_time_shift(*clone);
-            }
-            const float bundle_time = sim_time + offset;
-            const std::int32_t cursor = result_cursor;
-            for (int i = 0; i < sample_count; ++i) {
-                if (i > 0)
-                    result_cursor = cursor;
-                motion_idx& sample = samples[static_cast<std::size_t>(i)];
-                sample.start.push_back(count_of(particle_list));
-                particles::genrate_thread_data thread;
-                thread.sample_index = i;
-                thread.results = &sim_results;
-                thread.body_index = &result_cursor;
-                thread.engine = &engine;
-                const float sample_time = bundle_time + static_cast<float>(i) * scheme.shutter_step;
-                const render::matrix& camera = matrices[std::min(static_cast<std::size_t>(i), matrices.size() - 1)];
-                run_generation(info, bundle, i, sample_time, camera, particle_list, thread, seams.get());
-                if (thread.abort) {
-                    result = kCancelled;
-                    break;
-                }
-                sample.end.push_back(count_of(particle_list));
-                sample.models.push_back(thread.model_particles ? 1 : 0);
-                if (thread.model_particles)
-                    any_models = true;
-            }
-            // Linear motion: the same run once more, its manipulators a shutter length later.
-            if (result == kRendered && scheme.mode == 1) {
-                particles::genrate_thread_data thread;
-                thread.results = &sim_results;
-                thread.body_index = &result_cursor;
-                thread.engine = &engine;
-                {
-                    motion_shift_scope shift(settings, scheme.shutter_length);
-                    run_generation(info, bundle, -1, bundle_time, matrices.back(), motion_end_particles, thread,
-                                   seams.get());
-                }
-                settings.drop_clipped = 0;
-                if (thread.abort)
-                    result = kCancelled;
-            }
-            if (result != kRendered)
-                break;
-            if (Abort_Check(info) != 0) {
-                result = kCancelled;
-                break;
-            }
-        }
+        physical_generate replay;
+        replay.results = &sim_results;
+        replay.body_counter = &result_cursor;
+        replay.engine = &engine;
+        result = Generate_main_loop(info, particle_list, samples, motion_end_particles, sample_count,
+                                    scheme.shutter_step, sim_time, matrices, any_models, replay, observe);
     } else if (result == kRendered) {
         search_studio_cam_model(info, particle_list, samples, matrices, any_models);
         result_cursor = 0;

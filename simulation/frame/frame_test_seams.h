@@ -12,27 +12,17 @@
 #include "Quorvale_render/renderer/opengl_bitmap.h"
 #include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/matrix.h"
-#include "simulation/stepping/generate_particles.h"
+#include "simulation/physics/physics_loops.h"
 
 class SimBundle;
 struct SimInfo;
 
 namespace particles {
 
-// One generation run of a bundle, as the driver made it.
-struct generation_run {
-    SimInfo& info;
-    SimBundle& bundle;
-    int sample;                   // motion-blur sample; -1 for the end-state run of linear motion
-    double time;                  // seconds
-    const render::matrix& camera; // the sample's camera
-    std::vector<particle_info>& out;
-    genrate_thread_data& thread;
-};
-
 struct frame_test_seams {
-    // Called after every generation run; may append to run.out and set the thread data's flags.
-    std::function<void(generation_run& run)> after_generation;
+    // Called after every generation run (the physics loops' included); may append to run.out and set
+    // the thread data's flags and lists.
+    generation_observer after_generation;
     // Makes the frame's OpenGL target in place of the renderer's.
     std::function<std::shared_ptr<opengl_bitmap>(const bitmap_info& output, int render_output,
                                                  const std::vector<render::matrix>& cameras, float time)>

@@ -7,11 +7,11 @@
 #include <limits>
 #include <utility>
 
-#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/render/RenderInputs.h"
 #include "Quorvale_render/raster/quorvale_bitmap.h"
 #include "simulation/SimInfo.h"
 #include "simulation/maths/camera.h"
+#include "simulation/stepping/host_checks.h"
 
 namespace particles {
 
@@ -364,17 +364,7 @@ void particle_draw_external_z_buffer(SimInfo& info, std::shared_ptr<particles::z
 }
 
 int PrintInfoRender(SimInfo& info, const char* format, int n) {
-    const PF_InData* in = info.render_data.key_info.in_data;
-    if (!in || !format)
-        return 0;
-    char text[1024];
-    std::snprintf(text, sizeof text, format, n);
-    try {
-        QuorvaleSuiteHandler companion(in->pica_basicP);
-        if (companion->QRV_StatusText)
-            companion->QRV_StatusText(text);
-    } catch (...) {
-        // The status line is best effort: a rendered frame stays rendered.
-    }
+    // The status line is best effort: a rendered frame stays rendered.
+    Print_Status_Text(info.render_data, format, n);
     return 0;
 }

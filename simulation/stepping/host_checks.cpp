@@ -1,7 +1,10 @@
 #include "simulation/stepping/host_checks.h"
 
+#include <cstdio>
+
 #include "host/include/AE_EffectSuites.h"
 #include "host/include/SPBasic.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "simulation/SimInfo.h"
 
 int Abort_Check(const SimRenderData& render) {
@@ -36,4 +39,19 @@ int Memory_Check(const SimRenderData& render) {
     }
     basic->ReleaseSuite(kPFHandleSuite, kPFHandleSuiteVersion2);
     return result;
+}
+
+void Print_Status_Text(const SimRenderData& render, const char* format, int n) {
+    const PF_InData* in = render.key_info.in_data;
+    if (!in || !format)
+        return;
+    char text[1024];
+    std::snprintf(text, sizeof text, format, n);
+    try {
+        QuorvaleSuiteHandler companion(in->pica_basicP);
+        if (companion->QRV_StatusText)
+            companion->QRV_StatusText(text);
+    } catch (...) {
+        // The status line is best effort.
+    }
 }

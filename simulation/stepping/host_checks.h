@@ -10,6 +10,10 @@ struct SimRenderData;
 int Abort_Check(const SimRenderData& render);
 int Abort_Check(SimInfo& info);
 
+// Formats `format` with n and hands the text to the companion suite's status line. Best effort: a
+// missing host input record, suite or status call shows nothing and reports nothing.
+void Print_Status_Text(const SimRenderData& render, const char* format, int n);
+
 // Size of the handle Memory_Check asks for.
 inline constexpr unsigned kMemoryCheckBytes = 10000;
 
