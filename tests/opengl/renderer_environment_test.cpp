@@ -40,7 +40,7 @@ std::shared_ptr<gypsum::concrete_renderer> scene(gl_test::picture_source* source
     return r;
 }
 
-TEST(RendererEnvironment, APictureGivesReflectionIrradianceAndASpecularChain) {
+void a_picture_gives_reflection_irradiance_and_a_specular_chain() {
     gl_test::picture_source picture;
     picture.fill(2048, 1024, {255, 40, 80, 120});
     auto r = scene(&picture);
@@ -63,7 +63,7 @@ TEST(RendererEnvironment, APictureGivesReflectionIrradianceAndASpecularChain) {
     EXPECT_TRUE(gl_test::near(texels[512 * 256 + 256], {40 / 255.0f, 80 / 255.0f, 120 / 255.0f, 1.0f}, 2e-3f));
 }
 
-TEST(RendererEnvironment, TheBlurLevelIsTheDeepestMipLevelAtLeast256Wide) {
+void the_blur_level_is_the_deepest_mip_level_at_least256_wide() {
     auto r = gl_test::make_renderer();
     struct row {
         int width;
@@ -80,7 +80,7 @@ TEST(RendererEnvironment, TheBlurLevelIsTheDeepestMipLevelAtLeast256Wide) {
     }
 }
 
-TEST(RendererEnvironment, WithoutAPictureTheBlackCubeStandsIn) {
+void without_a_picture_the_black_cube_stands_in() {
     gl_test::picture_source picture;
     auto r = scene(nullptr);
     r->render_frame(1.0f);
@@ -91,7 +91,7 @@ TEST(RendererEnvironment, WithoutAPictureTheBlackCubeStandsIn) {
     EXPECT_EQ(r->environment->specular, r->context->pipeline.black_cube);
 }
 
-TEST(RendererEnvironment, APictureNarrowerThanFourPixelsRendersAndIsGivenBack) {
+void a_picture_narrower_than_four_pixels_renders_and_is_given_back() {
     gl_test::picture_source picture;
     picture.fill(3, 2, {255, 200, 100, 50});
     auto r = scene(&picture);
@@ -100,7 +100,7 @@ TEST(RendererEnvironment, APictureNarrowerThanFourPixelsRendersAndIsGivenBack) {
     EXPECT_EQ(picture.releases, 1);
 }
 
-TEST(RendererEnvironment, APictureThatCannotBeHadIsGivenBackAndCancelsTheFrame) {
+void a_picture_that_cannot_be_had_is_given_back_and_cancels_the_frame() {
     gl_test::picture_source picture;
     picture.fill(8, 4, {255, 1, 2, 3});
     picture.give_null = true;
@@ -113,6 +113,29 @@ TEST(RendererEnvironment, APictureThatCannotBeHadIsGivenBackAndCancelsTheFrame) 
     }
     EXPECT_EQ(picture.releases, 1);
     EXPECT_EQ(r->environment, nullptr);
+}
+
+TEST(RendererEnvironment, BuiltOnceFromThePictureOrStoodInFor) {
+    {
+        SCOPED_TRACE("a picture gives reflection irradiance and a specular chain");
+        a_picture_gives_reflection_irradiance_and_a_specular_chain();
+    }
+    {
+        SCOPED_TRACE("the blur level is the deepest mip level at least256 wide");
+        the_blur_level_is_the_deepest_mip_level_at_least256_wide();
+    }
+    {
+        SCOPED_TRACE("without a picture the black cube stands in");
+        without_a_picture_the_black_cube_stands_in();
+    }
+    {
+        SCOPED_TRACE("a picture narrower than four pixels renders and is given back");
+        a_picture_narrower_than_four_pixels_renders_and_is_given_back();
+    }
+    {
+        SCOPED_TRACE("a picture that cannot be had is given back and cancels the frame");
+        a_picture_that_cannot_be_had_is_given_back_and_cancels_the_frame();
+    }
 }
 
 } // namespace

@@ -51,7 +51,7 @@ template <class P> void expect_white_quad(const std::vector<P>& out, const P& wh
         }
 }
 
-TEST(RendererFrame, AWhiteInstanceUnderAmbientLightIsHostWhereCoveredInEveryDepth) {
+void a_white_instance_under_ambient_light_is_host_where_covered_in_every_depth() {
     {
         auto r = quad_frame(gypsum::pixel_type::bits8, 200);
         r->set_shading_factors(1, 1, 1, 1);
@@ -72,7 +72,7 @@ TEST(RendererFrame, AWhiteInstanceUnderAmbientLightIsHostWhereCoveredInEveryDept
     }
 }
 
-TEST(RendererFrame, TheZBufferHoldsTheReciprocalDepthAndTheFarPlaneElsewhere) {
+void the_z_buffer_holds_the_reciprocal_depth_and_the_far_plane_elsewhere() {
     auto r = quad_frame(gypsum::pixel_type::bits8, 200);
     r->render_frame(1.0f);
     const auto z = gl_test::read_zbuffer(*r, size, size);
@@ -84,7 +84,7 @@ TEST(RendererFrame, TheZBufferHoldsTheReciprocalDepthAndTheFarPlaneElsewhere) {
 }
 
 // Halfway between near and far the depth view is 0.5: 16384 in 16 bits, as host white is 32768.
-TEST(RendererFrame, TheDepthViewWritesNormalisedDepthInTheHostsRange) {
+void the_depth_view_writes_normalised_depth_in_the_hosts_range() {
     const float halfway = (near_distance + far_distance) / 2;
     {
         auto r = quad_frame(gypsum::pixel_type::bits16, halfway);
@@ -106,7 +106,7 @@ TEST(RendererFrame, TheDepthViewWritesNormalisedDepthInTheHostsRange) {
 
 // A box between a spot light and a plane: its shadow on the plane goes when the box casts no
 // shadow or the plane accepts none.
-TEST(RendererFrame, ABoxShadowsAPlaneUnlessCastOrAcceptIsOff) {
+void a_box_shadows_a_plane_unless_cast_or_accept_is_off() {
     constexpr int n = 64;
     auto render_scene = [&](float box_casts, float plane_accepts) {
         auto r = gl_test::make_renderer();
@@ -143,7 +143,7 @@ TEST(RendererFrame, ABoxShadowsAPlaneUnlessCastOrAcceptIsOff) {
 }
 
 // Depth of field runs once, over the image accumulated from all samples.
-TEST(RendererFrame, DepthOfFieldOverTwoHalfSamplesEqualsItOverOneWholeSample) {
+void depth_of_field_over_two_half_samples_equals_it_over_one_whole_sample() {
     auto render_samples = [](const std::vector<float>& weights) {
         auto r = quad_frame(gypsum::pixel_type::bits32, 200);
         gypsum::camera_info c = gl_test::camera(size, size, size, near_distance, far_distance);
@@ -174,7 +174,7 @@ TEST(RendererFrame, DepthOfFieldOverTwoHalfSamplesEqualsItOverOneWholeSample) {
 
 // A later sample drawn with another camera is lit and shadowed as a frame drawn with that camera
 // alone: the light list follows the sample's camera.
-TEST(RendererFrame, ASampleWithAnotherCameraIsLitInThatCamerasView) {
+void a_sample_with_another_camera_is_lit_in_that_cameras_view() {
     constexpr int n = 32;
     const gypsum::camera_info first = gl_test::camera(n, n, n, near_distance, far_distance, {0, 0, 0});
     const gypsum::camera_info second = gl_test::camera(n, n, n, near_distance, far_distance, {60, 0, -100});
@@ -215,7 +215,7 @@ TEST(RendererFrame, ASampleWithAnotherCameraIsLitInThatCamerasView) {
     }
 }
 
-TEST(RendererFrame, ForwardInstancesAddTheirColourButNoDepth) {
+void forward_instances_add_their_colour_but_no_depth() {
     auto r = gl_test::make_renderer();
     r->set_target({0, 0, size - 1, size - 1}, gypsum::pixel_type::bits32, 1);
     r->set_camera(gl_test::camera(size, size, size, near_distance, far_distance));
@@ -236,7 +236,7 @@ TEST(RendererFrame, ForwardInstancesAddTheirColourButNoDepth) {
     EXPECT_EQ(c[0].alpha, 0.0f);
 }
 
-TEST(RendererFrame, NormalsAccumulateWithTheirWeights) {
+void normals_accumulate_with_their_weights() {
     auto r = quad_frame(gypsum::pixel_type::bits32, 200, 2);
     r->render_normals_view(1.0f);
     const auto whole = gl_test::read_color<rgba<float>>(*r, size, size);
@@ -249,7 +249,7 @@ TEST(RendererFrame, NormalsAccumulateWithTheirWeights) {
     EXPECT_GT(whole[16 * size + 16].alpha, 0.0f);
 }
 
-TEST(RendererFrame, OcclusionViewOfAnOpenQuadIsUnoccluded) {
+void occlusion_view_of_an_open_quad_is_unoccluded() {
     auto r = quad_frame(gypsum::pixel_type::bits32, 200, 2);
     gypsum::ssao_opts ao;
     ao.kernel_size = 8;
@@ -267,7 +267,7 @@ TEST(RendererFrame, OcclusionViewOfAnOpenQuadIsUnoccluded) {
 }
 
 // A supersampled frame larger than the viewport limit still covers its whole width.
-TEST(RendererFrame, AFrameBeyondTheViewportLimitRendersAtTheFittingFactor) {
+void a_frame_beyond_the_viewport_limit_renders_at_the_fitting_factor() {
     constexpr int w = 5000;
     constexpr int h = 10;
     auto r = gl_test::make_renderer();
@@ -286,7 +286,7 @@ TEST(RendererFrame, AFrameBeyondTheViewportLimitRendersAtTheFittingFactor) {
     EXPECT_EQ(out[5 * w + w - 10].red, 255) << "right edge";
 }
 
-TEST(RendererFrame, ACancelledFrameThrowsAndLeavesTheOutputUntouched) {
+void a_cancelled_frame_throws_and_leaves_the_output_untouched() {
     bool cancel = true;
     auto r = gl_test::make_renderer(nullptr, &cancel);
     r->set_target({0, 0, size - 1, size - 1}, gypsum::pixel_type::bits8, 2);
@@ -308,7 +308,7 @@ TEST(RendererFrame, ACancelledFrameThrowsAndLeavesTheOutputUntouched) {
 }
 
 // One render context serves frames one after the other, on any thread, with the same result.
-TEST(RendererPool, FramesReuseThePooledRenderContextOnAnyThread) {
+void frames_reuse_the_pooled_render_context_on_any_thread() {
     auto frame_bytes = [] {
         auto r = quad_frame(gypsum::pixel_type::bits8, 300, 2);
         r->add_point_light({1, 1, 0.5f, 0.25f}, {100, 100, 0}, 1000);
@@ -337,6 +337,66 @@ TEST(RendererPool, FramesReuseThePooledRenderContextOnAnyThread) {
         EXPECT_EQ(gl_test::pooled_render_contexts(), pooled - 1);
     }
     EXPECT_EQ(gl_test::pooled_render_contexts(), pooled);
+}
+
+TEST(RendererFrame, ColourAndDepthReadBacks) {
+    {
+        SCOPED_TRACE("a white instance under ambient light is host where covered in every depth");
+        a_white_instance_under_ambient_light_is_host_where_covered_in_every_depth();
+    }
+    {
+        SCOPED_TRACE("the z buffer holds the reciprocal depth and the far plane elsewhere");
+        the_z_buffer_holds_the_reciprocal_depth_and_the_far_plane_elsewhere();
+    }
+    {
+        SCOPED_TRACE("the depth view writes normalised depth in the hosts range");
+        the_depth_view_writes_normalised_depth_in_the_hosts_range();
+    }
+}
+
+TEST(RendererFrame, ShadowsFollowCastAcceptAndTheSamplesCamera) {
+    {
+        SCOPED_TRACE("a box shadows a plane unless cast or accept is off");
+        a_box_shadows_a_plane_unless_cast_or_accept_is_off();
+    }
+    {
+        SCOPED_TRACE("a sample with another camera is lit in that cameras view");
+        a_sample_with_another_camera_is_lit_in_that_cameras_view();
+    }
+}
+
+TEST(RendererFrame, DepthOfFieldForwardNormalsAndOcclusion) {
+    {
+        SCOPED_TRACE("depth of field over two half samples equals it over one whole sample");
+        depth_of_field_over_two_half_samples_equals_it_over_one_whole_sample();
+    }
+    {
+        SCOPED_TRACE("forward instances add their colour but no depth");
+        forward_instances_add_their_colour_but_no_depth();
+    }
+    {
+        SCOPED_TRACE("normals accumulate with their weights");
+        normals_accumulate_with_their_weights();
+    }
+    {
+        SCOPED_TRACE("occlusion view of an open quad is unoccluded");
+        occlusion_view_of_an_open_quad_is_unoccluded();
+    }
+}
+
+TEST(RendererFrame, ViewportLimitAndCancelling) {
+    {
+        SCOPED_TRACE("a frame beyond the viewport limit renders at the fitting factor");
+        a_frame_beyond_the_viewport_limit_renders_at_the_fitting_factor();
+    }
+    {
+        SCOPED_TRACE("a cancelled frame throws and leaves the output untouched");
+        a_cancelled_frame_throws_and_leaves_the_output_untouched();
+    }
+}
+
+TEST(RendererPool, FramesReuseThePooledRenderContextOnAnyThread) {
+    frames_reuse_the_pooled_render_context_on_any_thread();
 }
 
 } // namespace

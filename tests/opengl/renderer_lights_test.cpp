@@ -26,7 +26,7 @@ render::vec3 on_map(const concrete_renderer::light_info& l, const render::vec3& 
     return render::transform_point(from_columns(l.view_to_map_matrix), p);
 }
 
-TEST(RendererLights, CastersComeFirstAndGetOneLayerEach) {
+void casters_come_first_and_get_one_layer_each() {
     auto r = gl_test::make_renderer();
     r->set_target({0, 0, 7, 7}, gypsum::pixel_type::bits8, 1);
     r->set_camera(gl_test::camera(8, 8, 8, 50, 1000));
@@ -69,7 +69,7 @@ TEST(RendererLights, CastersComeFirstAndGetOneLayerEach) {
     EXPECT_EQ(r->workspace_ptr->lights[1].type, 4u);
 }
 
-TEST(RendererLights, CasterProjectionsCoverTheConeOrTheSquareFromNearToFar) {
+void caster_projections_cover_the_cone_or_the_square_from_near_to_far() {
     auto r = gl_test::make_renderer();
     r->set_target({0, 0, 7, 7}, gypsum::pixel_type::bits8, 1);
     r->set_camera(gl_test::camera(8, 8, 8, 50, 1000));
@@ -111,7 +111,7 @@ TEST(RendererLights, CasterProjectionsCoverTheConeOrTheSquareFromNearToFar) {
     EXPECT_NEAR(back.z, f, f * 1e-5f);
 }
 
-TEST(RendererLights, ViewSpaceLightsFollowTheCamera) {
+void view_space_lights_follow_the_camera() {
     auto r = gl_test::make_renderer();
     r->set_camera(gl_test::camera(8, 8, 8, 50, 1000, {10, 20, 30}));
     r->add_spot_light({1, 1, 1, 1}, {10, 20, 130}, {0, 0, 5}, {0, -2, 0}, 1, 0, 0, 1, 0, 0, 0);
@@ -124,7 +124,7 @@ TEST(RendererLights, ViewSpaceLightsFollowTheCamera) {
     EXPECT_EQ(r->lights[0].position.z, 130.0f) << "the renderer's list stays in world space";
 }
 
-TEST(RendererLights, TheFrustumBoxSkipsCoordinatesThatAreNotNumbers) {
+void the_frustum_box_skips_coordinates_that_are_not_numbers() {
     const render::matrix projection = gl_test::camera(8, 8, 8, 50, 1000).projection;
     const gypsum::box b = gypsum::shadow_frustrum(render::matrix::identity(), projection);
     EXPECT_NEAR(b.min.z, 50.0f, 1e-2f);
@@ -142,6 +142,25 @@ TEST(RendererLights, TheFrustumBoxSkipsCoordinatesThatAreNotNumbers) {
     const gypsum::box none = gypsum::shadow_frustrum(render::matrix{}, render::matrix::identity());
     EXPECT_EQ(none.max.z, -inf);
     EXPECT_EQ(none.min.x, inf);
+}
+
+TEST(RendererLights, ViewSpaceListCasterOrderAndShadowProjections) {
+    {
+        SCOPED_TRACE("casters come first and get one layer each");
+        casters_come_first_and_get_one_layer_each();
+    }
+    {
+        SCOPED_TRACE("caster projections cover the cone or the square from near to far");
+        caster_projections_cover_the_cone_or_the_square_from_near_to_far();
+    }
+    {
+        SCOPED_TRACE("view space lights follow the camera");
+        view_space_lights_follow_the_camera();
+    }
+    {
+        SCOPED_TRACE("the frustum box skips coordinates that are not numbers");
+        the_frustum_box_skips_coordinates_that_are_not_numbers();
+    }
 }
 
 } // namespace

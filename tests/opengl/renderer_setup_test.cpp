@@ -34,7 +34,7 @@ gypsum::pbr_material_info material(bool per_instance, bool forward = false) {
     return m;
 }
 
-TEST(RendererSetup, ModelsAndMaterialsGetIdsFromOneAndMeshesAreCountedAcrossModels) {
+void models_and_materials_get_ids_from_one_and_meshes_are_counted_across_models() {
     auto r = gl_test::make_renderer();
     EXPECT_EQ(r->add_material(material(false)), 1u);
     EXPECT_EQ(r->add_material(material(true)), 2u);
@@ -47,7 +47,7 @@ TEST(RendererSetup, ModelsAndMaterialsGetIdsFromOneAndMeshesAreCountedAcrossMode
 
 // add_instances for a model of three meshes with materials (5, 7) and mask (1, 0), where
 // material 5 has a per-instance texture or not and may be a forward material.
-TEST(RendererSetup, InstancesFollowTheBundlesMaterialsAndMask) {
+void instances_follow_the_bundles_materials_and_mask() {
     struct row {
         const char* name;
         bool per_instance;
@@ -84,7 +84,7 @@ TEST(RendererSetup, InstancesFollowTheBundlesMaterialsAndMask) {
     }
 }
 
-TEST(RendererSetup, ParticlesShareABatchUnlessTheirMaterialHasAPerInstanceTexture) {
+void particles_share_a_batch_unless_their_material_has_a_per_instance_texture() {
     for (const bool per_instance : {false, true}) {
         auto r = gl_test::make_renderer();
         r->add_material(material(per_instance));
@@ -97,7 +97,7 @@ TEST(RendererSetup, ParticlesShareABatchUnlessTheirMaterialHasAPerInstanceTextur
     }
 }
 
-TEST(RendererSetup, UnknownModelIdsAndMaterialIdsAreHandled) {
+void unknown_model_ids_and_material_ids_are_handled() {
     auto r = gl_test::make_renderer();
     const std::uint32_t model = r->add_model(model_of(2));
     for (std::uint32_t bad : {0u, 2u})
@@ -110,7 +110,7 @@ TEST(RendererSetup, UnknownModelIdsAndMaterialIdsAreHandled) {
     EXPECT_EQ(r->deferred_instances.count({mesh_id(1), material_id(0), instance_id(0.0f)}), 1u);
 }
 
-TEST(RendererSetup, LightsGetTheirKindsFromTheShadowDarknessAndAmbientLightAddsUp) {
+void lights_get_their_kinds_from_the_shadow_darkness_and_ambient_light_adds_up() {
     auto r = gl_test::make_renderer();
     r->add_ambient_light({1, 1, 1, 1});
     r->add_ambient_light({1, 1, 1, 1});
@@ -133,7 +133,7 @@ TEST(RendererSetup, LightsGetTheirKindsFromTheShadowDarknessAndAmbientLightAddsU
     EXPECT_EQ(point.falloff_dist, 100.0f);
 }
 
-TEST(RendererWorkspace, TilesPlaceTheSupersampledImageOnTheTargets) {
+void tiles_place_the_supersampled_image_on_the_targets() {
     auto r = gl_test::make_renderer();
     struct row {
         rectangle frame;
@@ -175,7 +175,7 @@ TEST(RendererWorkspace, TilesPlaceTheSupersampledImageOnTheTargets) {
     EXPECT_EQ(wide.place(1, 0).tile.y0, 0);
 }
 
-TEST(RendererWorkspace, PrepareFrameBuildsTheWorkspaceForTheOcclusionBorder) {
+void prepare_frame_builds_the_workspace_for_the_occlusion_border() {
     auto r = gl_test::make_renderer();
     r->set_camera(gl_test::camera(10, 7, 10, 50, 1000));
     gypsum::ssao_opts ao;
@@ -215,7 +215,7 @@ TEST(RendererWorkspace, PrepareFrameBuildsTheWorkspaceForTheOcclusionBorder) {
     EXPECT_EQ(at_one->border, 0);
 }
 
-TEST(RendererWorkspace, TheRectangleTransformMapsTheQuadOntoTheSubRectangle) {
+void the_rectangle_transform_maps_the_quad_onto_the_sub_rectangle() {
     const render::matrix m = gypsum::rect_transform({8, 0, 107, 99}, {-92, 0, 107, 199});
     // The quad's corners (-1, -1) and (1, 1) land on the sub-rectangle's edges.
     const render::vec3 lo = render::transform_point(m, {-1, -1, 0});
@@ -227,7 +227,7 @@ TEST(RendererWorkspace, TheRectangleTransformMapsTheQuadOntoTheSubRectangle) {
     EXPECT_EQ(gypsum::rect_transform({0, 0, 9, 9}, {0, 0, 9, 9}), render::matrix::identity());
 }
 
-TEST(RendererWorkspace, SupersamplingBeyondTheViewportLimitFallsBackWithANote) {
+void supersampling_beyond_the_viewport_limit_falls_back_with_a_note() {
     auto r = gl_test::make_renderer();
     testing::internal::CaptureStderr();
     r->set_target({0, 0, 4999, 9}, gypsum::pixel_type::bits8, 4);
@@ -240,6 +240,48 @@ TEST(RendererWorkspace, SupersamplingBeyondTheViewportLimitFallsBackWithANote) {
     r->set_target({0, 0, 63, 63}, gypsum::pixel_type::bits8, 4);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(r->samples, 4);
+}
+
+TEST(RendererSetup, IdsInstancesAndLightsFollowTheRegisteredLists) {
+    {
+        SCOPED_TRACE("models and materials get ids from one and meshes are counted across models");
+        models_and_materials_get_ids_from_one_and_meshes_are_counted_across_models();
+    }
+    {
+        SCOPED_TRACE("instances follow the bundles materials and mask");
+        instances_follow_the_bundles_materials_and_mask();
+    }
+    {
+        SCOPED_TRACE("particles share a batch unless their material has a per instance texture");
+        particles_share_a_batch_unless_their_material_has_a_per_instance_texture();
+    }
+    {
+        SCOPED_TRACE("unknown model ids and material ids are handled");
+        unknown_model_ids_and_material_ids_are_handled();
+    }
+    {
+        SCOPED_TRACE("lights get their kinds from the shadow darkness and ambient light adds up");
+        lights_get_their_kinds_from_the_shadow_darkness_and_ambient_light_adds_up();
+    }
+}
+
+TEST(RendererWorkspace, TilesBordersAndTheSamplingFactor) {
+    {
+        SCOPED_TRACE("tiles place the supersampled image on the targets");
+        tiles_place_the_supersampled_image_on_the_targets();
+    }
+    {
+        SCOPED_TRACE("prepare frame builds the workspace for the occlusion border");
+        prepare_frame_builds_the_workspace_for_the_occlusion_border();
+    }
+    {
+        SCOPED_TRACE("the rectangle transform maps the quad onto the sub rectangle");
+        the_rectangle_transform_maps_the_quad_onto_the_sub_rectangle();
+    }
+    {
+        SCOPED_TRACE("supersampling beyond the viewport limit falls back with a note");
+        supersampling_beyond_the_viewport_limit_falls_back_with_a_note();
+    }
 }
 
 } // namespace
