@@ -59,8 +59,10 @@ void a_picture_gives_reflection_irradiance_and_a_specular_chain() {
     EXPECT_EQ(env.brdf, r->context->pipeline.brdf_lut);
 
     // The picture's colour reaches the reflection map.
-    const auto texels = gl_test::read_texture(GL_TEXTURE_CUBE_MAP_POSITIVE_X, env.reflection->get(), 512, 512);
-    EXPECT_TRUE(gl_test::near(texels[512 * 256 + 256], {40 / 255.0f, 80 / 255.0f, 120 / 255.0f, 1.0f}, 2e-3f));
+    const auto texels =
+        gl_test::read_texture(GL_TEXTURE_CUBE_MAP_POSITIVE_X, env.reflection->get(), 512, 512);
+    EXPECT_TRUE(
+        gl_test::near(texels[512 * 256 + 256], {40 / 255.0f, 80 / 255.0f, 120 / 255.0f, 1.0f}, 2e-3f));
 }
 
 void the_blur_level_is_the_deepest_mip_level_at_least256_wide() {
@@ -73,7 +75,8 @@ void the_blur_level_is_the_deepest_mip_level_at_least256_wide() {
     };
     for (const row& c : {row{2048, 1024, 3, {0, 0, 255, 127}}, row{300, 150, 0, {0, 0, 299, 149}}}) {
         std::vector<render::rgba<float>> pixels(static_cast<std::size_t>(c.width * c.height));
-        const gl::texture t = gl::create_texture(render::surface_over(pixels.data(), {0, 0, c.width - 1, c.height - 1}, c.width), true);
+        const gl::texture t = gl::create_texture(
+            render::surface_over(pixels.data(), {0, 0, c.width - 1, c.height - 1}, c.width), true);
         const auto [level, rect] = gypsum::texture_pipeline::pick_blur_level(t, GL_TEXTURE0);
         EXPECT_EQ(level, c.level);
         EXPECT_EQ(rect, c.rect);

@@ -79,7 +79,8 @@ void the_z_buffer_holds_the_reciprocal_depth_and_the_far_plane_elsewhere() {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float expected = covered(x, y) ? 1.0f / 200.0f : 1.0f / far_distance;
-            EXPECT_NEAR(z[static_cast<std::size_t>(y * size + x)], expected, expected * 1e-4f) << x << ", " << y;
+            EXPECT_NEAR(z[static_cast<std::size_t>(y * size + x)], expected, expected * 1e-4f)
+                << x << ", " << y;
         }
 }
 
@@ -89,16 +90,16 @@ void the_depth_view_writes_normalised_depth_in_the_hosts_range() {
     {
         auto r = quad_frame(gypsum::pixel_type::bits16, halfway);
         std::vector<uint_rgba<unsigned short>> out(size * size);
-        r->read_depth(gypsum::create_texture(gypsum::pixel_type::bits16,
-                                             {0, 0, size - 1, size - 1}, size * 8, out.data(), 4));
+        r->read_depth(gypsum::create_texture(gypsum::pixel_type::bits16, {0, 0, size - 1, size - 1}, size * 8,
+                                             out.data(), 4));
         EXPECT_EQ(out[16 * size + 16], (uint_rgba<unsigned short>{32768, 16384, 16384, 16384}));
         EXPECT_EQ(out[0], (uint_rgba<unsigned short>{}));
     }
     {
         auto r = quad_frame(gypsum::pixel_type::bits32, halfway);
         std::vector<rgba<float>> out(size * size);
-        r->read_depth(gypsum::create_texture(gypsum::pixel_type::bits32, {0, 0, size - 1, size - 1}, size * 16,
-                                             out.data(), 4));
+        r->read_depth(gypsum::create_texture(gypsum::pixel_type::bits32, {0, 0, size - 1, size - 1},
+                                             size * 16, out.data(), 4));
         EXPECT_NEAR(out[16 * size + 16].red, 0.5f, 1e-5f);
         EXPECT_EQ(out[16 * size + 16].alpha, 1.0f);
     }
@@ -184,7 +185,8 @@ void a_sample_with_another_camera_is_lit_in_that_cameras_view() {
         shadow.rect = {0, 0, 127, 127};
         shadow.samples = 4;
         r.set_shadow_opts(shadow);
-        r.add_spot_light({1, 1, 1, 1}, {200, 50, 100}, {-200, -50, 500}, {0, -1, 0}, 1.4f, 10, 10000, 1, 1.0f, 1, 0);
+        r.add_spot_light({1, 1, 1, 1}, {200, 50, 100}, {-200, -50, 500}, {0, -1, 0}, 1.4f, 10, 10000, 1, 1.0f,
+                         1, 0);
         r.add_point_light({1, 0.3f, 0.3f, 0.3f}, {-100, 0, 300}, 10000);
         const std::uint32_t quad = r.add_model(gl_test::quad_model());
         const std::uint32_t cube = r.add_model(gl_test::cube_model());

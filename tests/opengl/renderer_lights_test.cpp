@@ -107,7 +107,8 @@ void caster_projections_cover_the_cone_or_the_square_from_near_to_far() {
     EXPECT_NEAR(std::fmin(other.x, other.y), 0.0f, 1e-5f);
 
     // The second matrix takes map coordinates back to light space.
-    const render::vec3 back = render::transform_point(from_columns(spot.map_to_light_matrix), on_map(spot, {f, 0, 500}));
+    const render::vec3 back =
+        render::transform_point(from_columns(spot.map_to_light_matrix), on_map(spot, {f, 0, 500}));
     EXPECT_NEAR(back.z, f, f * 1e-5f);
 }
 

@@ -65,8 +65,8 @@ void instances_follow_the_bundles_materials_and_mask() {
         for (int i = 1; i <= 7; ++i)
             r->add_material(i == 5 ? material(c.per_instance, c.forward) : material(false));
         const std::uint32_t model = r->add_model(model_of(3));
-        r->add_instances(model, 1.0f, 0.0f, {5, 7}, {true, false}, instance_id(3.0f), {0.5f, 0.1f, 0.2f, 0.3f},
-                         {1, 2, 3}, {1, 0, 0, 0}, 4.0f);
+        r->add_instances(model, 1.0f, 0.0f, {5, 7}, {true, false}, instance_id(3.0f),
+                         {0.5f, 0.1f, 0.2f, 0.3f}, {1, 2, 3}, {1, 0, 0, 0}, 4.0f);
         auto& with_material = c.forward ? r->forward_instances : r->deferred_instances;
         const concrete_renderer::batch_key first{mesh_id(1), material_id(5), instance_id(c.kept_instance)};
         const concrete_renderer::batch_key third{mesh_id(3), material_id(0), instance_id(0.0f)};
@@ -90,7 +90,8 @@ void particles_share_a_batch_unless_their_material_has_a_per_instance_texture() 
         r->add_material(material(per_instance));
         const std::uint32_t model = r->add_model(model_of(1));
         for (float t : {1.0f, 2.0f})
-            r->add_instances(model, 1, 1, {1}, {true}, instance_id(t), {1, 1, 1, 1}, {0, 0, 0}, {1, 0, 0, 0}, 1);
+            r->add_instances(model, 1, 1, {1}, {true}, instance_id(t), {1, 1, 1, 1}, {0, 0, 0}, {1, 0, 0, 0},
+                             1);
         EXPECT_EQ(r->deferred_instances.size(), per_instance ? 2u : 1u);
         r->clear_instances();
         EXPECT_TRUE(r->deferred_instances.empty());
@@ -101,8 +102,9 @@ void unknown_model_ids_and_material_ids_are_handled() {
     auto r = gl_test::make_renderer();
     const std::uint32_t model = r->add_model(model_of(2));
     for (std::uint32_t bad : {0u, 2u})
-        EXPECT_THROW(r->add_instances(bad, 1, 1, {}, {}, instance_id(0.0f), {1, 1, 1, 1}, {}, {1, 0, 0, 0}, 1),
-                     std::out_of_range)
+        EXPECT_THROW(
+            r->add_instances(bad, 1, 1, {}, {}, instance_id(0.0f), {1, 1, 1, 1}, {}, {1, 0, 0, 0}, 1),
+            std::out_of_range)
             << bad;
     // A material id beyond the list and a mask shorter than the materials: default material, drawn.
     r->add_instances(model, 1, 1, {9, 0}, {true}, instance_id(0.0f), {1, 1, 1, 1}, {}, {1, 0, 0, 0}, 1);

@@ -20,8 +20,9 @@ std::shared_ptr<gypsum::concrete_renderer> make_renderer(picture_source* source,
         ++source->gets;
         if (source->give_null)
             return nullptr;
-        return gypsum::create_texture(gypsum::pixel_type::bits8, {0, 0, source->width - 1, source->height - 1},
-                                      source->width * 4, source->pixels.data(), 4);
+        return gypsum::create_texture(gypsum::pixel_type::bits8,
+                                      {0, 0, source->width - 1, source->height - 1}, source->width * 4,
+                                      source->pixels.data(), 4);
     };
     auto release = [source](gypsum::texture_source_id) {
         if (source)
@@ -38,7 +39,8 @@ std::size_t pooled_render_contexts() {
     return c.pool.size();
 }
 
-gypsum::camera_info camera(int width, int height, float zoom, float near, float far, const render::vec3& eye) {
+gypsum::camera_info camera(int width, int height, float zoom, float near, float far,
+                           const render::vec3& eye) {
     gypsum::camera_info c;
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);

@@ -46,14 +46,16 @@ obj_reader::model quad_model();
 obj_reader::model cube_model();
 
 // One particle of model `model` at `position` with size `size`, white, unrotated.
-void add(gypsum::renderer& r, std::uint32_t model, const render::vec3& position, float size, float accept = 1.0f,
-         float cast = 1.0f, const std::vector<std::uint32_t>& materials = {}, const std::vector<bool>& mask = {});
+void add(gypsum::renderer& r, std::uint32_t model, const render::vec3& position, float size,
+         float accept = 1.0f, float cast = 1.0f, const std::vector<std::uint32_t>& materials = {},
+         const std::vector<bool>& mask = {});
 
 // The colour target read through the final transform into a host picture of pixel type P.
 template <class P> std::vector<P> read_color(gypsum::renderer& r, int width, int height) {
     std::vector<P> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     r.read_color(gypsum::create_texture(gypsum::host_pixel<P>::type, {0, 0, width - 1, height - 1},
-                                        static_cast<int>(width * sizeof(P)), out.data(), gypsum::host_pixel<P>::channels));
+                                        static_cast<int>(width * sizeof(P)), out.data(),
+                                        gypsum::host_pixel<P>::channels));
     return out;
 }
 
