@@ -1,5 +1,7 @@
 #include "Quorvale_render/gl_objects/screen_program.h"
 
+#include <cmath>
+
 #include "Quorvale_render/shaders/catalogue.h"
 
 namespace gl_prog {
@@ -126,6 +128,98 @@ void cube_face_program::bind() const {
 
 cube_face_transform::cube_face_transform(const char* fragment, GLenum source_target, int sampler_flags)
     : target(source_target), program(fragment), sampler(gl::sampler::create(sampler_flags)) {}
+
+void blur_program::pass(const render::rectangle& rect, GLuint source, GLuint target, GLenum unit) const {
+    const gl::framebuffer fbo = gl::bind_render_target(rect, target, GL_TEXTURE_2D, 0);
+    gl::active_texture(unit);
+    gl::bind_texture(GL_TEXTURE_2D, source);
+    glUniform1i(gl::uniform_location(program.program, "u_tex", false),
+                static_cast<GLint>(static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0)));
+    gl::check("glUniform1i(attr, i)");
+    program.draw_quad();
+}
+
+void blur_program::blur(const render::rectangle& rect, GLuint source, GLuint scratch, GLuint target, GLenum unit,
+                        int source_level) const {
+    const GLuint unit_index = static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0);
+    program.bind();
+    if (const GLint l = gl::uniform_location(program.program, "u_blur_direction", false); l >= 0) {
+        glUniform2f(l, 1.0f, 0.0f);
+        gl::check("glUniform2f(attr, v.x, v.y)");
+    }
+    gl::set_uniform(program.program, "u_lod", static_cast<GLint>(source_level));
+    (source_level != 0 ? sampler_mipmap : sampler_linear).bind(unit_index);
+    pass(rect, source, scratch, unit);
+    if (const GLint l = gl::uniform_location(program.program, "u_blur_direction", false); l >= 0) {
+        glUniform2f(l, 0.0f, 1.0f);
+        gl::check("glUniform2f(attr, v.x, v.y)");
+    }
+    gl::set_uniform(program.program, "u_lod", static_cast<GLint>(0));
+    sampler_linear.bind(unit_index);
+    pass(rect, scratch, target, unit);
+}
+
+namespace {
+
+// R = c I + (1 - c) a a^T + s [a]x in single precision, about the unit axis a.
+render::matrix axis_rotation(float x, float y, float z, float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float t = 1.0f - c;
+    render::matrix r = render::matrix::identity();
+    r.m[0][0] = t * x * x + c;
+    r.m[0][1] = t * x * y - s * z;
+    r.m[0][2] = t * x * z + s * y;
+    r.m[1][0] = t * x * y + s * z;
+    r.m[1][1] = t * y * y + c;
+    r.m[1][2] = t * y * z - s * x;
+    r.m[2][0] = t * x * z - s * y;
+    r.m[2][1] = t * y * z + s * x;
+    r.m[2][2] = t * z * z + c;
+    return r;
+}
+
+} // namespace
+
+const render::matrix& cube_face_matrix(int face) {
+    constexpr float half_pi = 3.14159265358979f / 2.0f;
+    constexpr float pi = 3.14159265358979f;
+    static const render::matrix faces[6] = {
+        axis_rotation(0, 1, 0, half_pi), axis_rotation(0, 1, 0, -half_pi), axis_rotation(1, 0, 0, half_pi),
+        axis_rotation(1, 0, 0, -half_pi), render::matrix::identity(), axis_rotation(0, 1, 0, pi)};
+    return faces[face];
+}
+
+void cube_face_program::draw_faces(const render::rectangle& rect, GLuint target, int level) const {
+    gl::set_uniform(program, "u_cube_size", static_cast<GLint>(rect.width()));
+    const GLint face_direction = gl::uniform_location(program, "u_face_direction", false);
+    for (int i = 0; i < 6; ++i) {
+        const GLenum face = static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + i);
+        const gl::framebuffer fbo = gl::bind_render_target(rect, target, face, level);
+        gl::set_uniform(program, "u_cube_face", static_cast<GLint>(i));
+        const render::matrix& m = cube_face_matrix(i);
+        gl::set_uniform_matrix(program, "u_mat", m, false);
+        if (face_direction >= 0) {
+            const render::vec3 d = render::transform_point(m, {0.0f, 0.0f, 1.0f});
+            glUniform3f(face_direction, d.x, d.y, d.z);
+            gl::check("glUniform3f(attr, v.x, v.y, v.z)");
+        }
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, vab.count);
+        gl::check("gl::glDrawArrays(mode, 0, n_vertices)");
+    }
+}
+
+void cube_face_transform::apply(const render::rectangle& rect, GLuint target_cube, GLuint source, GLenum unit,
+                                int level) const {
+    program.bind();
+    gl::active_texture(unit);
+    gl::bind_texture(target, source);
+    const GLint unit_index = static_cast<GLint>(static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0));
+    glUniform1i(gl::uniform_location(program.program, "u_tex", false), unit_index);
+    gl::check("glUniform1i(attr, i)");
+    sampler.bind(static_cast<GLuint>(unit_index));
+    program.draw_faces(rect, target_cube, level);
+}
 
 void run_pixel_transform(const pixel_transform& transform, const render::rectangle& rect, GLuint source,
                          GLuint target, GLenum unit, GLint level, float scale_factor) {

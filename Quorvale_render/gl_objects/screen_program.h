@@ -9,6 +9,8 @@
 
 #include "Quorvale_render/gl_objects/objects.h"
 #include "Quorvale_render/gl_objects/program.h"
+#include "Quorvale_render/types/matrix.h"
+#include "Quorvale_render/types/rectangle.h"
 
 // Vertex layouts, vertex buffers and the program records of the screen-space passes: a program
 // drawn over a full-screen quad, and the pixel transform (such a program with a source texture
@@ -106,6 +108,14 @@ struct blur_program {
 
     blur_program() = default;
     explicit blur_program(int sampler_flags);
+
+    // One pass: `source` (on GL_TEXTURE_2D, bound on `unit`, uniform u_tex) drawn over `rect` into
+    // `target`, with the program in use and its uniforms set. The framebuffer is deleted on return.
+    void pass(const render::rectangle& rect, gl::GLuint source, gl::GLuint target, gl::GLenum unit) const;
+    // Horizontal then vertical pass of level `source_level` of `source` through `scratch` into
+    // `target` (both of `rect`).
+    void blur(const render::rectangle& rect, gl::GLuint source, gl::GLuint scratch, gl::GLuint target,
+              gl::GLenum unit, int source_level) const;
 };
 
 // A program that draws one cube-map face at a time: its own vertex stage passes the quad at depth 1
@@ -123,7 +133,15 @@ struct cube_face_program {
 
     // glUseProgram and glBindVertexArray.
     void bind() const;
+
+    // Draws the quad into `level` of each of the six faces of the cube map `target` (face size
+    // `rect`), with u_mat the face's matrix, u_cube_size and u_cube_face where the program has them.
+    void draw_faces(const render::rectangle& rect, gl::GLuint target, int level) const;
 };
+
+// The rotation of cube face i (GL_TEXTURE_CUBE_MAP_POSITIVE_X + i) from the +Z face, in single
+// precision.
+const render::matrix& cube_face_matrix(int face);
 
 // A cube-face program with the target of its source texture (GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP)
 // and the sampler the cube passes bind.
@@ -134,6 +152,11 @@ struct cube_face_transform {
 
     cube_face_transform() = default;
     cube_face_transform(const char* fragment, gl::GLenum source_target, int sampler_flags);
+
+    // Draws `source` (on the transform's target, bound on `unit` with the transform's sampler,
+    // uniform u_tex) into `level` of every face of the cube map `target`.
+    void apply(const render::rectangle& rect, gl::GLuint target, gl::GLuint source, gl::GLenum unit,
+               int level) const;
 };
 
 // Draws `source` (on the transform's target, bound on `unit`, uniform u_tex) through the transform

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "Quorvale_render/gl_objects/objects.h"
 #include "Quorvale_render/gl_objects/screen_program.h"
@@ -55,6 +58,46 @@ struct texture_pipeline {
 
     // The pair of upload transforms the texture cache reads.
     upload_transforms uploads() const { return {premultiply_threshold_flip, flip_uv}; }
+
+    // The image-based lighting maps of one renderer.
+    struct environment {
+        std::shared_ptr<gl::texture> irradiance; // cube map
+        std::shared_ptr<gl::texture> reflection; // cube map
+        std::shared_ptr<gl::texture> specular;   // cube map with its mipmap levels
+        std::shared_ptr<gl::texture> brdf;       // the pipeline's table
+        std::int32_t specular_levels = 1;        // lookup steps the roughness is spread over
+    };
+
+    // The maps of a latitude-longitude picture (four channels): reflection faces of a quarter of
+    // its width (at least 1), a 32 x 32 irradiance and a specular chain of five levels from
+    // `specular_face` down. Program, vertex array, draw framebuffer and viewport are restored;
+    // on failure what was made is deleted.
+    static environment make_environment(texture_pipeline& pipeline, const texture& picture,
+                                        const render::rectangle& specular_face, int irradiance_samples,
+                                        int specular_samples, int specular_samples_later, gl::GLenum unit);
+    // No picture: the black cube for all three maps, the BRDF table, one level.
+    static environment default_environment(const texture_pipeline& pipeline);
+
+    // The steps of the build.
+    static std::shared_ptr<gl::texture> make_irradiance(texture_pipeline& pipeline, const gl::texture& picture,
+                                                        int samples, gl::GLenum unit);
+    static std::shared_ptr<gl::texture> render_cube(const gl_prog::cube_face_transform& transform,
+                                                    const gl::texture& source, const render::rectangle& face,
+                                                    gl::GLenum unit);
+    static std::shared_ptr<gl::texture> make_specular(texture_pipeline& pipeline, const gl::texture& picture,
+                                                      const render::rectangle& face, int samples, int samples_later,
+                                                      int levels, gl::GLenum unit);
+    // The deepest mip level of the picture whose larger side is still at least 256 (level 0 when
+    // none deeper is), with its rectangle.
+    static std::pair<int, render::rectangle> pick_blur_level(const gl::texture& picture, gl::GLenum unit);
+    static gl::texture blur_level(texture_pipeline& pipeline, const gl::texture& picture, int level,
+                                  const render::rectangle& rect, gl::GLenum unit);
+    static gl::texture make_mip_chain(const render::rectangle& face, int levels, gl::GLenum unit,
+                                      const std::function<void(const gl::texture& chain, int level,
+                                                               const render::rectangle& rect)>& render_level);
+    static void render_specular_level(texture_pipeline& pipeline, const gl::texture& chain, const gl::texture& blurred,
+                                      int level, int levels, const render::rectangle& rect, int samples,
+                                      int samples_later, gl::GLenum unit);
 
     gl_prog::pixel_transform premultiply_threshold_flip; // four-channel host images
     gl_prog::pixel_transform flip_uv;                    // one-channel host images

@@ -1,0 +1,231 @@
+#include <algorithm>
+#include <exception>
+
+#include "Quorvale_render/gl_objects/textures.h"
+#include "Quorvale_render/renderer/concrete_renderer.h"
+
+// The image-based lighting environment: cube maps built once per renderer from a lat-long picture
+// (or the black fallback) and their uniforms on a lighting program.
+
+namespace gypsum {
+
+using namespace gl33core;
+
+namespace {
+
+constexpr int irradiance_face = 32;
+constexpr int specular_chain_levels = 5;
+constexpr int built_specular_levels = 6; // the reflection map and five specular levels
+
+GLint unit_index(GLenum unit) {
+    return static_cast<GLint>(static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0));
+}
+
+GLenum next_unit(GLenum unit) {
+    return static_cast<GLenum>(static_cast<unsigned>(unit) + 1);
+}
+
+// A new texture name bound to `target` on `unit`.
+gl::texture generate_texture(GLenum target, GLenum unit) {
+    gl::active_texture(unit);
+    return gl::texture::create(target);
+}
+
+void set_cube_parameter(GLenum name, GLint value, const char* call) {
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, name, value);
+    gl::check(call);
+}
+
+} // namespace
+
+texture_pipeline::environment texture_pipeline::default_environment(const texture_pipeline& pipeline) {
+    return {pipeline.black_cube, pipeline.black_cube, pipeline.black_cube, pipeline.brdf_lut, 1};
+}
+
+std::pair<int, render::rectangle> texture_pipeline::pick_blur_level(const gl::texture& picture, GLenum unit) {
+    gl::active_texture(unit);
+    gl::bind_texture(GL_TEXTURE_2D, picture.get());
+    auto size = [](int level) {
+        GLint width = 0;
+        GLint height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        gl::check("glGetTexLevelParameteriv(textarget, level, GL_TEXTURE_WIDTH, &width)");
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        gl::check("glGetTexLevelParameteriv(textarget, level, GL_TEXTURE_HEIGHT, &height)");
+        return std::pair<GLint, GLint>{width, height};
+    };
+    int level = 0;
+    auto current = size(0);
+    // Mipmap levels stop at 1 x 1; a texture has at most 32 of them.
+    for (int next = 1; next < 32; ++next) {
+        const auto deeper = size(next);
+        if (std::max(deeper.first, deeper.second) <= 255)
+            break;
+        level = next;
+        current = deeper;
+    }
+    return {level, render::rectangle{0, 0, current.first - 1, current.second - 1}};
+}
+
+gl::texture texture_pipeline::blur_level(texture_pipeline& pipeline, const gl::texture& picture, int level,
+                                         const render::rectangle& rect, GLenum unit) {
+    gl::texture scratch = gl::make_render_target<render::rgba<float>>(rect);
+    gl::texture result = gl::make_render_target<render::rgba<float>>(rect);
+    pipeline.blur.blur(rect, picture.get(), scratch.get(), result.get(), unit, level);
+    return result;
+}
+
+std::shared_ptr<gl::texture> texture_pipeline::render_cube(const gl_prog::cube_face_transform& transform,
+                                                           const gl::texture& source, const render::rectangle& face,
+                                                           GLenum unit) {
+    gl::active_texture(unit);
+    auto cube = make_texture_ptr(gl::make_render_target_cubemap(face));
+    transform.apply(face, cube->get(), source.get(), next_unit(unit), 0);
+    return cube;
+}
+
+std::shared_ptr<gl::texture> texture_pipeline::make_irradiance(texture_pipeline& pipeline, const gl::texture& picture,
+                                                               int samples, GLenum unit) {
+    const auto [level, rect] = pick_blur_level(picture, unit);
+    const gl::texture blurred = blur_level(pipeline, picture, level, rect, unit);
+    pipeline.irradiance.program.bind();
+    gl::set_uniform(pipeline.irradiance.program.program, "u_samples", static_cast<GLint>(samples));
+    gl::set_uniform(pipeline.irradiance.program.program, "u_lod", static_cast<GLfloat>(level));
+    return render_cube(pipeline.irradiance, blurred, {0, 0, irradiance_face - 1, irradiance_face - 1}, unit);
+}
+
+void texture_pipeline::render_specular_level(texture_pipeline& pipeline, const gl::texture& chain,
+                                             const gl::texture& blurred, int level, int levels,
+                                             const render::rectangle& rect, int samples, int samples_later,
+                                             GLenum unit) {
+    if (level == 0) {
+        const gl_prog::cube_face_transform& t = pipeline.specular;
+        t.program.bind();
+        gl::set_uniform(t.program.program, "u_samples", static_cast<GLint>(samples));
+        gl::set_uniform(t.program.program, "u_roughness", 1.0f / static_cast<float>(levels));
+        t.apply(rect, chain.get(), blurred.get(), next_unit(unit), 0);
+        return;
+    }
+    gl::active_texture(unit);
+    gl::bind_texture(GL_TEXTURE_CUBE_MAP, chain.get());
+    set_cube_parameter(GL_TEXTURE_BASE_LEVEL, level - 1,
+                       "glTexParameteri(gl::GL_TEXTURE_CUBE_MAP, gl::GL_TEXTURE_BASE_LEVEL, i-1)");
+    const gl_prog::cube_face_transform& t = pipeline.specular_cubemap;
+    t.program.bind();
+    gl::set_uniform(t.program.program, "u_samples", static_cast<GLint>(samples_later));
+    gl::set_uniform(t.program.program, "u_roughness",
+                    static_cast<float>((level + 1) * 0.8 / static_cast<double>(levels)));
+    t.apply(rect, chain.get(), chain.get(), next_unit(unit), level);
+}
+
+gl::texture texture_pipeline::make_mip_chain(
+    const render::rectangle& face, int levels, GLenum unit,
+    const std::function<void(const gl::texture& chain, int level, const render::rectangle& rect)>& render_level) {
+    gl::texture chain = generate_texture(GL_TEXTURE_CUBE_MAP, unit);
+    render::rectangle rect = face;
+    for (int i = 0; i < levels; ++i) {
+        gl::active_texture(unit);
+        gl::bind_texture(GL_TEXTURE_CUBE_MAP, chain.get());
+        for (int f = 0; f < 6; ++f)
+            gl::tex_image_2d(static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + f), i,
+                             GL_RGBA32F, GL_RGBA, GL_FLOAT, rect, nullptr);
+        render_level(chain, i, rect);
+        rect = {0, 0, std::max(rect.width() / 2, 1) - 1, std::max(rect.height() / 2, 1) - 1};
+        gl::active_texture(unit);
+        gl::bind_texture(GL_TEXTURE_CUBE_MAP, chain.get());
+        set_cube_parameter(GL_TEXTURE_MAX_LEVEL, i, "glTexParameteri(GL_TEXTURE_CUBE_MAP, gl::GL_TEXTURE_MAX_LEVEL, i)");
+    }
+    return chain;
+}
+
+std::shared_ptr<gl::texture> texture_pipeline::make_specular(texture_pipeline& pipeline, const gl::texture& picture,
+                                                             const render::rectangle& face, int samples,
+                                                             int samples_later, int levels, GLenum unit) {
+    const auto [level, rect] = pick_blur_level(picture, unit);
+    const gl::texture blurred = blur_level(pipeline, picture, level, rect, unit);
+    gl::texture chain = make_mip_chain(face, levels, unit,
+                                       [&](const gl::texture& c, int i, const render::rectangle& r) {
+                                           render_specular_level(pipeline, c, blurred, i, levels, r, samples,
+                                                                 samples_later, unit);
+                                       });
+    gl::active_texture(unit);
+    gl::bind_texture(GL_TEXTURE_CUBE_MAP, chain.get());
+    set_cube_parameter(GL_TEXTURE_BASE_LEVEL, 0,
+                       "glTexParameteri(gl::GL_TEXTURE_CUBE_MAP, gl::GL_TEXTURE_BASE_LEVEL, 0)");
+    return make_texture_ptr(std::move(chain));
+}
+
+texture_pipeline::environment texture_pipeline::make_environment(texture_pipeline& pipeline, const texture& picture,
+                                                                  const render::rectangle& specular_face,
+                                                                  int irradiance_samples, int specular_samples,
+                                                                  int specular_samples_later, GLenum unit) {
+    gl::saved_state saved;
+    const std::shared_ptr<gl::texture> uploaded = upload_texture(pipeline.uploads(), picture, unit);
+    if (!uploaded)
+        return default_environment(pipeline);
+    environment env;
+    env.irradiance = make_irradiance(pipeline, *uploaded, irradiance_samples, unit);
+    // A picture narrower than 4 pixels still gets faces of 1 x 1.
+    const int n = std::max(picture.rect.width() / 4, 1);
+    env.reflection = render_cube(pipeline.latlong_to_cube, *uploaded, {0, 0, n - 1, n - 1}, unit);
+    env.specular = make_specular(pipeline, *uploaded, specular_face, specular_samples, specular_samples_later,
+                                 specular_chain_levels, unit);
+    env.brdf = pipeline.brdf_lut;
+    env.specular_levels = built_specular_levels;
+    saved.restore();
+    return env;
+}
+
+void concrete_renderer::prepare_environment() {
+    if (environment)
+        return;
+    const texture_source_id id = environment_settings.source.id;
+    if (id.value == 0) {
+        environment = std::make_shared<texture_pipeline::environment>(
+            texture_pipeline::default_environment(context->pipeline));
+        return;
+    }
+    // The picture is given back on every path, also when the build fails.
+    texture_pipeline::environment built;
+    try {
+        std::shared_ptr<texture> picture = get_texture(id);
+        if (!picture)
+            throw std::runtime_error("nullptr returned in get_texture()");
+        built = texture_pipeline::make_environment(
+            context->pipeline, *picture, environment_settings.face_rect, environment_settings.irradiance_samples,
+            environment_settings.specular_samples, environment_settings.specular_samples_later, GL_TEXTURE0);
+    } catch (...) {
+        try {
+            release_texture(id);
+        } catch (...) {
+        }
+        throw;
+    }
+    environment = std::make_shared<texture_pipeline::environment>(std::move(built));
+    release_texture(id);
+}
+
+void concrete_renderer::set_ibl_uniforms(const gl::program& program, texture_pipeline::environment env) {
+    const render::matrix env_matrix = render::inverse(camera.view * environment_settings.rotation);
+    gl::set_uniform_matrix(program, "u_environment_matrix", env_matrix, false);
+    gl::set_uniform(program, "ibl.specular_levels", static_cast<GLint>(env.specular_levels));
+    gl::set_uniform(program, "ibl.mix_tex", environment_settings.mix_tex);
+    gl::set_uniform(program, "ibl.mix_value", environment_settings.mix_value);
+    if (const GLint l = gl::uniform_location(program, "ibl.value", false); l >= 0) {
+        const render::rgba<float>& v = environment_settings.value;
+        glUniform4f(l, v.red, v.green, v.blue, v.alpha);
+        gl::check("glUniform4f(attr, c.r, c.g, c.b, c.a)");
+    }
+    gl::bind_texture_unit(program, "ibl.irradiance", GL_TEXTURE12, GL_TEXTURE_CUBE_MAP, env.irradiance->get(),
+                          samplers[linear_sampler]);
+    gl::bind_texture_unit(program, "ibl.reflection", GL_TEXTURE13, GL_TEXTURE_CUBE_MAP, env.reflection->get(),
+                          samplers[linear_sampler]);
+    gl::bind_texture_unit(program, "ibl.specular", GL_TEXTURE14, GL_TEXTURE_CUBE_MAP, env.specular->get(),
+                          samplers[trilinear]);
+    gl::bind_texture_unit(program, "ibl.brdf", GL_TEXTURE15, GL_TEXTURE_2D, env.brdf->get(), samplers[linear_clamped]);
+    gl::set_uniform(program, "pbr_ibl_shading_factor", environment_settings.shading_factor);
+    gl::set_uniform(program, "u_ibl_diffuse_factor", shading_factors[2]);
+    gl::set_uniform(program, "u_ibl_specular_factor", shading_factors[3]);
+}
+
+} // namespace gypsum
