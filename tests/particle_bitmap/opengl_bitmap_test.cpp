@@ -242,6 +242,7 @@ TEST(OpenGLBitmap, ShadowGoesWithEitherSwitch) {
         plane.data.primitiveSizeX = plane.pool.Number(200);
         plane.data.primitiveSizeY = plane.pool.Number(200);
         plane.data.acceptShadow = plane.pool.Checkbox(accept);
+        plane.data.castShadow = plane.pool.Checkbox(false); // only the box's shadow falls on it
         box.data.castShadow = box.pool.Checkbox(cast);
         f.AddModel(plane);
         f.AddModel(box);
