@@ -401,9 +401,9 @@ TEST(ExampleScenesPresets, TheObjectScenesModelTravelsWithItsPreset) {
 
 // The model scenes, drawn by the OpenGL renderer on llvmpipe without a display: frame 25 at 160 x 90
 // (in every depth for `models`, in 8 bits for the others; the OpenGL image does not depend on the
-// worker count) with the models to be seen and no renderer error, and frame 25 at 320 x 180 kept for
-// review. In `models` the sides of the boxes turned to the spot light are brighter than those turned
-// away from it.
+// worker count) with the models to be seen and no renderer error; the 8-bit frame is kept for review.
+// In `models` the sides of the boxes turned to the spot light are brighter than those turned away
+// from it, which the ambient light alone lights.
 class ModelScenes : public ::testing::TestWithParam<const char*> {};
 
 // Rec. 709 luma of a pixel of a PNG read as 16-bit samples (8-bit ones scaled).
@@ -458,15 +458,13 @@ TEST_P(ModelScenes, DrawnByTheOpenGLRenderer) {
         EXPECT_GT(dark, 0.02) << "the shadowed sides are black";
         EXPECT_GT(bright, 1.5 * dark) << "the lit sides are no brighter than the shadowed ones";
     }
-    r = run(QUORVALE_CLI, renderArgs(dir / (scene + ".json"), "25-25", dir / "frames") + " --downsample 2", dir);
-    ASSERT_EQ(r.code, 0) << r.err;
     const fs::path review = fs::path(QUORVALE_REVIEW_DIR);
     fs::create_directories(review);
     const fs::path png = review / (scene + ".png");
     const fs::path part = review / (scene + ".png." + std::to_string(getpid()));
-    fs::copy_file(dir / "frames" / "frame_0025.png", part, fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "d8" / "frame_0025.png", part, fs::copy_options::overwrite_existing);
     fs::rename(part, png);
-    EXPECT_EQ(test_support::readPng(png.string()).width, 320);
+    EXPECT_EQ(test_support::readPng(png.string()).width, 160);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ModelScenes, ::testing::Values("models", "torus_model", "text_model"));

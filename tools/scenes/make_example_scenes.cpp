@@ -176,7 +176,7 @@ constexpr int kType = 7, kFile = 10, kLayer = 30, kDepth = 33, kAngleX = 43, kSi
 constexpr double kObjFile = 1, kPrimitive = 2, kExtrusion = 3;
 } // namespace model
 namespace material {
-constexpr int kColor = 11, kGloss = 17, kReflection = 21, kNumber = 33;
+constexpr int kAmbient = 10, kColor = 11, kGloss = 17, kReflection = 21, kNumber = 33;
 }
 // The graph of the model scenes: the particles' chain, and a model node with its material feeding
 // the particle node.
@@ -523,6 +523,7 @@ const std::vector<Scene>& scenes() {
              {Node::particle, kAngleY, "Angle Y", {35}},
              {Node::material, material::kColor, "Diffuse Color", {1, 0.95, 0.6, 0.3}},
              {Node::material, material::kGloss, "Gloss (Percent)", {40}},
+             {Node::material, material::kAmbient, "Ambient (Percent)", {50}},
              {Node::material, material::kNumber, "Material Number", {1}},
          },
          {},
@@ -537,7 +538,7 @@ const std::vector<Scene>& scenes() {
                {AEGP_LayerStream_CONE_ANGLE, {80}},
                {AEGP_LayerStream_CONE_FEATHER, {30}},
                {AEGP_LayerStream_CASTS_SHADOWS, {1}}}},
-             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {25}}}},
+             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {60}}}},
          },
          false,
          kModelGraph,
@@ -570,6 +571,7 @@ const std::vector<Scene>& scenes() {
              {Node::material, material::kColor, "Diffuse Color", {1, 0.3, 0.55, 0.95}},
              {Node::material, material::kGloss, "Gloss (Percent)", {60}},
              {Node::material, material::kReflection, "Reflection (Percent)", {30}},
+             {Node::material, material::kAmbient, "Ambient (Percent)", {50}},
              {Node::material, material::kNumber, "Material Number", {1}},
          },
          {},
@@ -583,7 +585,7 @@ const std::vector<Scene>& scenes() {
                {AEGP_LayerStream_CONE_ANGLE, {80}},
                {AEGP_LayerStream_CONE_FEATHER, {30}},
                {AEGP_LayerStream_CASTS_SHADOWS, {1}}}},
-             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {25}}}},
+             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {60}}}},
          },
          false,
          kModelGraph,
@@ -615,6 +617,7 @@ const std::vector<Scene>& scenes() {
              {Node::model, model::kDepth, "Depth", {40}, Unit::pixels},
              {Node::model, model::kSnapToCentre, "Snap To Center", {1}},
              {Node::material, material::kColor, "Diffuse Color", {1, 0.95, 0.5, 0.15}},
+             {Node::material, material::kAmbient, "Ambient (Percent)", {50}},
              {Node::material, material::kNumber, "Material Number", {1}},
          },
          {},
@@ -628,7 +631,7 @@ const std::vector<Scene>& scenes() {
                {AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, {1500}, Unit::pixels},
                {AEGP_LayerStream_CONE_ANGLE, {80}},
                {AEGP_LayerStream_CONE_FEATHER, {30}}}},
-             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {25}}}},
+             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {60}}}},
          },
          false,
          kModelGraph,
