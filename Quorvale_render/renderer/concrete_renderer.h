@@ -86,23 +86,23 @@ public:
     // One light as the lighting programs read it: 56 32-bit fields uploaded unchanged into the light
     // buffer, 14 RGBA float texels per light (light i starts at texel 14 i).
     struct light_info {
-        std::uint32_t type = 0;      // light_kind
-        render::vec3 color;          // red, green, blue
-        float alpha = 0.0f;          // carried, read by no shader
-        render::vec3 position;       // world space in the renderer's list, view space in the frame's
-        render::vec3 direction;      // where spot and parallel lights shine; (1, 0, 0) for point lights
-        float angle = 0.0f;          // spot: full cone angle (radians); parallel: side of the shadow area
-        float exponent = 0.0f;       // spot: penumbra share of the cone in percent
-        float falloff_dist = 0.0f;   // distance of full strength
+        std::uint32_t type = 0;       // light_kind
+        render::vec3 color;           // red, green, blue
+        float alpha = 0.0f;           // carried, read by no shader
+        render::vec3 position;        // world space in the renderer's list, view space in the frame's
+        render::vec3 direction;       // where spot and parallel lights shine; (1, 0, 0) for point lights
+        float angle = 0.0f;           // spot: full cone angle (radians); parallel: side of the shadow area
+        float exponent = 0.0f;        // spot: penumbra share of the cone in percent
+        float falloff_dist = 0.0f;    // distance of full strength
         float shadow_darkness = 0.0f; // 0 to 1; positive makes spot and parallel lights cast shadows
-        float near = 0.0f;           // shadow projection, written by the shadow step
+        float near = 0.0f;            // shadow projection, written by the shadow step
         float far = 0.0f;
-        render::vec3 up;             // the light's own up axis (shadow-map roll); read by no shader
-        float view_to_map_matrix[16] = {}; // view space to shadow-map coordinates, column by column
+        render::vec3 up;                    // the light's own up axis (shadow-map roll); read by no shader
+        float view_to_map_matrix[16] = {};  // view space to shadow-map coordinates, column by column
         float map_to_light_matrix[16] = {}; // shadow-map coordinates to light space, column by column
-        float size = 0.0f;           // light size for the penumbra
-        float slope_bias = 0.0f;     // shadow bias along the light direction
-        float normal_bias = 0.0f;    // shadow bias along the surface normal
+        float size = 0.0f;                  // light size for the penumbra
+        float slope_bias = 0.0f;            // shadow bias along the light direction
+        float normal_bias = 0.0f;           // shadow bias along the surface normal
         float reserved = 0.0f;
     };
 
@@ -134,9 +134,9 @@ public:
     using batch_key = std::tuple<mesh_id, material_id, instance_id>;
     using batch_map = std::map<batch_key, std::vector<particle_info>>;
 
-    concrete_renderer(std::shared_ptr<concrete_context> owner_context, instance_cache_key_function instance_cache_key,
-                      get_texture_function get_texture, release_texture_function release_texture,
-                      abort_function abort);
+    concrete_renderer(std::shared_ptr<concrete_context> owner_context,
+                      instance_cache_key_function instance_cache_key, get_texture_function get_texture,
+                      release_texture_function release_texture, abort_function abort);
     ~concrete_renderer();
     concrete_renderer(const concrete_renderer&) = delete;
     concrete_renderer& operator=(const concrete_renderer&) = delete;
@@ -152,7 +152,8 @@ public:
     std::uint32_t add_material(const pbr_material_info& material) override;
     std::uint32_t add_model(const obj_reader::model& model) override;
     void add_ambient_light(const render::rgba<float>& colour) override;
-    void add_point_light(const render::rgba<float>& colour, const render::vec3& position, float falloff) override;
+    void add_point_light(const render::rgba<float>& colour, const render::vec3& position,
+                         float falloff) override;
     void add_parallel_light(const render::rgba<float>& colour, const render::vec3& position,
                             const render::vec3& direction, const render::vec3& up, float falloff, float angle,
                             float size, float shadow_darkness, float slope_bias, float normal_bias) override;
@@ -183,12 +184,12 @@ public:
     gl::buffer_texture bind_lights(const gl::program& program, const shadow_info* shadow);
 
     // Geometry.
-    void draw_geometry(base_mesh_program& program, const render::matrix& projection, const render::matrix& view,
-                       const batch_map& batches);
+    void draw_geometry(base_mesh_program& program, const render::matrix& projection,
+                       const render::matrix& view, const batch_map& batches);
     void render_normals(workspace& ws, float weight);
     void check_cancel();
-    void read_back_depth(const gl_prog::screen_program& program, const std::shared_ptr<texture>& target, float near,
-                         float far, float scale);
+    void read_back_depth(const gl_prog::screen_program& program, const std::shared_ptr<texture>& target,
+                         float near, float far, float scale);
 
     // Environment.
     void prepare_environment();

@@ -76,16 +76,17 @@ gl::texture texture_pipeline::blur_level(texture_pipeline& pipeline, const gl::t
 }
 
 std::shared_ptr<gl::texture> texture_pipeline::render_cube(const gl_prog::cube_face_transform& transform,
-                                                           const gl::texture& source, const render::rectangle& face,
-                                                           GLenum unit) {
+                                                           const gl::texture& source,
+                                                           const render::rectangle& face, GLenum unit) {
     gl::active_texture(unit);
     auto cube = make_texture_ptr(gl::make_render_target_cubemap(face));
     transform.apply(face, cube->get(), source.get(), next_unit(unit), 0);
     return cube;
 }
 
-std::shared_ptr<gl::texture> texture_pipeline::make_irradiance(texture_pipeline& pipeline, const gl::texture& picture,
-                                                               int samples, GLenum unit) {
+std::shared_ptr<gl::texture> texture_pipeline::make_irradiance(texture_pipeline& pipeline,
+                                                               const gl::texture& picture, int samples,
+                                                               GLenum unit) {
     const auto [level, rect] = pick_blur_level(picture, unit);
     const gl::texture blurred = blur_level(pipeline, picture, level, rect, unit);
     pipeline.irradiance.program.bind();
@@ -120,34 +121,36 @@ void texture_pipeline::render_specular_level(texture_pipeline& pipeline, const g
 
 gl::texture texture_pipeline::make_mip_chain(
     const render::rectangle& face, int levels, GLenum unit,
-    const std::function<void(const gl::texture& chain, int level, const render::rectangle& rect)>& render_level) {
+    const std::function<void(const gl::texture& chain, int level, const render::rectangle& rect)>&
+        render_level) {
     gl::texture chain = generate_texture(GL_TEXTURE_CUBE_MAP, unit);
     render::rectangle rect = face;
     for (int i = 0; i < levels; ++i) {
         gl::active_texture(unit);
         gl::bind_texture(GL_TEXTURE_CUBE_MAP, chain.get());
         for (int f = 0; f < 6; ++f)
-            gl::tex_image_2d(static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + f), i,
-                             GL_RGBA32F, GL_RGBA, GL_FLOAT, rect, nullptr);
+            gl::tex_image_2d(static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + f),
+                             i, GL_RGBA32F, GL_RGBA, GL_FLOAT, rect, nullptr);
         render_level(chain, i, rect);
         rect = {0, 0, std::max(rect.width() / 2, 1) - 1, std::max(rect.height() / 2, 1) - 1};
         gl::active_texture(unit);
         gl::bind_texture(GL_TEXTURE_CUBE_MAP, chain.get());
-        set_cube_parameter(GL_TEXTURE_MAX_LEVEL, i, "glTexParameteri(GL_TEXTURE_CUBE_MAP, gl::GL_TEXTURE_MAX_LEVEL, i)");
+        set_cube_parameter(GL_TEXTURE_MAX_LEVEL, i,
+                           "glTexParameteri(GL_TEXTURE_CUBE_MAP, gl::GL_TEXTURE_MAX_LEVEL, i)");
     }
     return chain;
 }
 
-std::shared_ptr<gl::texture> texture_pipeline::make_specular(texture_pipeline& pipeline, const gl::texture& picture,
+std::shared_ptr<gl::texture> texture_pipeline::make_specular(texture_pipeline& pipeline,
+                                                             const gl::texture& picture,
                                                              const render::rectangle& face, int samples,
                                                              int samples_later, int levels, GLenum unit) {
     const auto [level, rect] = pick_blur_level(picture, unit);
     const gl::texture blurred = blur_level(pipeline, picture, level, rect, unit);
-    gl::texture chain = make_mip_chain(face, levels, unit,
-                                       [&](const gl::texture& c, int i, const render::rectangle& r) {
-                                           render_specular_level(pipeline, c, blurred, i, levels, r, samples,
-                                                                 samples_later, unit);
-                                       });
+    gl::texture chain =
+        make_mip_chain(face, levels, unit, [&](const gl::texture& c, int i, const render::rectangle& r) {
+            render_specular_level(pipeline, c, blurred, i, levels, r, samples, samples_later, unit);
+        });
     gl::active_texture(unit);
     gl::bind_texture(GL_TEXTURE_CUBE_MAP, chain.get());
     set_cube_parameter(GL_TEXTURE_BASE_LEVEL, 0,
@@ -155,10 +158,11 @@ std::shared_ptr<gl::texture> texture_pipeline::make_specular(texture_pipeline& p
     return make_texture_ptr(std::move(chain));
 }
 
-texture_pipeline::environment texture_pipeline::make_environment(texture_pipeline& pipeline, const texture& picture,
-                                                                  const render::rectangle& specular_face,
-                                                                  int irradiance_samples, int specular_samples,
-                                                                  int specular_samples_later, GLenum unit) {
+texture_pipeline::environment texture_pipeline::make_environment(texture_pipeline& pipeline,
+                                                                 const texture& picture,
+                                                                 const render::rectangle& specular_face,
+                                                                 int irradiance_samples, int specular_samples,
+                                                                 int specular_samples_later, GLenum unit) {
     gl::saved_state saved;
     const std::shared_ptr<gl::texture> uploaded = upload_texture(pipeline.uploads(), picture, unit);
     if (!uploaded)
@@ -192,8 +196,9 @@ void concrete_renderer::prepare_environment() {
         if (!picture)
             throw std::runtime_error("nullptr returned in get_texture()");
         built = texture_pipeline::make_environment(
-            context->pipeline, *picture, environment_settings.face_rect, environment_settings.irradiance_samples,
-            environment_settings.specular_samples, environment_settings.specular_samples_later, GL_TEXTURE0);
+            context->pipeline, *picture, environment_settings.face_rect,
+            environment_settings.irradiance_samples, environment_settings.specular_samples,
+            environment_settings.specular_samples_later, GL_TEXTURE0);
     } catch (...) {
         try {
             release_texture(id);
@@ -222,7 +227,8 @@ void concrete_renderer::set_ibl_uniforms(const gl::program& program, texture_pip
                           samplers[linear_sampler]);
     gl::bind_texture_unit(program, "ibl.specular", GL_TEXTURE14, GL_TEXTURE_CUBE_MAP, env.specular->get(),
                           samplers[trilinear]);
-    gl::bind_texture_unit(program, "ibl.brdf", GL_TEXTURE15, GL_TEXTURE_2D, env.brdf->get(), samplers[linear_clamped]);
+    gl::bind_texture_unit(program, "ibl.brdf", GL_TEXTURE15, GL_TEXTURE_2D, env.brdf->get(),
+                          samplers[linear_clamped]);
     gl::set_uniform(program, "pbr_ibl_shading_factor", environment_settings.shading_factor);
     gl::set_uniform(program, "u_ibl_diffuse_factor", shading_factors[2]);
     gl::set_uniform(program, "u_ibl_specular_factor", shading_factors[3]);

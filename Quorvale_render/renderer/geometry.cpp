@@ -100,7 +100,8 @@ namespace {
 // The G-buffer on units 0 to 4 with its own sampler.
 void bind_gbuffer(const gl::program& p, const gbuffer& g) {
     gl::bind_texture_unit(p, "d_depth", GL_TEXTURE0, GL_TEXTURE_2D, g.depth.get(), g.sampler);
-    gl::bind_texture_unit(p, "d_pos_accept_shadows", GL_TEXTURE1, GL_TEXTURE_2D, g.pos_accept_shadows.get(), g.sampler);
+    gl::bind_texture_unit(p, "d_pos_accept_shadows", GL_TEXTURE1, GL_TEXTURE_2D, g.pos_accept_shadows.get(),
+                          g.sampler);
     gl::bind_texture_unit(p, "d_normal", GL_TEXTURE2, GL_TEXTURE_2D, g.normal.get(), g.sampler);
     gl::bind_texture_unit(p, "d_albedo", GL_TEXTURE3, GL_TEXTURE_2D, g.albedo.get(), g.sampler);
     gl::bind_texture_unit(p, "d_ambient_diffuse_roughness_metallic", GL_TEXTURE4, GL_TEXTURE_2D,
@@ -123,9 +124,11 @@ void concrete_renderer::reduce_tile(workspace& ws, const tile_placement& place, 
     p.bind();
     gl::set_uniform(p.program, "u_samples", static_cast<GLint>(ws.samples));
     gl::set_uniform(p.program, "u_factor", weight);
-    gl::bind_texture_unit(p.program, "u_tex", GL_TEXTURE10, GL_TEXTURE_2D, source.get(), samplers[nearest_clamped]);
+    gl::bind_texture_unit(p.program, "u_tex", GL_TEXTURE10, GL_TEXTURE_2D, source.get(),
+                          samplers[nearest_clamped]);
     gl::set_uniform_matrix(p.program, "u_transform", rect_transform(place.tile, place.viewport), false);
-    gl::set_uniform_matrix(p.program, "u_transform_window", rect_transform(place.tile, ws.target_rect), false);
+    gl::set_uniform_matrix(p.program, "u_transform_window", rect_transform(place.tile, ws.target_rect),
+                           false);
     p.draw_quad();
 }
 
@@ -136,7 +139,8 @@ void concrete_renderer::render_normals(workspace& ws, float weight) {
             check_cancel();
             geometry_pass(ws, place.viewport);
             {
-                const gl::framebuffer fbo = gl::bind_render_target(ws.target_rect, ws.color, GL_TEXTURE_2D, 0);
+                const gl::framebuffer fbo =
+                    gl::bind_render_target(ws.target_rect, ws.color, GL_TEXTURE_2D, 0);
                 const gl_prog::screen_program& p = context->normals_program;
                 p.bind();
                 bind_gbuffer(p.program, ws.gbuffer);
@@ -146,8 +150,9 @@ void concrete_renderer::render_normals(workspace& ws, float weight) {
         }
 }
 
-void concrete_renderer::read_back_depth(const gl_prog::screen_program& p, const std::shared_ptr<texture>& target,
-                                        float near, float far, float scale) {
+void concrete_renderer::read_back_depth(const gl_prog::screen_program& p,
+                                        const std::shared_ptr<texture>& target, float near, float far,
+                                        float scale) {
     if (!target || kind_of(*target) == texture_kind::unsupported)
         return;
     const gl::texture rt = make_render_target(target);

@@ -27,7 +27,8 @@ render::vec3 normalize(const render::vec3& a) {
 }
 // The upper 3 x 3 of m times d.
 render::vec3 rotate(const render::matrix& m, const render::vec3& d) {
-    return {m.m[0][0] * d.x + m.m[0][1] * d.y + m.m[0][2] * d.z, m.m[1][0] * d.x + m.m[1][1] * d.y + m.m[1][2] * d.z,
+    return {m.m[0][0] * d.x + m.m[0][1] * d.y + m.m[0][2] * d.z,
+            m.m[1][0] * d.x + m.m[1][1] * d.y + m.m[1][2] * d.z,
             m.m[2][0] * d.x + m.m[2][1] * d.y + m.m[2][2] * d.z};
 }
 render::matrix rows(std::initializer_list<float> r) {
@@ -116,8 +117,8 @@ std::shared_ptr<shadow_info> concrete_renderer::render_shadow_maps() {
         const render::vec3 b = neg(f);
         const render::vec3 x = normalize(cross(b, l.up));
         const render::vec3 y = cross(x, b);
-        const render::matrix light_view =
-            rows({x.x, x.y, x.z, -dot(x, p), y.x, y.y, y.z, -dot(y, p), f.x, f.y, f.z, -dot(f, p), 0, 0, 0, 1});
+        const render::matrix light_view = rows(
+            {x.x, x.y, x.z, -dot(x, p), y.x, y.y, y.z, -dot(y, p), f.x, f.y, f.z, -dot(f, p), 0, 0, 0, 1});
         const box frustum = shadow_frustrum(light_view, camera.projection);
         const float n = shadow_opts.near;
         const float far = std::max(frustum.max.z, static_cast<float>(static_cast<double>(n) + 0.00001));
@@ -125,16 +126,17 @@ std::shared_ptr<shadow_info> concrete_renderer::render_shadow_maps() {
         if (l.type == SPOT_LIGHT_SHADOW) {
             const float t = std::tan(l.angle / 2.0f);
             const float k = 0.5f / t;
-            proj = rows({2 * k, 0, 0, 0, 0, 2 * k, 0, 0, 0, 0, (far + n) / (far - n), -2 * far * n / (far - n), 0, 0, 1, 0});
+            proj = rows({2 * k, 0, 0, 0, 0, 2 * k, 0, 0, 0, 0, (far + n) / (far - n),
+                         -2 * far * n / (far - n), 0, 0, 1, 0});
             for (auto& r : proj.m)
                 for (float& e : r)
                     e /= k;
         } else {
             const float s = l.angle;
-            proj = rows({2 / s, 0, 0, 0, 0, 2 / s, 0, 0, 0, 0, 2 / (far - n), -(far + n) / (far - n), 0, 0, 0, 1});
+            proj = rows(
+                {2 / s, 0, 0, 0, 0, 2 / s, 0, 0, 0, 0, 2 / (far - n), -(far + n) / (far - n), 0, 0, 0, 1});
         }
-        const render::matrix bias =
-            rows({0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1});
+        const render::matrix bias = rows({0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1});
         store_transposed(l.view_to_map_matrix, bias * proj * light_view);
         store_transposed(l.map_to_light_matrix, render::inverse(bias * proj));
         l.near = n;

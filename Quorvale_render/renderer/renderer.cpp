@@ -50,7 +50,8 @@ std::shared_ptr<renderer> concrete_context::create_renderer(instance_cache_key_f
                                                             release_texture_function release_texture,
                                                             abort_function abort) {
     return std::make_shared<concrete_renderer>(shared_from_this(), std::move(instance_cache_key),
-                                               std::move(get_texture), std::move(release_texture), std::move(abort));
+                                               std::move(get_texture), std::move(release_texture),
+                                               std::move(abort));
 }
 
 // The renderer.
@@ -91,10 +92,11 @@ int fitting_samples(const render::rectangle& rect, int samples) {
     while (s > 1 && (w * s > dims[0] || h * s > dims[1]))
         --s;
     if (s != samples)
-        std::fprintf(stderr,
-                     "gypsum: sampling factor %d lowered to %d: %lld x %lld supersampled pixels exceed the viewport "
-                     "limit of %d x %d\n",
-                     samples, s, w * samples, h * samples, dims[0], dims[1]);
+        std::fprintf(
+            stderr,
+            "gypsum: sampling factor %d lowered to %d: %lld x %lld supersampled pixels exceed the viewport "
+            "limit of %d x %d\n",
+            samples, s, w * samples, h * samples, dims[0], dims[1]);
     return s;
 }
 
@@ -110,10 +112,12 @@ concrete_renderer::lent_context::~lent_context() {
 concrete_renderer::concrete_renderer(std::shared_ptr<concrete_context> owner_context,
                                      instance_cache_key_function cache_key, get_texture_function get,
                                      release_texture_function release, abort_function abort_fn)
-    : context(std::move(owner_context)), current(*context),
-      samplers{gl::sampler::create(sampler_flags[0]), gl::sampler::create(sampler_flags[1]),
-               gl::sampler::create(sampler_flags[2]), gl::sampler::create(sampler_flags[3]),
-               gl::sampler::create(sampler_flags[4]), gl::sampler::create(sampler_flags[5])},
+    : context(std::move(owner_context)), current(*context), samplers{gl::sampler::create(sampler_flags[0]),
+                                                                     gl::sampler::create(sampler_flags[1]),
+                                                                     gl::sampler::create(sampler_flags[2]),
+                                                                     gl::sampler::create(sampler_flags[3]),
+                                                                     gl::sampler::create(sampler_flags[4]),
+                                                                     gl::sampler::create(sampler_flags[5])},
       abort(std::move(abort_fn)), instance_cache_key(std::move(cache_key)), get_texture(std::move(get)),
       release_texture(std::move(release)), default_material(make_default_material()) {
     for (GLuint unit : {10u, 11u}) {
@@ -167,9 +171,8 @@ void concrete_renderer::set_shadow_opts(const gypsum::shadow_opts& opts) {
 
 std::uint32_t concrete_renderer::add_material(const pbr_material_info& m) {
     materials.push_back(m);
-    const bool per_instance =
-        m.k_albedo.tex.per_instance || m.k_roughness.tex.per_instance || m.k_metallic.tex.per_instance ||
-        m.bump.tex.per_instance;
+    const bool per_instance = m.k_albedo.tex.per_instance || m.k_roughness.tex.per_instance ||
+                              m.k_metallic.tex.per_instance || m.bump.tex.per_instance;
     material_per_instance.push_back(per_instance ? 1 : 0);
     return static_cast<std::uint32_t>(materials.size());
 }
@@ -214,9 +217,9 @@ void concrete_renderer::add_point_light(const render::rgba<float>& colour, const
 }
 
 void concrete_renderer::add_parallel_light(const render::rgba<float>& colour, const render::vec3& position,
-                                           const render::vec3& direction, const render::vec3& up, float falloff,
-                                           float angle, float size, float shadow_darkness, float slope_bias,
-                                           float normal_bias) {
+                                           const render::vec3& direction, const render::vec3& up,
+                                           float falloff, float angle, float size, float shadow_darkness,
+                                           float slope_bias, float normal_bias) {
     light_info l = coloured_light(colour, position);
     l.type = shadow_darkness > 0.0f ? PARALLEL_LIGHT_SHADOW : PARALLEL_LIGHT;
     l.direction = direction;
@@ -285,11 +288,13 @@ void concrete_renderer::clear_instances() {
 }
 
 void concrete_renderer::prepare_frame() {
-    const int border =
-        samples >= 2 && ssao_opts.enabled && ssao_opts.blur_iterations > 0 ? 8 * ssao_opts.blur_iterations : 0;
+    const int border = samples >= 2 && ssao_opts.enabled && ssao_opts.blur_iterations > 0
+                           ? 8 * ssao_opts.blur_iterations
+                           : 0;
     if (!workspace_ptr || workspace_ptr->border != border) {
         workspace_ptr.reset();
-        workspace_ptr = std::make_shared<workspace>(output_rect, samples, border, pixel_type, view_space_lights());
+        workspace_ptr =
+            std::make_shared<workspace>(output_rect, samples, border, pixel_type, view_space_lights());
         workspace_ptr->lights_view = camera.view;
     } else if (!(workspace_ptr->lights_view == camera.view)) {
         // A sample with another camera lights its G-buffer with lights in its own view space.

@@ -72,7 +72,7 @@ struct environment_settings {
     float mix_tex = 0.0f;                        // weight of the picture
     float reserved = 0.0f;
     float light_intensity = 1.0f;
-    float shading_factor = 0.0f;                 // image-based shading factor
+    float shading_factor = 0.0f; // image-based shading factor
     render::matrix rotation = render::matrix::identity();
     std::int32_t irradiance_samples = 2048;
     std::int32_t specular_samples = 128;       // first specular level
@@ -111,21 +111,24 @@ public:
     virtual std::uint32_t add_model(const obj_reader::model& model) = 0;
     // Colours below are A, R, G, B.
     virtual void add_ambient_light(const render::rgba<float>& colour) = 0;
-    virtual void add_point_light(const render::rgba<float>& colour, const render::vec3& position, float falloff) = 0;
+    virtual void add_point_light(const render::rgba<float>& colour, const render::vec3& position,
+                                 float falloff) = 0;
     virtual void add_parallel_light(const render::rgba<float>& colour, const render::vec3& position,
-                                    const render::vec3& direction, const render::vec3& up, float falloff, float angle,
-                                    float size, float shadow_darkness, float slope_bias, float normal_bias) = 0;
+                                    const render::vec3& direction, const render::vec3& up, float falloff,
+                                    float angle, float size, float shadow_darkness, float slope_bias,
+                                    float normal_bias) = 0;
     virtual void add_spot_light(const render::rgba<float>& colour, const render::vec3& position,
-                                const render::vec3& direction, const render::vec3& up, float angle, float exponent,
-                                float falloff, float size, float shadow_darkness, float slope_bias,
-                                float normal_bias) = 0;
+                                const render::vec3& direction, const render::vec3& up, float angle,
+                                float exponent, float falloff, float size, float shadow_darkness,
+                                float slope_bias, float normal_bias) = 0;
     // One particle as an instance of each drawn mesh of model `model` (an id add_model returned;
     // any other id throws std::out_of_range). `materials` holds a material id per mesh (0: the
     // default material); a mesh whose bit of `material_mask` is clear is not drawn; meshes beyond
     // the lists take the default material.
     virtual void add_instances(std::uint32_t model, float accept_shadow, float cast_shadow,
-                               const std::vector<std::uint32_t>& materials, const std::vector<bool>& material_mask,
-                               instance_id instance, const render::rgba<float>& colour, const render::vec3& position,
+                               const std::vector<std::uint32_t>& materials,
+                               const std::vector<bool>& material_mask, instance_id instance,
+                               const render::rgba<float>& colour, const render::vec3& position,
                                const quaternion& rotation, float size) = 0;
     virtual void clear_instances() = 0;
     // The tile workspace and the depth pre-pass of the current sample.

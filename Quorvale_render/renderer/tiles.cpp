@@ -16,7 +16,8 @@ namespace {
 // The G-buffer on units 0 to 4 with its own sampler.
 void bind_gbuffer_units(const gl::program& p, const gbuffer& g) {
     gl::bind_texture_unit(p, "d_depth", GL_TEXTURE0, GL_TEXTURE_2D, g.depth.get(), g.sampler);
-    gl::bind_texture_unit(p, "d_pos_accept_shadows", GL_TEXTURE1, GL_TEXTURE_2D, g.pos_accept_shadows.get(), g.sampler);
+    gl::bind_texture_unit(p, "d_pos_accept_shadows", GL_TEXTURE1, GL_TEXTURE_2D, g.pos_accept_shadows.get(),
+                          g.sampler);
     gl::bind_texture_unit(p, "d_normal", GL_TEXTURE2, GL_TEXTURE_2D, g.normal.get(), g.sampler);
     gl::bind_texture_unit(p, "d_albedo", GL_TEXTURE3, GL_TEXTURE_2D, g.albedo.get(), g.sampler);
     gl::bind_texture_unit(p, "d_ambient_diffuse_roughness_metallic", GL_TEXTURE4, GL_TEXTURE_2D,

@@ -27,13 +27,15 @@ gbuffer::gbuffer(const render::rectangle& r)
     : rect(r), pos_accept_shadows(gl::make_render_target<render::vec4>(r)),
       normal(gl::make_render_target<render::vec4>(r)), albedo(gl::make_render_target<render::vec4>(r)),
       ambient_diffuse_roughness_metallic(gl::make_render_target<render::vec4>(r)),
-      depth(gl::make_render_target<gl::depth32_tag>(r)), sampler(gl::sampler::create(nearest_clamped_flags)) {}
+      depth(gl::make_render_target<gl::depth32_tag>(r)), sampler(gl::sampler::create(nearest_clamped_flags)) {
+}
 
 void attach_gbuffer(const gbuffer& g) {
     const std::array<const gl::texture*, 4> colours = {&g.pos_accept_shadows, &g.normal, &g.albedo,
                                                        &g.ambient_diffuse_roughness_metallic};
     for (unsigned i = 0; i < colours.size(); ++i) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(static_cast<unsigned>(GL_COLOR_ATTACHMENT0) + i),
+        glFramebufferTexture2D(GL_FRAMEBUFFER,
+                               static_cast<GLenum>(static_cast<unsigned>(GL_COLOR_ATTACHMENT0) + i),
                                GL_TEXTURE_2D, colours[i]->get(), 0);
         gl::check("glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, textarget, _tex, level)");
     }
@@ -47,10 +49,12 @@ void attach_gbuffer(const gbuffer& g) {
 
 concrete_renderer::workspace::workspace(const render::rectangle& frame, int s, int m, gypsum::pixel_type type,
                                         std::vector<light_info> frame_lights)
-    : frame_rect(frame), samples(s), border(m), pixel_type(type),
-      tile_rect{frame.x0, frame.y0, rounded_end(frame.x0, frame.x1, s), rounded_end(frame.y0, frame.y1, s)},
+    : frame_rect(frame), samples(s), border(m),
+      pixel_type(type), tile_rect{frame.x0, frame.y0, rounded_end(frame.x0, frame.x1, s),
+                                  rounded_end(frame.y0, frame.y1, s)},
       target_rect{0, 0, tile_rect.width() - 1 + 2 * m, tile_rect.height() - 1 + 2 * m},
-      supersampled_rect{frame.x0, frame.y0, frame.x0 + frame.width() * s - 1, frame.y0 + frame.height() * s - 1},
+      supersampled_rect{frame.x0, frame.y0, frame.x0 + frame.width() * s - 1,
+                        frame.y0 + frame.height() * s - 1},
       gbuffer(target_rect), color(make_render_target(type, 4, target_rect)),
       ao(gl::make_render_target<gl::float16_tag>(target_rect)),
       ao_temp(gl::make_render_target<gl::float16_tag>(target_rect)),
@@ -64,7 +68,8 @@ tile_placement concrete_renderer::workspace::place(int i, int j) const {
     const std::int32_t y0 = j * th;
     const std::int32_t bx = std::max(f.x0, x0 - border);
     const std::int32_t by = std::max(f.y0, y0 - border);
-    return {{f.x0 - bx, f.y0 - by, f.x1 - bx, f.y1 - by}, {x0 - bx, y0 - by, x0 + tw - 1 - bx, y0 + th - 1 - by}};
+    return {{f.x0 - bx, f.y0 - by, f.x1 - bx, f.y1 - by},
+            {x0 - bx, y0 - by, x0 + tw - 1 - bx, y0 + th - 1 - by}};
 }
 
 render::matrix rect_transform(const render::rectangle& s, const render::rectangle& p) {
