@@ -154,8 +154,8 @@ gypsum::environment_settings environment_settings_for(const SimRenderData& frame
     env.reserved = 0.0f;
     env.light_intensity = frame.environment_intensity / 100.0f;
     env.shading_factor = frame.lights_mix / 100.0f;
-    env.rotation =
-        environment_rotation(frame.environment_orient[0], frame.environment_orient[1], frame.environment_orient[2]);
+    env.rotation = environment_rotation(frame.environment_orient[0], frame.environment_orient[1],
+                                        frame.environment_orient[2]);
     env.irradiance_samples = q.irradiance_samples;
     env.specular_samples = q.specular_samples;
     env.specular_samples_later = q.specular_samples;
@@ -163,7 +163,8 @@ gypsum::environment_settings environment_settings_for(const SimRenderData& frame
 }
 
 render::matrix environment_rotation(float x_degrees, float y_degrees, float z_degrees) {
-    const float a = x_degrees * kDegreesToRadians, b = y_degrees * kDegreesToRadians, g = z_degrees * kDegreesToRadians;
+    const float a = x_degrees * kDegreesToRadians, b = y_degrees * kDegreesToRadians,
+                g = z_degrees * kDegreesToRadians;
     const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cg = std::cos(g),
                 sg = std::sin(g);
     render::matrix m = render::matrix::identity();
@@ -177,7 +178,8 @@ std::shared_ptr<gypsum::texture> create_gypsum_texture(const bitmap_info& b) {
     const gypsum::pixel_type type = b.bits == 8    ? gypsum::pixel_type::bits8
                                     : b.bits == 16 ? gypsum::pixel_type::bits16
                                                    : gypsum::pixel_type::bits32;
-    return gypsum::create_texture(type, render::rectangle{0, 0, b.width - 1, b.height - 1}, b.rowbytes, b.data, 4);
+    return gypsum::create_texture(type, render::rectangle{0, 0, b.width - 1, b.height - 1}, b.rowbytes,
+                                  b.data, 4);
 }
 
 float angle_signed(render::vec3& v) {

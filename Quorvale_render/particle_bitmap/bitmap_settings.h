@@ -58,7 +58,8 @@ std::optional<light_call> light_call_for(const Quorvale_Light& light, const SimR
 gypsum::shadow_opts shadow_opts_for(const quality_preset& quality);
 gypsum::ssao_opts ssao_opts_for(const SimRenderData& frame, const quality_preset& quality);
 // The environment settings but the picture's source (the caller registers the layer).
-gypsum::environment_settings environment_settings_for(const SimRenderData& frame, const quality_preset& quality);
+gypsum::environment_settings environment_settings_for(const SimRenderData& frame,
+                                                      const quality_preset& quality);
 // Rz(z) Ry(y) Rx(x) of the angles in degrees.
 render::matrix environment_rotation(float x_degrees, float y_degrees, float z_degrees);
 

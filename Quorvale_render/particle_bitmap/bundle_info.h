@@ -27,6 +27,7 @@ struct bundle_info {
 // Appends one mesh slot.
 void append_material_slot(bundle_info::bundle_instance& instance, gypsum::material_id id, bool enabled);
 // Sets mesh slot `slot` (not negative), growing both lists first with default, drawn slots.
-void set_material_slot(bundle_info::bundle_instance& instance, int slot, gypsum::material_id id, bool enabled);
+void set_material_slot(bundle_info::bundle_instance& instance, int slot, gypsum::material_id id,
+                       bool enabled);
 
 } // namespace particles

@@ -12,7 +12,8 @@ gypsum::pbr_material_info material_info_for(SimMaterialData& m, float time,
                                             const material_texture_registrar& add_texture_source) {
     // Maps, each a texture source with the node's time mode.
     const int mode = SimParamPopupAt(m.textureTime, 0.0f);
-    const gypsum::texture_source diffuse_map = add_texture_source(SimParamLayerAt(m.diffuseMapLayer, 0.0f), mode);
+    const gypsum::texture_source diffuse_map =
+        add_texture_source(SimParamLayerAt(m.diffuseMapLayer, 0.0f), mode);
     const gypsum::texture_source gloss_map = add_texture_source(SimParamLayerAt(m.glossMapLayer, 0.0f), mode);
     const gypsum::texture_source reflection_map =
         add_texture_source(SimParamLayerAt(m.reflectionMapLayer, 0.0f), mode);
@@ -70,7 +71,8 @@ void append_material_slot(bundle_info::bundle_instance& instance, gypsum::materi
     instance.material_mask.push_back(enabled);
 }
 
-void set_material_slot(bundle_info::bundle_instance& instance, int slot, gypsum::material_id id, bool enabled) {
+void set_material_slot(bundle_info::bundle_instance& instance, int slot, gypsum::material_id id,
+                       bool enabled) {
     if (slot < 0)
         return;
     const auto index = static_cast<std::size_t>(slot);

@@ -53,8 +53,9 @@ obj_reader::object box_object() {
 }
 
 // Placement, deformers and the finishing steps of an object.
-obj_reader::model place_and_finish(const SimModelBundleData& bundle, const SimInfo& sim, obj_reader::object& object,
-                                   const model_utils::model_properties& props, float time) {
+obj_reader::model place_and_finish(const SimModelBundleData& bundle, const SimInfo& sim,
+                                   obj_reader::object& object, const model_utils::model_properties& props,
+                                   float time) {
     model_utils::transform_model_vertices(object, props);
     deform_model(bundle, sim, object, time);
     return model_utils::finalize_obj(object, props);
@@ -89,7 +90,8 @@ model_utils::model_properties model_properties_for(const SimModelBundleData& bun
     props.smooth_normals = SimParamCheckboxAt(m.smoothNormals, 0.0f);
     props.offset = SimParamPos3D{m.originXY, m.originZ}.GetValueAtTime(time);
     const render::vec3 degrees = SimParamGen3D{m.angleX, m.angleY, m.angleZ}.GetValueAtTime(time);
-    props.rotation = {degrees.x * kDegreesToRadians, degrees.y * kDegreesToRadians, degrees.z * kDegreesToRadians};
+    props.rotation = {degrees.x * kDegreesToRadians, degrees.y * kDegreesToRadians,
+                      degrees.z * kDegreesToRadians};
     props.scale = SimParamNumberAt(m.size, time) / 100.0f;
     props.snap_center = SimParamCheckboxAt(m.snapToCentre, 0.0f);
     props.flip_x = SimParamCheckboxAt(m.flipX, time);
@@ -175,11 +177,13 @@ obj_reader::model default_bundle_model(const SimModelBundleData& bundle, const S
     return place_and_finish(bundle, sim, object, props, time);
 }
 
-void deform_model(const SimModelBundleData& bundle, const SimInfo& sim, obj_reader::object& object, float time) {
+void deform_model(const SimModelBundleData& bundle, const SimInfo& sim, obj_reader::object& object,
+                  float time) {
     if (bundle.deform_nodes.empty())
         return;
     apply_model_deformers(sim, bundle, object, time);
-    const float degrees = bundle.model != nullptr ? SimParamNumberAt(bundle.model->smoothingThreshold, 0.0f) : 0.0f;
+    const float degrees =
+        bundle.model != nullptr ? SimParamNumberAt(bundle.model->smoothingThreshold, 0.0f) : 0.0f;
     resmooth_normals(object, static_cast<float>(static_cast<double>(degrees) * M_PI / 180.0));
 }
 
@@ -202,11 +206,13 @@ void resmooth_normals(obj_reader::object& object, float angle) {
         render::vec3 face_normal{};
         if (stop - start >= 3) {
             const obj_reader::triplet* t = object.triplets.data() + start;
-            if (names(t[0].position, object.positions.size()) && names(t[1].position, object.positions.size()) &&
+            if (names(t[0].position, object.positions.size()) &&
+                names(t[1].position, object.positions.size()) &&
                 names(t[2].position, object.positions.size())) {
                 const render::vec3& p0 = object.positions[static_cast<std::size_t>(t[0].position)];
-                const render::vec3 n = render::cross(object.positions[static_cast<std::size_t>(t[1].position)] - p0,
-                                                     object.positions[static_cast<std::size_t>(t[2].position)] - p0);
+                const render::vec3 n =
+                    render::cross(object.positions[static_cast<std::size_t>(t[1].position)] - p0,
+                                  object.positions[static_cast<std::size_t>(t[2].position)] - p0);
                 const float length = std::sqrt(render::dot(n, n));
                 if (length > 0.0f)
                     face_normal = n * (1.0f / length);
@@ -217,8 +223,9 @@ void resmooth_normals(obj_reader::object& object, float angle) {
             obj_reader::mesh::vertex v;
             if (names(t.position, object.positions.size()))
                 v.position = object.positions[static_cast<std::size_t>(t.position)];
-            v.normal = names(t.normal, object.normals.size()) ? object.normals[static_cast<std::size_t>(t.normal)]
-                                                              : face_normal;
+            v.normal = names(t.normal, object.normals.size())
+                           ? object.normals[static_cast<std::size_t>(t.normal)]
+                           : face_normal;
             mesh.vertices.push_back(v);
             corner_of.push_back(static_cast<std::size_t>(k));
         }

@@ -21,7 +21,8 @@ namespace particles {
 // The model node's placement settings at `time` (origin, angles, size, flips, inversion and
 // texture mapping; the switches read at time 0), the inherited layer motion and the fit to half
 // the frame width when the frame carries no host layers.
-model_utils::model_properties model_properties_for(const SimModelBundleData& bundle, const SimInfo& sim, float time);
+model_utils::model_properties model_properties_for(const SimModelBundleData& bundle, const SimInfo& sim,
+                                                   float time);
 
 // The bundle's finished model at `time`, or none when its model kind is not 1 (OBJ file), 2
 // (primitive) or 3 (layer extrusion). An OBJ file that cannot be read, placed, deformed or finished
@@ -29,7 +30,8 @@ model_utils::model_properties model_properties_for(const SimModelBundleData& bun
 // error stream; an extrusion without a layer or without usable outlines falls back silently.
 // Other errors (a failing deformer of a primitive or extrusion, a failure of the fallback itself)
 // pass to the caller.
-std::optional<obj_reader::model> build_bundle_model(const SimModelBundleData& bundle, const SimInfo& sim, float time);
+std::optional<obj_reader::model> build_bundle_model(const SimModelBundleData& bundle, const SimInfo& sim,
+                                                    float time);
 
 // The fallback: a 1 x 1 x 1 box of 5 segments a side, placed with the properties, deformed by the
 // bundle's deformers and finished.
@@ -38,7 +40,8 @@ obj_reader::model default_bundle_model(const SimModelBundleData& bundle, const S
 
 // Runs the bundle's deformers over the object's positions, then averages the normals again with the
 // node's smoothing angle. A bundle without deformers leaves the object as it is.
-void deform_model(const SimModelBundleData& bundle, const SimInfo& sim, obj_reader::object& object, float time);
+void deform_model(const SimModelBundleData& bundle, const SimInfo& sim, obj_reader::object& object,
+                  float time);
 
 // Gives every face corner its own normal: the average of the normals of the corners at the same
 // place within the angle (radians), as the mesh smoothing does. A corner without a normal counts with

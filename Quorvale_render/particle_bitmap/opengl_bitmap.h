@@ -41,8 +41,9 @@ public:
 // Diffuse, 3 Depth, 4 Ambient Occlusion; 5 specular, 6 reflection and others the normals), the time
 // at which models and materials are read and the texture sources of its layers. `sim` outlives the
 // target. Throws std::runtime_error when the renderer cannot be made.
-std::shared_ptr<opengl_bitmap> make_quorvale_opengl_bitmap(const bitmap_info& output, std::shared_ptr<z_buffer> depth,
-                                                           int view_mode, SimInfo& sim, float time,
+std::shared_ptr<opengl_bitmap> make_quorvale_opengl_bitmap(const bitmap_info& output,
+                                                           std::shared_ptr<z_buffer> depth, int view_mode,
+                                                           SimInfo& sim, float time,
                                                            texture_source_factory textures);
 
 } // namespace particles

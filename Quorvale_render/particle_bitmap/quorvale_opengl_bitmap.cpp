@@ -42,7 +42,8 @@ quorvale_opengl_bitmap::quorvale_opengl_bitmap(const bitmap_info& output, std::s
                                                int view_mode, SimInfo& sim, float time,
                                                texture_source_factory textures)
     : depth_buffer_(std::move(depth)), output_(output), view_mode_(view_mode), sim_(&sim),
-      texture_factory_(std::move(textures)), quality_(quality_preset_for(sim.render_data.quality_samples, sim.render_data)) {
+      texture_factory_(std::move(textures)),
+      quality_(quality_preset_for(sim.render_data.quality_samples, sim.render_data)) {
     if (!depth_buffer_)
         throw std::invalid_argument("OpenGL frame: no depth buffer");
 
@@ -90,7 +91,8 @@ void quorvale_opengl_bitmap::add_lights() {
         switch (call->kind) {
         case light_call::parallel:
             r_->add_parallel_light(call->colour, call->position, call->direction, call->up, call->falloff,
-                                   call->angle, call->size, call->darkness, call->slope_bias, call->normal_bias);
+                                   call->angle, call->size, call->darkness, call->slope_bias,
+                                   call->normal_bias);
             break;
         case light_call::spot:
             r_->add_spot_light(call->colour, call->position, call->direction, call->up, call->angle,

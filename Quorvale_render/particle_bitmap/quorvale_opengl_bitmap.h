@@ -21,8 +21,8 @@ namespace particles {
 
 class quorvale_opengl_bitmap final : public opengl_bitmap {
 public:
-    quorvale_opengl_bitmap(const bitmap_info& output, std::shared_ptr<z_buffer> depth, int view_mode, SimInfo& sim,
-                           float time, texture_source_factory textures);
+    quorvale_opengl_bitmap(const bitmap_info& output, std::shared_ptr<z_buffer> depth, int view_mode,
+                           SimInfo& sim, float time, texture_source_factory textures);
 
     void begin_sample() override;
     void end_sample(float weight) override;

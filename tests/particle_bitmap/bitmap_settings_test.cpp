@@ -177,7 +177,9 @@ TEST(Occlusion, SwitchAmountAndBlur) {
         int blur_passes;
     };
     const Case cases[] = {
-        {true, 50, true, true, 0.5f, 1}, {true, 0, true, false, 0, 1}, {true, 150, false, true, 1, 0},
+        {true, 50, true, true, 0.5f, 1},
+        {true, 0, true, false, 0, 1},
+        {true, 150, false, true, 1, 0},
         {false, 50, true, false, 0.5f, 1},
     };
     const particles::quality_preset q = particles::quality_preset_for(1, Frame());

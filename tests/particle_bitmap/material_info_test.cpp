@@ -46,12 +46,13 @@ TEST(MaterialInfo, SettingsBecomeTheRecord) {
         Expect e;
     };
     const Case cases[] = {
-        {"new material", [](MaterialRecord&) {},
-         {{1, 1, 1, 1}, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, false}},
+        {"new material", [](MaterialRecord&) {}, {{1, 1, 1, 1}, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, false}},
         // The colour's own alpha is replaced by 1.
-        {"diffuse colour", [](MaterialRecord& m) { m.data.diffuseColour = m.pool.Colour(0.2f, 0.4f, 0.6f, 0.5f); },
+        {"diffuse colour",
+         [](MaterialRecord& m) { m.data.diffuseColour = m.pool.Colour(0.2f, 0.4f, 0.6f, 0.5f); },
          {{1, 0.2f, 0.4f, 0.6f}, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, false}},
-        {"mix with the particle colour 25 %", [](MaterialRecord& m) { m.data.diffuseMixAmount = m.pool.Number(25); },
+        {"mix with the particle colour 25 %",
+         [](MaterialRecord& m) { m.data.diffuseMixAmount = m.pool.Number(25); },
          {{1, 1, 1, 1}, 0.75f, 0, 0.25f, 1, 0, 0, 1, 0, 0, 1, 0, false}},
         {"diffuse map at 40 %",
          [](MaterialRecord& m) {
@@ -59,7 +60,8 @@ TEST(MaterialInfo, SettingsBecomeTheRecord) {
              m.data.diffuseMapOpacity = m.pool.Number(40);
          },
          {{1, 1, 1, 1}, 0.6f, 0.4f, 0, 1, 0, 0, 1, 0, 0, 1, 0, false}},
-        {"gloss 30 without a map", [](MaterialRecord& m) { m.data.furtherSetting17 = m.pool.Number(30); },
+        {"gloss 30 without a map",
+         [](MaterialRecord& m) { m.data.furtherSetting17 = m.pool.Number(30); },
          {{1, 1, 1, 1}, 1, 0, 0, 0.7f, 0, 0, 1, 0, 0, 1, 0, false}},
         {"gloss 30 with a map",
          [](MaterialRecord& m) {
@@ -67,7 +69,8 @@ TEST(MaterialInfo, SettingsBecomeTheRecord) {
              m.data.glossMapLayer = m.pool.Layer(4);
          },
          {{1, 1, 1, 1}, 1, 0, 0, 1, -0.3f, 0, 1, 0, 0, 1, 0, false}},
-        {"reflection 60 without a map", [](MaterialRecord& m) { m.data.furtherSetting21 = m.pool.Number(60); },
+        {"reflection 60 without a map",
+         [](MaterialRecord& m) { m.data.furtherSetting21 = m.pool.Number(60); },
          {{1, 1, 1, 1}, 1, 0, 0, 1, 0, 0.6f, 1, 0, 0, 1, 0, false}},
         {"reflection 60 with a map",
          [](MaterialRecord& m) {
@@ -81,7 +84,8 @@ TEST(MaterialInfo, SettingsBecomeTheRecord) {
              m.data.bumpMapLayer = m.pool.Layer(6);
          },
          {{1, 1, 1, 1}, 1, 0, 0, 1, 0, 0, 1, 0, 1.5f, 1, 0, false}},
-        {"transparent", [](MaterialRecord& m) { m.data.materialType = m.pool.Popup(2); },
+        {"transparent",
+         [](MaterialRecord& m) { m.data.materialType = m.pool.Popup(2); },
          {{1, 1, 1, 1}, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, true}},
         // The transparency mix in percent, clamped: 150 gives the particle's opacity alone, -50 the
         // material's.
@@ -109,7 +113,8 @@ TEST(MaterialInfo, SettingsBecomeTheRecord) {
         MaterialRecord m;
         c.set(m);
         Registrar registrar;
-        const gypsum::pbr_material_info info = particles::material_info_for(m.data, 0.0f, registrar.function());
+        const gypsum::pbr_material_info info =
+            particles::material_info_for(m.data, 0.0f, registrar.function());
         const Expect& e = c.e;
         EXPECT_FLOAT_EQ(info.k_albedo.value.alpha, e.albedo[0]);
         EXPECT_FLOAT_EQ(info.k_albedo.value.red, e.albedo[1]);

@@ -23,7 +23,8 @@ using bitmap_test::ModelRecord;
 using render::vec3;
 
 struct Bounds {
-    vec3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    vec3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+             std::numeric_limits<float>::max()};
     vec3 high{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
               -std::numeric_limits<float>::max()};
     std::size_t vertices = 0;
@@ -33,7 +34,8 @@ Bounds BoundsOf(const obj_reader::model& model) {
     Bounds b;
     for (const auto& mesh : model.meshes)
         for (const obj_reader::mesh::vertex& v : mesh->vertices) {
-            b.low = {std::min(b.low.x, v.position.x), std::min(b.low.y, v.position.y), std::min(b.low.z, v.position.z)};
+            b.low = {std::min(b.low.x, v.position.x), std::min(b.low.y, v.position.y),
+                     std::min(b.low.z, v.position.z)};
             b.high = {std::max(b.high.x, v.position.x), std::max(b.high.y, v.position.y),
                       std::max(b.high.z, v.position.z)};
             ++b.vertices;
@@ -55,8 +57,8 @@ struct Frame {
 };
 
 std::filesystem::path TestFolder() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("quorvale-particle-bitmap-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::path(QUORVALE_TEST_OUTPUT_DIR) / ("particle-bitmap-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -102,7 +104,8 @@ TEST(BundleModel, UnavailableGeometryGivesTheNodesBoxPlacedAndDeformed) {
         model.bundle.deform_nodes = {&deformer.record};
 
         testing::internal::CaptureStderr();
-        const std::optional<obj_reader::model> built = particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
+        const std::optional<obj_reader::model> built =
+            particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
         const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(built.has_value());
         ASSERT_EQ(built->meshes.size(), 1u);
@@ -141,11 +144,8 @@ TEST(BundleModel, KindsPickTheirGeometry) {
         bool model;
     };
     const Case cases[] = {
-        {"OBJ file", 1, 1, 3, true},
-        {"primitive box", 2, 1, 900, true},
-        {"primitive plane", 2, 3, 150, true},
-        {"kind 0", 0, 1, 0, false},
-        {"kind 4", 4, 1, 0, false},
+        {"OBJ file", 1, 1, 3, true}, {"primitive box", 2, 1, 900, true}, {"primitive plane", 2, 3, 150, true},
+        {"kind 0", 0, 1, 0, false},  {"kind 4", 4, 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +153,8 @@ TEST(BundleModel, KindsPickTheirGeometry) {
         ModelRecord model(c.kind);
         model.data.primitiveType = model.pool.Popup(c.primitive);
         model.data.modelFile.path = obj.string();
-        const std::optional<obj_reader::model> built = particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
+        const std::optional<obj_reader::model> built =
+            particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
         ASSERT_EQ(built.has_value(), c.model);
         if (c.model) {
             EXPECT_EQ(BoundsOf(*built).vertices, c.vertices);
@@ -168,7 +169,8 @@ TEST(BundleModel, PrimitiveTheGeneratorsRefuseFallsBackWithOneLine) {
     model.data.primitiveSegmentsX = model.pool.Number(65534);
     model.data.primitiveSegmentsY = model.pool.Number(65534);
     testing::internal::CaptureStderr();
-    const std::optional<obj_reader::model> built = particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
+    const std::optional<obj_reader::model> built =
+        particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(built.has_value());
     EXPECT_EQ(BoundsOf(*built).vertices, 900u);
@@ -186,24 +188,34 @@ TEST(BundleModel, PlacementFollowsTheNodesSettings) {
     const Case cases[] = {
         {"defaults", [](ModelRecord&, Frame&) {}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
         // Without host layers the model is scaled to half the frame width (200 / 2).
-        {"no host layers", [](ModelRecord&, Frame& f) { f.sim.render_data.host_layers_read = 0; },
-         {-50, -50, -50}, {50, 50, 50}, true},
+        {"no host layers",
+         [](ModelRecord&, Frame& f) { f.sim.render_data.host_layers_read = 0; },
+         {-50, -50, -50},
+         {50, 50, 50},
+         true},
         // Origin (0, 0, 2), then size 300 %: centre (0, 0, 6).
         {"origin then size",
          [](ModelRecord& m, Frame&) {
              m.data.originZ = m.pool.Number(2);
              m.data.size = m.pool.Number(300);
          },
-         {-1.5f, -1.5f, 4.5f}, {1.5f, 1.5f, 7.5f}, true},
+         {-1.5f, -1.5f, 4.5f},
+         {1.5f, 1.5f, 7.5f},
+         true},
         // Angle Z 90: the origin (1, 0, 0) turns to (0, 1, 0).
         {"angle",
          [](ModelRecord& m, Frame&) {
              m.data.originXY = m.pool.Point(1, 0);
              m.data.angleZ = m.pool.Number(90);
          },
-         {-0.5f, 0.5f, -0.5f}, {0.5f, 1.5f, 0.5f}, true},
-        {"double-sided", [](ModelRecord& m, Frame&) { m.data.doubleSided = m.pool.Checkbox(true); },
-         {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, false},
+         {-0.5f, 0.5f, -0.5f},
+         {0.5f, 1.5f, 0.5f},
+         true},
+        {"double-sided",
+         [](ModelRecord& m, Frame&) { m.data.doubleSided = m.pool.Checkbox(true); },
+         {-0.5f, -0.5f, -0.5f},
+         {0.5f, 0.5f, 0.5f},
+         false},
         // The inherited layer at (130, 70, 5) in a 200 x 100 frame: moved by (30, 20, 5).
         {"inherited layer",
          [](ModelRecord& m, Frame& f) {
@@ -215,7 +227,9 @@ TEST(BundleModel, PlacementFollowsTheNodesSettings) {
              layer.matrix.mat[3][2] = 5;
              f.sim.render_data.layers = {Quorvale_Layer_generic{}, layer};
          },
-         {29.5f, 19.5f, 4.5f}, {30.5f, 20.5f, 5.5f}, true},
+         {29.5f, 19.5f, 4.5f},
+         {30.5f, 20.5f, 5.5f},
+         true},
         // Placed by the simulation: the layer is ignored.
         {"placed by the simulation",
          [](ModelRecord& m, Frame& f) {
@@ -226,14 +240,17 @@ TEST(BundleModel, PlacementFollowsTheNodesSettings) {
              f.sim.render_data.layers = {layer};
              m.bundle.physical = 1;
          },
-         {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+         {-0.5f, -0.5f, -0.5f},
+         {0.5f, 0.5f, 0.5f},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Frame frame;
         ModelRecord model(2);
         c.set(model, frame);
-        const std::optional<obj_reader::model> built = particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
+        const std::optional<obj_reader::model> built =
+            particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
         ASSERT_TRUE(built.has_value());
         const Bounds b = BoundsOf(*built);
         deform_test::ExpectNear(b.low, c.low, 1e-4f);
@@ -265,7 +282,8 @@ TEST(BundleModel, DeformedNormalsAreAveragedWithinTheSmoothingAngle) {
         MoveUp deformer;
         if (c.deformed)
             model.bundle.deform_nodes = {&deformer.record};
-        const std::optional<obj_reader::model> built = particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
+        const std::optional<obj_reader::model> built =
+            particles::build_bundle_model(model.bundle, frame.sim, 0.0f);
         ASSERT_TRUE(built.has_value());
         const float y = c.deformed ? 5.5f : 0.5f;
         int corners = 0;

@@ -58,14 +58,14 @@ struct MaterialRecord {
     MaterialRecord() {
         data.materialType = pool.Popup(1);
         data.diffuseAmount = pool.Number(100);
-        data.furtherSetting10 = pool.Number(0);  // ambient
+        data.furtherSetting10 = pool.Number(0); // ambient
         data.diffuseColour = pool.Colour(1, 1, 1, 1);
         data.diffuseMixAmount = pool.Number(0);
         data.diffuseMapLayer = pool.Layer(0);
         data.diffuseMapOpacity = pool.Number(100);
-        data.furtherSetting17 = pool.Number(0);  // gloss
+        data.furtherSetting17 = pool.Number(0); // gloss
         data.glossMapLayer = pool.Layer(0);
-        data.furtherSetting21 = pool.Number(0);  // reflection
+        data.furtherSetting21 = pool.Number(0); // reflection
         data.reflectionMapLayer = pool.Layer(0);
         data.furtherSetting25 = pool.Number(100); // bump
         data.bumpMapLayer = pool.Layer(0);

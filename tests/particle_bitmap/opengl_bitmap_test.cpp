@@ -40,11 +40,11 @@ bool RendererAvailable(std::string& why) {
     return state == 1;
 }
 
-#define REQUIRE_RENDERER()                                                                                     \
-    do {                                                                                                       \
-        std::string why;                                                                                       \
-        if (!RendererAvailable(why))                                                                           \
-            GTEST_SKIP() << "no OpenGL renderer: " << why;                                                     \
+#define REQUIRE_RENDERER()                                                                                   \
+    do {                                                                                                     \
+        std::string why;                                                                                     \
+        if (!RendererAvailable(why))                                                                         \
+            GTEST_SKIP() << "no OpenGL renderer: " << why;                                                   \
     } while (false)
 
 // A frame of W x H looking along +z from (W / 2, H / 2, -distance) with zoom `distance`: a point at
@@ -260,7 +260,8 @@ TEST(OpenGLBitmap, ShadowGoesWithEitherSwitch) {
             }
         return r;
     };
-    const Render shadowed = render(true, true), no_cast = render(false, true), no_accept = render(true, false);
+    const Render shadowed = render(true, true), no_cast = render(false, true),
+                 no_accept = render(true, false);
     int darker = 0, plane_pixels = 0;
     for (std::size_t i = 0; i < shadowed.red.size(); ++i) {
         // Plane pixels only: the box (nearer) is lit alike in all three.
