@@ -1,7 +1,8 @@
 // Whole frames through the OpenGL particle bitmap on llvmpipe: the default box of a white particle
 // under the ambient light in host white over transparent black at every depth, the frame's
-// reciprocal depth in the depth buffer, a box's shadow on a plane that goes with either switch, and
-// bundle numbers outside the frame's bundles drawing nothing.
+// reciprocal depth in the depth buffer, a box's shadow on a plane that goes with either switch, the
+// materials of model bundles, the ambient light of a frame without lights, and bundle numbers outside
+// the frame's bundles drawing nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,12 +16,14 @@
 
 #include "Quorvale_render/opengl_context/global_context.h"
 #include "Quorvale_render/particle_bitmap/opengl_bitmap.h"
+#include "Quorvale_render/particle_bitmap/quorvale_opengl_bitmap.h"
 #include "Quorvale_render/raster/z_buffer.h"
 #include "Quorvale_render/renderer/renderer.h"
 #include "tests/particle_bitmap/model_record.h"
 
 namespace {
 
+using bitmap_test::MaterialRecord;
 using bitmap_test::ModelRecord;
 
 // Skips the test when no renderer can be made here (no GL driver).
@@ -273,6 +276,74 @@ TEST(OpenGLBitmap, ShadowGoesWithEitherSwitch) {
     }
     EXPECT_GT(plane_pixels, 1000);
     EXPECT_GT(darker, 20) << "no shadow on the plane";
+}
+
+// Materials of the model bundles: by the mesh slots that name one of the bundle's materials, else by
+// the materials' slot numbers (the first claim of a slot keeps it, 0 claims none); a material node
+// used by two bundles is registered once.
+TEST(OpenGLBitmap, MaterialsBySlotsAndBySlotNumbers) {
+    REQUIRE_RENDERER();
+    Frame f(16, 16, 8, 100, 10, 1000);
+    MaterialRecord none, first, second;
+    none.data.materialIdNumber = none.pool.Number(0);
+    first.data.materialIdNumber = first.pool.Number(2);
+    second.data.materialIdNumber = second.pool.Number(2);
+    ModelRecord by_number(2), shared(2), by_slot(2);
+    by_number.bundle.materials = {&none.bundle, &first.bundle, &second.bundle};
+    shared.bundle.materials = {&first.bundle};
+    by_slot.bundle.materials = {&second.bundle};
+    SimMeshTextureInfo named, stranger;
+    named.material = &second.bundle;
+    named.first_byte = 0;
+    stranger.material = &first.bundle; // not in the bundle's list
+    stranger.first_byte = 1;
+    by_slot.bundle.mesh_textures = {stranger, named};
+    for (ModelRecord* m : {&by_number, &shared, &by_slot})
+        f.AddModel(*m);
+    const particles::quorvale_opengl_bitmap bitmap(f.output, f.depth, 1, f.sim, 0.0f, {});
+    const std::vector<particles::bundle_info>& bundles = bitmap.bundles();
+    ASSERT_EQ(bundles.size(), 3u);
+    for (const particles::bundle_info& b : bundles)
+        ASSERT_EQ(b.instances.size(), 1u);
+    const particles::bundle_info::bundle_instance &a = bundles[0].instances[0], &b = bundles[1].instances[0],
+                                                  &c = bundles[2].instances[0];
+    ASSERT_EQ(a.materials.size(), 2u);
+    EXPECT_EQ(a.materials[0], 0u);
+    EXPECT_NE(a.materials[1], 0u);
+    EXPECT_EQ(a.material_mask, (std::vector<bool>{true, true}));
+    EXPECT_EQ(b.materials, a.materials);
+    ASSERT_EQ(c.materials.size(), 2u);
+    EXPECT_EQ(c.materials[0], 0u);
+    EXPECT_NE(c.materials[1], 0u);
+    EXPECT_NE(c.materials[1], a.materials[1]);
+    EXPECT_EQ(c.material_mask, (std::vector<bool>{true, false}));
+    EXPECT_EQ(a.accept_shadow, 1.0f);
+    EXPECT_EQ(a.cast_shadow, 1.0f);
+}
+
+// Without lights and environment layer the frame has the ambient light (1, 1, 1, 1); a light that is
+// switched off still counts as a light, so the box is black.
+TEST(OpenGLBitmap, AmbientLightOnlyWithoutLights) {
+    REQUIRE_RENDERER();
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light);
+        Frame f(16, 16, 8, 100, 10, 1000);
+        if (light) {
+            Quorvale_Light off;
+            off.type = 2;
+            off.active = false;
+            f.sim.render_data.lights = {off};
+        }
+        f.AddBundle();
+        auto bitmap = f.Bitmap();
+        bitmap->begin_sample();
+        Draw(*bitmap, 0, {8, 8, 0}, 6);
+        bitmap->end_sample(1.0f);
+        bitmap->finish();
+        EXPECT_EQ(f.At(8, 8, 0), 255);
+        EXPECT_EQ(f.At(8, 8, 1), light ? 0 : 255);
+        EXPECT_EQ(f.At(8, 8, 3), light ? 0 : 255);
+    }
 }
 
 // A bundle number outside the frame's bundles draws nothing; a model node of no kind gives its
