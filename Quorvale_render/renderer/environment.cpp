@@ -17,10 +17,6 @@ constexpr int irradiance_face = 32;
 constexpr int specular_chain_levels = 5;
 constexpr int built_specular_levels = 6; // the reflection map and five specular levels
 
-GLint unit_index(GLenum unit) {
-    return static_cast<GLint>(static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0));
-}
-
 GLenum next_unit(GLenum unit) {
     return static_cast<GLenum>(static_cast<unsigned>(unit) + 1);
 }
