@@ -154,6 +154,7 @@ struct SimRenderData {
 
     std::vector<Quorvale_Light> lights;         // composition order
     std::vector<Quorvale_Layer_generic> layers; // 3D null layers, composition order
+    std::uint8_t host_layers_read = 0;          // the job read the composition's layers into `layers`
     std::vector<ExternalParam*> light_matrices; // light i's layer-matrix parameter
     ExternalParam* cache_folder = nullptr;      // "Cache Folder" (arbitrary data)
 

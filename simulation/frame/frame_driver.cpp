@@ -20,7 +20,7 @@
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "Quorvale_render/particles/particle_info.h"
 #include "Quorvale_render/raster/z_buffer.h"
-#include "Quorvale_render/renderer/opengl_bitmap.h"
+#include "Quorvale_render/particle_bitmap/opengl_bitmap.h"
 #include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/matrix.h"
 #include "nodes/NodeSimRecords.h"
@@ -187,8 +187,9 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
             make_layer_texture_factory(settings.out_bits, settings.key_info, sim_time, settings.frame_rate);
         std::shared_ptr<particles::opengl_bitmap> target =
             seams != nullptr && seams->make_opengl_bitmap
-                ? seams->make_opengl_bitmap(out_info, settings.render_output, matrices, sim_time)
-                : particles::make_quorvale_opengl_bitmap(out_info, depth, settings.render_output, matrices, sim_time,
+                ? seams->make_opengl_bitmap(out_info, depth, settings.render_output, info, sim_time,
+                                            std::move(textures))
+                : particles::make_quorvale_opengl_bitmap(out_info, depth, settings.render_output, info, sim_time,
                                                          std::move(textures));
         if (!target)
             throw std::runtime_error("no OpenGL target");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Quorvale_render/particles/particle_info.h"
-#include "Quorvale_render/renderer/opengl_bitmap.h"
+#include "Quorvale_render/particle_bitmap/opengl_bitmap.h"
 #include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/matrix.h"
 #include "simulation/physics/physics_loops.h"
@@ -23,9 +23,11 @@ struct frame_test_seams {
     // Called after every generation run (the physics loops' included); may append to run.out and set
     // the thread data's flags and lists.
     generation_observer after_generation;
-    // Makes the frame's OpenGL target in place of the renderer's.
-    std::function<std::shared_ptr<opengl_bitmap>(const bitmap_info& output, int render_output,
-                                                 const std::vector<render::matrix>& cameras, float time)>
+    // Makes the frame's OpenGL target in place of the renderer's, with the arguments the driver
+    // gives make_quorvale_opengl_bitmap.
+    std::function<std::shared_ptr<opengl_bitmap>(const bitmap_info& output, std::shared_ptr<z_buffer> depth,
+                                                 int render_output, SimInfo& sim, float time,
+                                                 texture_source_factory textures)>
         make_opengl_bitmap;
 };
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Quorvale_panel/AE/render/RenderInputs.h"
-#include "Quorvale_render/renderer/opengl_bitmap.h"
+#include "Quorvale_render/renderer/texture_source.h"
 #include "simulation/textures/layer_frame_reader.h"
 
 // The cached frames of one layer, shared by the texture sources made for it.

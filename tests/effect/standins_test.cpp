@@ -191,6 +191,11 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
     // The reflection opacity keeps values beyond 0 … 100 %, which the lighting clamps.
     EXPECT_LE(lights[kReflectionOpacity].def.u.fs_d.valid_min, -20);
     EXPECT_GE(lights[kReflectionOpacity].def.u.fs_d.valid_max, 150);
+    // The material's transparency mix is a percentage that the renderer clamps: it takes 150 and -50.
+    const PF_ParamDef& mix = h.findPlugin(kMaterial)->params[30].def;
+    EXPECT_LE(mix.u.fs_d.valid_min, -50);
+    EXPECT_GE(mix.u.fs_d.valid_max, 150);
+    EXPECT_EQ(mix.u.fs_d.dephault, 0);
     ExpectNoHostErrors(h);
 }
 

@@ -399,6 +399,76 @@ TEST(ExampleScenesPresets, TheObjectScenesModelTravelsWithItsPreset) {
     EXPECT_GT(pixelsOffBackground(test_support::readPng((dir / "frames" / "frame_0005.png").string())), 50u);
 }
 
+// The model scenes, drawn by the OpenGL renderer on llvmpipe without a display: frame 25 at 160 x 90
+// (in every depth for `models`, in 8 bits for the others; the OpenGL image does not depend on the
+// worker count) with the models to be seen and no renderer error; the 8-bit frame is kept for review.
+// In `models` the sides of the boxes turned to the spot light are brighter than those turned away
+// from it, which the ambient light alone lights.
+class ModelScenes : public ::testing::TestWithParam<const char*> {};
+
+// Rec. 709 luma of a pixel of a PNG read as 16-bit samples (8-bit ones scaled).
+double luma(const test_support::Png& png, std::size_t pixel) {
+    const double scale = png.bits == 8 ? 1.0 / 255.0 : 1.0 / 65535.0;
+    return scale * (0.2126 * png.rgba[pixel * 4] + 0.7152 * png.rgba[pixel * 4 + 1] + 0.0722 * png.rgba[pixel * 4 + 2]);
+}
+
+TEST_P(ModelScenes, DrawnByTheOpenGLRenderer) {
+    const std::string scene = GetParam();
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
+    Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene " + scene), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<int> depths = scene == "models" ? std::vector<int>{8, 16, 32} : std::vector<int>{8};
+    for (const int depth : depths) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const fs::path out = dir / ("d" + std::to_string(depth));
+        r = run(QUORVALE_CLI,
+                renderArgs(dir / (scene + ".json"), "25-25", out) + " --downsample 4 --depth " + std::to_string(depth),
+                dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
+        const test_support::Png png = test_support::readPng((out / "frame_0025.png").string());
+        ASSERT_EQ(png.width, 160);
+        ASSERT_EQ(png.height, 90);
+        const std::size_t drawn = pixelsOffBackground(png);
+        EXPECT_GE(drawn, scene == "models" ? 800u : 300u) << "no models to be seen";
+        if (scene != "models")
+            continue;
+        // The model pixels by brightness: the brightest fifth (sides facing the light) well above the
+        // darkest fifth (sides turned away, lit by the ambient light alone), which is not black.
+        std::map<std::vector<std::uint16_t>, std::size_t> counts;
+        for (std::size_t i = 0; i + 4 <= png.rgba.size(); i += 4)
+            ++counts[std::vector<std::uint16_t>(png.rgba.begin() + long(i), png.rgba.begin() + long(i) + 4)];
+        auto background = counts.begin();
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it->second > background->second)
+                background = it;
+        std::vector<double> lumas;
+        for (std::size_t i = 0; i < png.rgba.size() / 4; ++i)
+            if (!std::equal(background->first.begin(), background->first.end(), png.rgba.begin() + long(i * 4)))
+                lumas.push_back(luma(png, i));
+        std::sort(lumas.begin(), lumas.end());
+        const std::size_t fifth = lumas.size() / 5;
+        ASSERT_GT(fifth, 0u);
+        double dark = 0, bright = 0;
+        for (std::size_t i = 0; i < fifth; ++i) {
+            dark += lumas[i] / double(fifth);
+            bright += lumas[lumas.size() - 1 - i] / double(fifth);
+        }
+        EXPECT_GT(dark, 0.02) << "the shadowed sides are black";
+        EXPECT_GT(bright, 1.5 * dark) << "the lit sides are no brighter than the shadowed ones";
+    }
+    const fs::path review = fs::path(QUORVALE_REVIEW_DIR);
+    fs::create_directories(review);
+    const fs::path png = review / (scene + ".png");
+    const fs::path part = review / (scene + ".png." + std::to_string(getpid()));
+    fs::copy_file(dir / "d8" / "frame_0025.png", part, fs::copy_options::overwrite_existing);
+    fs::rename(part, png);
+    EXPECT_EQ(test_support::readPng(png.string()).width, 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ModelScenes, ::testing::Values("models", "torus_model", "text_model"));
+
 // Bad input ends with a one-line error naming what was wrong, and writes no project.
 TEST(ExampleScenesTool, BadInputGivesAOneLineErrorAndWritesNothing) {
     const TestDir test_dir;

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/params/ExternalParam.h"
-#include "Quorvale_render/renderer/opengl_bitmap.h"
+#include "Quorvale_render/opengl_context/global_context.h"
+#include "Quorvale_render/particle_bitmap/opengl_bitmap.h"
+#include "Quorvale_render/renderer/renderer.h"
 #include "host/include/Quorvale_Suite.h"
 #include "host/include/SPBasic.h"
 #include "nodes/NodeSimRecords.h"
@@ -170,8 +172,8 @@ protected:
     }
     // The frame's OpenGL target is `gl`.
     void UseGl(std::shared_ptr<RecordingGl> gl) {
-        seams.make_opengl_bitmap = [gl](const particles::bitmap_info&, int, const std::vector<render::matrix>&,
-                                        float) { return gl; };
+        seams.make_opengl_bitmap = [gl](const particles::bitmap_info&, std::shared_ptr<particles::z_buffer>, int,
+                                        SimInfo&, float, particles::texture_source_factory) { return gl; };
         particles::set_frame_test_seams(seams);
     }
 
@@ -985,14 +987,23 @@ TEST_F(FrameDriver, OpenGlPassOnlyWithModelsAndRendererMode2) {
     }
 }
 
-TEST_F(FrameDriver, BuiltInOpenGlTargetDrawsNothing) {
+// The built-in OpenGL target writes the whole frame (transparent black where no model is) before the
+// software pass; where no renderer can be made (no GL driver) the test is skipped.
+TEST_F(FrameDriver, BuiltInOpenGlTargetWritesTheWholeFrame) {
+    try {
+        particles::ensure_context()->create_renderer({}, {}, {}, [] { return false; });
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "no OpenGL renderer: " << e.what();
+    }
     AddBundle();
     Emit([](particles::generation_run& run) {
-        run.out.push_back(Model(1));
+        run.out.push_back(Model(0));
         run.thread.model_particles = true;
     });
     EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(Untouched());
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        if (i % kRowBytes < std::size_t(kWidth) * 4)
+            ASSERT_FALSE(pixels[i] == kPattern && pixels[i + 1] == kPattern) << "pixel " << i / 4;
     EXPECT_EQ(host.status_texts, std::vector<std::string>{"Quorvale: 1 Particles"});
 }
 

@@ -29,14 +29,15 @@ const char* kUsage =
     "                           [--standins DIR|none]\n"
     "\n"
     "Writes OUT_DIR/NAME.json for every example scene (or the one named): fountain, reference,\n"
-    "drift, bloom, quads, object, spline, focus. Files a scene uses (a texture, a model) are written\n"
-    "beside it.\n"
+    "drift, bloom, quads, object, spline, focus, models, torus_model, text_model. Files a scene uses\n"
+    "(a texture, a model) are written beside it.\n"
     "  --size W,H       composition and solid size (default 640,360); positions, speeds, sizes and\n"
     "                   forces scale with the height.\n"
     "  --particles N    the emission rate becomes N / life, so about N particles live once the\n"
     "                   first particles die.\n"
     "  --plugins DIR    the scene builder's plug-in folder (default ../scene-plugins beside the binary).\n"
-    "  --standins DIR   the host layer's stand-in controls effects, which a shading node needs\n"
+    "  --standins DIR   the host layer's stand-in controls effects, which shading, model and\n"
+    "                   material nodes need\n"
     "                   (default $QUORVALE_STANDIN_DIR, else ../standins beside the binary).\n";
 
 constexpr const char* kMainMatch = "KM Quorvale_effect_0_6";
@@ -44,6 +45,8 @@ constexpr const char* kEmitterMatch = "KM_Qorvle_cntrls_emitter_1";
 constexpr const char* kForcesMatch = "KM_Qorvle_cntrls_air_1";
 constexpr const char* kParticleMatch = "KM_Qorvle_cntrls_particle_1";
 constexpr const char* kShadingMatch = "KM_Qorvle_cntrls_lights_1";
+constexpr const char* kModelMatch = "KM_Qorvle_cntrls_model_1";
+constexpr const char* kMaterialMatch = "KM_Qorvle_cntrls_material_1";
 
 struct CliError {
     std::string line;
@@ -54,7 +57,7 @@ struct CliError {
     throw CliError{what + ": " + why, code};
 }
 
-enum class Node { main, emitter, forces, particle, shading };
+enum class Node { main, emitter, forces, particle, shading, model, material };
 
 // How a number follows the composition size: as it is, a fraction of the width or height (origins),
 // or pixels at a height of 360 (speeds, sizes, accelerations).
@@ -109,11 +112,12 @@ struct Texture {
     std::array<double, 4> first{}, second{};
 };
 
-enum class LayerKind { spot, point, camera, texture };
+enum class LayerKind { spot, point, ambient, camera, texture, text };
 
 // A layer beside the particles' solid. Lights and cameras sit at `place` looking at `aim` (the
 // camera keeps its default place when it has none); a texture layer is a footage layer of a picture
-// the builder writes beside the project, switched off so that only particles show it.
+// the builder writes beside the project, and a text layer holds `text` at `text_size` pixels at a
+// height of 360, both switched off so that only particles or models show them.
 struct SceneLayer {
     LayerKind kind;
     const char* name;
@@ -121,6 +125,8 @@ struct SceneLayer {
     std::optional<Place> aim = std::nullopt;
     std::vector<LayerStream> streams = {};
     Texture texture = {};
+    const char* text = nullptr;
+    double text_size = 0;
 };
 
 struct Scene {
@@ -132,11 +138,15 @@ struct Scene {
     std::vector<Graph> graphs;
     std::vector<SceneLayer> layers = {};
     bool shading = false; // a shading node after the particle node lights the particles
+    // Another graph than the chain: the node classes (NUL-separated, ended by an empty name) and
+    // the links between them, each from a node's output to another's input.
+    const char* classes = nullptr;
+    std::vector<std::array<int, 2>> links = {};
 };
 
 // Main effect, emitter, Forces, particle and shading parameter indices of the effects and stand-ins.
 namespace main_effect {
-constexpr int kShadows = 48, kShading = 52, kDepthOfField = 53;
+constexpr int kQuality = 15, kOcclusion = 33, kShadows = 48, kShading = 52, kDepthOfField = 53;
 }
 namespace emitter {
 constexpr int kType = 7, kEmitting = 8, kLightFilter = 9, kRate = 10, kOrigin = 11, kSpeed = 14,
@@ -155,11 +165,23 @@ constexpr int kShape = 7, kLife = 8, kLifeRandom = 9, kSize = 11, kSizeRandom = 
               kColor = 19, kGradient = 20, kFeather = 22, kTransfer = 23, kOpacityOverLife = 28, kAngleY = 34,
               kTexture = 47, kShadows = 60, kShadowSize = 62, kShadowBlur = 63, kShadowDistance = 64,
               kShadowOpacity = 65, kPreserveTransparency = 68;
-constexpr double kTextured = 4, kColorOverLife = 2, kAdd = 2;
+constexpr int kAngleX = 33;
+constexpr double kTextured = 4, kModel = 6, kColorOverLife = 2, kAdd = 2;
 } // namespace particle
 namespace shading {
 constexpr int kSpecular = 11, kShininess = 12;
 }
+namespace model {
+constexpr int kType = 7, kFile = 10, kLayer = 30, kDepth = 33, kAngleX = 43, kSize = 46, kSnapToCentre = 47;
+constexpr double kObjFile = 1, kPrimitive = 2, kExtrusion = 3;
+} // namespace model
+namespace material {
+constexpr int kAmbient = 10, kColor = 11, kGloss = 17, kReflection = 21, kNumber = 33;
+}
+// The graph of the model scenes: the particles' chain, and a model node with its material feeding
+// the particle node.
+constexpr char kModelGraph[] = "EmitterNode\0ForcesNode\0ParticleNode\0ModelNode\0MaterialNode\0";
+const std::vector<std::array<int, 2>> kModelLinks = {{0, 1}, {1, 2}, {4, 3}, {3, 2}};
 
 const std::vector<Scene>& scenes() {
     using namespace emitter;
@@ -472,6 +494,148 @@ const std::vector<Scene>& scenes() {
                {AEGP_LayerStream_APERTURE, {500}, Unit::pixels},
                {AEGP_LayerStream_BLUR_LEVEL, {100}}}},
          }},
+        // Models: eight boxes of the model node's primitive in its material, held still on a grid and
+        // turned towards the camera, drawn by the OpenGL renderer, lit by a spot light from the upper
+        // left that casts shadows, with ambient occlusion in the corners.
+        {"models",
+         {1, 0.30, 0.32, 0.36},
+         3.0,
+         10.0,
+         {
+             {Node::main, main_effect::kQuality, "Quality Settings:", {1}},
+             {Node::main, main_effect::kShadows, "On / Off", {1}},
+             {Node::main, main_effect::kOcclusion, "On / Off", {1}},
+             {Node::emitter, kType, "Type:", {kGrid}},
+             {Node::emitter, kEmitting, "Emitting:", {kOnce}},
+             {Node::emitter, kRate, "Particles Per Second", {100}},
+             {Node::emitter, kOrigin, "Origin XY", {0.5, 0.5}, Unit::width, Unit::height},
+             {Node::emitter, kSizeX, "Size X", {420}, Unit::pixels},
+             {Node::emitter, kSizeY, "Size Y", {170}, Unit::pixels},
+             {Node::emitter, kSizeZ, "Size Z", {0}},
+             {Node::emitter, kGridX, "Grid X", {4}},
+             {Node::emitter, kGridY, "Grid Y", {2}},
+             {Node::emitter, kGridZ, "Grid Z", {1}},
+             {Node::emitter, kSpeed, "Speed", {0}},
+             {Node::particle, kShape, "Shape:", {kModel}},
+             {Node::particle, kLife, "Life (Seconds)", {10}},
+             {Node::particle, kSize, "Size (Pixels)", {70}, Unit::pixels},
+             {Node::particle, kAngleX, "Angle X", {-30}},
+             {Node::particle, kAngleY, "Angle Y", {35}},
+             {Node::material, material::kColor, "Diffuse Color", {1, 0.95, 0.6, 0.3}},
+             {Node::material, material::kGloss, "Gloss (Percent)", {40}},
+             {Node::material, material::kAmbient, "Ambient (Percent)", {50}},
+             {Node::material, material::kNumber, "Material Number", {1}},
+         },
+         {},
+         {
+             {LayerKind::spot,
+              "Key",
+              Place{0.1, 0.05, -500},
+              Place{0.5, 0.55, 0},
+              {{AEGP_LayerStream_INTENSITY, {130}},
+               {AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, {1500}, Unit::pixels},
+               {AEGP_LayerStream_COLOR, {1, 1, 0.96, 0.9}},
+               {AEGP_LayerStream_CONE_ANGLE, {80}},
+               {AEGP_LayerStream_CONE_FEATHER, {30}},
+               {AEGP_LayerStream_CASTS_SHADOWS, {1}}}},
+             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {60}}}},
+         },
+         false,
+         kModelGraph,
+         kModelLinks},
+        // An OBJ model: the project's torus in a blue, reflective material, one still particle tilted
+        // towards the camera, under the same lights.
+        {"torus_model",
+         {1, 0.30, 0.32, 0.36},
+         3.0,
+         10.0,
+         {
+             {Node::main, main_effect::kQuality, "Quality Settings:", {1}},
+             {Node::main, main_effect::kShadows, "On / Off", {1}},
+             {Node::emitter, kType, "Type:", {kGrid}},
+             {Node::emitter, kEmitting, "Emitting:", {kOnce}},
+             {Node::emitter, kOrigin, "Origin XY", {0.5, 0.5}, Unit::width, Unit::height},
+             {Node::emitter, kSizeX, "Size X", {0}},
+             {Node::emitter, kSizeY, "Size Y", {0}},
+             {Node::emitter, kSizeZ, "Size Z", {0}},
+             {Node::emitter, kGridX, "Grid X", {1}},
+             {Node::emitter, kGridY, "Grid Y", {1}},
+             {Node::emitter, kGridZ, "Grid Z", {1}},
+             {Node::emitter, kSpeed, "Speed", {0}},
+             {Node::particle, kShape, "Shape:", {kModel}},
+             {Node::particle, kLife, "Life (Seconds)", {10}},
+             {Node::particle, kSize, "Size (Pixels)", {90}, Unit::pixels},
+             {Node::particle, kAngleX, "Angle X", {-55}},
+             {Node::model, model::kType, "Model Type:", {model::kObjFile}},
+             textSetting(Node::model, model::kFile, "File Name", Kind::file, "torus.obj"),
+             {Node::material, material::kColor, "Diffuse Color", {1, 0.3, 0.55, 0.95}},
+             {Node::material, material::kGloss, "Gloss (Percent)", {60}},
+             {Node::material, material::kReflection, "Reflection (Percent)", {30}},
+             {Node::material, material::kAmbient, "Ambient (Percent)", {50}},
+             {Node::material, material::kNumber, "Material Number", {1}},
+         },
+         {},
+         {
+             {LayerKind::spot,
+              "Key",
+              Place{0.1, 0.05, -500},
+              Place{0.5, 0.55, 0},
+              {{AEGP_LayerStream_INTENSITY, {130}},
+               {AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, {1500}, Unit::pixels},
+               {AEGP_LayerStream_CONE_ANGLE, {80}},
+               {AEGP_LayerStream_CONE_FEATHER, {30}},
+               {AEGP_LayerStream_CASTS_SHADOWS, {1}}}},
+             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {60}}}},
+         },
+         false,
+         kModelGraph,
+         kModelLinks},
+        // Extruded text: the text layer "Word" (switched off) extruded by the model node into a
+        // solid "Q", one still particle turned to show its side, in an orange material.
+        {"text_model",
+         {1, 0.30, 0.32, 0.36},
+         3.0,
+         10.0,
+         {
+             {Node::main, main_effect::kQuality, "Quality Settings:", {1}},
+             {Node::emitter, kType, "Type:", {kGrid}},
+             {Node::emitter, kEmitting, "Emitting:", {kOnce}},
+             {Node::emitter, kOrigin, "Origin XY", {0.5, 0.5}, Unit::width, Unit::height},
+             {Node::emitter, kSizeX, "Size X", {0}},
+             {Node::emitter, kSizeY, "Size Y", {0}},
+             {Node::emitter, kSizeZ, "Size Z", {0}},
+             {Node::emitter, kGridX, "Grid X", {1}},
+             {Node::emitter, kGridY, "Grid Y", {1}},
+             {Node::emitter, kGridZ, "Grid Z", {1}},
+             {Node::emitter, kSpeed, "Speed", {0}},
+             {Node::particle, kShape, "Shape:", {kModel}},
+             {Node::particle, kLife, "Life (Seconds)", {10}},
+             {Node::particle, kSize, "Size (Pixels)", {1}},
+             {Node::particle, kAngleY, "Angle Y", {30}},
+             {Node::model, model::kType, "Model Type:", {model::kExtrusion}},
+             textSetting(Node::model, model::kLayer, "Layer", Kind::layer, "Word"),
+             {Node::model, model::kDepth, "Depth", {40}, Unit::pixels},
+             {Node::model, model::kSnapToCentre, "Snap To Center", {1}},
+             {Node::material, material::kColor, "Diffuse Color", {1, 0.95, 0.5, 0.15}},
+             {Node::material, material::kAmbient, "Ambient (Percent)", {50}},
+             {Node::material, material::kNumber, "Material Number", {1}},
+         },
+         {},
+         {
+             {LayerKind::text, "Word", std::nullopt, std::nullopt, {}, {}, "Q", 200},
+             {LayerKind::spot,
+              "Key",
+              Place{0.1, 0.05, -500},
+              Place{0.5, 0.55, 0},
+              {{AEGP_LayerStream_INTENSITY, {130}},
+               {AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, {1500}, Unit::pixels},
+               {AEGP_LayerStream_CONE_ANGLE, {80}},
+               {AEGP_LayerStream_CONE_FEATHER, {30}}}},
+             {LayerKind::ambient, "Fill", std::nullopt, std::nullopt, {{AEGP_LayerStream_INTENSITY, {60}}}},
+         },
+         false,
+         kModelGraph,
+         kModelLinks},
     };
     return list;
 }
@@ -584,17 +748,37 @@ public:
         if (scene.shading && h_.findPlugin(kShadingMatch) == nullptr)
             fail(where, std::string("the shading node needs the stand-in ") + kShadingMatch +
                             "; name the stand-in folder with --standins");
+        if (scene.classes != nullptr)
+            for (const char* match : {kModelMatch, kMaterialMatch})
+                if (h_.findPlugin(match) == nullptr)
+                    fail(where, std::string("the model and material nodes need the stand-in ") + match +
+                                    "; name the stand-in folder with --standins");
         // The chain, each node feeding the next; the shading node acts on the particles it follows.
         static constexpr char kChain[] = "EmitterNode\0ForcesNode\0ParticleNode\0";
         static constexpr char kShadedChain[] = "EmitterNode\0ForcesNode\0ParticleNode\0LightsNode\0";
         SceneRequest graph;
         graph.op = kSceneBuildGraph;
-        if (scene.shading)
+        int nodes = scene.shading ? 4 : 3;
+        if (scene.classes != nullptr) {
+            // A graph of its own: the classes up to the empty name, and the links.
+            std::size_t length = 0;
+            nodes = 0;
+            while (scene.classes[length] != 0) {
+                length += std::strlen(scene.classes + length) + 1;
+                ++nodes;
+            }
+            std::memcpy(graph.classes, scene.classes, length + 1);
+            graph.link_count = static_cast<std::int32_t>(scene.links.size());
+            for (std::size_t k = 0; k < scene.links.size(); ++k) {
+                graph.links[k][0] = scene.links[k][0];
+                graph.links[k][1] = scene.links[k][1];
+            }
+        } else if (scene.shading) {
             std::memcpy(graph.classes, kShadedChain, sizeof kShadedChain);
-        else
+        } else {
             std::memcpy(graph.classes, kChain, sizeof kChain);
+        }
         send(*main, graph, where + ": graph");
-        const int nodes = scene.shading ? 4 : 3;
         if (graph.nodes != nodes)
             fail(where, "the graph holds " + std::to_string(graph.nodes) + " nodes instead of " +
                             std::to_string(nodes));
@@ -659,9 +843,20 @@ private:
         switch (l.kind) {
         case LayerKind::spot:
         case LayerKind::point:
+        case LayerKind::ambient:
             made = h_.addLayer(comp, AEGP_ObjectType_LIGHT, l.name);
             if (made != nullptr)
-                made->light_type = l.kind == LayerKind::spot ? AEGP_LightType_SPOT : AEGP_LightType_POINT;
+                made->light_type = l.kind == LayerKind::spot    ? AEGP_LightType_SPOT
+                                   : l.kind == LayerKind::point ? AEGP_LightType_POINT
+                                                                : AEGP_LightType_AMBIENT;
+            break;
+        case LayerKind::text:
+            made = h_.addLayer(comp, AEGP_ObjectType_TEXT, l.name);
+            if (made != nullptr) {
+                made->text = l.text != nullptr ? l.text : "";
+                made->text_size = l.text_size * scale;
+                made->flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE; // seen only as the extruded model
+            }
             break;
         case LayerKind::camera:
             made = h_.addLayer(comp, AEGP_ObjectType_CAMERA, l.name);
@@ -699,11 +894,13 @@ private:
     }
 
     host::EffectInstance& controls(host::Layer& layer, Node node, const std::string& where) {
-        const char* match = node == Node::main      ? kMainMatch
-                            : node == Node::emitter ? kEmitterMatch
-                            : node == Node::forces  ? kForcesMatch
-                            : node == Node::shading ? kShadingMatch
-                                                    : kParticleMatch;
+        const char* match = node == Node::main       ? kMainMatch
+                            : node == Node::emitter  ? kEmitterMatch
+                            : node == Node::forces   ? kForcesMatch
+                            : node == Node::shading  ? kShadingMatch
+                            : node == Node::model    ? kModelMatch
+                            : node == Node::material ? kMaterialMatch
+                                                     : kParticleMatch;
         for (const auto& e : layer.effects)
             if (e->plugin != nullptr && e->plugin->match_name == match)
                 return *e;

@@ -3,6 +3,7 @@
 // the controls effects, or gives the stored block of a graph or text value. Every other command goes
 // to the main effect's entry, so a project saved with this build opens with the main effect itself.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
@@ -58,9 +59,26 @@ void BuildGraph(PF_InData* in, SceneRequest& r) {
         box->MoveTo(20 + 170 * i, 40 + 20 * i);
         boxes.push_back(box);
     }
-    for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
-        ConnectorUI* from = FirstConnector(boxes[i], KM_ConnectorOutput);
-        ConnectorUI* to = FirstConnector(boxes[i + 1], KM_ConnectorInput);
+    // The links asked for, else a chain.
+    std::vector<std::pair<std::size_t, std::size_t>> links;
+    if (r.link_count < 0 || r.link_count > kSceneMaxLinks) {
+        r.error = -10;
+        return;
+    }
+    for (int k = 0; k < r.link_count; ++k) {
+        const std::int32_t a = r.links[k][0], b = r.links[k][1];
+        if (a < 0 || b < 0 || std::size_t(a) >= boxes.size() || std::size_t(b) >= boxes.size()) {
+            r.error = -10;
+            return;
+        }
+        links.push_back({std::size_t(a), std::size_t(b)});
+    }
+    if (r.link_count == 0)
+        for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
+            links.push_back({i, i + 1});
+    for (const auto& [a, b] : links) {
+        ConnectorUI* from = FirstConnector(boxes[a], KM_ConnectorOutput);
+        ConnectorUI* to = FirstConnector(boxes[b], KM_ConnectorInput);
         if (from == nullptr || to == nullptr || container->CreateLink(from, to, false) < 0) {
             r.error = -5;
             return;

@@ -7,7 +7,9 @@
 
 enum SceneRequestOp : std::int32_t {
     // Adds a node of each class of `classes` (NUL-separated, ended by an empty name), links output 0
-    // of node i to input 0 of node i + 1 and saves the graph into the controls effects.
+    // of node i to input 0 of node i + 1 (or, when `link_count` is not 0, output 0 of node
+    // links[k][0] to input 0 of node links[k][1] for each k) and saves the graph into the controls
+    // effects.
     kSceneBuildGraph,
     // The stored block of a colour gradient: `points` entries of (position, red, green, blue, alpha).
     kSceneColorGraph,
@@ -20,11 +22,14 @@ enum SceneRequestOp : std::int32_t {
 inline constexpr int kSceneMaxPoints = 16;
 inline constexpr int kSceneMaxText = 1024;
 inline constexpr int kSceneMaxBlock = 2048;
+inline constexpr int kSceneMaxLinks = 16;
 
 struct SceneRequest {
     char signature[12] = "SceneBuild";
     std::int32_t op = kSceneBuildGraph;
     char classes[256] = {};
+    std::int32_t link_count = 0;
+    std::int32_t links[kSceneMaxLinks][2] = {};
     std::int32_t points = 0;
     float values[kSceneMaxPoints][5] = {};
     char text[kSceneMaxText] = {};

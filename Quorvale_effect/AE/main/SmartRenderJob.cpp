@@ -538,6 +538,7 @@ void SmartRenderJob::ReadLightsAndLayers() {
 
     Check(GetLayerGenericData(in_data_, r.layers, now));
     ThrowIfFailed();
+    r.host_layers_read = 1;
     for (const Quorvale_Layer_generic& generic : r.layers) {
         ExternalControlsLayer* link = NewLayerLink(layerLinks_, generic.layer_id);
         link->AddMatrixParam();

@@ -9,10 +9,11 @@ namespace {
 using namespace controls_rows;
 
 // Index, then the row; indices and ids are part of stored projects and are never renumbered. Amounts
-// are percentages (the renderer divides them by 100); a new material is a plain white, fully diffuse
-// surface without maps. Type 1 is drawn with the deferred passes, 2 on its own after them. The
-// texture time of the maps takes the particle texture's sampling modes. Material number 0 claims no
-// mesh slot.
+// are percentages (the renderer divides them by 100); the transparency mix, the share of the
+// particle's own opacity, is clamped by the renderer and so takes values beyond 0 to 100. A new
+// material is a plain white, fully diffuse surface without maps. Type 1 is drawn with the deferred
+// passes, 2 on its own after them. The texture time of the maps takes the particle texture's sampling
+// modes. Material number 0 claims no mesh slot.
 // clang-format off
 constexpr ControlsParamRow kRows[] = {
     /*   7 */ Popup(100, "Material Type:", 2, 1, "Opaque|Transparent", S | T),
@@ -38,7 +39,7 @@ constexpr ControlsParamRow kRows[] = {
     /*  27 */ GroupEnd(120),
     /*  28 */ GroupStart(121, "Transparency", U),
     /*  29 */ FloatSlider(122, "Opacity (Percent)", 0, 100, 0, 100, 100, 1, S),
-    /*  30 */ FloatSlider(123, "Transparency Mix", 0, 1, 0, 1, 0, 2, S),
+    /*  30 */ FloatSlider(123, "Transparency Mix", -50, 150, 0, 100, 0, 1, S),
     /*  31 */ GroupEnd(124),
     /*  32 */ Popup(125, "Map Time Sample:", 8, 1,
                     "Current Time|Play Once|Loop|Stretch|Random Still Frame|Random Once|Random Loop|Freeze Frame", S | T),
