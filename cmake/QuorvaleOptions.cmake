@@ -75,6 +75,30 @@ else()
   set(QUORVALE_MODULE_LINK_OPTIONS -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 endif()
 
+# Standard headers most sources include, precompiled once for every layer library (with GCC): parsing
+# them is most of a small source's compile time. Only headers that declare names in std:: alone, never
+# the C library's global names (<cmath>), and not <filesystem>, which brings std::quoted into argument-
+# dependent lookup beside the project's own quoting helpers.
+set(QUORVALE_STD_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <deque> <functional> <iterator> <limits>
+  <list> <map> <memory> <mutex> <numeric> <optional> <set> <sstream> <fstream> <stdexcept> <string>
+  <string_view> <thread> <tuple> <type_traits> <unordered_map> <unordered_set> <utility> <variant> <vector>)
+set(QUORVALE_LAYER_PCH OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  set(QUORVALE_LAYER_PCH ON)
+  set(_pch_source ${CMAKE_BINARY_DIR}/quorvale_layer_pch.cpp)
+  if(NOT EXISTS ${_pch_source})
+    file(WRITE ${_pch_source} "// The layers' precompiled header's own source; it defines nothing.\n")
+  endif()
+  add_library(quorvale_layer_pch STATIC ${_pch_source})
+  set(_pch_list)
+  foreach(_h ${QUORVALE_STD_PCH_HEADERS})
+    string(REPLACE ">" "$<ANGLE-R>" _h "${_h}")
+    list(APPEND _pch_list "$<$<COMPILE_LANGUAGE:CXX>:${_h}>")
+  endforeach()
+  target_precompile_headers(quorvale_layer_pch PRIVATE ${_pch_list})
+endif()
+
 # quorvale_add_layer(name [DIRS folder...] [EXCLUDE folder...] LINKS...): one static library per
 # layer, made of every .cpp below the given folders of the calling folder (all of it when no DIRS are
 # given) except those under a folder given in EXCLUDE. A layer with no sources yet is an interface
@@ -96,6 +120,9 @@ function(quorvale_add_layer name)
   endforeach()
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
+    if(QUORVALE_LAYER_PCH)
+      target_precompile_headers(${name} REUSE_FROM quorvale_layer_pch)
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${L_LINKS})
   else()
@@ -123,9 +150,13 @@ function(quorvale_add_plugin target)
   configure_file(${P_DESCRIPTOR} ${P_DIR}/${target}.plugin COPYONLY)
 endfunction()
 
-# quorvale_add_test(name SOURCES... LINKS... [LABELS...]): one GoogleTest executable per area.
+# quorvale_add_test(name SOURCES... LINKS... [LABELS...] [SHARDS n]): one GoogleTest executable per
+# area. CTest runs it in n processes (default 2), each taking its share of the cases (GoogleTest's
+# sharding), so that a run starts few processes; QUORVALE_TEST_PER_CASE makes one CTest test of every
+# case instead, each in a process of its own.
+option(QUORVALE_TEST_PER_CASE "One CTest test, in its own process, per GoogleTest case" OFF)
 function(quorvale_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LINKS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_SOURCES})
   if(TARGET quorvale_test_pch)
@@ -138,12 +169,28 @@ function(quorvale_add_test name)
     QUORVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUORVALE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
     QUORVALE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-  include(GoogleTest)
-  set(_props TIMEOUT 600)
-  if(T_LABELS)
-    list(APPEND _props LABELS "${T_LABELS}")
+  if(QUORVALE_TEST_PER_CASE)
+    include(GoogleTest)
+    set(_props TIMEOUT 600)
+    if(T_LABELS)
+      list(APPEND _props LABELS "${T_LABELS}")
+    endif()
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+    return()
   endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  if(NOT T_SHARDS)
+    set(T_SHARDS 2)
+  endif()
+  math(EXPR _last "${T_SHARDS} - 1")
+  foreach(_i RANGE ${_last})
+    set(_test ${name}.${_i})
+    add_test(NAME ${_test} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${_test} PROPERTIES TIMEOUT 1800
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_i}")
+    if(T_LABELS)
+      set_tests_properties(${_test} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  endforeach()
 endfunction()
 
 # quorvale_add_test_plugin(target DIR folder (NAME text MATCH text | DESCRIPTOR file) SOURCES...

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and tests need. Idempotent.
+# Installs the Debian packages the build and tests need; `setup.sh fuzz` adds clang and its libFuzzer
+# runtime for scripts/fuzz.sh. Idempotent.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,8 +12,10 @@ PACKAGES=(
   fonts-dejavu-core  # the host's text layers are drawn with DejaVu Sans
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri  # find_package(OpenGL COMPONENTS EGL) wants libOpenGL.so
   lld  # the faster linker the build uses when present
-  clang libclang-rt-14-dev  # the fuzz build: clang and its libFuzzer runtime
 )
+if [ "${1:-}" = fuzz ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)  # the libFuzzer build: clang and its libFuzzer runtime
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

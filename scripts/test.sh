@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with the sanitizers on, and runs every test; then builds the
-# libFuzzer targets with clang and runs each for a bounded number of inputs from its seed corpus.
+# Sets up the machine, builds everything with the sanitizers on, and runs every test, the fuzz targets'
+# replays of their seed corpora among them. scripts/fuzz.sh runs the same targets under libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each step says how long it took, so that CI logs show where the time goes.
@@ -25,13 +25,3 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
 step "tests"
 
-# Fuzz targets: the libraries they need and the plug-ins, not the test suite.
-FUZZ_BUILD=${QUORVALE_FUZZ_BUILD:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -DQUORVALE_FUZZ=ON -DQUORVALE_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-step "fuzz configure"
-cmake --build "$FUZZ_BUILD" --target quorvale_fuzz -j"$(nproc)"
-step "fuzz build"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  bash fuzz/run.sh "$FUZZ_BUILD" "${QUORVALE_FUZZ_RUNS:-2000}" "${QUORVALE_FUZZ_SECONDS:-60}"
-step "fuzz runs"

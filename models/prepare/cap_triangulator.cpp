@@ -97,6 +97,9 @@ void cap_triangulator::triangulate() {
                     cdt.insert_constraint(a, b);
             }
         }
+        // Fewer than three points not on one line make no face (and faces without neighbours).
+        if (cdt.dimension() < 2)
+            return;
         mark_nesting(cdt);
         for (FaceHandle f : cdt.finite_face_handles()) {
             if (f->info().nesting % 2 != 1)

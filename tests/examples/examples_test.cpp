@@ -146,7 +146,9 @@ std::string renderArgs(const fs::path& project, const std::string& frames, const
 class ExampleScenes : public ::testing::TestWithParam<const char*> {};
 
 // At a quarter of the size, in 8, 16 and 32 bits: frames 24 and 25 (about a second in, when most of
-// a life's worth of particles is out) by one worker, then frame 25 again by 2 and by 8 workers.
+// a life's worth of particles is out) by one worker, against their golden hashes; in 32 bits, where no
+// rounding hides a difference, frame 25 again by 2 and by 8 workers. (The tiled dispatch's own tests
+// compare worker counts at every depth.)
 TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
     const std::string scene = GetParam();
     const TestDir test_dir;
@@ -166,6 +168,8 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
         std::map<int, test_support::Png> single; // by frame, as one worker drew it
         FrameHash golden;
         for (const Run& run_case : runs) {
+            if (run_case.workers != 1 && depth != 32)
+                continue;
             SCOPED_TRACE("workers " + std::to_string(run_case.workers));
             const fs::path out = dir / ("d" + std::to_string(depth) + "-t" + std::to_string(run_case.workers));
             r = run(QUORVALE_CLI,

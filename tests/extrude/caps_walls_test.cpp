@@ -52,6 +52,18 @@ TEST(Caps, ASquareCapIsCentredWithItsTextureCoordinatesAndTwoTriangles) {
     EXPECT_DOUBLE_EQ(area, 10000);
 }
 
+// Points on one line (or a single point) make no face: an empty cap, never a walk off the triangulation.
+TEST(Caps, PointsOnOneLineGiveNoTriangles) {
+    const std::vector<std::vector<render::vec2>> contours = {
+        {{0, 0}, {50, 0}, {100, 0}}, {{10, 10}, {20, 20}, {30, 30}, {20, 20}}, {{5, 5}, {5, 5}, {5, 5}}};
+    for (const auto& contour : contours) {
+        Rig rig;
+        rig.contour(contour, true);
+        rig.caps();
+        EXPECT_TRUE(faces(rig.obj()).empty());
+    }
+}
+
 TEST(Caps, PointsOutsideTheSourceClampTheirTextureCoordinates) {
     Rig rig;
     rig.contour({{-20, 10}, {150, 10}, {150, 50}, {-20, 50}}, true);

@@ -370,9 +370,10 @@ std::vector<particle_info> mixed_scene(int width, int height, int count) {
 // Regions differ in their bands from one worker count to the next, never in their columns; blurred
 // quads and triangles across a band border come out as they do in one region.
 template <class P> void expect_same_pixels_for_any_worker_count() {
-    constexpr int w = 160, h = 90;
+    // 96 x 54: at eight workers, bands of about seven rows, which most particles cross.
+    constexpr int w = 96, h = 54;
     std::vector<P> texture = quadrant_texture<P>(16);
-    const std::vector<particle_info> ps = mixed_scene(w, h, 1500);
+    const std::vector<particle_info> ps = mixed_scene(w, h, 540);
     for (const int sample_rows : {2, 4}) {
         SCOPED_TRACE(testing::Message() << "sample rows " << sample_rows);
         SimInfo info;
