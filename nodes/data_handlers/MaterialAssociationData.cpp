@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/json/GRFX_JsonItem.h"
@@ -335,9 +336,20 @@ bool MaterialAssociationDataHandler::SetDataWithJson(const GRFX_JsonItem* value)
             }
             std::vector<MeshAssociationData> entries;
             entries.reserve(members->children.size());
-            for (const GRFX_JsonItem* member : members->children)
-                if (member != nullptr)
-                    entries.push_back(EntryFromJson(member));
+            // Names are the meshes' keys: two members whose names read the same (through escapes, say)
+            // would be written as one key; the first is taken, as for a repeated key.
+            std::set<std::string> names;
+            for (const GRFX_JsonItem* member : members->children) {
+                if (member == nullptr)
+                    continue;
+                MeshAssociationData entry = EntryFromJson(member);
+                if (!names.insert(entry.meshName).second) {
+                    Report("a mesh of a material association in preset data repeats an earlier mesh's name; the "
+                           "first is taken");
+                    continue;
+                }
+                entries.push_back(std::move(entry));
+            }
             TakeEntries(set, entries);
         }
     }

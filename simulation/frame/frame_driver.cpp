@@ -43,6 +43,10 @@
 #include "simulation/textures/layer_frame_reader.h"
 #include "simulation/textures/preflight_source_nodes.h"
 
+using particles::bundle_active;
+using particles::count_of;
+using particles::model_active;
+
 namespace particles {
 namespace {
 
@@ -113,20 +117,6 @@ void report_unusable_camera(const SimRenderData& settings) {
                      "Quorvale: warning: the camera (zoom %g) gives no finite screen position; no particle is "
                      "drawn through it\n",
                      static_cast<double>(settings.camera_distance));
-}
-
-std::int32_t count_of(const std::vector<particle_info>& list) {
-    return static_cast<std::int32_t>(
-        std::min<std::size_t>(list.size(), std::size_t(std::numeric_limits<std::int32_t>::max())));
-}
-
-bool bundle_active(const SimBundle& bundle) {
-    return bundle.emitter != nullptr && bundle.particle != nullptr && bundle.emitter->active &&
-           bundle.particle->active;
-}
-
-bool model_active(const SimModelBundleData& model) {
-    return model.model != nullptr && model.model->active;
 }
 
 // A parameter's value at time 0, read again first when it is animated.

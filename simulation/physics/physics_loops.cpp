@@ -19,24 +19,14 @@
 #include "simulation/stepping/host_checks.h"
 #include "simulation/studio/studio_camera.h"
 
+using particles::bundle_active;
+using particles::count_of;
+using particles::model_active;
+
 namespace {
 
 constexpr int kDone = 0;
 constexpr int kCancelled = 2;
-
-std::int32_t count_of(const std::vector<particle_info>& list) {
-    return static_cast<std::int32_t>(
-        std::min<std::size_t>(list.size(), std::size_t(std::numeric_limits<std::int32_t>::max())));
-}
-
-bool bundle_active(const SimBundle& bundle) {
-    return bundle.emitter != nullptr && bundle.particle != nullptr && bundle.emitter->active &&
-           bundle.particle->active;
-}
-
-bool model_active(const SimModelBundleData& model) {
-    return model.model != nullptr && model.model->active;
-}
 
 // An auxiliary emitter's particles come from its source bundle; they are no bodies of their own.
 bool emitter_auxiliary(const SimBundle& bundle) {
@@ -206,6 +196,21 @@ int Generate_main_loop(SimInfo& info, std::vector<particle_info>& out, std::vect
 }
 
 namespace particles {
+
+std::int32_t count_of(const std::vector<particle_info>& list) {
+    return static_cast<std::int32_t>(
+        std::min<std::size_t>(list.size(), std::size_t(std::numeric_limits<std::int32_t>::max())));
+}
+
+bool bundle_active(const SimBundle& bundle) {
+    return bundle.emitter != nullptr && bundle.particle != nullptr && bundle.emitter->active &&
+           bundle.particle->active;
+}
+
+bool model_active(const SimModelBundleData& model) {
+    return model.model != nullptr && model.model->active;
+}
+
 
 std::int32_t get_frame_for_simulation(float time, float frame_rate) {
     const float frames = frame_rate * time;

@@ -37,6 +37,12 @@ struct generation_run {
 // lists (tests stand in for emitters with it).
 using generation_observer = std::function<void(generation_run& run)>;
 
+// The list's length as the 32-bit counts of the sample records take it.
+std::int32_t count_of(const std::vector<particle_info>& list);
+// A bundle generates when its emitter and particle node are there and on.
+bool bundle_active(const SimBundle& bundle);
+bool model_active(const SimModelBundleData& model);
+
 } // namespace particles
 
 // What the generation loop hands every run of a bundle.

@@ -179,12 +179,13 @@ TEST_F(PhysicsExample, ParticlesStopAtTheFloorAndLeaveItAtItsLowEnd) {
         EXPECT_GT(off.count(105, 105, 170, 180), 10);
         EXPECT_GT(on.count(0, 0, 320, 180), 20) << "no particles";
     }
-    // By frame 39 particles have slid off the floor's low right end; none left at its high end.
+    // By frame 39 particles have slid off the floor's low right end; none left beyond its high end.
+    // Without physics the particles fall straight (x 105 to 175), so what the "off" frame holds there
+    // is the floor the OpenGL pass draws and its edges.
     const Frame late = frame("on", 39);
-    EXPECT_GT(late.count(240, 100, 320, 180), 0);
-    EXPECT_EQ(late.count(0, 0, 95, 180), 0);
     const Frame late_off = frame("off", 39);
-    EXPECT_EQ(late_off.count(240, 0, 320, 180) + late_off.count(0, 0, 95, 180), 0);
+    EXPECT_GT(late.count(240, 100, 320, 180), late_off.count(240, 100, 320, 180) + 10);
+    EXPECT_LE(late.count(0, 0, 80, 180), late_off.count(0, 0, 80, 180));
 
     // Freeze shows the same frames from the cache, in either order.
     ASSERT_NO_FATAL_FAILURE(render(project("freeze", 3), "freeze", {39, 20}));
