@@ -153,16 +153,7 @@ void QuorvaleControlsUIEventHandler::FinishCall() {
     QuorvaleGlobalData* data = PortData(port);
     if (data == nullptr || data->portExtra == nullptr)
         return;
-    QuorvalePortExtraData& extra = *data->portExtra;
-    extra.effect = nullptr;
-    // The slot is cleared before each call, so an element that forgets to clear it runs once.
-    for (int calls = 0; extra.pendingElement != nullptr; ++calls) {
-        GRBaseUIElement* element = extra.pendingElement;
-        extra.pendingElement = nullptr;
-        if (calls >= kMaxDeferredCalls)
-            break;
-        element->NonEventCall(in_data);
-    }
+    RunPendingElements(*data->portExtra, in_data);
 }
 
 PF_Err ControlsHandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,

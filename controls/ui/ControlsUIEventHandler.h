@@ -11,9 +11,6 @@ class ExternalControlsParamHandler;
 // closes. Composition and layer windows get no port.
 class QuorvaleControlsUIEventHandler : public GRFX_AE_HandleUIEvent {
 public:
-    // Every deferred call past this many in one event is dropped (elements registering each other).
-    static constexpr int kMaxDeferredCalls = 1024;
-
     GRFX_UIPort* CreateParamTitlePort(int32_t index) override;
     GRFX_UIPort* CreateParamControlPort(int32_t index) override;
     // The handler's pairs own the ports.

@@ -16,9 +16,6 @@ public:
     static constexpr int32_t kPresetsParam = 6;
     static constexpr int32_t kSwitchesParam = 7;
     static constexpr int32_t kCacheFolderParam = 75;
-    // More deferred calls than this in one event are taken as elements registering each other
-    // without end; the rest are dropped.
-    static constexpr int kMaxDeferredCalls = 1024;
 
     GRFX_UIPort* CreateLayerWindowPort() override;
     GRFX_UIPort* CreateCompWindowPort() override;

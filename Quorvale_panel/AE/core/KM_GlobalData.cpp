@@ -3,6 +3,7 @@
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "framework/ui/GRBaseUIElement.h"
 
 KM_GlobalData::~KM_GlobalData() {
     delete treeHouse;
@@ -27,4 +28,16 @@ const PresetsNodeUIDPair* FindPresetNumber(const std::vector<PresetsNodeUIDPair>
         if (pair.presetNumber == presetNumber)
             found = &pair;
     return found;
+}
+
+void RunPendingElements(QuorvalePortExtraData& extra, PF_InData* in_data) {
+    constexpr int kMaxDeferredCalls = 1024;
+    extra.effect = nullptr;
+    for (int calls = 0; extra.pendingElement != nullptr; ++calls) {
+        GRBaseUIElement* element = extra.pendingElement;
+        extra.pendingElement = nullptr;
+        if (calls >= kMaxDeferredCalls)
+            break;
+        element->NonEventCall(in_data);
+    }
 }

@@ -23,6 +23,10 @@ struct QuorvalePortExtraData {
     AEGP_EffectRefH effect = nullptr;
     GRBaseUIElement* pendingElement = nullptr; // not owned
 };
+// After an event: forgets the event's effect and runs the pending elements' NonEventCall. The slot
+// is cleared before each call, so an element that forgets to clear it runs once; a chain of elements
+// that keep setting one another ends after 1024 calls.
+void RunPendingElements(QuorvalePortExtraData& extra, PF_InData* in_data);
 // The main effect's ports' extra record.
 struct QuorvaleEffectPortExtraData : QuorvalePortExtraData {};
 
