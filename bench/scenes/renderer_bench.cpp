@@ -1,10 +1,11 @@
 // OpenGL against software on one scene, in one run: the frame-speed reference scene (the fountain at
 // 250,000 births a second living on, about 1,000,000 particles at its last frame, 1920 x 1080, as
 // scene_bench builds it) rendered by the main effect in the host layer, once as it is (discs, the
-// software rasteriser) and then with the particle node's "Shape:" "Model" (the default box of 300
-// triangles, drawn by the OpenGL renderer) at "Quality Settings:" Medium (sampling setting 1) and Very
-// High (setting 4), with the main effect's Shadows and Ambient Occlusion off, then on. A spot light
-// that casts shadows is added to the composition for every row.
+// software rasteriser) and then with the particle node's "Shape:" "Model", drawn by the OpenGL
+// renderer: the default box of 300 triangles, and a plane primitive of one quad from a model node
+// (the scene "reference_plane": the same emitter, seed and camera). The OpenGL rows run at sampling
+// settings 1 ("Quality Settings:" Medium) and 4 (Very High), with the main effect's Shadows and
+// Ambient Occlusion off, then on. A spot light that casts shadows is added to the composition.
 //
 // Each row reports the frame's render time apart from the simulation (from the end of the last
 // generation run to the end of the frame), "particles" (those the generation runs made), "part/s"
@@ -37,7 +38,8 @@ constexpr const char* kMainMatch = "KM Quorvale_effect_0_6";
 constexpr const char* kParticleMatch = "KM_Qorvle_cntrls_particle_1";
 constexpr int kQuality = 15, kOcclusion = 33, kShadows = 48; // main effect
 constexpr int kShape = 7;                                    // particle node
-constexpr double kShapeModel = 6;
+constexpr double kShapeDisc = 1, kShapeModel = 6;
+constexpr double kMedium = 1, kHigh = 2, kVeryHigh = 3; // "Quality Settings:": sampling settings 1, 2, 4
 
 PF_Err make_default_arb(PF_InData* in_data, PF_OutData* out_data, PF_ArbitraryH* slot) {
     return CreateDefaultArb(in_data, out_data, slot, nullptr);
@@ -66,15 +68,18 @@ struct reference_scene {
     double last_frame = 0;
     std::string error;
 
-    reference_scene() {
+    // `name`: "reference" or "reference_plane" (whose model node needs the stand-ins).
+    explicit reference_scene(const std::string& name) {
         const fs::path dir = fs::path(QUORVALE_BENCH_OUTPUT_DIR) / "renderer";
         fs::create_directories(dir);
         const std::string command = std::string("'") + QUORVALE_SCENES_TOOL + "' '" + dir.string() +
-                                    "' --scene reference --size 1920,1080 --standins none";
+                                    "' --scene " + name + " --size 1920,1080 --standins '" +
+                                    QUORVALE_STANDIN_DIR + "'";
         if (std::system(command.c_str()) != 0) {
             error = "the scene builder failed";
             return;
         }
+        h.loadPlugins(QUORVALE_STANDIN_DIR, &error);
         h.loadPlugins(QUORVALE_PLUGIN_DIR, &error);
         host::Plugin* plugin = h.findPlugin(kMainMatch);
         if (plugin == nullptr) {
@@ -82,7 +87,7 @@ struct reference_scene {
             return;
         }
         plugin->entry = &in_process_main_entry;
-        if (h.open((dir / "reference.json").string(), &error) != PF_Err_NONE || h.firstComp() == nullptr) {
+        if (h.open((dir / (name + ".json")).string(), &error) != PF_Err_NONE || h.firstComp() == nullptr) {
             error = "cannot open the scene: " + error;
             return;
         }
@@ -138,26 +143,34 @@ struct reference_scene {
     }
 };
 
-reference_scene& scene() {
-    static reference_scene* s = new reference_scene; // kept for every row
+// The scene of the discs and the box, and the scene of the plane; each kept for every row.
+reference_scene& scene(bool plane) {
+    if (plane) {
+        static reference_scene* s = new reference_scene("reference_plane");
+        return *s;
+    }
+    static reference_scene* s = new reference_scene("reference");
     return *s;
 }
 
+enum shape { discs = 0, box = 1, plane = 2 };
+
 double g_software_seconds = 0; // the software row's render time, for the ratios
 
-// Arguments: 0 for the software row, else the sampling setting's "Quality Settings:" value (1
-// Medium, 3 Very High); shadows and occlusion (0 or 1).
+// Arguments: the shape (discs: the software row), the sampling setting (1 or 4; the software row
+// keeps the default, High), shadows and occlusion (0 or 1).
 void renderer_frame(benchmark::State& state) {
-    reference_scene& s = scene();
+    const auto drawn = static_cast<shape>(state.range(0));
+    reference_scene& s = scene(drawn == plane);
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
         return;
     }
-    const bool software = state.range(0) == 0;
-    s.set(*s.particle, kShape, software ? 1 : kShapeModel);
-    s.set(*s.main, kQuality, software ? 2 : double(state.range(0)));
-    s.set(*s.main, kShadows, double(state.range(1)));
-    s.set(*s.main, kOcclusion, double(state.range(1)));
+    const bool software = drawn == discs;
+    s.set(*s.particle, kShape, software ? kShapeDisc : kShapeModel);
+    s.set(*s.main, kQuality, software ? kHigh : state.range(1) == 4 ? kVeryHigh : kMedium);
+    s.set(*s.main, kShadows, double(state.range(2)));
+    s.set(*s.main, kOcclusion, double(state.range(2)));
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
         return;
@@ -183,17 +196,22 @@ void renderer_frame(benchmark::State& state) {
     state.counters["workers"] = std::max(particles::render_worker_count(), 1);
 }
 
-// The software row first: the others' ratios are to it.
+// The software row first: the others' ratios are to it. One frame a row: the slowest rows take
+// minutes.
 BENCHMARK(renderer_frame)
-    ->ArgNames({"quality", "shadows_ao"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({3, 0})
-    ->Args({1, 1})
-    ->Args({3, 1})
+    ->ArgNames({"shape", "sampling", "shadows_ao"})
+    ->Args({discs, 0, 0})
+    ->Args({box, 1, 0})
+    ->Args({box, 4, 0})
+    ->Args({box, 1, 1})
+    ->Args({box, 4, 1})
+    ->Args({plane, 1, 0})
+    ->Args({plane, 4, 0})
+    ->Args({plane, 1, 1})
+    ->Args({plane, 4, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(1);
 
 } // namespace
 

@@ -29,8 +29,8 @@ const char* kUsage =
     "                           [--standins DIR|none]\n"
     "\n"
     "Writes OUT_DIR/NAME.json for every example scene (or the one named): fountain, reference,\n"
-    "drift, bloom, quads, object, spline, focus, models, torus_model, text_model. Files a scene uses\n"
-    "(a texture, a model) are written beside it.\n"
+    "reference_plane, drift, bloom, quads, object, spline, focus, models, torus_model, text_model.\n"
+    "Files a scene uses (a texture, a model) are written beside it.\n"
     "  --size W,H       composition and solid size (default 640,360); positions, speeds, sizes and\n"
     "                   forces scale with the height.\n"
     "  --particles N    the emission rate becomes N / life, so about N particles live once the\n"
@@ -172,8 +172,10 @@ namespace shading {
 constexpr int kSpecular = 11, kShininess = 12;
 }
 namespace model {
-constexpr int kType = 7, kFile = 10, kLayer = 30, kDepth = 33, kAngleX = 43, kSize = 46, kSnapToCentre = 47;
+constexpr int kType = 7, kFile = 10, kPrimitiveKind = 18, kSegmentsX = 22, kSegmentsY = 23, kLayer = 30,
+              kDepth = 33, kAngleX = 43, kSize = 46, kSnapToCentre = 47;
 constexpr double kObjFile = 1, kPrimitive = 2, kExtrusion = 3;
+constexpr double kPlane = 3; // "Primitive:"
 } // namespace model
 namespace material {
 constexpr int kAmbient = 10, kColor = 11, kGloss = 17, kReflection = 21, kNumber = 33;
@@ -182,11 +184,41 @@ constexpr int kAmbient = 10, kColor = 11, kGloss = 17, kReflection = 21, kNumber
 // the particle node.
 constexpr char kModelGraph[] = "EmitterNode\0ForcesNode\0ParticleNode\0ModelNode\0MaterialNode\0";
 const std::vector<std::array<int, 2>> kModelLinks = {{0, 1}, {1, 2}, {4, 3}, {3, 2}};
+// The particles' chain and a model node without a material feeding the particle node.
+constexpr char kPlaneModelGraph[] = "EmitterNode\0ForcesNode\0ParticleNode\0ModelNode\0";
+const std::vector<std::array<int, 2>> kPlaneModelLinks = {{0, 1}, {1, 2}, {3, 2}};
+
+std::vector<Setting> withSettings(std::vector<Setting> settings, std::initializer_list<Setting> more) {
+    settings.insert(settings.end(), more.begin(), more.end());
+    return settings;
+}
 
 const std::vector<Scene>& scenes() {
     using namespace emitter;
     using namespace forces;
     using namespace particle;
+    // The frame-speed reference's settings, shared by its plane-model variant.
+    static const std::vector<Setting> reference = {
+        {Node::emitter, kType, "Type:", {kPoint}},
+        {Node::emitter, kRate, "Particles Per Second", {250000}},
+        {Node::emitter, kOrigin, "Origin XY", {0.5, 0.85}, Unit::width, Unit::height},
+        {Node::emitter, kSpeed, "Speed", {280}, Unit::pixels},
+        {Node::emitter, kSpeedRandom, "Speed Random", {15}},
+        {Node::emitter, kDirection, "Direction:", {kDirectional}},
+        {Node::emitter, kOrientZ, "Orient Z", {-90}},
+        {Node::emitter, kSpan, "Direction Span", {60}},
+        {Node::forces, kGravity, "Gravity", {220}, Unit::pixels},
+        {Node::forces, kGravityRandom, "Gravity random", {10}},
+        {Node::particle, kLife, "Life (Seconds)", {100}},
+        {Node::particle, kLifeRandom, "Life Random", {0}},
+        {Node::particle, kSize, "Size (Pixels)", {2}},
+        {Node::particle, kSizeRandom, "Size Random", {50}},
+        {Node::particle, kColor, "Color", {1, 1.0, 0.72, 0.32}},
+        {Node::particle, kFeather, "Particle Feather", {40}},
+        {Node::particle, kTransfer, "Transfer Mode:", {kAdd}},
+    };
+    static const Graph referenceOpacity = {
+        Node::particle, kOpacityOverLife, "Opacity", kSceneLineGraph, {{0, 1}, {0.7f, 1}, {1, 0}}};
     static const std::vector<Scene> list = {
         // A fountain: a point emitter shooting a narrow cone upwards, pulled back down by gravity.
         {"fountain",
@@ -217,32 +249,25 @@ const std::vector<Scene>& scenes() {
          }},
         // The frame-speed reference: the fountain at 250,000 births a second that live on (100 s, no
         // randomness), in a wider cone, as 2-pixel dots; about 1,000,000 particles at its last frame.
-        {"reference",
+        {"reference", {1, 0.02, 0.03, 0.08}, 4.0, 100.0, reference, {referenceOpacity}},
+        // The reference with a model node feeding the particle node: a plane primitive of one segment
+        // each way (one quad), which the particles draw once their "Shape:" is "Model".
+        {"reference_plane",
          {1, 0.02, 0.03, 0.08},
          4.0,
          100.0,
-         {
-             {Node::emitter, kType, "Type:", {kPoint}},
-             {Node::emitter, kRate, "Particles Per Second", {250000}},
-             {Node::emitter, kOrigin, "Origin XY", {0.5, 0.85}, Unit::width, Unit::height},
-             {Node::emitter, kSpeed, "Speed", {280}, Unit::pixels},
-             {Node::emitter, kSpeedRandom, "Speed Random", {15}},
-             {Node::emitter, kDirection, "Direction:", {kDirectional}},
-             {Node::emitter, kOrientZ, "Orient Z", {-90}},
-             {Node::emitter, kSpan, "Direction Span", {60}},
-             {Node::forces, kGravity, "Gravity", {220}, Unit::pixels},
-             {Node::forces, kGravityRandom, "Gravity random", {10}},
-             {Node::particle, kLife, "Life (Seconds)", {100}},
-             {Node::particle, kLifeRandom, "Life Random", {0}},
-             {Node::particle, kSize, "Size (Pixels)", {2}},
-             {Node::particle, kSizeRandom, "Size Random", {50}},
-             {Node::particle, kColor, "Color", {1, 1.0, 0.72, 0.32}},
-             {Node::particle, kFeather, "Particle Feather", {40}},
-             {Node::particle, kTransfer, "Transfer Mode:", {kAdd}},
-         },
-         {
-             {Node::particle, kOpacityOverLife, "Opacity", kSceneLineGraph, {{0, 1}, {0.7f, 1}, {1, 0}}},
-         }},
+         withSettings(reference,
+                      {
+                          {Node::model, model::kType, "Model Type:", {model::kPrimitive}},
+                          {Node::model, model::kPrimitiveKind, "Primitive:", {model::kPlane}},
+                          {Node::model, model::kSegmentsX, "Segments X", {1}},
+                          {Node::model, model::kSegmentsY, "Segments Y", {1}},
+                      }),
+         {referenceOpacity},
+         {},
+         false,
+         kPlaneModelGraph,
+         kPlaneModelLinks},
         // Drifting flakes: a wide, flat box across the top, blown sideways by the wind and slowed by
         // the air.
         {"drift",
