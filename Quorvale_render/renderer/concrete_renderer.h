@@ -186,6 +186,12 @@ public:
     // Geometry.
     void draw_geometry(base_mesh_program& program, const render::matrix& projection,
                        const render::matrix& view, const batch_map& batches);
+    // The deferred batches as a pass drawing them with `projection` and `view` over `viewport` into a
+    // framebuffer of `target` (its pixels from (0, 0)) sees them: in `culled_instances`, the
+    // instances that may touch a pixel of the target inside the viewport, in their order; the others
+    // draw nothing there and are left out. All of them when `instance_culling` is off.
+    const batch_map& batches_reaching(const render::matrix& projection, const render::matrix& view,
+                                      const render::rectangle& viewport, const render::rectangle& target);
     void render_normals(workspace& ws, float weight);
     void check_cancel();
     void read_back_depth(const gl_prog::screen_program& program, const std::shared_ptr<texture>& target,
@@ -242,6 +248,8 @@ public:
     std::vector<std::vector<mesh_id>> models;
     batch_map deferred_instances;
     batch_map forward_instances;
+    batch_map culled_instances;   // the deferred instances the current pass draws
+    bool instance_culling = true; // false: every pass draws every instance (for comparisons)
     instance_cache_key_function instance_cache_key;
     get_texture_function get_texture;
     release_texture_function release_texture;

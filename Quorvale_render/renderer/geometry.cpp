@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -84,6 +87,100 @@ void concrete_renderer::draw_geometry(base_mesh_program& p, const render::matrix
     }
 }
 
+namespace {
+
+// The distance from the model origin beyond which no vertex of the mesh lies.
+double mesh_radius(const obj_reader::mesh& m) {
+    double r2 = 0.0;
+    for (const obj_reader::mesh::vertex& v : m.vertices) {
+        const double x = v.position.x, y = v.position.y, z = v.position.z;
+        r2 = std::max(r2, x * x + y * y + z * z);
+    }
+    return std::sqrt(r2);
+}
+
+// How far the vertex shader's quaternion rotation v + 2 s (u x v) + 2 u x (u x v) can stretch a
+// vector: 1 along u, and across u the norm of (1 - 2 |u|^2) I + 2 s |u| J (J a quarter turn); 1 for
+// a unit quaternion.
+double rotation_stretch(const float (&q)[4]) {
+    const double s = q[0];
+    const double u2 = double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3];
+    const double a = 1.0 - 2.0 * u2;
+    return std::max(1.0, std::sqrt(a * a + 4.0 * s * s * u2));
+}
+
+} // namespace
+
+const concrete_renderer::batch_map& concrete_renderer::batches_reaching(const render::matrix& projection,
+                                                                        const render::matrix& view,
+                                                                        const render::rectangle& viewport,
+                                                                        const render::rectangle& target) {
+    if (!instance_culling)
+        return deferred_instances;
+    // The pixels drawn: the framebuffer's (0, 0) to (target.x1, target.y1) inside the viewport, with
+    // two pixels to spare on every side; in the viewport's normalised device coordinates:
+    const double w = viewport.width(), h = viewport.height();
+    const double spare = 2.0;
+    const double left = 2.0 * (std::max(0, viewport.x0) - viewport.x0 - spare) / w - 1.0;
+    const double right = 2.0 * (std::min(target.x1, viewport.x1) + 1 - viewport.x0 + spare) / w - 1.0;
+    const double bottom = 2.0 * (std::max(0, viewport.y0) - viewport.y0 - spare) / h - 1.0;
+    const double top = 2.0 * (std::min(target.y1, viewport.y1) + 1 - viewport.y0 + spare) / h - 1.0;
+
+    // The four side planes in world space (a x + b y + c z + d >= 0 inside), from the rows of
+    // projection x view.
+    std::array<std::array<double, 4>, 4> pv{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                pv[i][j] += double(projection.m[i][k]) * double(view.m[k][j]);
+    std::array<std::array<double, 4>, 4> planes{};
+    std::size_t count = 0;
+    const auto add_plane = [&](int row, double edge, double sign) {
+        std::array<double, 4> p{};
+        for (int j = 0; j < 4; ++j)
+            p[j] = sign * (pv[row][j] - edge * pv[3][j]);
+        const double n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (!(n > 0.0) || !std::isfinite(n) || !std::isfinite(p[3]))
+            return;
+        for (double& e : p)
+            e /= n;
+        planes[count++] = p;
+    };
+    add_plane(0, left, 1.0);
+    add_plane(0, right, -1.0);
+    add_plane(1, bottom, 1.0);
+    add_plane(1, top, -1.0);
+    if (count == 0)
+        return deferred_instances;
+
+    // Instances whose bounding sphere lies wholly outside one of the planes draw no pixel; the
+    // others keep their order.
+    culled_instances.clear();
+    for (const auto& [key, instances] : deferred_instances) {
+        const std::uint32_t mesh = std::get<0>(key).value;
+        if (mesh == 0 || mesh > meshes.size()) {
+            culled_instances.emplace(key, instances); // draw_geometry reports it
+            continue;
+        }
+        const double radius = mesh_radius(*meshes[mesh - 1]);
+        std::vector<particle_info> kept;
+        for (const particle_info& p : instances) {
+            const double r = radius * std::fabs(double(p.size)) * rotation_stretch(p.rot) * 1.001 + 1e-6;
+            bool outside = false;
+            for (std::size_t k = 0; k < count && !outside; ++k) {
+                const std::array<double, 4>& e = planes[k];
+                const double d = e[0] * p.pos.x + e[1] * p.pos.y + e[2] * p.pos.z + e[3];
+                outside = std::isfinite(d) && d < -r; // one not at a finite place is drawn
+            }
+            if (!outside)
+                kept.push_back(p);
+        }
+        if (!kept.empty())
+            culled_instances.emplace(key, std::move(kept));
+    }
+    return culled_instances;
+}
+
 void concrete_renderer::geometry_pass(workspace& ws, const render::rectangle& viewport) {
     const gl::framebuffer fbo = gl::framebuffer::create(GL_DRAW_FRAMEBUFFER);
     gl::set_viewport(viewport);
@@ -92,7 +189,9 @@ void concrete_renderer::geometry_pass(workspace& ws, const render::rectangle& vi
     gl::check("glClearColor(c.r, c.g, c.b, c.a)");
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl::check("glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)");
-    draw_geometry(context->mesh_gbuffer, camera.projection, camera.view, deferred_instances);
+    // A tile of a supersampled frame draws only the instances that reach it.
+    draw_geometry(context->mesh_gbuffer, camera.projection, camera.view,
+                  batches_reaching(camera.projection, camera.view, viewport, ws.target_rect));
 }
 
 namespace {

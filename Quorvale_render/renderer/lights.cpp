@@ -146,7 +146,10 @@ std::shared_ptr<shadow_info> concrete_renderer::render_shadow_maps() {
         glPolygonOffset(shadow_opts.slope_offset, shadow_opts.const_offset);
         gl::check("gl::glPolygonOffset(shadow_opts.slope_offset, shadow_opts.const_offset)");
         const gl::scoped_enable offset(GL_POLYGON_OFFSET_FILL);
-        draw_geometry(context->mesh_shadow_map, proj, light_view * camera.view, deferred_instances);
+        const render::matrix view = light_view * camera.view;
+        const render::rectangle& r = shadow_opts.rect;
+        draw_geometry(context->mesh_shadow_map, proj, view,
+                      batches_reaching(proj, view, r, {0, 0, r.width() - 1, r.height() - 1}));
     }
     return shadow;
 }

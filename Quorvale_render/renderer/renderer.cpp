@@ -310,7 +310,9 @@ void concrete_renderer::prepare_frame() {
     gl::check("glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, textarget, _tex, level)");
     glClear(GL_DEPTH_BUFFER_BIT);
     gl::check("glClear( GL_DEPTH_BUFFER_BIT)");
-    draw_geometry(context->mesh_depth, camera.projection, camera.view, deferred_instances);
+    const render::rectangle target{0, 0, output_rect.width() - 1, output_rect.height() - 1};
+    draw_geometry(context->mesh_depth, camera.projection, camera.view,
+                  batches_reaching(camera.projection, camera.view, output_rect, target));
 }
 
 namespace {

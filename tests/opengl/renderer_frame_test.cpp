@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -341,6 +342,89 @@ void frames_reuse_the_pooled_render_context_on_any_thread() {
     EXPECT_EQ(gl_test::pooled_render_contexts(), pooled);
 }
 
+// Every pass (depth, shadow map, the tiles of a supersampled frame) draws only the instances that
+// can reach its pixels: a lit frame with its normals and occlusion views added is the one every pass
+// drawing every instance gives, to the bit, while a corner tile leaves out most of them and the
+// whole frame those past its edges.
+void passes_draw_the_instances_that_reach_them_and_give_the_same_frame() {
+    constexpr int w = 48;
+    constexpr int h = 32;
+    auto frame = [](bool culling) {
+        auto r = gl_test::make_renderer();
+        r->instance_culling = culling;
+        r->set_target({0, 0, w - 1, h - 1}, gypsum::pixel_type::bits32, 3);
+        r->set_camera(gl_test::camera(w, h, w, near_distance, far_distance));
+        r->add_ambient_light({1, 0.3f, 0.3f, 0.3f});
+        r->add_point_light({1, 1, 0.9f, 0.8f}, {-60, 40, 50}, 1000);
+        // A spot light that casts shadows, its map narrower than the scene.
+        r->add_spot_light({1, 0.8f, 0.8f, 1}, {40, -30, -100}, {-0.1f, 0.1f, 1}, {0, 1, 0}, 0.4f, 20, 1000, 1,
+                          0.8f, 0.5f, 0.5f);
+        gypsum::shadow_opts shadow;
+        shadow.rect = {0, 0, 63, 63};
+        shadow.samples = 4;
+        r->set_shadow_opts(shadow);
+        gypsum::ssao_opts ao;
+        ao.enabled = true;
+        ao.kernel_size = 8;
+        ao.radius = 10;
+        ao.bias = 0.033f;
+        ao.exponent = 1;
+        ao.factor = 1;
+        ao.blur_iterations = 1; // a tile border of 8 pixels
+        ao.mix = 0.7f;
+        r->set_ssao_opts(ao);
+        const std::uint32_t cube = r->add_model(gl_test::cube_model());
+        // Turned cubes of 2 to 6 pixels over the frame and past its edges, across the tile seams,
+        // at several depths, some with a quaternion that is not of unit length.
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 24; ++i) {
+                const float z = 150.0f + 37.0f * float((i * 7 + j * 3) % 9);
+                const float a = 0.3f * float(i) + 0.7f * float(j);
+                const float k = (i + j) % 5 == 0 ? 1.3f : 1.0f;
+                const float c = std::cos(a) * k, s = std::sin(a) * k;
+                const render::vec3 at{(-115.0f + 10.0f * float(i)) * z / 200.0f,
+                                      (-78.0f + 10.4f * float(j)) * z / 200.0f, z};
+                r->add_instances(cube, 1, 1, {}, {}, gypsum::instance_id(0.0f),
+                                 {1, 0.2f + 0.03f * float(i), 0.9f - 0.05f * float(j), 0.5f}, at,
+                                 {c, 0.6f * s, s, 0.8f * s}, 10.0f + 2.0f * float((i + 2 * j) % 7));
+            }
+        r->prepare_frame();
+        r->render_frame(0.5f);
+        r->render_normals_view(0.25f);
+        r->render_ao_view(0.25f);
+        // The instances a corner tile and the whole frame draw, of all of them.
+        const auto count = [](const gypsum::concrete_renderer::batch_map& m) {
+            std::size_t n = 0;
+            for (const auto& batch : m)
+                n += batch.second.size();
+            return n;
+        };
+        const gypsum::concrete_renderer::workspace& ws = *r->workspace_ptr;
+        const render::matrix& p = r->camera.projection;
+        const render::matrix& v = r->camera.view;
+        const gypsum::tile_placement corner = ws.place(0, 0);
+        const std::size_t in_corner = count(r->batches_reaching(p, v, corner.viewport, ws.target_rect));
+        const std::size_t in_frame =
+            count(r->batches_reaching(p, v, ws.supersampled_rect, ws.supersampled_rect));
+        const std::size_t total = count(r->deferred_instances);
+        return std::make_tuple(gl_test::read_color<rgba<float>>(*r, w, h), in_corner, in_frame, total);
+    };
+    const auto [culled, in_corner, in_frame, total] = frame(true);
+    const auto all = std::get<0>(frame(false));
+    ASSERT_EQ(culled.size(), all.size());
+    int drawn = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(culled[i], all[i]) << "pixel " << i % w << ", " << i / w;
+        drawn += all[i].alpha > 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(drawn, w * h / 4);
+    EXPECT_EQ(total, 24u * 16u);
+    EXPECT_GT(in_corner, 0u);
+    EXPECT_LT(in_corner, total / 2);
+    EXPECT_GT(in_frame, total / 2);
+    EXPECT_LT(in_frame, total);
+}
+
 TEST(RendererFrame, ColourAndDepthReadBacks) {
     {
         SCOPED_TRACE("a white instance under ambient light is host where covered in every depth");
@@ -384,6 +468,10 @@ TEST(RendererFrame, DepthOfFieldForwardNormalsAndOcclusion) {
         SCOPED_TRACE("occlusion view of an open quad is unoccluded");
         occlusion_view_of_an_open_quad_is_unoccluded();
     }
+}
+
+TEST(RendererFrame, PassesDrawTheInstancesThatReachThem) {
+    passes_draw_the_instances_that_reach_them_and_give_the_same_frame();
 }
 
 TEST(RendererFrame, ViewportLimitAndCancelling) {
