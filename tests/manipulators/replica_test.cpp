@@ -17,11 +17,14 @@
 #include "Quorvale_render/types/rotation.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/SimInfo.h"
+#include "simulation/caches/cache_ops.h"
 #include "simulation/caches/param_cache.h"
 #include "simulation/emission/emitter_generator.h"
 #include "simulation/manipulators/make_manipulators.h"
 #include "simulation/manipulators/manipulator_kinds.h"
 #include "simulation/manipulators/replicate_emitter.h"
+#include "simulation/stepping/generate_particles.h"
+#include "tests/emission/plain_bundle.h"
 #include "tests/emission/reference_stream.h"
 #include "tests/support/sim_params.h"
 
@@ -148,8 +151,19 @@ std::uint32_t next_of(std::uint32_t state) {
     return static_cast<std::uint32_t>(std::uint64_t{state} * 16807u % 2147483647u);
 }
 
-bool same_bytes(const particle_info& a, const particle_info& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+bool same_vec(const render::vec3& a, const render::vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The fields that the passes read or write.
+bool same_particle(const particle_info& a, const particle_info& b) {
+    return a.random_state == b.random_state && same_vec(a.position, b.position) &&
+           same_vec(a.previous_position, b.previous_position) && a.size == b.size &&
+           a.colour.alpha == b.colour.alpha && a.colour.red == b.colour.red && a.colour.green == b.colour.green &&
+           a.colour.blue == b.colour.blue && same_vec(a.rotation, b.rotation) &&
+           std::memcmp(a.path_orientation, b.path_orientation, sizeof a.path_orientation) == 0 &&
+           a.texture_frame == b.texture_frame && a.face == b.face && a.last_copy == b.last_copy &&
+           a.shape_kind == b.shape_kind && a.age == b.age && a.life == b.life;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -355,7 +369,7 @@ TEST(ReplicaPasses, GroupRules) {
          nullptr,
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 1u);
-             EXPECT_TRUE(same_bytes(out[0], source_particle()));
+             EXPECT_TRUE(same_particle(out[0], source_particle()));
          }},
         {"replicate last only moves the mark from the source to its last copy",
          kReplicaOffset, [](replica_node& n) { n.Check(&SimForceData::replicateLastOnly, true); }, nullptr,
@@ -821,6 +835,54 @@ TEST(ReplicaDraws, CopyStreams) {
             EXPECT_GT(differing, 0);
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Whole runs
+
+// A still Point emitter feeding Circle particles through a replica of four Offset copies 5 apart,
+// seen along z from 1000 units away: the same seed, time and graph give the same particles on every
+// run, and every born particle comes with its copies.
+TEST(ReplicaRun, SameSeedTimeAndGraphGiveTheSameParticles) {
+    test_support::SimParamPool pool;
+    SimEmitterData emitter;
+    SimParticleData particle;
+    SimBundle bundle;
+    SimRenderData render;
+    emission_test::plain_emitter(pool, emitter);
+    emission_test::plain_particle(pool, particle);
+    emitter.seed = pool.Number(7);
+    particle.sizeRandom = pool.Number(50);
+    bundle.emitter = &emitter;
+    bundle.particle = &particle;
+    emission_test::plain_render(render);
+    render::matrix camera = render::matrix::identity();
+    camera.m[2][3] = 1000.0f;
+
+    replica_node node(kReplicaOffset);
+    node.Offset(5, 0, 0);
+    node.Set(&SimForceData::extraRandomScale, 40);
+    bundle.manipulators = {&node.record};
+
+    const auto run_at = [&](double time) {
+        cache_emitter_params(&emitter);
+        cache_particle_params(&particle);
+        std::vector<particle_info> out;
+        particles::genrate_thread_data thread;
+        generate_particles(time, camera, out, bundle, false, render, thread);
+        return out;
+    };
+    const std::vector<particle_info> first = run_at(0.5);
+    const std::vector<particle_info> second = run_at(0.5);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_TRUE(same_particle(first[i], second[i])) << "particle " << i;
+
+    node.record.active = 0;
+    const std::vector<particle_info> alone = run_at(0.5);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(first.size(), 5 * alone.size());
 }
 
 } // namespace
