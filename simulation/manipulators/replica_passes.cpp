@@ -203,7 +203,8 @@ struct replica_group {
 
         if (m.apply_original)
             m.apply_path_curves_to_source(source());
-        list.back().last_copy = 1;
+        // The group's last particle: its last copy, or the source itself without copies.
+        (list.size() > static_cast<std::size_t>(first) ? list.back() : source()).last_copy = 1;
         // Spacing first: the faces then join the spaced copies.
         if (!m.average_distances && sum > 0.0f)
             m.equalize_spacing(list, index, first, sum / f_count);
