@@ -37,7 +37,7 @@
       "switch_shy": 0,
       "switch_helpers": 1,
       "position": [20, 40],
-      "outputs": [{"output": 0, "links": [{"uid": 3, "input": 0}]}]
+      "outputs": [{"output": 0, "links": [{"uid": 4, "input": 0}]}]
     },
     {
       "nodeType": "ReplicatorEmitter",
@@ -57,8 +57,8 @@
       "switch_solo": 0,
       "switch_shy": 0,
       "switch_helpers": 1,
-      "position": [190, 60],
-      "outputs": [{"output": 0, "links": [{"uid": 4, "input": 0}]}]
+      "position": [360, 60],
+      "outputs": [{"output": 0, "links": []}]
     },
     {
       "nodeType": "Particle",
@@ -78,8 +78,8 @@
       "switch_solo": 0,
       "switch_shy": 0,
       "switch_helpers": 1,
-      "position": [360, 80],
-      "outputs": [{"output": 0, "links": []}]
+      "position": [190, 80],
+      "outputs": [{"output": 0, "links": [{"uid": 3, "input": 0}]}]
     }
   ],
   "uidConversionTable": {"1001": 1, "0": 2, "1002": 3, "1003": 4}

@@ -58,7 +58,7 @@
       "params": [
         {"param": "emitter_type", "values": [{"time": 0, "value": 1}]},
         {"param": "emitter_rate", "values": [{"time": 0, "value": 100}]},
-        {"param": "emitter_originxy", "values": [{"time": 0, "value": [40, 90]}]},
+        {"param": "emitter_originxy", "values": [{"time": 0, "value": [280, 90]}]},
         {"param": "emitter_velocity", "values": [{"time": 0, "value": 8}]},
         {"param": "emitter_velocity_random", "values": [{"time": 0, "value": 50}]},
         {"param": "emitter_direction", "values": [{"time": 0, "value": 1}]}
@@ -70,7 +70,7 @@
       "switch_shy": 0,
       "switch_helpers": 1,
       "position": [20, 40],
-      "outputs": [{"output": 0, "links": [{"uid": 3, "input": 0}]}]
+      "outputs": [{"output": 0, "links": [{"uid": 4, "input": 0}]}]
     },
     {
       "nodeType": "ReplicatorEmitter",
@@ -79,7 +79,7 @@
         {"param": "rep_emitter_type", "values": [{"time": 0, "value": 7}]},
         {"param": "rep_emitter_copies", "values": [{"time": 0, "value": 30}]},
         {"param": "rep_emitter_density", "values": [{"time": 0, "value": 100}]},
-        {"param": "rep_emitter_origin_xy", "values": [{"time": 0, "value": [40, 90]}]},
+        {"param": "rep_emitter_origin_xy", "values": [{"time": 0, "value": [280, 90]}]},
         {"param": "rep_emitter_origin_z", "values": [{"time": 0, "value": 0}]},
         {"param": "rep_emitter_path_starting", "values": [{"time": 0, "value": "Rail"}]}
       ],
@@ -89,8 +89,8 @@
       "switch_solo": 0,
       "switch_shy": 0,
       "switch_helpers": 1,
-      "position": [190, 60],
-      "outputs": [{"output": 0, "links": [{"uid": 4, "input": 0}]}]
+      "position": [360, 60],
+      "outputs": [{"output": 0, "links": []}]
     },
     {
       "nodeType": "Particle",
@@ -110,8 +110,8 @@
       "switch_solo": 0,
       "switch_shy": 0,
       "switch_helpers": 1,
-      "position": [360, 80],
-      "outputs": [{"output": 0, "links": []}]
+      "position": [190, 80],
+      "outputs": [{"output": 0, "links": [{"uid": 3, "input": 0}]}]
     }
   ],
   "uidConversionTable": {"1001": 1, "0": 2, "1002": 3, "1003": 4}

@@ -175,17 +175,18 @@ const Case kCases[] = {
     {"replica_path",
      "ReplicatorEmitter",
      {8, 9},
-     {{9, "particle pixels", particlePixels, {1500, kMany}, {0, 600}},
+     {{9, "particle pixels", particlePixels, {800, kMany}, {0, 300}},
       {9, "pixels at the arch's top", pixelsNear(155, 32, 8), {20, kMany}, {0, 0}},
       {9, "pixels at the light's last place", pixelsNear(270, 85, 8), {20, kMany}, {0, 0}}}},
-    // Births at (40, 90), the first of four lights; thirty copies along the spline through all four.
+    // Births at (280, 90), the first of four lights in the composition's order; thirty copies along
+    // the spline through all four.
     {"replica_spline",
      "ReplicatorEmitter",
      {8, 9},
-     {{9, "particle pixels", particlePixels, {1500, kMany}, {0, 600}},
-      {9, "pixels at the second light", pixelsNear(110, 35, 8), {20, kMany}, {0, 0}},
-      {9, "pixels at the third light", pixelsNear(200, 145, 8), {20, kMany}, {0, 0}},
-      {9, "pixels at the last light", pixelsNear(280, 90, 8), {20, kMany}, {0, 0}}}},
+     {{9, "particle pixels", particlePixels, {800, kMany}, {0, 300}},
+      {9, "pixels at the second light", pixelsNear(200, 145, 8), {20, kMany}, {0, 0}},
+      {9, "pixels at the third light", pixelsNear(110, 35, 8), {20, kMany}, {0, 0}},
+      {9, "pixels at the last light", pixelsNear(40, 90, 8), {20, kMany}, {0, 0}}}},
 };
 
 class ForcePresets : public test_support::ScratchDirTest, public ::testing::WithParamInterface<Case> {
