@@ -90,13 +90,16 @@ struct replica_rig {
             auto matrix = std::make_unique<ExternalParam>(nullptr, 1);
             matrix->kind = kExternalMatrix;
             matrix->cache.varies = 0;
-            const std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100.0 * k, 40.0 * k * k, 10.0 * k, 1};
+            // Host matrices by rows: the translation is the fourth row.
+            const double x = 100.0 * k, y = 40.0 * k * k, z = 10.0 * k;
+            const std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
             std::memcpy(matrix->matrix, m.data(), sizeof matrix->matrix);
             emitter.lightMatrices.push_back(SimParamMatrix{matrix.get()});
             params.push_back(std::move(matrix));
         }
 
-        replica = std::make_unique<replicate_emitter_manipulator>(nullptr, render, &emitter, nullptr, nullptr, 1.0f);
+        replica = std::make_unique<replicate_emitter_manipulator>(nullptr, render, &emitter, nullptr, nullptr,
+                                                                  1.0f);
         replicate_emitter_manipulator& m = *replica;
         m.type = type;
         m.copies = group;
@@ -138,8 +141,8 @@ struct replica_rig {
 };
 
 // Each particle alone in the working list, then what the list holds is read.
-template <class Pass> double one_pass(const std::vector<particle_info>& newborn, std::vector<particle_info>& working,
-                                      Pass&& pass) {
+template <class Pass>
+double one_pass(const std::vector<particle_info>& newborn, std::vector<particle_info>& working, Pass&& pass) {
     double sum = 0.0;
     for (const particle_info& p : newborn) {
         working.clear();
@@ -169,7 +172,8 @@ void replica(benchmark::State& state) {
 
     const auto start = clock_type::now();
     for (auto _ : state) {
-        double sum = one_pass(newborn, working, [&](std::vector<particle_info>& list) { rig.replica->apply_all(list); });
+        double sum = one_pass(newborn, working,
+                              [&](std::vector<particle_info>& list) { rig.replica->apply_all(list); });
         benchmark::DoNotOptimize(sum);
     }
     const double replica_seconds = std::chrono::duration<double>(clock_type::now() - start).count();

@@ -68,8 +68,8 @@ void replicate_emitter_manipulator::sample_layer_path() {
             return;
         // Row vectors: the translation is the fourth row; a weight of 0 reads as 1.
         const float w = m[15] != 0.0 ? static_cast<float>(m[15]) : 1.0f;
-        path_points.push_back({static_cast<float>(m[12]) / w, static_cast<float>(m[13]) / w,
-                               static_cast<float>(m[14]) / w});
+        path_points.push_back(
+            {static_cast<float>(m[12]) / w, static_cast<float>(m[13]) / w, static_cast<float>(m[14]) / w});
     }
 }
 

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "Quorvale_render/types/rotation.h"
-#include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/caches/param_cache.h"
 #include "simulation/emission/birth_motion.h"
 #include "simulation/manipulators/physics_noise.h"
@@ -80,8 +79,8 @@ render::vec3 growing_scale(const render::vec3& scale, std::int32_t i, float e) {
 // One step of a chain: T(pivot) R(turn) T(step) S(scale) R(inner) T(-pivot).
 render::matrix chain_step(const render::vec3& pivot, const render::vec3& turn, const render::vec3& step,
                           const render::vec3& scale, const render::vec3& inner) {
-    return translation(pivot) * euler_rotation(turn) * translation(step) * scaling(scale) * euler_rotation(inner) *
-           translation(-pivot);
+    return translation(pivot) * euler_rotation(turn) * translation(step) * scaling(scale) *
+           euler_rotation(inner) * translation(-pivot);
 }
 
 // The rotation matrix of a unit quaternion.
@@ -171,8 +170,9 @@ void replicate_emitter_manipulator::build_scatter_transforms() {
         const render::vec3 turn{r4 * angle.x * a, r5 * angle.y * a, r6 * angle.z * a};
         const float e = curve_at(emitter_size_over_path, copy_phase(i, n));
         // The offset is not turned: it moves the pivot itself.
-        transforms.push_back(translation(origin + step) * euler_rotation(turn) * scaling(growing_scale(scale, i, e)) *
-                             euler_rotation(inner_angle * k) * translation(-origin));
+        transforms.push_back(translation(origin + step) * euler_rotation(turn) *
+                             scaling(growing_scale(scale, i, e)) * euler_rotation(inner_angle * k) *
+                             translation(-origin));
         copy_angles.push_back(turn);
     }
 }
@@ -220,7 +220,8 @@ void replicate_emitter_manipulator::build_corner_transforms(const replica_corner
     for (std::int32_t i = 1; i < n; ++i) {
         // The chain turns after the copy of the current corner's index. The cursor stays on the last
         // corner; an index that repeats an earlier one is never reached, nor any corner after it.
-        if (corner_count > 0 && static_cast<std::int64_t>(i) == static_cast<std::int64_t>(corners.indices[j]) + 1) {
+        if (corner_count > 0 &&
+            static_cast<std::int64_t>(i) == static_cast<std::int64_t>(corners.indices[j]) + 1) {
             turned = turned + corners.turns[j];
             if (j + 1 < corner_count)
                 ++j;
@@ -258,7 +259,8 @@ void replicate_emitter_manipulator::make_corner_list(particle_info& particle, st
         switch (corners_type) {
         case 1: { // Default: a quarter turn 0 to 3 times about each axis
             const float u1 = draw(), u2 = draw(), u3 = draw();
-            turn = render::vec3{std::floor(4.0f * u1), std::floor(4.0f * u2), std::floor(4.0f * u3)} * kHalfPi;
+            turn =
+                render::vec3{std::floor(4.0f * u1), std::floor(4.0f * u2), std::floor(4.0f * u3)} * kHalfPi;
             break;
         }
         case 2: { // Directional: a new heading of -1, 0 or 1 on two axes, turned by the change
@@ -336,7 +338,8 @@ void replicate_emitter_manipulator::make_sphere_points(float lat_step, float lon
         const double s = std::sin(static_cast<double>(lat));
         for (float lon = 0.0f; static_cast<double>(lon) <= lon_end; lon += lon_step) {
             const render::vec3 p{static_cast<float>(std::cos(static_cast<double>(lon)) * c),
-                                 static_cast<float>(std::sin(static_cast<double>(lon)) * c), static_cast<float>(s)};
+                                 static_cast<float>(std::sin(static_cast<double>(lon)) * c),
+                                 static_cast<float>(s)};
             // Only an exact repeat of the point before is left out (the pole points differ by rounding).
             if (!shape_points.empty() && shape_points.back() == p)
                 continue;
@@ -353,7 +356,8 @@ void replicate_emitter_manipulator::build_path_transforms() {
     const std::int32_t n = group_size(copies);
     if (n < 2)
         return;
-    const std::int32_t last = static_cast<std::int32_t>(std::min<std::size_t>(path_points.size(), static_cast<std::size_t>(n)));
+    const std::int32_t last =
+        static_cast<std::int32_t>(std::min<std::size_t>(path_points.size(), static_cast<std::size_t>(n)));
     transforms.reserve(static_cast<std::size_t>(std::max(last - 1, 0)));
     copy_angles.reserve(static_cast<std::size_t>(std::max(last - 1, 0)));
     const render::vec3 start = path_points.front();
@@ -366,7 +370,8 @@ void replicate_emitter_manipulator::build_path_transforms() {
         const render::matrix look =
             quaternion_rotation(quaternion_look_rotation(path_points[k - 1] - path_points[k], up_vector));
         transforms.push_back(translation(origin + moved) * scaling(growing_scale(scale, i, e)) *
-                             euler_rotation(inner_angle) * look * euler_rotation(turn) * translation(-origin));
+                             euler_rotation(inner_angle) * look * euler_rotation(turn) *
+                             translation(-origin));
         copy_angles.push_back(turn);
     }
 }
