@@ -583,6 +583,57 @@ TEST(ReplicaPasses, GridAndSpherePlacements) {
     }
 }
 
+// "Anchor Use:" moves the pivot of the copies' turn for the general pass, and the pivot stays for the
+// particles after: a copy turned 90 degrees about z lands on its source only when the pivot is there.
+TEST(ReplicaPasses, AnchorMovesThePivot) {
+    struct Case {
+        const char* name;
+        int anchor;
+        render::vec3 pivot;
+        render::vec3 copy;
+    };
+    const Case cases[] = {
+        {"origin", replicate_emitter_manipulator::kAnchorOrigin, {0.0f, 0.0f, 0.0f}, {-2.0f, 1.0f, 3.0f}},
+        {"particle birth", replicate_emitter_manipulator::kAnchorBirth, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}},
+        {"emitter", replicate_emitter_manipulator::kAnchorEmitter, {1.0f, 0.0f, 3.0f}, {-1.0f, 0.0f, 3.0f}},
+        {"particle position", replicate_emitter_manipulator::kAnchorPosition, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        replica_node node(kReplicaLinear);
+        node.Set(&SimForceData::copiesOrIterations, 1);
+        node.Set(&SimForceData::replicaRotateZ, 90);
+        node.Popup(&SimForceData::extraOriginType, c.anchor);
+        node.generator.origin_t1 = {1.0f, 0.0f, 3.0f};
+        const auto m = node.Build();
+        const std::vector<particle_info> out = run(*m, {source_particle()});
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_NEAR(out[1].position.x, c.copy.x, 1e-5);
+        EXPECT_NEAR(out[1].position.y, c.copy.y, 1e-5);
+        EXPECT_NEAR(out[1].position.z, c.copy.z, 1e-5);
+        EXPECT_TRUE(same_vec(m->origin, c.pivot));
+    }
+}
+
+// "Offset Using:" "Normal" steps along the particle's normal by "Offset X".
+TEST(ReplicaPasses, OffsetAlongTheNormal) {
+    replica_node node(kReplicaLinear);
+    node.Offset(5, 7, 9);
+    node.Popup(&SimForceData::affectOrOffsetUsing, replicate_emitter_manipulator::kOffsetNormal);
+    const auto m = node.Build();
+    particle_info p = source_particle();
+    p.normal = {0.0f, 0.0f, 2.0f};
+    const std::vector<particle_info> out = run(*m, {p});
+    ASSERT_EQ(out.size(), 5u);
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        EXPECT_NEAR(out[i].position.x, 1.0f, 1e-5) << i;
+        EXPECT_NEAR(out[i].position.y, 2.0f, 1e-5) << i;
+        EXPECT_NEAR(out[i].position.z, 3.0f + 5.0f * float(i), 1e-4) << i;
+    }
+    // The node's own offset is back for the next particle.
+    EXPECT_FLOAT_EQ(m->offset.y, 7.0f);
+}
+
 // The copies join the working list: a second replica after the first replicates them again.
 TEST(ReplicaPasses, ALaterReplicaReplicatesTheCopies) {
     replica_node first(kReplicaOffset);
