@@ -94,7 +94,7 @@ struct replica_group {
 
     replicate_emitter_manipulator& m;
     std::vector<particle_info>& list;
-    int index;          // the source
+    int index; // the source
     std::int32_t count = 0;
     std::int32_t trim_count = 0;
     particle_info snapshot;
@@ -122,7 +122,8 @@ struct replica_group {
         trim_count = 0;
         if (m.trim > 0.0f) {
             const std::int32_t trimmed = to_int(static_cast<double>(static_cast<float>(count) * m.trim));
-            trim_count = to_int(static_cast<double>(static_cast<float>(trimmed) * m.trim_over_life->at(phase)));
+            trim_count =
+                to_int(static_cast<double>(static_cast<float>(trimmed) * m.trim_over_life->at(phase)));
         }
     }
 

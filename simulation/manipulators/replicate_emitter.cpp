@@ -98,8 +98,8 @@ replicate_emitter_manipulator::replicate_emitter_manipulator(SimForceData* recor
     path_offset = SimParamNumberAt(r.pathOffsetPath, time) / 100.0f;
     sphere_lat_step =
         static_cast<float>(kPi / std::floor(static_cast<double>(SimParamNumberAt(r.sphereSegmentsX, time))));
-    sphere_lon_step = static_cast<float>(2.0 * kPi /
-                                         std::floor(static_cast<double>(SimParamNumberAt(r.sphereSegmentsY, time))));
+    sphere_lon_step = static_cast<float>(
+        2.0 * kPi / std::floor(static_cast<double>(SimParamNumberAt(r.sphereSegmentsY, time))));
     sphere_size = number3(r.sphereSizeX, r.sphereSizeY, r.sphereSizeZ, time);
     full_sphere = SimParamCheckboxAt(r.sphereFull, time);
     grid_counts = SimParamGen3D{r.gridX, r.gridY, r.gridZ}.GetValueAtTime(time);

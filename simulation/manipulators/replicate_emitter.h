@@ -95,7 +95,8 @@ public:
     // A quad face between each copy and the one before it (the source before the first copy).
     void add_faces(std::vector<particle_info>& particles, int source, int first) const;
     // The copies moved to equal steps along the polyline from the source through the copies.
-    void equalize_spacing(std::vector<particle_info>& particles, int source, int first, float mean_step) const;
+    void equalize_spacing(std::vector<particle_info>& particles, int source, int first,
+                          float mean_step) const;
 
     // The emitter record has light transforms (the path modes' sources).
     bool has_light_transforms() const;

@@ -53,7 +53,8 @@ struct replica_node {
         Popup(&SimForceData::noiseOrReplicaType, type);
         Set(&SimForceData::copiesOrIterations, 4);
         Set(&SimForceData::replicaDensity, 100);
-        for (Member m : {&SimForceData::replicaScaleX, &SimForceData::replicaScaleY, &SimForceData::replicaScaleZ})
+        for (Member m :
+             {&SimForceData::replicaScaleX, &SimForceData::replicaScaleY, &SimForceData::replicaScaleZ})
             Set(m, 100);
         Set(&SimForceData::offsetPosition, 100);
         Set(&SimForceData::offsetAngle, 100);
@@ -159,8 +160,9 @@ bool same_vec(const render::vec3& a, const render::vec3& b) {
 bool same_particle(const particle_info& a, const particle_info& b) {
     return a.random_state == b.random_state && same_vec(a.position, b.position) &&
            same_vec(a.previous_position, b.previous_position) && a.size == b.size &&
-           a.colour.alpha == b.colour.alpha && a.colour.red == b.colour.red && a.colour.green == b.colour.green &&
-           a.colour.blue == b.colour.blue && same_vec(a.rotation, b.rotation) &&
+           a.colour.alpha == b.colour.alpha && a.colour.red == b.colour.red &&
+           a.colour.green == b.colour.green && a.colour.blue == b.colour.blue &&
+           same_vec(a.rotation, b.rotation) &&
            std::memcmp(a.path_orientation, b.path_orientation, sizeof a.path_orientation) == 0 &&
            a.texture_frame == b.texture_frame && a.face == b.face && a.last_copy == b.last_copy &&
            a.shape_kind == b.shape_kind && a.age == b.age && a.life == b.life;
@@ -315,9 +317,9 @@ TEST(ReplicaConstruction, EmitterDisplay) {
 struct pass_case {
     const char* name;
     int type;
-    std::function<void(replica_node&)> set;          // the record
+    std::function<void(replica_node&)> set;                     // the record
     std::function<void(replicate_emitter_manipulator&)> adjust; // the built manipulator
-    std::function<void(particle_info&)> source;      // the entering particle
+    std::function<void(particle_info&)> source;                 // the entering particle
     std::function<void(const std::vector<particle_info>& out)> check;
 };
 
@@ -342,8 +344,7 @@ void run_pass_case(const pass_case& c) {
 
 TEST(ReplicaPasses, GroupRules) {
     const pass_case cases[] = {
-        {"a group of 1 makes no copies, marks its particle and applies the curves at phase 0",
-         kReplicaOffset,
+        {"a group of 1 makes no copies, marks its particle and applies the curves at phase 0", kReplicaOffset,
          [](replica_node& n) {
              n.Set(&SimForceData::copiesOrIterations, 0);
              n.Check(&SimForceData::applyToSource, true);
@@ -357,22 +358,20 @@ TEST(ReplicaPasses, GroupRules) {
              EXPECT_FLOAT_EQ(out[0].size, 1.0f);
              EXPECT_FLOAT_EQ(out[0].colour.alpha, 0.4f);
          }},
-        {"a group of 0 (no replicates over life) marks its particle too",
-         kReplicaLinear, [](replica_node& n) { n.curves->replicates_over_life = constant_curve(0.0f); }, nullptr,
-         nullptr,
+        {"a group of 0 (no replicates over life) marks its particle too", kReplicaLinear,
+         [](replica_node& n) { n.curves->replicates_over_life = constant_curve(0.0f); }, nullptr, nullptr,
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 1u);
              EXPECT_EQ(out[0].last_copy, 1);
          }},
-        {"replicate last only leaves an unmarked particle untouched",
-         kReplicaOffset, [](replica_node& n) { n.Check(&SimForceData::replicateLastOnly, true); }, nullptr,
-         nullptr,
+        {"replicate last only leaves an unmarked particle untouched", kReplicaOffset,
+         [](replica_node& n) { n.Check(&SimForceData::replicateLastOnly, true); }, nullptr, nullptr,
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 1u);
              EXPECT_TRUE(same_particle(out[0], source_particle()));
          }},
-        {"replicate last only moves the mark from the source to its last copy",
-         kReplicaOffset, [](replica_node& n) { n.Check(&SimForceData::replicateLastOnly, true); }, nullptr,
+        {"replicate last only moves the mark from the source to its last copy", kReplicaOffset,
+         [](replica_node& n) { n.Check(&SimForceData::replicateLastOnly, true); }, nullptr,
          [](particle_info& p) { p.last_copy = 1; },
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 5u);
@@ -381,23 +380,22 @@ TEST(ReplicaPasses, GroupRules) {
                  EXPECT_EQ(out[i].last_copy, 0) << i;
              EXPECT_EQ(out[4].last_copy, 1);
          }},
-        {"skip existing: a face makes no copies after its three draws (general pass)",
-         kReplicaScatter, [](replica_node& n) { n.Check(&SimForceData::skipFaces, true); }, nullptr,
+        {"skip existing: a face makes no copies after its three draws (general pass)", kReplicaScatter,
+         [](replica_node& n) { n.Check(&SimForceData::skipFaces, true); }, nullptr,
          [](particle_info& p) { p.face = 1; },
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 1u);
              EXPECT_EQ(out[0].random_state, advanced(kSeed, 3));
              EXPECT_EQ(out[0].last_copy, 0);
          }},
-        {"skip existing: a face makes no copies after its three draws (path pass)",
-         kReplicaPath, [](replica_node& n) { n.Check(&SimForceData::skipFaces, true); }, nullptr,
+        {"skip existing: a face makes no copies after its three draws (path pass)", kReplicaPath,
+         [](replica_node& n) { n.Check(&SimForceData::skipFaces, true); }, nullptr,
          [](particle_info& p) { p.face = 1; },
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 1u);
              EXPECT_EQ(out[0].random_state, advanced(kSeed, 3));
          }},
-        {"chance 100 hides every copy whose draw is above 0",
-         kReplicaOffset,
+        {"chance 100 hides every copy whose draw is above 0", kReplicaOffset,
          [](replica_node& n) {
              n.Set(&SimForceData::copiesOrIterations, 15);
              n.Set(&SimForceData::extraChance, 100);
@@ -409,8 +407,7 @@ TEST(ReplicaPasses, GroupRules) {
              for (std::size_t i = 1; i < out.size(); ++i)
                  EXPECT_EQ(out[i].colour.alpha, 0.0f) << i;
          }},
-        {"trim 50 of a group of 11 hides copies 1 to 4",
-         kReplicaLinear,
+        {"trim 50 of a group of 11 hides copies 1 to 4", kReplicaLinear,
          [](replica_node& n) {
              n.Set(&SimForceData::copiesOrIterations, 10);
              n.Set(&SimForceData::extraCopiesTrim, 50);
@@ -421,41 +418,46 @@ TEST(ReplicaPasses, GroupRules) {
              for (std::size_t i = 1; i < out.size(); ++i)
                  EXPECT_EQ(out[i].colour.alpha == 0.0f, i < 5) << i;
          }},
-        {"offset opacity 50: copy i at 0.5^i",
-         kReplicaOffset, [](replica_node& n) { n.Set(&SimForceData::offsetOpacity, 50); }, nullptr, nullptr,
+        {"offset opacity 50: copy i at 0.5^i", kReplicaOffset,
+         [](replica_node& n) { n.Set(&SimForceData::offsetOpacity, 50); }, nullptr, nullptr,
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 5u);
              for (std::size_t i = 1; i < out.size(); ++i)
                  EXPECT_FLOAT_EQ(out[i].colour.alpha, 0.8f * std::pow(0.5f, float(i))) << i;
          }},
-        {"offset opacity 100 keeps the opacity exactly",
-         kReplicaOffset, nullptr, nullptr, [](particle_info& p) { p.colour.alpha = 0.7f; },
+        {"offset opacity 100 keeps the opacity exactly", kReplicaOffset, nullptr, nullptr,
+         [](particle_info& p) { p.colour.alpha = 0.7f; },
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 5u);
              for (std::size_t i = 1; i < out.size(); ++i)
                  EXPECT_EQ(out[i].colour.alpha, 0.7f) << i;
          }},
-        {"a group larger than its transforms ends at the last one",
-         kReplicaOffset, nullptr, [](replicate_emitter_manipulator& m) { use_steps(m, {1.0f, 0.0f, 0.0f}, 2); },
+        {"a group larger than its transforms ends at the last one", kReplicaOffset, nullptr,
+         [](replicate_emitter_manipulator& m) {
+             use_steps(m, {1.0f, 0.0f, 0.0f}, 2);
+         },
          nullptr,
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 3u);
              EXPECT_EQ(out[2].last_copy, 1);
          }},
-        {"a path shorter than the group makes no copies",
-         kReplicaPath, nullptr, [](replicate_emitter_manipulator& m) { use_steps(m, {1.0f, 0.0f, 0.0f}, 3); },
+        {"a path shorter than the group makes no copies", kReplicaPath, nullptr,
+         [](replicate_emitter_manipulator& m) {
+             use_steps(m, {1.0f, 0.0f, 0.0f}, 3);
+         },
          nullptr, [](const std::vector<particle_info>& out) { EXPECT_EQ(out.size(), 1u); }},
-        {"a path as long as the group makes its copies",
-         kReplicaPath, nullptr, [](replicate_emitter_manipulator& m) { use_steps(m, {1.0f, 0.0f, 0.0f}, 4); },
+        {"a path as long as the group makes its copies", kReplicaPath, nullptr,
+         [](replicate_emitter_manipulator& m) {
+             use_steps(m, {1.0f, 0.0f, 0.0f}, 4);
+         },
          nullptr, [](const std::vector<particle_info>& out) { EXPECT_EQ(out.size(), 5u); }},
-        {"a path mode without light transforms does nothing (no draws)",
-         kReplicaSpline, [](replica_node& n) { n.emitter.lightMatrices.clear(); }, nullptr, nullptr,
+        {"a path mode without light transforms does nothing (no draws)", kReplicaSpline,
+         [](replica_node& n) { n.emitter.lightMatrices.clear(); }, nullptr, nullptr,
          [](const std::vector<particle_info>& out) {
              ASSERT_EQ(out.size(), 1u);
              EXPECT_EQ(out[0].random_state, kSeed);
          }},
-        {"the curves over the path: size, opacity and colour mixed towards the graph",
-         kReplicaLinear,
+        {"the curves over the path: size, opacity and colour mixed towards the graph", kReplicaLinear,
          [](replica_node& n) {
              n.curves->path_size = constant_curve(0.5f);
              n.curves->path_opacity = constant_curve(0.25f);
@@ -594,9 +596,15 @@ TEST(ReplicaPasses, AnchorMovesThePivot) {
     };
     const Case cases[] = {
         {"origin", replicate_emitter_manipulator::kAnchorOrigin, {0.0f, 0.0f, 0.0f}, {-2.0f, 1.0f, 3.0f}},
-        {"particle birth", replicate_emitter_manipulator::kAnchorBirth, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}},
+        {"particle birth",
+         replicate_emitter_manipulator::kAnchorBirth,
+         {1.0f, 2.0f, 3.0f},
+         {1.0f, 2.0f, 3.0f}},
         {"emitter", replicate_emitter_manipulator::kAnchorEmitter, {1.0f, 0.0f, 3.0f}, {-1.0f, 0.0f, 3.0f}},
-        {"particle position", replicate_emitter_manipulator::kAnchorPosition, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}},
+        {"particle position",
+         replicate_emitter_manipulator::kAnchorPosition,
+         {1.0f, 2.0f, 3.0f},
+         {1.0f, 2.0f, 3.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -679,7 +687,12 @@ struct finish_case {
 TEST(ReplicaFinish, EqualSpacingAndFaces) {
     const finish_case cases[] = {
         {"average distances on: copies stay", false, false, 0, true, 100, {10, 20, 30, 40}},
-        {"equal spacing by the summed distances over the group size", false, false, 0, false, 100,
+        {"equal spacing by the summed distances over the group size",
+         false,
+         false,
+         0,
+         false,
+         100,
          {8, 16, 24, 32}},
         {"sphere size 50 halves the step", false, false, 0, false, 50, {4, 8, 12, 16}},
         {"sphere size below 0.01 leaves the step", false, false, 0, false, 0.005f, {8, 16, 24, 32}},
@@ -724,8 +737,10 @@ TEST(ReplicaFinish, EqualSpacingAndFaces) {
                                EXPECT_NEAR(face.position.x, (left + right) / 2.0f, 1e-4);
                                EXPECT_NEAR(face.position.y, 0.0f, 1e-6);
                                // Corners: the copy's edge (D, E) and the one before it (A, B), 1 across.
-                               const render::vec3 expected[4] = {
-                                   {half, 1.0f, 0.0f}, {-half, 1.0f, 0.0f}, {-half, -1.0f, 0.0f}, {half, -1.0f, 0.0f}};
+                               const render::vec3 expected[4] = {{half, 1.0f, 0.0f},
+                                                                 {-half, 1.0f, 0.0f},
+                                                                 {-half, -1.0f, 0.0f},
+                                                                 {half, -1.0f, 0.0f}};
                                for (int k = 0; k < 4; ++k) {
                                    EXPECT_NEAR(face.corners[k].x, expected[k].x, 1e-4) << k;
                                    EXPECT_NEAR(face.corners[k].y, expected[k].y, 1e-6) << k;
@@ -743,7 +758,8 @@ TEST(ReplicaFinish, FacesOfAGroupWithoutCopiesAppendNothing) {
                        n.Check(&SimForceData::facesOn, true);
                        n.Set(&SimForceData::facesSize, 100);
                    },
-                   nullptr, nullptr, [](const std::vector<particle_info>& out) { EXPECT_EQ(out.size(), 1u); }});
+                   nullptr, nullptr,
+                   [](const std::vector<particle_info>& out) { EXPECT_EQ(out.size(), 1u); }});
 }
 
 // Copies of one group never join the group of another particle of the same list: the second group's
