@@ -1,9 +1,9 @@
 #pragma once
 
 // The concrete manipulators that the list builders make, by node sub-kind. Each keeps its node's
-// record (borrowed) and the time it was built for; their forces, fields and replicas act through
-// `apply`, which each kind fills in with its own arithmetic (until then a kind leaves the particle
-// as it is).
+// record (borrowed) and the time it was built for; their forces and fields act through `apply`,
+// which each kind fills in with its own arithmetic (until then a kind leaves the particle as it is),
+// and the replica through `apply_all`, which appends copies to the working list.
 
 #include <memory>
 
@@ -86,14 +86,6 @@ public:
     float resist = 0.0f;    // slow-down exponent
 };
 
-// Replica node (sub-kind 4).
-class replicate_emitter_manipulator : public record_manipulator {
-public:
-    replicate_emitter_manipulator(SimForceData* record, const SimRenderData&, SimEmitterData*,
-                                  emitter_generator*, generation_context*, float time)
-        : record_manipulator(record, time) {}
-};
-
 // Physics forces node (sub-kind 10), by force type and noise type.
 class physics_record_manipulator : public physics_manipulator {
 public:
@@ -108,6 +100,7 @@ public:
 
 // The concrete kinds in files of their own; each includes this header for the common part.
 #include "simulation/manipulators/field_deformer.h" // Fields node (sub-kind 3); the maps kind for field type 11
+#include "simulation/manipulators/replicate_emitter.h" // Replica node (sub-kind 4)
 #include "simulation/manipulators/transform.h" // Transform node (sub-kind 5)
 #include "simulation/manipulators/turbulence.h" // Turbulence node (sub-kind 6)
 #include "simulation/manipulators/motion.h" // Motion node (sub-kind 8)

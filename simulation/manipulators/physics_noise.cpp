@@ -181,7 +181,66 @@ void physics_turb_manipulator::apply_sphere(particle_info& particle) {
     v = {saved.x * w + v.x * (1.0f - w), saved.y * w + v.y * (1.0f - w), saved.z * w + v.z * (1.0f - w)};
 }
 
-// Flow.
+// Flow field.
+
+std::int32_t curl_noise_field::octaves_from(float levels) {
+    return levels >= 1.0f ? static_cast<std::int32_t>(std::min(levels, static_cast<float>(kMaxOctaves))) : 0;
+}
+
+render::vec3 curl_noise_field::potential(const render::vec3& u) const {
+    // XYZ: space (x, y, z), time flow_time. XY: space (x, y, flow_time), a fixed time.
+    const bool planar = axis == kAxisXY;
+    const double time = planar ? 0.001 : static_cast<double>(flow_time);
+    const float t1 = static_cast<float>(time);
+    const float t2 = static_cast<float>(time + 0.123);
+    const float t3 = static_cast<float>(time + 1.051);
+    const float inverse_period = 1.0f / period0;
+    render::vec3 sum;
+    float weight = weight0;
+    for (std::int32_t k = 0; k < octave_count; ++k) {
+        const float scale = static_cast<float>(k + 1) * inverse_period;
+        const render::vec3 v{u.x * scale, u.y * scale, planar ? flow_time : u.z * scale};
+        sum.x += weight * quorvale_noise_base_xyzt(v.x, v.y, v.z, t1);
+        sum.y += weight * quorvale_noise_base_xyzt(v.x + 40.53f, v.y + 133.242f, v.z + 232.983f, t2);
+        sum.z += weight * quorvale_noise_base_xyzt(v.x + 12.433f, v.y - 423.225f, v.z + 35.283f, t3);
+        weight *= 0.5f;
+    }
+    return sum;
+}
+
+render::vec3 curl_noise_field::flow(const render::vec3& q) const {
+    // A period of 0 puts every octave at infinite coordinates: no flow.
+    if (octave_count < 1 || !(period0 != 0.0f) || !std::isfinite(period0))
+        return {};
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+        return {};
+    const float e = kCurlStep;
+    const float inv = 1.0f / (2.0f * e);
+    const render::vec3 px1 = potential({q.x + e, q.y, q.z});
+    const render::vec3 px0 = potential({q.x - e, q.y, q.z});
+    const render::vec3 py1 = potential({q.x, q.y + e, q.z});
+    const render::vec3 py0 = potential({q.x, q.y - e, q.z});
+    const float dPz_dy = (py1.z - py0.z) * inv;
+    const float dPz_dx = (px1.z - px0.z) * inv;
+    const float dPy_dx = (px1.y - px0.y) * inv;
+    const float dPx_dy = (py1.x - py0.x) * inv;
+    // The XY potential does not depend on z: its z derivatives are 0.
+    float dPy_dz = 0.0f;
+    float dPx_dz = 0.0f;
+    if (axis != kAxisXY) {
+        const render::vec3 pz1 = potential({q.x, q.y, q.z + e});
+        const render::vec3 pz0 = potential({q.x, q.y, q.z - e});
+        dPy_dz = (pz1.y - pz0.y) * inv;
+        dPx_dz = (pz1.x - pz0.x) * inv;
+    }
+    return {dPz_dy - dPy_dz, dPx_dz - dPz_dx, dPy_dx - dPx_dy};
+}
+
+render::vec3 curl_noise_field::flow_at(const render::vec3& position) const {
+    return flow({position.x / flow_scale, position.y / flow_scale, position.z / flow_scale});
+}
+
+// Flow force.
 
 phys_curl_manipulator::phys_curl_manipulator(SimForceData* record_, const SimRenderData&, float time_)
     : physics_record_manipulator(record_, time_) {
@@ -191,57 +250,15 @@ phys_curl_manipulator::phys_curl_manipulator(SimForceData* record_, const SimRen
     strength = number_at(record, &SimForceData::turbulencePosition, t) / 1000.0f;
     const float scale = number_at(record, &SimForceData::turbulenceFractalScale, t);
     flow_scale = scale == 0.0f ? 200.0f : 200.0f * scale;
-    // Truncated towards 0; a count below 1 (or not a number) sums nothing.
-    const float levels = number_at(record, &SimForceData::turbulenceLevels, t);
-    octave_count = levels >= 1.0f ? static_cast<std::int32_t>(std::min(levels, static_cast<float>(kMaxOctaves))) : 0;
+    octave_count = octaves_from(number_at(record, &SimForceData::turbulenceLevels, t));
     weight0 = number_at(record, &SimForceData::turbulenceAmplitude, t) / 100.0f;
     period0 = number_at(record, &SimForceData::turbulenceFrequency, t) / 1000.0f;
     flow_time = number_at(record, &SimForceData::turbulenceEvolutionSpeed, t) / 100.0f * t +
                 number_at(record, &SimForceData::turbulenceEvolution, t) / 100.0f;
 }
 
-render::vec3 phys_curl_manipulator::potential(const render::vec3& u) const {
-    const float t1 = flow_time;
-    const float t2 = static_cast<float>(static_cast<double>(flow_time) + 0.123);
-    const float t3 = static_cast<float>(static_cast<double>(flow_time) + 1.051);
-    const float inverse_period = 1.0f / period0;
-    render::vec3 sum;
-    float weight = weight0;
-    for (std::int32_t k = 0; k < octave_count; ++k) {
-        const float scale = static_cast<float>(k + 1) * inverse_period;
-        const render::vec3 v{u.x * scale, u.y * scale, u.z * scale};
-        sum.x += weight * quorvale_noise_base_xyzt(v.x, v.y, v.z, t1);
-        sum.y += weight * quorvale_noise_base_xyzt(v.x + 40.53f, v.y + 133.242f, v.z + 232.983f, t2);
-        sum.z += weight * quorvale_noise_base_xyzt(v.x + 12.433f, v.y - 423.225f, v.z + 35.283f, t3);
-        weight *= 0.5f;
-    }
-    return sum;
-}
-
-render::vec3 phys_curl_manipulator::flow(const render::vec3& q) const {
-    // A period of 0 puts every octave at infinite coordinates: no flow.
-    if (octave_count < 1 || !(period0 != 0.0f) || !std::isfinite(period0))
-        return {};
-    const float e = kCurlStep;
-    const float inv = 1.0f / (2.0f * e);
-    const render::vec3 px1 = potential({q.x + e, q.y, q.z});
-    const render::vec3 px0 = potential({q.x - e, q.y, q.z});
-    const render::vec3 py1 = potential({q.x, q.y + e, q.z});
-    const render::vec3 py0 = potential({q.x, q.y - e, q.z});
-    const render::vec3 pz1 = potential({q.x, q.y, q.z + e});
-    const render::vec3 pz0 = potential({q.x, q.y, q.z - e});
-    const float dPz_dy = (py1.z - py0.z) * inv;
-    const float dPy_dz = (pz1.y - pz0.y) * inv;
-    const float dPx_dz = (pz1.x - pz0.x) * inv;
-    const float dPz_dx = (px1.z - px0.z) * inv;
-    const float dPy_dx = (px1.y - px0.y) * inv;
-    const float dPx_dy = (py1.x - py0.x) * inv;
-    return {dPz_dy - dPy_dz, dPx_dz - dPz_dx, dPy_dx - dPx_dy};
-}
-
 void phys_curl_manipulator::apply(particle_info& particle) {
-    const render::vec3 p = particle.position;
-    const render::vec3 F = flow({p.x / flow_scale, p.y / flow_scale, p.z / flow_scale});
+    const render::vec3 F = flow_at(particle.position);
     particle.velocity.x += F.x * strength;
     particle.velocity.y += F.y * strength;
     particle.velocity.z += F.z * strength;

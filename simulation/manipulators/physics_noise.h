@@ -44,26 +44,45 @@ public:
     float sphere_feather = 0.0f; // / 100
 };
 
-// "Noise Type:" any other value: velocity += curl of the potential at position / flow_scale x strength.
-class phys_curl_manipulator : public physics_record_manipulator {
-public:
+// The flow field: the curl of a three-channel noise vector potential, sampled at a position divided
+// by `flow_scale`. The physics flow force adds it to velocities; the replica's Flow mode steps its
+// copies along it. In the XY mode the potential reads (x, y, time) as its three space coordinates
+// with a fixed fourth one, so the field is the same on every plane of constant z.
+struct curl_noise_field {
     // Octaves past this add less than 2^-32 of the first; more are not summed.
     static constexpr std::int32_t kMaxOctaves = 32;
+    // The replica's "Axis:" popup.
+    enum : std::int32_t { kAxisXY = 1, kAxisXYZ = 2 };
 
-    phys_curl_manipulator(SimForceData* record, const SimRenderData&, float time);
-    void apply(particle_info& particle) override;
+    // A level count truncated towards 0 and limited to kMaxOctaves; below 1 (or not a number) it is 0.
+    static std::int32_t octaves_from(float levels);
+
     // The vector potential at u (noise coordinates).
     render::vec3 potential(const render::vec3& u) const;
-    // The curl of the potential at q by central differences (twelve potential evaluations); the zero
-    // vector without octaves or with a period of 0.
+    // The curl of the potential at q by central differences; the zero vector without octaves, with a
+    // period of 0 or at a point that is not finite.
     render::vec3 flow(const render::vec3& q) const;
+    // The flow at a position: flow(position / flow_scale).
+    render::vec3 flow_at(const render::vec3& position) const;
 
-    float strength = 0.0f;        // "Amount" / 1000
-    float flow_scale = 200.0f;    // 200 x "Noise Scale", or 200 when that is 0
-    std::int32_t octave_count = 0; // "Noise Levels" truncated (at most kMaxOctaves)
-    float weight0 = 0.0f;         // "Noise Amplitude" / 100
-    float period0 = 0.0f;         // "Noise frequency" / 1000
-    float flow_time = 0.0f;       // "Noise Speed" / 100 x build time + "Noise Evolution" / 100
+    float flow_scale = 200.0f;
+    std::int32_t octave_count = 0; // at most kMaxOctaves
+    float weight0 = 0.0f;          // weight of the first octave; each next one has half
+    float period0 = 0.0f;          // cell size of the first octave; octave k has period0 / (k + 1)
+    float flow_time = 0.0f;        // noise time (XYZ) or third coordinate (XY)
+    std::int32_t axis = kAxisXYZ;
+};
+
+// "Noise Type:" any other value: velocity += the flow at the position x strength.
+class phys_curl_manipulator : public physics_record_manipulator, public curl_noise_field {
+public:
+    // flow_scale = 200 x "Noise Scale" (200 when that is 0), octave_count = "Noise Levels",
+    // weight0 = "Noise Amplitude" / 100, period0 = "Noise frequency" / 1000,
+    // flow_time = "Noise Speed" / 100 x build time + "Noise Evolution" / 100; always XYZ.
+    phys_curl_manipulator(SimForceData* record, const SimRenderData&, float time);
+    void apply(particle_info& particle) override;
+
+    float strength = 0.0f; // "Amount" / 1000
 };
 
 } // namespace particles

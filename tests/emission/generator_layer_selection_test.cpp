@@ -64,6 +64,18 @@ TEST(LayerSelection, BitsAndWeightsByNameAndIntensity) {
          {{"Key", 2.0}, {"Fill", 1.0}},
          {2, 1},
          {1, 1}},
+        {"a name equal to the filter matches, a shorter prefix of it does not", "Em",
+         {{"Emitter 1", 1.0}, {"Em", 2.0}, {"E", 3.0}, {"Fill Em", 3.0}},
+         {1, 2, 1, 1},
+         {1, 1, 0, 0}},
+        {"only All selects everything: a shorter text is an ordinary filter", "Al",
+         {{"Key", 2.0}, {"Alpha", 2.0}},
+         {1, 2},
+         {0, 1}},
+        {"names are compared case by case", "all",
+         {{"Key", 2.0}, {"all lights", 3.0}, {"All", 2.0}},
+         {1, 3, 1},
+         {0, 1, 0}},
         {"no lights, no entries", "Key", {}, {}, {}},
     };
     for (const SelectionCase& c : cases) {

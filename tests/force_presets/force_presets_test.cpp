@@ -119,6 +119,11 @@ std::function<double(const Frame&)> pixelsNear(double cx, double cy, double radi
     };
 }
 
+// All particle pixels of the frame.
+double particlePixels(const Frame& f) {
+    return double(f.count());
+}
+
 struct Range {
     double low, high;
 };
@@ -165,6 +170,23 @@ const Case kCases[] = {
      {{5, "pixels at the light", pixelsNear(160, 40, 10), {20, kMany}, {0, 0}},
       {5, "pixels at the light's later place", pixelsNear(270, 140, 10), {0, 0}, {0, 0}},
       {9, "pixels at the light", pixelsNear(270, 140, 10), {20, kMany}, {0, 0}}}},
+    // Births at (40, 90), where "Path Light" starts; each gets twelve copies at the light's places
+    // 0.08 s apart on its arch through (160, 30) at 0.5 s to (280, 90) at 1 s.
+    {"replica_path",
+     "ReplicatorEmitter",
+     {8, 9},
+     {{9, "particle pixels", particlePixels, {800, kMany}, {0, 300}},
+      {9, "pixels at the arch's top", pixelsNear(155, 32, 8), {20, kMany}, {0, 0}},
+      {9, "pixels at the light's last place", pixelsNear(270, 85, 8), {20, kMany}, {0, 0}}}},
+    // Births at (280, 90), the first of four lights in the composition's order; thirty copies along
+    // the spline through all four.
+    {"replica_spline",
+     "ReplicatorEmitter",
+     {8, 9},
+     {{9, "particle pixels", particlePixels, {800, kMany}, {0, 300}},
+      {9, "pixels at the second light", pixelsNear(200, 145, 8), {20, kMany}, {0, 0}},
+      {9, "pixels at the third light", pixelsNear(110, 35, 8), {20, kMany}, {0, 0}},
+      {9, "pixels at the last light", pixelsNear(40, 90, 8), {20, kMany}, {0, 0}}}},
 };
 
 class ForcePresets : public test_support::ScratchDirTest, public ::testing::WithParamInterface<Case> {

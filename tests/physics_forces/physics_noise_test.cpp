@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "simulation/manipulators/physics_noise.h"
 #include "simulation/noise/quorvale_noise.h"
@@ -305,6 +306,88 @@ TEST(PhysicsFlow, FlowIsDivergenceFree) {
         const double gradient = std::fabs(dx) + std::fabs(dy) + std::fabs(dz);
         EXPECT_GT(gradient, 0.0);
         EXPECT_LT(std::fabs(dx + dy + dz), 0.05 * gradient) << dx << ' ' << dy << ' ' << dz;
+    }
+}
+
+
+// ---- The flow field's XY mode ----
+
+particles::curl_noise_field Field(std::int32_t axis, std::int32_t octaves, float period, float time) {
+    particles::curl_noise_field f;
+    f.flow_scale = 1.0f;
+    f.octave_count = octaves;
+    f.weight0 = 0.5f;
+    f.period0 = period;
+    f.flow_time = time;
+    f.axis = axis;
+    return f;
+}
+
+TEST(FlowField, XyModeReadsTheTimeAsItsThirdCoordinate) {
+    // One octave of period 1: the XY potential at (x, y, any z) with time t is the XYZ potential at
+    // (x, y, t) with time 0.001.
+    const auto xy = Field(particles::curl_noise_field::kAxisXY, 1, 1.0f, 0.7f);
+    const auto xyz = Field(particles::curl_noise_field::kAxisXYZ, 1, 1.0f, 0.001f);
+    const render::vec3 points[] = {{0.31f, -0.42f, 5.0f}, {1.5f, 0.25f, -60.0f}, {-0.9f, 2.05f, 0.0f}};
+    for (const render::vec3& q : points) {
+        SCOPED_TRACE(q.x);
+        const render::vec3 a = xy.potential(q);
+        const render::vec3 b = xyz.potential({q.x, q.y, 0.7f});
+        EXPECT_NEAR(a.x, b.x, 1e-6);
+        EXPECT_NEAR(a.y, b.y, 1e-6);
+        EXPECT_NEAR(a.z, b.z, 1e-6);
+    }
+}
+
+TEST(FlowField, XyFlowIsTheSameOnEveryPlaneAndTurnsTheGradientOfOneChannel) {
+    const auto field = Field(particles::curl_noise_field::kAxisXY, 3, 1.0f, 0.4f);
+    const auto later = Field(particles::curl_noise_field::kAxisXY, 3, 1.0f, 0.9f);
+    const render::vec3 points[] = {{0.31f, -0.42f, 0.77f}, {0.55f, 0.25f, -0.6f}, {-0.9f, 0.05f, 0.6f}};
+    const double h = 1e-3;
+    for (const render::vec3& q : points) {
+        SCOPED_TRACE(q.x);
+        const render::vec3 f = field.flow(q);
+        const render::vec3 other_plane = field.flow({q.x, q.y, q.z + 37.0f});
+        EXPECT_EQ(f.x, other_plane.x);
+        EXPECT_EQ(f.y, other_plane.y);
+        EXPECT_EQ(f.z, other_plane.z);
+        // The time moves the field.
+        EXPECT_NE(f.x, later.flow(q).x);
+        // The potential has no z dependence: the flow is (dPz/dy, -dPz/dx, dPy/dx - dPx/dy), by wide
+        // central differences here.
+        const auto P = [&](double dx, double dy) {
+            return field.potential({static_cast<float>(q.x + dx), static_cast<float>(q.y + dy), q.z});
+        };
+        const double dPz_dy = (P(0, h).z - P(0, -h).z) / (2 * h);
+        const double dPz_dx = (P(h, 0).z - P(-h, 0).z) / (2 * h);
+        const double dPy_dx = (P(h, 0).y - P(-h, 0).y) / (2 * h);
+        const double dPx_dy = (P(0, h).x - P(0, -h).x) / (2 * h);
+        const double scale = std::fabs(dPz_dy) + std::fabs(dPz_dx) + std::fabs(dPy_dx) + std::fabs(dPx_dy);
+        EXPECT_GT(scale, 0.0);
+        EXPECT_NEAR(f.x, dPz_dy, 0.02 * scale);
+        EXPECT_NEAR(f.y, -dPz_dx, 0.02 * scale);
+        EXPECT_NEAR(f.z, dPy_dx - dPx_dy, 0.02 * scale);
+    }
+}
+
+TEST(FlowField, PointsThatAreNotFiniteHaveNoFlow) {
+    auto field = Field(particles::curl_noise_field::kAxisXYZ, 3, 1.0f, 0.4f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const render::vec3 points[] = {{inf, 0.0f, 0.0f}, {0.0f, nan, 0.0f}, {0.0f, 0.0f, -inf}};
+    for (const render::vec3& q : points) {
+        const render::vec3 f = field.flow(q);
+        EXPECT_EQ(f.x, 0.0f);
+        EXPECT_EQ(f.y, 0.0f);
+        EXPECT_EQ(f.z, 0.0f);
+    }
+    // A scale of 0 divides every position to infinity (or NaN at 0).
+    field.flow_scale = 0.0f;
+    for (const render::vec3& p : {render::vec3{1.0f, 2.0f, 3.0f}, render::vec3{}}) {
+        const render::vec3 f = field.flow_at(p);
+        EXPECT_EQ(f.x, 0.0f);
+        EXPECT_EQ(f.y, 0.0f);
+        EXPECT_EQ(f.z, 0.0f);
     }
 }
 
