@@ -46,10 +46,12 @@ constexpr float kDeadLimit = 1e-7f;
 constexpr double kMaxReservedRecords = 10'000'000.0;
 // A part of a split run hands on its count of particles after this many.
 constexpr std::size_t kPartCountInterval = 1024;
-// Chunks per worker of a split run: small chunks keep the particles made but not yet appended few.
+// Chunks of a split run, at least in all and per worker: small chunks keep the particles made but
+// not yet appended few (the parts run at most their count and two chunks ahead).
+constexpr std::size_t kMinChunks = 128;
 constexpr std::size_t kChunksPerWorker = 16;
 
-std::atomic<std::size_t> g_split_minimum{50000};
+std::atomic<std::size_t> g_split_minimum{10000};
 
 // Sub-steps [first, end) of a split run and the list its part makes of them.
 struct split_chunk {
@@ -77,6 +79,8 @@ struct split_share {
     std::mutex mutex;
     std::condition_variable wake;     // the calling thread: a count to check, the parts ended
     std::condition_variable progress; // the parts: chunks appended, or a stop
+    const std::size_t base = out.size(); // the list's particles before the run
+    std::size_t limit = std::numeric_limits<std::size_t>::max(); // under mutex; see stop_at
     std::size_t appended = 0;         // under mutex
     bool appending = false;           // under mutex
     int running = 0;                  // under mutex
@@ -101,9 +105,30 @@ struct split_share {
             lock.lock();
             spare.push_back(std::move(chunk.list));
             ++appended;
+            cut_at_limit();
             progress.notify_all();
         }
         appending = false;
+    }
+
+    // Stops the run once the first `count` particles of the run, in a serial run's order, are in
+    // the list: a serial run stopped by the host's check at that count keeps exactly those. The
+    // parts go on until the chunks that hold them are appended.
+    void stop_at(std::size_t count) {
+        std::lock_guard lock(mutex);
+        limit = std::min(limit, count);
+        if (!appending)
+            cut_at_limit();
+    }
+
+    // Under mutex, not while another thread appends.
+    void cut_at_limit() {
+        if (out.size() - base < limit)
+            return;
+        out.resize(base + limit);
+        stop = true;
+        progress.notify_all();
+        wake.notify_all();
     }
 
     // Blocks until chunk c lies within the window past the appended chunks, or the run stops.
@@ -131,18 +156,20 @@ struct split_share {
     }
 };
 
-// Whether every parameter of the controls that `any` belongs to holds one value over time (or is an
-// inert reader of a kind it cannot read): reading such a parameter writes nothing, so parts may read
-// it side by side.
+// Whether reading the parameter writes nothing: none, an inert reader, or one value over time.
+bool fixed_param(const ExternalParam* param) {
+    return param == nullptr || param->unsupported || param->cache.varies == 0;
+}
+
+// Whether every parameter of the controls that `any` belongs to is fixed (above), so that parts may
+// read them side by side.
 bool fixed_controls(const ExternalParam* any) {
     if (any == nullptr || any->owner == nullptr)
         return false;
     const ExternalControls& controls = *any->owner;
-    for (std::size_t i = 0; i < controls.ParamCount(); ++i) {
-        const ExternalParam* param = controls.Param(i);
-        if (param != nullptr && !param->unsupported && param->cache.varies != 0)
+    for (std::size_t i = 0; i < controls.ParamCount(); ++i)
+        if (!fixed_param(controls.Param(i)))
             return false;
-    }
     return true;
 }
 
@@ -224,6 +251,18 @@ public:
             return false;
         if (!fixed_controls(bundle_.emitter->emitterType) || !fixed_controls(bundle_.particle->particleType))
             return false;
+        const SimEmitterData& e = *bundle_.emitter;
+        const SimParticleData& p = *bundle_.particle;
+        for (const ExternalParam* param :
+             {e.emittingType, e.originXY, e.originZ, e.angleX, e.angleY, e.angleZ, e.sizeX, e.sizeY, e.sizeZ,
+              e.directionCone, e.velocity, e.velocityRandom, e.velocityFromMotion, e.direction, e.orientationX,
+              e.orientationY, e.orientationZ, e.gridX, e.gridY, e.gridZ, e.gridShiftX, e.gridShiftY, e.gridType,
+              e.rate, e.seed, p.life, p.lifeRandom, p.size, p.sizeY, p.sizeRandom, p.opacity, p.opacityRandom,
+              p.colour, p.rotationX, p.rotationY, p.rotationZ, p.rotationRandom, p.rotationSpeedX, p.rotationSpeedY,
+              p.rotationSpeedZ, p.rotationSpeedRandom, p.feather, p.cloudCircleCount, p.cloudSizeX, p.cloudSizeY,
+              p.seedShift, p.birthChance})
+            if (!fixed_param(param))
+                return false;
         for (const std::vector<SimForceData*>* records : {&bundle_.manipulators, &bundle_.emitter_manipulators})
             for (const SimForceData* record : *records) {
                 if (record == nullptr || !record->active)
@@ -810,7 +849,7 @@ void run_split(const std::vector<std::size_t>& steps, std::size_t total, int wor
                const render::matrix& camera, std::vector<particle_info>& out, SimBundle& bundle,
                SimRenderData& render, particles::genrate_thread_data& thread) {
     split_share share(out);
-    const std::size_t wanted = static_cast<std::size_t>(workers) * kChunksPerWorker;
+    const std::size_t wanted = std::max(static_cast<std::size_t>(workers) * kChunksPerWorker, kMinChunks);
     const std::size_t target = std::max<std::size_t>(total / wanted, 1);
     split_chunk current;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -865,25 +904,26 @@ void run_split(const std::vector<std::size_t>& steps, std::size_t total, int wor
             {
                 std::unique_lock lock(share.mutex);
                 share.wake.wait_for(lock, std::chrono::milliseconds(5), [&] {
-                    return share.running == 0 || share.made.load() >= std::min(abort_mark, memory_mark);
+                    return share.running == 0 ||
+                           (!thread.abort && share.made.load() >= std::min(abort_mark, memory_mark));
                 });
                 finished = share.running == 0;
             }
-            // One check for every interval the count has passed, as a serial run makes them.
+            // One check for every interval the count has passed, in the order a serial run makes
+            // them (at a count that is due for both, the memory check first); a serial run checks
+            // at a count only when it goes on past it.
             const std::size_t made = share.made.load();
-            while (!share.stop && made >= memory_mark) {
-                memory_mark += kMemoryCheckInterval;
-                if (Memory_Check(render) != 0) {
+            const auto due = [&](std::size_t mark) { return made > mark || (made == mark && !finished); };
+            while (!thread.abort) {
+                const bool memory = memory_mark <= abort_mark;
+                std::size_t& mark = memory ? memory_mark : abort_mark;
+                if (!due(mark))
+                    break;
+                if ((memory ? Memory_Check(render) : Abort_Check(render)) != 0) {
                     thread.abort = true;
-                    share.halt();
+                    share.stop_at(mark);
                 }
-            }
-            while (!share.stop && made >= abort_mark) {
-                abort_mark += kAbortPollInterval;
-                if (Abort_Check(render) != 0) {
-                    thread.abort = true;
-                    share.halt();
-                }
+                mark += memory ? kMemoryCheckInterval : kAbortPollInterval;
             }
             if (finished)
                 break;
@@ -933,8 +973,8 @@ void generate_particles(double time, const render::matrix& camera, std::vector<p
     run.finish();
 }
 
-void set_split_generation_minimum(std::size_t births) {
-    g_split_minimum.store(births);
+std::size_t set_split_generation_minimum(std::size_t births) {
+    return g_split_minimum.exchange(births);
 }
 
 void multiple_generate_particles(double, const render::matrix&, std::vector<particle_info>&, SimBundle&, bool,

@@ -48,9 +48,9 @@ void generate_particles(double time, const render::matrix& camera, std::vector<p
                         SimBundle& bundle, bool nested, SimRenderData& render,
                         particles::genrate_thread_data& thread);
 
-// The fewest particle instances a run splits among workers (50,000 unless set); tests lower it so
-// that small frames split.
-void set_split_generation_minimum(std::size_t births);
+// The fewest particle instances a run splits among workers (10,000 unless set); tests lower it so
+// that small frames split. Returns the minimum it replaces.
+std::size_t set_split_generation_minimum(std::size_t births);
 
 // Does nothing.
 void multiple_generate_particles(double time, const render::matrix& camera, std::vector<particle_info>& out,

@@ -72,8 +72,8 @@ private:
 
 // Every run splits, however few its births.
 struct split_everything {
-    split_everything() { set_split_generation_minimum(1); }
-    ~split_everything() { set_split_generation_minimum(50000); }
+    std::size_t saved = set_split_generation_minimum(1);
+    ~split_everything() { set_split_generation_minimum(saved); }
 };
 
 // A fountain: a Point emitter shooting upward with random speed into a Forces node's gravity, Circle
@@ -226,8 +226,9 @@ TEST(SteppingSplit, AnyWorkerCountGivesTheSingleWorkersList) {
     }
 }
 
-// The abort poll and the memory check keep their meaning in a split run: made every 100,000 and
-// 500,000 particles by the calling thread; a cancel or a refusal stops the run and marks it aborted.
+// The abort poll and the memory check keep their meaning in a split run: made by the calling thread
+// every 100,000 and 500,000 particles, as many as a single worker makes before; a cancel or a
+// refusal stops the run, marks it aborted and keeps the particles a single worker keeps.
 std::thread::id g_poll_thread;
 bool g_poll_elsewhere = false;
 
@@ -237,43 +238,47 @@ PF_Err abort_on_calling_thread(PF_ProgPtr ref) {
     return stepping_host::abort_callback(ref);
 }
 
-TEST(SteppingSplit, TheCallingThreadPollsTheHostAndStopsTheParts) {
+TEST(SteppingSplit, TheCallingThreadChecksTheHostAsASingleWorkerDoes) {
     split_everything split;
     const struct {
         const char* name;
         bool refuse_memory;
         int cancel_from_poll;
-        bool stopped;
-        int fewest_polls;
+        std::size_t kept;
+        int polls, handles;
     } cases[] = {
-        {"nothing refused", false, 0, false, 6},
-        {"abort at the second poll", false, 2, true, 2},
-        {"memory refused", true, 0, true, 1},
+        {"abort at the second poll", false, 2, 200000, 2, 0},
+        {"memory refused", true, 0, 500000, 4, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stepping_host::state::reset();
-        stepping_host::state::refuse = c.refuse_memory;
-        stepping_host::state::cancel_from_poll = c.cancel_from_poll;
-        g_poll_thread = std::this_thread::get_id();
-        g_poll_elsewhere = false;
-        PF_InData in = stepping_host::make_in_data();
-        in.inter.abort = abort_on_calling_thread;
-        fountain f;
-        f.emitter.rate = f.emitter_controls.number(300000);
-        f.particle.life = f.particle_controls.number(10);
-        f.render.key_info.in_data = &in;
-        particles::genrate_thread_data thread;
-        const std::vector<particle_info> out = f.run(2.0, 4, thread);
-        EXPECT_EQ(thread.abort, c.stopped);
-        EXPECT_GE(stepping_host::state::polls, c.fewest_polls);
-        EXPECT_FALSE(g_poll_elsewhere) << "the host was polled from a worker";
-        EXPECT_EQ(stepping_host::state::handles_made, stepping_host::state::handles_disposed);
-        EXPECT_EQ(stepping_host::state::acquired, stepping_host::state::released);
-        if (c.stopped)
-            EXPECT_LT(out.size(), 590000u);
-        else
-            EXPECT_GT(out.size(), 500000u);
+        std::vector<particle_info> lists[2];
+        for (const int workers : {1, 4}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            stepping_host::state::reset();
+            stepping_host::state::refuse = c.refuse_memory;
+            stepping_host::state::cancel_from_poll = c.cancel_from_poll;
+            g_poll_thread = std::this_thread::get_id();
+            g_poll_elsewhere = false;
+            PF_InData in = stepping_host::make_in_data();
+            in.inter.abort = abort_on_calling_thread;
+            fountain f;
+            f.emitter.rate = f.emitter_controls.number(290000);
+            f.particle.life = f.particle_controls.number(10);
+            f.bundle.manipulators.clear(); // the cheapest particles: the checks are what counts
+            f.render.key_info.in_data = &in;
+            particles::genrate_thread_data thread;
+            std::vector<particle_info>& out = lists[workers == 1 ? 0 : 1];
+            out = f.run(2.0, workers, thread);
+            EXPECT_EQ(thread.abort, c.refuse_memory || c.cancel_from_poll > 0);
+            EXPECT_EQ(out.size(), c.kept);
+            EXPECT_EQ(stepping_host::state::polls, c.polls);
+            EXPECT_EQ(stepping_host::state::handles_made, c.handles);
+            EXPECT_FALSE(g_poll_elsewhere) << "the host was polled from a worker";
+            EXPECT_EQ(stepping_host::state::handles_made, stepping_host::state::handles_disposed);
+            EXPECT_EQ(stepping_host::state::acquired, stepping_host::state::released);
+        }
+        EXPECT_EQ(first_difference(lists[0], lists[1]), "");
     }
 }
 
