@@ -34,13 +34,16 @@ Block* HandleStore::allocate(size_t size, bool clear, bool aegp, const char* wha
     if (refuse(size))
         return nullptr;
     // A cleared block comes zeroed from the allocator (a large one as fresh zero pages, which cost
-    // nothing until written): asking for a block without using it touches no memory.
+    // nothing until written); an AEGP block's pattern waits for its first lock. Asking for a block
+    // without using it touches no memory.
     void* data = clear ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
     if (!data)
         return nullptr;
-    if (!clear)
+    const bool pending = !clear && aegp;
+    if (!clear && !aegp)
         std::memset(data, kUninitialisedPattern, size);
     auto* b = new Block;
+    b->pattern_pending = pending;
     b->aegp = aegp;
     b->data = data;
     b->size = size;
@@ -59,12 +62,24 @@ bool HandleStore::resize(Block* b, size_t size) {
     void* data = std::realloc(b->data, size ? size : 1);
     if (!data)
         return false;
-    if (size > b->size)
+    // A block whose pattern is pending gets it whole at its first lock.
+    if (size > b->size && !b->pattern_pending)
         std::memset(static_cast<uint8_t*>(data) + b->size, b->aegp ? kUninitialisedPattern : 0, size - b->size);
     live_bytes_ = live_bytes_ - b->size + size;
     b->data = data;
     b->size = size;
     return true;
+}
+
+void* HandleStore::lock(Block* b) {
+    std::lock_guard lock(mutex_);
+    if (!live_.count(b))
+        return nullptr;
+    if (b->pattern_pending) {
+        std::memset(b->data, kUninitialisedPattern, b->size);
+        b->pattern_pending = false;
+    }
+    return b->data;
 }
 
 void HandleStore::dispose(Block* b) {

@@ -1,4 +1,5 @@
-// The host's memory: PF handles (zero-filled) and AEGP memory handles (pattern-filled unless CLEAR),
+// The host's memory: PF handles (zero-filled) and AEGP memory handles (pattern-filled unless CLEAR,
+// the pattern written at the first lock),
 // one store with an optional byte budget and per-call failure injection, so tests can make the host
 // refuse memory.
 #pragma once
@@ -23,6 +24,9 @@ struct Block {
     void* data = nullptr;
     size_t size = 0;
     int locks = 0;
+    // An AEGP block not asked to be cleared gets the pattern when first locked: a block asked for and
+    // disposed of unlocked (a memory probe) is never written, so costs no memory traffic.
+    bool pattern_pending = false;
     std::string what;
 };
 
@@ -33,6 +37,8 @@ public:
     // A new block, or null when refused (budget, injected failure, allocation failure).
     Block* allocate(size_t size, bool clear, bool aegp, const char* what);
     bool resize(Block* b, size_t size);
+    // The block's contents for a lock: the pattern is written first when it is still pending.
+    void* lock(Block* b);
     void dispose(Block* b);
     bool valid(const void* b) const;
 

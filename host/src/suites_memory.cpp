@@ -34,7 +34,7 @@ A_Err memLock(AEGP_MemHandle h, void** p) {
     if (!p || !H().memory().valid(h))
         return kBad;
     ++fromMem(h)->locks;
-    *p = fromMem(h)->data;
+    *p = H().memory().lock(fromMem(h));
     return 0;
 }
 A_Err memUnlock(AEGP_MemHandle h) {

@@ -1,8 +1,5 @@
 #include "simulation/frame/thread_manager.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <list>
 #include <map>
@@ -183,18 +180,6 @@ void thread_manager::wait() {
 
 stupid::future thread_manager::run_in_main_thread(std::function<void()> job) {
     return impl_->run_in_main_thread(std::move(job));
-}
-
-int render_worker_count() {
-    if (const char* text = std::getenv("QUORVALE_RENDER_THREADS")) {
-        const char* end = text + std::strlen(text);
-        int n = 0;
-        const auto [last, error] = std::from_chars(text, end, n);
-        if (error == std::errc() && last == end && n >= 1 && n <= 256)
-            return n;
-    }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 8 : static_cast<int>(hardware);
 }
 
 } // namespace particles

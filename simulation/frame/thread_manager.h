@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "simulation/stepping/worker_count.h"
+
 namespace particles {
 
 namespace stupid {
@@ -76,10 +78,5 @@ public:
 private:
     std::unique_ptr<impl> impl_;
 };
-
-// The number of render workers: std::thread::hardware_concurrency() (8 when it reports 0), unless
-// the environment variable QUORVALE_RENDER_THREADS holds an integer from 1 to 256. Read anew at
-// every call.
-int render_worker_count();
 
 } // namespace particles

@@ -1,13 +1,22 @@
 #include "simulation/stepping/generate_particles.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
+
+#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "nodes/records/SimPhysicsParamsData.h"
@@ -26,6 +35,7 @@
 #include "simulation/stepping/host_checks.h"
 #include "simulation/stepping/physics_results.h"
 #include "simulation/stepping/stepping_rules.h"
+#include "simulation/stepping/worker_count.h"
 
 namespace {
 
@@ -34,6 +44,134 @@ constexpr std::size_t kAbortPollInterval = 100000;
 constexpr float kDeadLimit = 1e-7f;
 // The most particle records a run reserves up front.
 constexpr double kMaxReservedRecords = 10'000'000.0;
+// A part of a split run hands on its count of particles after this many.
+constexpr std::size_t kPartCountInterval = 1024;
+// Chunks of a split run, at least in all and per worker: small chunks keep the particles made but
+// not yet appended few (the parts run at most their count and two chunks ahead).
+constexpr std::size_t kMinChunks = 128;
+constexpr std::size_t kChunksPerWorker = 16;
+
+std::atomic<std::size_t> g_split_minimum{10000};
+
+// Sub-steps [first, end) of a split run and the list its part makes of them.
+struct split_chunk {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+    std::size_t instances = 0; // particle instances the clock gives these sub-steps
+    std::vector<particle_info> list;
+    bool done = false; // under split_share::mutex
+};
+
+// What the parts of a split run share. Each part takes chunks in order and generates their births
+// into the chunk's list; a part that finishes a chunk appends every finished chunk that is next in
+// order to the run's list (one part at a time). A part waits before a chunk that lies too far past
+// the last one appended, so that few particles wait in chunk lists. The calling thread makes the
+// host checks on the count of particles made.
+struct split_share {
+    explicit split_share(std::vector<particle_info>& out_) : out(out_) {}
+
+    std::vector<particle_info>& out;
+    std::vector<split_chunk> chunks;
+    std::size_t window = 1; // chunks a part may run ahead of the appended ones
+    std::atomic<std::size_t> next_chunk{0};
+    std::atomic<std::size_t> made{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable wake;     // the calling thread: a count to check, the parts ended
+    std::condition_variable progress; // the parts: chunks appended, or a stop
+    const std::size_t base = out.size(); // the list's particles before the run
+    std::size_t limit = std::numeric_limits<std::size_t>::max(); // under mutex; see stop_at
+    std::size_t appended = 0;         // under mutex
+    bool appending = false;           // under mutex
+    int running = 0;                  // under mutex
+    std::exception_ptr failure;       // under mutex; the first one
+    // Lists of appended chunks, kept for later chunks so that their pages are reused, not given
+    // back and faulted in again. Under mutex.
+    std::vector<std::vector<particle_info>> spare;
+
+    // Marks chunk c finished (or left unfinished by a stop) and appends what is next in order,
+    // unless another part is appending.
+    void finish_chunk(std::size_t c, bool finished) {
+        std::unique_lock lock(mutex);
+        chunks[c].done = finished;
+        if (appending)
+            return;
+        appending = true;
+        while (appended < chunks.size() && chunks[appended].done && !stop.load()) {
+            split_chunk& chunk = chunks[appended];
+            lock.unlock();
+            out.insert(out.end(), chunk.list.begin(), chunk.list.end());
+            chunk.list.clear();
+            lock.lock();
+            spare.push_back(std::move(chunk.list));
+            ++appended;
+            cut_at_limit();
+            progress.notify_all();
+        }
+        appending = false;
+    }
+
+    // Stops the run once the first `count` particles of the run, in a serial run's order, are in
+    // the list: a serial run stopped by the host's check at that count keeps exactly those. The
+    // parts go on until the chunks that hold them are appended.
+    void stop_at(std::size_t count) {
+        std::lock_guard lock(mutex);
+        limit = std::min(limit, count);
+        if (!appending)
+            cut_at_limit();
+    }
+
+    // Under mutex, not while another thread appends.
+    void cut_at_limit() {
+        if (out.size() - base < limit)
+            return;
+        out.resize(base + limit);
+        stop = true;
+        progress.notify_all();
+        wake.notify_all();
+    }
+
+    // Blocks until chunk c lies within the window past the appended chunks, or the run stops.
+    void wait_for_room(std::size_t c) {
+        std::unique_lock lock(mutex);
+        progress.wait(lock, [&] { return c < appended + window || stop.load(); });
+    }
+
+    // A list for a chunk of `count` instances: a spare one when there is one.
+    void take_list(std::vector<particle_info>& list) {
+        std::lock_guard lock(mutex);
+        if (!spare.empty()) {
+            list.swap(spare.back());
+            spare.pop_back();
+        }
+    }
+
+    void halt() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        progress.notify_all();
+        wake.notify_all();
+    }
+};
+
+// Whether reading the parameter writes nothing: none, an inert reader, or one value over time.
+bool fixed_param(const ExternalParam* param) {
+    return param == nullptr || param->unsupported || param->cache.varies == 0;
+}
+
+// Whether every parameter of the controls that `any` belongs to is fixed (above), so that parts may
+// read them side by side.
+bool fixed_controls(const ExternalParam* any) {
+    if (any == nullptr || any->owner == nullptr)
+        return false;
+    const ExternalControls& controls = *any->owner;
+    for (std::size_t i = 0; i < controls.ParamCount(); ++i)
+        if (!fixed_param(controls.Param(i)))
+            return false;
+    return true;
+}
 
 // The camera of the render data's first matrix (the frame time's), transposed into 16 floats.
 void first_camera_transposed(const SimRenderData& render, float (&out)[16]) {
@@ -58,7 +196,7 @@ class bundle_run {
 public:
     bundle_run(double time, const render::matrix& camera, std::vector<particle_info>& out, SimBundle& bundle,
                bool nested, SimRenderData& render, particles::genrate_thread_data& thread)
-        : time_(time), camera_(camera), out_(out), bundle_(bundle), nested_(nested), render_(render),
+        : time_(time), camera_(camera), list_(&out), bundle_(bundle), nested_(nested), render_(render),
           thread_(thread), saved_results_(thread.results) {}
 
     bundle_run(const bundle_run&) = delete;
@@ -69,17 +207,166 @@ public:
     void run() {
         set_up();
         if (!nested_)
-            reserve_births();
+            reserve_expected_births();
+        run_steps();
+        finish();
+    }
+
+    void run_steps() {
         for (std::int64_t i = 0; particles::runs_sub_step(time_, clock_.dt, i); ++i) {
             if (thread_.abort)
                 break;
             sub_step(i);
         }
+    }
+
+    // The emitter's display particles, after the births.
+    void finish() {
         if (render_.draw_helpers && !nested_)
             add_display_particles();
     }
 
-private:
+    // Whether parts may generate this run's births side by side and give a serial run's list: a
+    // run of its own (not nested, no physics, no auxiliary emitter) whose births each depend only on
+    // the sub-step's state and their own random state, whose steps call no host, and whose every
+    // parameter holds one value over time (reading it then writes nothing). Only Forces
+    // manipulators, which keep nothing from one particle to the next, are allowed.
+    bool splittable() const {
+        if (nested_ || thread_.collect_physics || is_bundle_physical(bundle_) || bundle_.emitter->auxiliary)
+            return false;
+        switch (generator_->kind) {
+        case kEmitterPoint:
+        case kEmitterBox:
+        case kEmitterSphere:
+        case kEmitterGrid:
+            break;
+        default:
+            return false;
+        }
+        if (generator_->origin_sample != kOriginNormal)
+            return false;
+        if (context_->shape != kShapeCircle && context_->shape != kShapeRectangle && context_->shape != kShapeCloud)
+            return false;
+        if (render_.shading && lights_)
+            return false;
+        if (!fixed_controls(bundle_.emitter->emitterType) || !fixed_controls(bundle_.particle->particleType))
+            return false;
+        const SimEmitterData& e = *bundle_.emitter;
+        const SimParticleData& p = *bundle_.particle;
+        for (const ExternalParam* param :
+             {e.emittingType, e.originXY, e.originZ, e.angleX, e.angleY, e.angleZ, e.sizeX, e.sizeY, e.sizeZ,
+              e.directionCone, e.velocity, e.velocityRandom, e.velocityFromMotion, e.direction, e.orientationX,
+              e.orientationY, e.orientationZ, e.gridX, e.gridY, e.gridZ, e.gridShiftX, e.gridShiftY, e.gridType,
+              e.rate, e.seed, p.life, p.lifeRandom, p.size, p.sizeY, p.sizeRandom, p.opacity, p.opacityRandom,
+              p.colour, p.rotationX, p.rotationY, p.rotationZ, p.rotationRandom, p.rotationSpeedX, p.rotationSpeedY,
+              p.rotationSpeedZ, p.rotationSpeedRandom, p.feather, p.cloudCircleCount, p.cloudSizeX, p.cloudSizeY,
+              p.seedShift, p.birthChance})
+            if (!fixed_param(param))
+                return false;
+        for (const std::vector<SimForceData*>* records : {&bundle_.manipulators, &bundle_.emitter_manipulators})
+            for (const SimForceData* record : *records) {
+                if (record == nullptr || !record->active)
+                    continue;
+                if (record->subKind != particles::kSubKindForces || !fixed_controls(record->gravity))
+                    return false;
+            }
+        return true;
+    }
+
+    // The particle instances each sub-step of the run makes: the birth clock run without births,
+    // each birth event counted with the instances its spawn decision gives. A hint for splitting and
+    // reserving only; the sub-steps read everything again.
+    std::vector<std::size_t> step_instances() const {
+        std::vector<std::size_t> steps;
+        particles::birth_clock clock = clock_;
+        particles::spawn_inputs spawn = spawn_;
+        spawn.count = generator_->count;
+        spawn.randomize = generator_->random_point != 0;
+        const bool all_points = particles::emits_all_points(generator_->kind, generator_->emitting,
+                                                            generator_->path_emit_type, generator_->model_emit_type);
+        for (std::int64_t i = 0; particles::runs_sub_step(time_, clock.dt, i); ++i) {
+            clock.t0 = static_cast<double>(i) * clock.dt;
+            clock.t1 = static_cast<double>(i + 1) * clock.dt;
+            const float t1 = static_cast<float>(clock.t1);
+            double rate = generator_->evaluate_param(t1);
+            if (all_points)
+                rate = generator_->count > 0 ? rate / static_cast<double>(generator_->count) : 0.0;
+            const double life = SimParamNumberAt(bundle_.particle->life, t1);
+            const double life_random = SimParamNumberAt(bundle_.particle->lifeRandom, t1);
+            std::size_t instances = 0;
+            if (may_skip_ && time_ > clock.t1 + particles::longest_life(life, life_random)) {
+                particles::run_births(clock, rate, [](std::int64_t, double) { return true; });
+            } else {
+                // Only "Once" makes the spawn decision depend on the birth; otherwise every birth
+                // event of the sub-step gives the same number of instances.
+                spawn.sub_step = i;
+                const auto event_instances = [&](std::int64_t n) -> std::size_t {
+                    spawn.birth_index = n;
+                    const particles::spawn_plan plan = particles::plan_birth_event(spawn);
+                    if (!plan.emits)
+                        return 0;
+                    return plan.all_points ? static_cast<std::size_t>(std::max(plan.count, 0))
+                           : particles::single_point_index(n, plan.count) >= 0 ? 1u
+                                                                               : 0u;
+                };
+                const std::int64_t first = clock.counter;
+                if (spawn.emitting == kEmittingOnce) {
+                    particles::run_births(clock, rate, [&](std::int64_t n, double) {
+                        instances += event_instances(n);
+                        return true;
+                    });
+                } else {
+                    particles::run_births(clock, rate, [](std::int64_t, double) { return true; });
+                    if (clock.counter > first)
+                        instances = static_cast<std::size_t>(clock.counter - first) * event_instances(first);
+                }
+            }
+            steps.push_back(instances);
+        }
+        return steps;
+    }
+
+    // Reserves the list for the births the clock gives (see reserve_births).
+    void reserve_births() { reserve_expected_births(); }
+
+    // Reserves room for `count` more particles; a reservation the system refuses leaves the list to
+    // grow.
+    void reserve(std::size_t count) {
+        try {
+            list_->reserve(list_->size() + count);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+    }
+
+    // A part of a split run: takes the share's chunks in order and generates the births of their
+    // sub-steps into the chunks' lists; the sub-steps before a chunk it takes run without births,
+    // so that the run's state there is a serial run's. Calls no host: the calling thread makes the
+    // checks on the share's count.
+    void run_part(split_share& share) {
+        share_ = &share;
+        std::int64_t i = 0;
+        for (;;) {
+            const std::size_t c = share.next_chunk.fetch_add(1);
+            if (c >= share.chunks.size() || stopped())
+                break;
+            split_chunk& chunk = share.chunks[c];
+            births_on_ = false;
+            for (; i < chunk.first && !stopped(); ++i)
+                sub_step(i);
+            share.wait_for_room(c);
+            share.take_list(chunk.list);
+            list_ = &chunk.list;
+            counted_ = 0;
+            reserve(chunk.instances);
+            births_on_ = true;
+            for (; i < chunk.end && !stopped(); ++i)
+                sub_step(i);
+            hand_on_count();
+            share.finish_chunk(c, !stopped());
+        }
+    }
+
     void set_up() {
         SimEmitterData* emitter = bundle_.emitter;
         SimParticleData* particle = bundle_.particle;
@@ -135,8 +422,8 @@ private:
             thread_.model_particles = SimParamPopupAt(particle->particleType, 0.0f) == kShapeModel;
 
         // 7. The progress and memory marks.
-        progress_mark_ = out_.size();
-        memory_mark_ = out_.size();
+        progress_mark_ = list_->size();
+        memory_mark_ = list_->size();
 
         spawn_.kind = generator_->kind;
         spawn_.emitting = generator_->emitting;
@@ -147,11 +434,26 @@ private:
         may_skip_ = !(emitter->auxiliary && generator_->inherited_life != 0.0f);
     }
 
+private:
+    bool stopped() const { return thread_.abort || (share_ != nullptr && share_->stop.load(std::memory_order_relaxed)); }
+
+    // Adds the particles this part made since it last did to the share's count; wakes the calling
+    // thread when the count reaches another abort poll.
+    void hand_on_count() {
+        const std::size_t added = list_->size() - counted_;
+        counted_ = list_->size();
+        if (added == 0)
+            return;
+        const std::size_t before = share_->made.fetch_add(added);
+        if ((before + added) / kAbortPollInterval != before / kAbortPollInterval)
+            share_->wake.notify_all();
+    }
+
     // Reserves the list for the births the clock gives in the sub-steps that are not skipped as too
     // early (the emission rate over each sub-step), so that the birth loop does not grow it. A hint
     // only: the parameters are read at the times the sub-steps read them again before use, and a
     // reservation the system refuses leaves the list to grow as it would.
-    void reserve_births() {
+    void reserve_expected_births() {
         double births = 0.0;
         for (std::int64_t i = 0; particles::runs_sub_step(time_, clock_.dt, i); ++i) {
             const double t1 = static_cast<double>(i + 1) * clock_.dt;
@@ -171,18 +473,18 @@ private:
         try {
             // A little over: a birth on a sub-step bound must not double the list.
             const std::size_t expected = static_cast<std::size_t>(births);
-            out_.reserve(out_.size() + expected + expected / 64 + 64);
+            list_->reserve(list_->size() + expected + expected / 64 + 64);
         } catch (const std::bad_alloc&) {
         } catch (const std::length_error&) {
         }
     }
 
     void sub_step(std::int64_t i) {
-        // 2. Progress poll.
-        if (out_.size() - progress_mark_ >= kAbortPollInterval) {
+        // 2. Progress poll (a part leaves it to the calling thread).
+        if (share_ == nullptr && list_->size() - progress_mark_ >= kAbortPollInterval) {
             if (Abort_Check(render_) != 0)
                 thread_.abort = true;
-            progress_mark_ = out_.size();
+            progress_mark_ = list_->size();
             if (thread_.abort)
                 return;
         }
@@ -229,8 +531,9 @@ private:
         context_->last_step = particles::is_last_sub_step(time_, clock_.dt, i) ? 1 : 0;
         sub_step_index_ = i;
         particles::run_births(clock_, rate, [this](std::int64_t n, double b) {
-            birth_event(n, b);
-            return !thread_.abort;
+            if (births_on_)
+                birth_event(n, b);
+            return !stopped();
         });
         guard.release();
     }
@@ -314,20 +617,24 @@ private:
         if (!spawn_particle(*context_, b, particle, sources_, j))
             return;
 
-        // 3. Memory and abort checks.
-        if (out_.size() - memory_mark_ >= kMemoryCheckInterval) {
+        // 3. Memory and abort checks; a part hands its count on to the calling thread, which makes
+        // them.
+        if (share_ != nullptr) {
+            if (list_->size() - counted_ >= kPartCountInterval)
+                hand_on_count();
+        } else if (list_->size() - memory_mark_ >= kMemoryCheckInterval) {
             if (Memory_Check(render_) != 0) {
                 stop();
                 return;
             }
-            memory_mark_ = out_.size();
+            memory_mark_ = list_->size();
         }
-        if (out_.size() - progress_mark_ >= kAbortPollInterval) {
+        if (share_ == nullptr && list_->size() - progress_mark_ >= kAbortPollInterval) {
             if (Abort_Check(render_) != 0) {
                 stop();
                 return;
             }
-            progress_mark_ = out_.size();
+            progress_mark_ = list_->size();
         }
 
         // 4. The spawn steps.
@@ -359,12 +666,12 @@ private:
 
         // 6. A nested run keeps its particles in world space.
         if (nested_) {
-            out_.insert(out_.end(), scratch_.begin(), scratch_.end());
+            list_->insert(list_->end(), scratch_.begin(), scratch_.end());
             return;
         }
 
         // 7. Physics records, model instances, projection and depth clipping.
-        const std::size_t first = out_.size();
+        const std::size_t first = list_->size();
         const bool physical = is_bundle_physical(bundle_);
         for (std::size_t k = 0; k < scratch_.size(); ++k) {
             particle_info& p = scratch_[k];
@@ -379,11 +686,11 @@ private:
                     record.keep_new = context_->last_step != 0;
                     record.extrapolate = b + p.life < next_frame_time(render_);
                     record.particle_index = static_cast<std::int32_t>(
-                        std::min<std::size_t>(out_.size(), std::numeric_limits<std::int32_t>::max()));
+                        std::min<std::size_t>(list_->size(), std::numeric_limits<std::int32_t>::max()));
                     fill_rigid_body_record(*context_, p, record);
                     if (thread_.physics_records != nullptr)
                         thread_.physics_records->push_back(record);
-                    out_.push_back(p);
+                    list_->push_back(p);
                     continue;
                 }
             }
@@ -392,7 +699,7 @@ private:
                 p.texture_layer = bundle_.physics_index;
                 if (p.size <= kDeadLimit || p.colour.alpha <= kDeadLimit)
                     p.discard = 1;
-                out_.push_back(p);
+                list_->push_back(p);
                 continue;
             }
             project(p);
@@ -401,16 +708,16 @@ private:
                 if (render_.drop_clipped)
                     continue;
             }
-            out_.push_back(p);
+            list_->push_back(p);
         }
 
         // 8. Depth of field and the finishing steps.
-        if (out_.empty() || thread_.collect_physics)
+        if (list_->empty() || thread_.collect_physics)
             return;
-        const std::size_t end = out_.size();
+        const std::size_t end = list_->size();
         if (render_.depth_of_field)
             for (std::size_t k = first; k < end; ++k) {
-                const render::vec3& w = out_[k].world_position;
+                const render::vec3& w = (*list_)[k].world_position;
                 const double depth = static_cast<double>(camera_.m[2][0]) * w.x +
                                      static_cast<double>(camera_.m[2][1]) * w.y +
                                      static_cast<double>(camera_.m[2][2]) * w.z + camera_.m[2][3];
@@ -418,12 +725,12 @@ private:
                     particles::depth_of_field_radius(depth, render_.focus_distance, render_.focal_length,
                                                      render_.aperture, render_.blur_level);
                 if (radius > 0.0f)
-                    out_[k].blur_radius = radius;
+                    (*list_)[k].blur_radius = radius;
             }
         for (std::size_t k = first; k < end; ++k)
-            finish_particle_blur(*context_, out_[k]);
+            finish_particle_blur(*context_, (*list_)[k]);
         for (std::size_t k = first; k < end; ++k)
-            add_cloud_and_shadows(*context_, out_, render_, static_cast<std::int32_t>(k), render_.lights, camera_);
+            add_cloud_and_shadows(*context_, *list_, render_, static_cast<std::int32_t>(k), render_.lights, camera_);
     }
 
     // "Speed from Lightness": the distance travelled scales with the texel's lightness.
@@ -471,7 +778,7 @@ private:
             if (clip_particles(p, render_.min_distance, render_.min_fade, render_.max_distance, render_.max_fade))
                 continue;
             p.position.z = 0.0f;
-            out_.push_back(p);
+            list_->push_back(p);
         }
     }
 
@@ -503,7 +810,7 @@ private:
 
     const double time_;
     const render::matrix& camera_;
-    std::vector<particle_info>& out_;
+    std::vector<particle_info>* list_; // the list births are appended to
     SimBundle& bundle_;
     const bool nested_;
     SimRenderData& render_;
@@ -520,6 +827,9 @@ private:
     std::int64_t sub_step_index_ = 0;
     std::size_t progress_mark_ = 0;
     std::size_t memory_mark_ = 0;
+    split_share* share_ = nullptr; // set in a part of a split run
+    bool births_on_ = true;        // the sub-steps' births are generated
+    std::size_t counted_ = 0;      // a part's particles of its current chunk handed on
     particles::spawn_inputs spawn_;
 
     std::unique_ptr<emitter_generator> generator_;
@@ -531,6 +841,105 @@ private:
     std::vector<particle_info> scratch_;
 };
 
+// Generates a splittable run's births with `workers` parts side by side: the sub-steps cut into
+// chunks of about equal instances, each part a run of its own set up here, the chunks' lists
+// appended to `out` in order as they finish (so that few particles wait), the abort poll and the
+// memory check made here on the parts' count, as a serial run makes them on its list.
+void run_split(const std::vector<std::size_t>& steps, std::size_t total, int workers, double time,
+               const render::matrix& camera, std::vector<particle_info>& out, SimBundle& bundle,
+               SimRenderData& render, particles::genrate_thread_data& thread) {
+    split_share share(out);
+    const std::size_t wanted = std::max(static_cast<std::size_t>(workers) * kChunksPerWorker, kMinChunks);
+    const std::size_t target = std::max<std::size_t>(total / wanted, 1);
+    split_chunk current;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        current.instances += steps[i];
+        current.end = static_cast<std::int64_t>(i + 1);
+        if (current.instances >= target || i + 1 == steps.size()) {
+            share.chunks.push_back(std::move(current));
+            current = split_chunk{};
+            current.first = current.end = static_cast<std::int64_t>(i + 1);
+        }
+    }
+    const int parts = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers), share.chunks.size()));
+    share.window = static_cast<std::size_t>(parts) + 2;
+
+    // The parts' runs are set up here, one after the other: set-up reads the host and fills caches.
+    std::vector<particles::genrate_thread_data> threads(static_cast<std::size_t>(parts), thread);
+    std::vector<std::vector<particle_info>> idle(static_cast<std::size_t>(parts));
+    std::vector<std::unique_ptr<bundle_run>> runs;
+    for (int k = 0; k < parts; ++k) {
+        runs.push_back(std::make_unique<bundle_run>(time, camera, idle[static_cast<std::size_t>(k)], bundle, false,
+                                                    render, threads[static_cast<std::size_t>(k)]));
+        runs.back()->set_up();
+    }
+
+    std::vector<std::thread> pool;
+    try {
+        share.running = parts;
+        for (int k = 0; k < parts; ++k)
+            pool.emplace_back([&share, part = runs[static_cast<std::size_t>(k)].get()] {
+                try {
+                    part->run_part(share);
+                } catch (...) {
+                    {
+                        std::lock_guard lock(share.mutex);
+                        if (!share.failure)
+                            share.failure = std::current_exception();
+                    }
+                    share.halt();
+                }
+                {
+                    std::lock_guard lock(share.mutex);
+                    --share.running;
+                }
+                share.wake.notify_all();
+            });
+
+        // The host checks, on the calling thread.
+        std::size_t abort_mark = kAbortPollInterval;
+        std::size_t memory_mark = kMemoryCheckInterval;
+        for (;;) {
+            bool finished = false;
+            {
+                std::unique_lock lock(share.mutex);
+                share.wake.wait_for(lock, std::chrono::milliseconds(5), [&] {
+                    return share.running == 0 ||
+                           (!thread.abort && share.made.load() >= std::min(abort_mark, memory_mark));
+                });
+                finished = share.running == 0;
+            }
+            // One check for every interval the count has passed, in the order a serial run makes
+            // them (at a count that is due for both, the memory check first); a serial run checks
+            // at a count only when it goes on past it.
+            const std::size_t made = share.made.load();
+            const auto due = [&](std::size_t mark) { return made > mark || (made == mark && !finished); };
+            while (!thread.abort) {
+                const bool memory = memory_mark <= abort_mark;
+                std::size_t& mark = memory ? memory_mark : abort_mark;
+                if (!due(mark))
+                    break;
+                if ((memory ? Memory_Check(render) : Abort_Check(render)) != 0) {
+                    thread.abort = true;
+                    share.stop_at(mark);
+                }
+                mark += memory ? kMemoryCheckInterval : kAbortPollInterval;
+            }
+            if (finished)
+                break;
+        }
+    } catch (...) {
+        share.halt();
+        for (std::thread& t : pool)
+            t.join();
+        throw;
+    }
+    for (std::thread& t : pool)
+        t.join();
+    if (share.failure)
+        std::rethrow_exception(share.failure);
+}
+
 } // namespace
 
 void generate_particles(double time, const render::matrix& camera, std::vector<particle_info>& out,
@@ -541,7 +950,31 @@ void generate_particles(double time, const render::matrix& camera, std::vector<p
     if (!(render.frame_rate > 0.0f) || !std::isfinite(render.frame_rate) || !std::isfinite(time))
         return;
     bundle_run run(time, camera, out, bundle, nested, render, thread);
-    run.run();
+    const int workers = nested ? 1 : std::max(particles::render_worker_count(), 1);
+    if (workers == 1) {
+        run.run();
+        return;
+    }
+    run.set_up();
+    std::vector<std::size_t> steps;
+    if (run.splittable())
+        steps = run.step_instances();
+    std::size_t total = 0;
+    for (const std::size_t n : steps)
+        total += n;
+    if (total < g_split_minimum.load() || steps.size() < 2) {
+        run.reserve_births();
+        run.run_steps();
+        run.finish();
+        return;
+    }
+    run.reserve(total);
+    run_split(steps, total, workers, time, camera, out, bundle, render, thread);
+    run.finish();
+}
+
+std::size_t set_split_generation_minimum(std::size_t births) {
+    return g_split_minimum.exchange(births);
 }
 
 void multiple_generate_particles(double, const render::matrix&, std::vector<particle_info>&, SimBundle&, bool,

@@ -473,6 +473,41 @@ TEST_F(HostFixture, AMissingSuiteIsRefusedAndTheEffectReports516) {
     EXPECT_NE(s, nullptr);
 }
 
+// A quiet AEGP block gets its pattern at its first lock: one asked for and disposed of unlocked (the
+// memory probe) is never written; a resize before the lock leaves the whole block to the pattern, one
+// after it keeps the contents and fills the grown part.
+TEST(HandleStore, AnAegpBlockGetsItsPatternAtItsFirstLock) {
+    host::HandleStore store;
+    host::Block* probe = store.allocate(size_t(100) << 20, false, true, " ");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(probe->pattern_pending);
+    store.dispose(probe);
+
+    host::Block* b = store.allocate(8, false, true, "x");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(store.resize(b, 64));
+    auto* p = static_cast<uint8_t*>(store.lock(b));
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(b->pattern_pending);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(p[i], host::kUninitialisedPattern) << i;
+    p[0] = 7;
+    ASSERT_TRUE(store.resize(b, 128));
+    p = static_cast<uint8_t*>(store.lock(b));
+    EXPECT_EQ(p[0], 7);
+    for (int i = 64; i < 128; ++i)
+        ASSERT_EQ(p[i], host::kUninitialisedPattern) << i;
+    store.dispose(b);
+    EXPECT_EQ(store.lock(b), nullptr);
+
+    // Cleared blocks and PF blocks are written (or zero) from the start.
+    host::Block* cleared = store.allocate(16, true, true, "c");
+    ASSERT_NE(cleared, nullptr);
+    EXPECT_FALSE(cleared->pattern_pending);
+    EXPECT_EQ(static_cast<uint8_t*>(store.lock(cleared))[15], 0);
+    store.dispose(cleared);
+}
+
 TEST_F(HostFixture, TheHostCanBeMadeToRefuseMemory) {
     auto* mem = suite<AEGP_MemorySuite1>(kAEGPMemorySuite, 1);
     AEGP_MemHandle m = nullptr;
