@@ -18,6 +18,9 @@
 
 #include <sanitizer/common_interface_defs.h>
 
+// Present only when a sanitizer runtime is linked; a plain build replays without the artifact file.
+#pragma weak __sanitizer_set_death_callback
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" __attribute__((weak)) std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
@@ -206,7 +209,8 @@ int main(int argc, char** argv) {
     }
     g_seeds = &seeds;
     g_random.seed(seed);
-    __sanitizer_set_death_callback(keepInput);
+    if (&__sanitizer_set_death_callback != nullptr)
+        __sanitizer_set_death_callback(keepInput);
     if (LLVMFuzzerInitialize != nullptr)
         LLVMFuzzerInitialize(&argc, &argv);
 
