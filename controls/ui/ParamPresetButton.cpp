@@ -4,8 +4,11 @@
 #include <memory>
 #include <utility>
 
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/QuorvaleGraphIO.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
 #include "controls/entry/ControlsEffectGlobals.h"
 #include "controls/entry/ControlsVisibility.h"
 #include "controls/sequence/ControlsEffectSequenceData.h"
@@ -153,5 +156,12 @@ void ParamPresetButton::ApplyPreset(const GRFX_JsonItem* preset, PF_InData* in_d
         Report("this node kind takes no presets; the preset is not applied");
         return;
     }
+    // The values (a keyframe each, or one value) are one undo step.
+    OpenUndoGroup(globalData.get(), kQuorvaleChangeValueUndoName);
+    struct CloseGroup {
+        QuorvaleGlobalData* data;
+        ~CloseGroup() { CloseUndoGroup(data); }
+    } close{globalData.get()};
     handler->ProcessParamValues(values, paramIndex);
+    ExternalControlsParamHandler::RenderMainAgain(in_data);
 }
