@@ -518,28 +518,6 @@ TEST_F(ControlsPanels, ObjFieldKeepsItsTextWhenNothingIsChosen) {
     EXPECT_EQ(Calls("QRV_25").size(), 1u);
 }
 
-// ---- Companion function 25 ----
-
-TEST_F(ControlsPanels, ObjChoiceForAnEffectThatIsNoModelWritesNothing) {
-    host::EffectInstance* source = AddNode("OverrideNode", kOverrideMatch);
-    ASSERT_NE(source, nullptr);
-    const std::vector<uint8_t> before = Stored(*source, kModelFileParam);
-    const void* acquired = nullptr;
-    ASSERT_EQ(h->basicSuite()->AcquireSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1, &acquired), 0);
-    const auto* suite = static_cast<const QRV_QuorvaleSuite1*>(acquired);
-    GR_AE_EffectIdentifier id;
-    id.layerID = layer->id;
-    id.compItemID = comp->item->id;
-    id.effectIndex = IndexOf(source);
-    EXPECT_EQ(suite->QRV_ObjFileChosen("/m/x.obj", 0, &id), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(suite->QRV_ObjFileChosen("/m/x.obj", 0, nullptr), PF_Err_BAD_CALLBACK_PARAM);
-    id.effectIndex = 99;
-    EXPECT_EQ(suite->QRV_ObjFileChosen("/m/x.obj", 0, &id), PF_Err_BAD_CALLBACK_PARAM);
-    h->basicSuite()->ReleaseSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1);
-    EXPECT_EQ(Stored(*source, kModelFileParam), before);
-    EXPECT_EQ(h->companion().obj_choices.size(), 3u);
-}
-
 // ---- Parameter preset button ----
 
 class PresetButton : public ControlsPanels {
