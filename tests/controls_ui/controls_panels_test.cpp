@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
@@ -72,8 +74,13 @@ struct TargetSpec {
 OverrideDataValue OverrideValue(const std::vector<TargetSpec>& targets, const std::vector<std::int32_t>& places,
                                 const char* groupKey = kLayerGroup) {
     OverrideDataValue value;
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        value.targets.push_back({std::uint8_t(targets[i].on ? 1 : 0), "t" + std::to_string(i), targets[i].label});
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        OverrideTargetData target;
+        target.switchedOn = targets[i].on ? 1 : 0;
+        target.key = std::to_string(i);
+        target.label = targets[i].label;
+        value.targets.push_back(std::move(target));
+    }
     OverrideGroupData group;
     std::snprintf(group.key, sizeof group.key, "%s", groupKey);
     std::snprintf(group.label, sizeof group.label, "Group");
@@ -117,8 +124,9 @@ protected:
     // The parameter's value as its flat block; empty without one.
     std::vector<uint8_t> Stored(host::EffectInstance& e, int index) {
         std::vector<uint8_t> bytes;
-        if (PF_Handle arb = e.streams[std::size_t(index)].value.arb)
+        if (PF_Handle arb = e.streams[std::size_t(index)].value.arb) {
             EXPECT_EQ(h->arbFlatten(*e.plugin, index, arb, &bytes), PF_Err_NONE);
+        }
         return bytes;
     }
     std::uint64_t StoredUID(host::EffectInstance& e, int index) {

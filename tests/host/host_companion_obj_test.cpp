@@ -56,8 +56,9 @@ protected:
     // Parameter 10's value as its flat block.
     std::vector<uint8_t> Stored() {
         std::vector<uint8_t> bytes;
-        if (PF_Handle arb = modelEffect->streams[kFileParam].value.arb)
+        if (PF_Handle arb = modelEffect->streams[kFileParam].value.arb) {
             EXPECT_EQ(h->arbFlatten(*modelEffect->plugin, kFileParam, arb, &bytes), PF_Err_NONE);
+        }
         return bytes;
     }
     static std::string PathOf(const std::vector<uint8_t>& block) {
