@@ -6,9 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
+#include "host/include/AE_Effect.h"
+#include "host/include/AE_GeneralPlug.h"
+
+struct OverrideDataValue;
 
 // The common base of the eleven manipulator kinds' boxes.
 class ManipulatorNode : public NodeWithExternalControlsUI {
@@ -85,6 +90,22 @@ public:
     std::uint8_t grabSelectionRequested = 0;
     std::uint8_t showSelectionRequested = 0;
 };
+
+// The groups window on the override data of the current effect (parameter 8, brought up to the
+// catalogue for the source type of parameter 7), editing one of its lists. The value goes to the
+// window as the framework's JSON writer prints it, so no label ends the script literal. An accepted
+// answer is stored under a fresh unique number, the effect is told to refresh which parameters it
+// shows (message 15) and the main effect renders again. A cancelled window ("", "null") and an answer
+// that is not a whole override value (reported) change nothing; so does a missing script file.
+enum class OverrideGroupsList { targets, params };
+enum class OverrideGroupsWindowResult { notRun, cancelled, refused, failed, stored };
+// The script call: VantrelleLaunchGroupsWindow(null, <JSON>, "targets" | "params");
+std::string OverrideGroupsWindowCall(const OverrideDataValue& value, OverrideGroupsList list);
+// Throws the framework's exception when the companion suite is missing.
+OverrideGroupsWindowResult RunOverrideGroupsWindow(PF_InData* in_data, OverrideGroupsList list);
+// The override data of an effect's parameter 8 at time 0 into `value` (kept when it cannot be read);
+// returns the source type of parameter 7 (0 when it cannot be read).
+std::int32_t ReadOverrideEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect, OverrideDataValue& value);
 
 // Raise the two requests of an OverrideNodeUI (given as void*).
 void OverrideNodCallFromContextMenuGrabLayerSelection(void* box);

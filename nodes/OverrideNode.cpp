@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "Quorvale_panel/AE/link/QuorvaleGraphIO.h"
@@ -111,16 +112,6 @@ private:
     KM_GlobalData* data_;
     bool opened_;
 };
-
-// The groups window's script call: the value's JSON as the framework's writer prints it, so no
-// label or key can end the literal.
-std::string GroupsWindowCall(const OverrideDataValue& value) {
-    std::unique_ptr<GRFX_JsonItem> json(OverrideDataToJson(value));
-    std::string text = "VantrelleLaunchGroupsWindow(null, ";
-    json->Stringify(&text);
-    text += ", \"params\");";
-    return text;
-}
 
 } // namespace
 
@@ -362,57 +353,82 @@ void OverrideNodeUI::GeneralIdleOps() {
     }
 }
 
-void OverrideNodeUI::NonEventCall(void* data) {
-    auto* in_data = static_cast<PF_InData*>(data);
+std::int32_t ReadOverrideEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect, OverrideDataValue& value) {
+    return ReadEffectValue(basic, effect, value);
+}
+
+std::string OverrideGroupsWindowCall(const OverrideDataValue& value, OverrideGroupsList list) {
+    std::unique_ptr<GRFX_JsonItem> json(OverrideDataToJson(value));
+    std::string text = "VantrelleLaunchGroupsWindow(null, ";
+    json->Stringify(&text);
+    text += list == OverrideGroupsList::targets ? ", \"targets\");" : ", \"params\");";
+    return text;
+}
+
+OverrideGroupsWindowResult RunOverrideGroupsWindow(PF_InData* in_data, OverrideGroupsList list) {
     if (in_data == nullptr || in_data->pica_basicP == nullptr)
-        return;
+        return OverrideGroupsWindowResult::notRun;
     const SPBasicSuite* basic = in_data->pica_basicP;
+
+    // The current value, brought up to the catalogue.
+    GR_AE_EffectObj self(basic);
+    if (self.GetCurrent(in_data) != A_Err(0) || self.Effect() == nullptr)
+        return OverrideGroupsWindowResult::notRun;
+    OverrideDataValue value;
+    const std::int32_t sourceType = ReadEffectValue(basic, self.Effect(), value);
+    OverrideNode::FilterValue(value, sourceType);
+
+    // The window's script file defines the window; without it nothing runs.
+    char folder[QRV_FOLDER_TEXT_SIZE] = {};
+    {
+        QuorvaleSuiteHandler companion(basic);
+        if (companion->QRV_GetResourceFolder(folder) != A_Err(0))
+            return OverrideGroupsWindowResult::notRun;
+    }
+    folder[sizeof folder - 1] = 0;
+    GRFX_ReadTextFromFile script(std::string(folder) + OverrideNodeUI::kGroupsWindowScript);
+    if (script.GetText() == nullptr)
+        return OverrideGroupsWindowResult::notRun;
+    if (script.GetText()[0] != 0) {
+        GR_AE_Javascript definitions;
+        definitions.Run(script.GetText(), basic);
+    }
+    GR_AE_Javascript window;
+    window.Run(OverrideGroupsWindowCall(value, list).c_str(), basic);
+
+    // A cancelled window ("", "null") keeps the data; so does an answer that is not a whole override
+    // value, which is reported.
+    const std::string answer = window.Result();
+    if (answer.empty() || answer == "null")
+        return OverrideGroupsWindowResult::cancelled;
+    GRFX_JsonItem parsed;
+    OverrideDataValue edited;
+    if (!parsed.Parse(answer) || parsed.type != GRFX_JSON_OBJECT || !OverrideDataFromJson(&parsed, &edited)) {
+        Report("the groups window answered no override data; the groups are kept");
+        return OverrideGroupsWindowResult::refused;
+    }
+    // The value, the parameters it shows and the render request are one undo step.
+    QuorvaleGlobalData message;
+    message.in_data = in_data;
+    message.pica_basicP = basic;
+    OpenUndoGroup(&message, kQuorvaleChangeValueUndoName);
+    struct CloseGroup {
+        QuorvaleGlobalData* data;
+        ~CloseGroup() { CloseUndoGroup(data); }
+    } close{&message};
+    if (WriteEffectValue(basic, self.Effect(), edited) != A_Err(0)) {
+        Report("the edited groups could not be stored");
+        return OverrideGroupsWindowResult::failed;
+    }
+    message.treeHouse = new TreeHouse(&message);
+    TalkToControlsEffect(self.Effect(), 15, nullptr, 0, &message);
+    ExternalControlsParamHandler::RenderMainAgain(in_data);
+    return OverrideGroupsWindowResult::stored;
+}
+
+void OverrideNodeUI::NonEventCall(void* data) {
     try {
-        // The current value, brought up to the catalogue.
-        GR_AE_EffectObj self(basic);
-        if (self.GetCurrent(in_data) != A_Err(0) || self.Effect() == nullptr)
-            return;
-        OverrideDataValue value;
-        const std::int32_t sourceType = ReadEffectValue(basic, self.Effect(), value);
-        OverrideNode::FilterValue(value, sourceType);
-
-        // The window's script file defines the window; without it nothing runs.
-        char folder[QRV_FOLDER_TEXT_SIZE] = {};
-        {
-            QuorvaleSuiteHandler companion(basic);
-            if (companion->QRV_GetResourceFolder(folder) != A_Err(0))
-                return;
-        }
-        folder[sizeof folder - 1] = 0;
-        GRFX_ReadTextFromFile script(std::string(folder) + kGroupsWindowScript);
-        if (script.GetText() == nullptr)
-            return;
-        if (script.GetText()[0] != 0) {
-            GR_AE_Javascript definitions;
-            definitions.Run(script.GetText(), basic);
-        }
-        GR_AE_Javascript window;
-        window.Run(GroupsWindowCall(value).c_str(), basic);
-
-        // A cancelled window ("", "null") keeps the data.
-        const std::string answer = window.Result();
-        if (answer.empty() || answer == "null")
-            return;
-        GRFX_JsonItem parsed;
-        parsed.Parse(answer);
-        OverrideDataValue edited;
-        if (!OverrideDataFromJson(&parsed, &edited))
-            return;
-        if (WriteEffectValue(basic, self.Effect(), edited) != A_Err(0)) {
-            Report("the edited groups could not be stored");
-            return;
-        }
-        QuorvaleGlobalData message;
-        message.in_data = in_data;
-        message.pica_basicP = basic;
-        message.treeHouse = new TreeHouse(&message);
-        TalkToControlsEffect(self.Effect(), 15, nullptr, 0, &message);
-        ExternalControlsParamHandler::RenderMainAgain(in_data);
+        RunOverrideGroupsWindow(static_cast<PF_InData*>(data), OverrideGroupsList::params);
     } catch (...) {
         Report("the groups window could not be run");
     }

@@ -49,7 +49,7 @@ void Answer(PF_InData* in_data, ControlsEffectSequenceData& s, QuorvaleTalkToEff
     switch (m.command) {
     case kTalkGetUID: {
         s.GetUIDEntry(in_data);
-        const std::uint64_t uid = t.uid != 0 && t.uid == c.uid ? t.newUid : c.uid;
+        const std::uint64_t uid = s.AnsweredUID();
         if (m.data != nullptr)
             std::memcpy(m.data, &uid, sizeof uid);
         m.size = sizeof uid;

@@ -59,6 +59,11 @@ public:
     void GetUIUndoEntry(PF_InData* in_data);
     // True while the temporary node data applies: present and based on the committed data state.
     bool UseTempData() const;
+    // The UID that message 0 answers: the temporary UID while it is based on the committed one,
+    // otherwise the committed UID.
+    std::uint64_t AnsweredUID() const {
+        return temporary.uid != 0 && temporary.uid == committed.uid ? temporary.newUid : committed.uid;
+    }
 
     // Replaces a block of a set by a copy of `length` bytes (none for 0).
     static void StoreBlock(GRFX_CrossMem& block, std::int32_t& blockLength, const void* bytes,

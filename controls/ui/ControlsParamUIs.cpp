@@ -61,17 +61,6 @@ Quorvale_controlFloatGraphMainUI::Quorvale_controlFloatGraphMainUI(GR_UIGlobalDa
 Quorvale_controlColorGraphMainUI::Quorvale_controlColorGraphMainUI(GR_UIGlobalData* globalDataP, int index)
     : Quorvale_controlFrameUI(globalDataP, kGraphWidth, kGraphHeight), paramIndex(index) {}
 
-Quorvale_ControlsTextParamMainUI::Quorvale_ControlsTextParamMainUI(GR_UIGlobalData* globalDataP, int index,
-                                                                   std::string script_, std::string scriptCall_)
-    : Quorvale_controlFrameUI(globalDataP, kWidth, kHeight), paramIndex(index), script(std::move(script_)),
-      scriptCall(std::move(scriptCall_)) {}
-
-Quorvale_ControlFilePathParamWithOptionsMainUI::Quorvale_ControlFilePathParamWithOptionsMainUI(
-    GR_UIGlobalData* globalDataP, int index, std::string script_, std::string scriptCall_)
-    : Quorvale_controlFrameUI(globalDataP, Quorvale_ControlsTextParamMainUI::kWidth,
-                              Quorvale_ControlsTextParamMainUI::kHeight),
-      paramIndex(index), script(std::move(script_)), scriptCall(std::move(scriptCall_)) {}
-
 Quorvale_controlMapToGraphUI::Quorvale_controlMapToGraphUI(GR_UIGlobalData* globalDataP, int index)
     : SimpleBox(globalDataP), paramIndex(index) {
     rect = GR_Rect{0, 0, kGraphHeight, kGraphWidth};
@@ -80,28 +69,3 @@ Quorvale_controlMapToGraphUI::Quorvale_controlMapToGraphUI(GR_UIGlobalData* glob
 
 Quorvale_controlMapToGraphMainUI::Quorvale_controlMapToGraphMainUI(GR_UIGlobalData* globalDataP)
     : Quorvale_controlFrameUI(globalDataP, kGraphWidth, kGraphHeight) {}
-
-Quorvale_controlOverrideDataParamMainUI::Quorvale_controlOverrideDataParamMainUI(GR_UIGlobalData* globalDataP,
-                                                                                 int index, std::string caption_)
-    : Quorvale_controlFrameUI(globalDataP, Quorvale_ControlsTextParamMainUI::kWidth,
-                              Quorvale_ControlsTextParamMainUI::kHeight),
-      paramIndex(index), caption(std::move(caption_)) {}
-
-void Quorvale_controlListFrameUI::Draw() {
-    if (QuorvaleGlobalData* data = ControlsPortData(globalData); data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = nullptr;
-    Quorvale_controlFrameUI::Draw();
-}
-
-Quorvale_controlLayerIDArrayParamUI::Quorvale_controlLayerIDArrayParamUI(GR_UIGlobalData* globalDataP, int index)
-    : Quorvale_controlListFrameUI(globalDataP, kGraphWidth, kGraphHeight), paramIndex(index) {}
-
-Quorvale_controlOverrideTargetSelectionParamUI::Quorvale_controlOverrideTargetSelectionParamUI(
-    GR_UIGlobalData* globalDataP, const void* data)
-    : Quorvale_controlListFrameUI(globalDataP, kGraphWidth, kGraphHeight),
-      name(data != nullptr ? static_cast<const char*>(data) : "") {}
-
-Quorvale_controlMaterialAssociationParamUI::Quorvale_controlMaterialAssociationParamUI(
-    GR_UIGlobalData* globalDataP, const void* data)
-    : Quorvale_controlListFrameUI(globalDataP, kGraphWidth, kGraphHeight),
-      name(data != nullptr ? static_cast<const char*>(data) : "") {}

@@ -6,9 +6,9 @@
 
 class QuorvaleGlobalData;
 
-// Main elements of the controls ports that are not a row of their own: the state line of parameter 4,
-// and the graph editors, fields and lists of the control areas. The graph editors, fields and lists
-// hold what their port was built with and draw an empty frame over their area; they answer no event.
+// Main elements of the controls ports that are not a row of their own: the state line of parameter 4
+// and the graph editors of the control areas. The graph editors hold what their port was built with
+// and draw an empty frame over their area; they answer no event.
 
 // The port's instance record, or null.
 QuorvaleGlobalData* ControlsPortData(GR_UIGlobalData* globalData);
@@ -44,29 +44,6 @@ public:
     int paramIndex;
 };
 
-// The controls' text field: the parameter it edits, the script that defines the field's function and
-// the call whose answer it stores.
-class Quorvale_ControlsTextParamMainUI : public Quorvale_controlFrameUI {
-public:
-    static constexpr int kWidth = 500;
-    static constexpr int kHeight = 20;
-    Quorvale_ControlsTextParamMainUI(GR_UIGlobalData* globalDataP, int index, std::string script,
-                                     std::string scriptCall);
-    int paramIndex;
-    std::string script;
-    std::string scriptCall;
-};
-
-// The controls' file field (a path with options), as the text field.
-class Quorvale_ControlFilePathParamWithOptionsMainUI : public Quorvale_controlFrameUI {
-public:
-    Quorvale_ControlFilePathParamWithOptionsMainUI(GR_UIGlobalData* globalDataP, int index, std::string script,
-                                                   std::string scriptCall);
-    int paramIndex;
-    std::string script;
-    std::string scriptCall;
-};
-
 // The map-to graph: the editor frame with one child that holds the parameter index.
 class Quorvale_controlMapToGraphUI : public SimpleBox {
 public:
@@ -77,35 +54,4 @@ public:
 class Quorvale_controlMapToGraphMainUI : public Quorvale_controlFrameUI {
 public:
     explicit Quorvale_controlMapToGraphMainUI(GR_UIGlobalData* globalDataP);
-};
-
-// Override data of parameter `index`; keeps a copy of its caption.
-class Quorvale_controlOverrideDataParamMainUI : public Quorvale_controlFrameUI {
-public:
-    Quorvale_controlOverrideDataParamMainUI(GR_UIGlobalData* globalDataP, int index, std::string caption);
-    int paramIndex;
-    std::string caption;
-};
-
-// The three list UIs. Each clears its port's pending element before it draws.
-class Quorvale_controlListFrameUI : public Quorvale_controlFrameUI {
-public:
-    using Quorvale_controlFrameUI::Quorvale_controlFrameUI;
-    void Draw() override;
-};
-class Quorvale_controlLayerIDArrayParamUI : public Quorvale_controlListFrameUI {
-public:
-    Quorvale_controlLayerIDArrayParamUI(GR_UIGlobalData* globalDataP, int index);
-    int paramIndex;
-};
-// The caption (the name) is kept; nothing draws it.
-class Quorvale_controlOverrideTargetSelectionParamUI : public Quorvale_controlListFrameUI {
-public:
-    Quorvale_controlOverrideTargetSelectionParamUI(GR_UIGlobalData* globalDataP, const void* data);
-    std::string name;
-};
-class Quorvale_controlMaterialAssociationParamUI : public Quorvale_controlListFrameUI {
-public:
-    Quorvale_controlMaterialAssociationParamUI(GR_UIGlobalData* globalDataP, const void* data);
-    std::string name;
 };

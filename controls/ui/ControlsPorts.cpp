@@ -1,5 +1,7 @@
 #include "controls/ui/ControlsPorts.h"
 
+#include "controls/ui/ControlsListUIs.h"
+#include "controls/ui/ControlsMainUIParams.h"
 #include "controls/ui/ControlsParamUIs.h"
 #include "controls/ui/ControlsSwitches.h"
 #include "controls/ui/UIGroupECWControls.h"

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <shared_mutex>
 #include <sstream>
 
@@ -99,8 +100,71 @@ A_Err f24(QRV_EffectIdentification id, double v) {
     s << ptr(id) << "," << v;
     return rec(24, s.str());
 }
+// ---- fn 25: the chosen OBJ file goes into the model's file parameter ----
+
+constexpr const char* kModelControlsMatch = "KM_Qorvle_cntrls_model_1";
+constexpr int kModelFileParam = 10;
+
+// The effect an identification record names, or null. The record is the plug-ins' 48-byte effect
+// identification: int32 layer ID at 8, int32 composition item ID at 32, int32 effect index at 40.
+EffectInstance* effectOfIdentification(QRV_EffectIdentification id) {
+    if (id == nullptr)
+        return nullptr;
+    int32_t layerID = 0, compItemID = 0, effectIndex = 0;
+    const auto* bytes = static_cast<const unsigned char*>(id);
+    std::memcpy(&layerID, bytes + 8, 4);
+    std::memcpy(&compItemID, bytes + 32, 4);
+    std::memcpy(&effectIndex, bytes + 40, 4);
+    for (const auto& item : H().project().items) {
+        if (!item || item->id != compItemID || !item->comp)
+            continue;
+        for (const auto& layer : item->comp->layers)
+            if (layer && layer->id == layerID && effectIndex >= 0 && size_t(effectIndex) < layer->effects.size())
+                return layer->effects[size_t(effectIndex)].get();
+    }
+    return nullptr;
+}
+
+// A flat data block holding one text (content kind 0, the form every file-path reader takes): the
+// 48-byte header {1, 1, 31415926, 0, kind, 0, uid, length, inline 1, 0, 0, 0, no reference}, the
+// text and its NUL, 8 zero bytes.
+std::vector<uint8_t> textPathBlock(const std::string& path, uint64_t uid) {
+    const int32_t length = int32_t(path.size() + 1);
+    std::vector<uint8_t> block(48 + size_t(length) + 8, 0);
+    const int32_t head[6] = {1, 1, 31415926, 0, 0, 0};
+    std::memcpy(block.data(), head, sizeof head);
+    std::memcpy(block.data() + 24, &uid, 8);
+    std::memcpy(block.data() + 32, &length, 4);
+    block[36] = 1;
+    std::memcpy(block.data() + 48, path.data(), path.size());
+    return block;
+}
+
+uint64_t freshValueUID() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    uint64_t uid = 0;
+    while (uid == 0)
+        uid = generator();
+    return uid;
+}
+
 A_Err f25(const A_char* path, A_Boolean mat, QRV_EffectIdentification id) {
-    return rec(25, std::string(path ? path : "") + "," + std::to_string(mat) + "," + ptr(id));
+    if (A_Err e = rec(25, std::string(path ? path : "") + "," + std::to_string(mat) + "," + ptr(id)))
+        return e;
+    EffectInstance* effect = effectOfIdentification(id);
+    H().companion().obj_choices.push_back({path ? path : "", mat != 0, effect ? effect->uid : 0});
+    if (!path || !effect || !effect->plugin || effect->plugin->match_name != kModelControlsMatch ||
+        size_t(kModelFileParam) >= effect->streams.size() ||
+        effect->streams[kModelFileParam].type != AEGP_StreamType_ARB)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    PF_Handle handle = nullptr;
+    if (PF_Err err = H().arbUnflatten(*effect->plugin, kModelFileParam, textPathBlock(path, freshValueUID()), &handle))
+        return err;
+    Value value;
+    value.arb = handle;
+    const PF_Err err = H().setParam(*effect, kModelFileParam, value);
+    H().arbDispose(*effect->plugin, kModelFileParam, handle);
+    return err;
 }
 A_Err f26(A_u_longlong uid, QRV_EffectIdentification id) { return rec(26, std::to_string(uid) + "," + ptr(id)); }
 // The main effect instance a group request is for: the calling instance when it has an editor,

@@ -37,6 +37,15 @@ public:
     };
     std::vector<GroupRequest> group_requests;
 
+    // Each OBJ file chosen in a model's file panel (fn 25), in order: the path, the "Import
+    // Materials" choice and the named effect instance's host UID (0 when the record names none).
+    struct ObjChoice {
+        std::string path;
+        bool import_materials = false;
+        uint64_t instance = 0;
+    };
+    std::vector<ObjChoice> obj_choices;
+
 private:
     std::shared_mutex shared_lock_mutex_;
     QRV_SharedLock shared_lock_{};

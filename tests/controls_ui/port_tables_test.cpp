@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
+#include "controls/ui/ControlsListUIs.h"
+#include "controls/ui/ControlsMainUIParams.h"
 #include "controls/ui/ControlsParamUIs.h"
 #include "controls/ui/ControlsPorts.h"
 #include "controls/ui/ControlsSwitches.h"
@@ -107,8 +109,8 @@ TEST_F(PortTables, TheSpaceForceBuildServesOnlyItsOwnKindsIndices) {
         auto* text = dynamic_cast<Quorvale_ControlsTextParamMainUI*>(made->Main(index));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->paramIndex, index);
-        EXPECT_EQ(text->script, "");
-        EXPECT_EQ(text->scriptCall, "prompt('Starting with...', 'All...');");
+        EXPECT_EQ(text->definitionsScript, "");
+        EXPECT_EQ(text->dialogScript, "prompt('Starting with...', 'All...');");
     }
 }
 
@@ -163,13 +165,13 @@ TEST_F(PortTables, OnlyTheModelsFilePortUsesTheDialogWithMaterials) {
             ASSERT_NE(field, nullptr);
             EXPECT_NE(dynamic_cast<Quorvale_controlFileParamUIPort*>(made.handler->uiPorts[c.index].controlPort),
                       nullptr);
-            script = field->script;
-            call = field->scriptCall;
+            script = field->definitionsScript;
+            call = field->dialogScript;
         } else {
             auto* field = dynamic_cast<Quorvale_ControlsTextParamMainUI*>(made.Main(c.index));
             ASSERT_NE(field, nullptr);
-            script = field->script;
-            call = field->scriptCall;
+            script = field->definitionsScript;
+            call = field->dialogScript;
         }
         EXPECT_EQ(call, "import_obj_window();");
         EXPECT_NE(script.find("function import_obj_window()"), std::string::npos);
