@@ -58,9 +58,6 @@ Quorvale_controlFloatGraphMainUI::Quorvale_controlFloatGraphMainUI(GR_UIGlobalDa
                                                                    bool midLine_)
     : Quorvale_controlFrameUI(globalDataP, kGraphWidth, kGraphHeight), paramIndex(index), midLine(midLine_) {}
 
-Quorvale_controlColorGraphMainUI::Quorvale_controlColorGraphMainUI(GR_UIGlobalData* globalDataP, int index)
-    : Quorvale_controlFrameUI(globalDataP, kGraphWidth, kGraphHeight), paramIndex(index) {}
-
 Quorvale_ControlsTextParamMainUI::Quorvale_ControlsTextParamMainUI(GR_UIGlobalData* globalDataP, int index,
                                                                    std::string script_, std::string scriptCall_)
     : Quorvale_controlFrameUI(globalDataP, kWidth, kHeight), paramIndex(index), script(std::move(script_)),
@@ -71,15 +68,6 @@ Quorvale_ControlFilePathParamWithOptionsMainUI::Quorvale_ControlFilePathParamWit
     : Quorvale_controlFrameUI(globalDataP, Quorvale_ControlsTextParamMainUI::kWidth,
                               Quorvale_ControlsTextParamMainUI::kHeight),
       paramIndex(index), script(std::move(script_)), scriptCall(std::move(scriptCall_)) {}
-
-Quorvale_controlMapToGraphUI::Quorvale_controlMapToGraphUI(GR_UIGlobalData* globalDataP, int index)
-    : SimpleBox(globalDataP), paramIndex(index) {
-    rect = GR_Rect{0, 0, kGraphHeight, kGraphWidth};
-    draggable = false;
-}
-
-Quorvale_controlMapToGraphMainUI::Quorvale_controlMapToGraphMainUI(GR_UIGlobalData* globalDataP)
-    : Quorvale_controlFrameUI(globalDataP, kGraphWidth, kGraphHeight) {}
 
 Quorvale_controlOverrideDataParamMainUI::Quorvale_controlOverrideDataParamMainUI(GR_UIGlobalData* globalDataP,
                                                                                  int index, std::string caption_)

@@ -38,12 +38,6 @@ public:
     bool midLine;
 };
 
-class Quorvale_controlColorGraphMainUI : public Quorvale_controlFrameUI {
-public:
-    Quorvale_controlColorGraphMainUI(GR_UIGlobalData* globalDataP, int index);
-    int paramIndex;
-};
-
 // The controls' text field: the parameter it edits, the script that defines the field's function and
 // the call whose answer it stores.
 class Quorvale_ControlsTextParamMainUI : public Quorvale_controlFrameUI {
@@ -65,18 +59,6 @@ public:
     int paramIndex;
     std::string script;
     std::string scriptCall;
-};
-
-// The map-to graph: the editor frame with one child that holds the parameter index.
-class Quorvale_controlMapToGraphUI : public SimpleBox {
-public:
-    Quorvale_controlMapToGraphUI(GR_UIGlobalData* globalDataP, int index);
-    void Draw() override {}
-    int paramIndex;
-};
-class Quorvale_controlMapToGraphMainUI : public Quorvale_controlFrameUI {
-public:
-    explicit Quorvale_controlMapToGraphMainUI(GR_UIGlobalData* globalDataP);
 };
 
 // Override data of parameter `index`; keeps a copy of its caption.

@@ -1,7 +1,9 @@
 #include "controls/ui/ControlsPorts.h"
 
+#include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsParamUIs.h"
 #include "controls/ui/ControlsSwitches.h"
+#include "controls/ui/MapToGraphUI.h"
 #include "controls/ui/UIGroupECWControls.h"
 
 // ---- Base ----

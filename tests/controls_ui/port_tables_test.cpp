@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
+#include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsParamUIs.h"
 #include "controls/ui/ControlsPorts.h"
 #include "controls/ui/ControlsSwitches.h"
+#include "controls/ui/MapToGraphUI.h"
 
 namespace {
 

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/ui/GRBaseUIElement.h"
+#include "host/include/AE_GeneralPlug.h"
+
+// The colour-graph editor of a controls effect: a 200 x 100 strip showing the gradient stored in the
+// parameter, one stop per entry. A press on the strip opens the host's colour picker (after the event)
+// and adds a stop of the picked colour; stops are dragged sideways, deleted by dragging them away and
+// recoloured by a click on their foot. The strip keeps no value of its own: it re-reads the parameter
+// when its unique number changed and writes every edit back as one undoable change.
+
+class Quorvale_controlColorGraphUI;
+
+// One colour stop: 10 x 30, draggable. Its foot is the box below its bottom - 15.
+class ColorGraphPoint : public SimpleBox {
+public:
+    static constexpr int kWidth = 10;
+    static constexpr int kHeight = 30;
+    ColorGraphPoint(GR_UIGlobalData* globalDataP, const GR_RGBA& colour);
+    void Draw() override;
+    void MouseDrag() override;
+    void MouseUp() override;
+
+    // Set when drawn as the active element, cleared when drawn otherwise.
+    bool selectedMark = false;
+    // Set until the stop's first release, which writes the value.
+    bool newFlag = true;
+    GR_RGBA colour;
+
+private:
+    Quorvale_controlColorGraphUI* Area() const;
+};
+
+// The gradient strip of parameter `paramIndex`. Its stops are its children, kept in the order of
+// their left edges.
+class Quorvale_controlColorGraphUI : public SimpleBox {
+public:
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 100;
+    static constexpr std::int32_t kLinear = 0;
+    static constexpr std::int32_t kHold = 3;
+    static constexpr const char* kPickerTitle = "Pick color. DUH!";
+
+    Quorvale_controlColorGraphUI(GR_UIGlobalData* globalDataP, int index);
+
+    // Writes the stops into the parameter and reports the change (one undo step).
+    virtual void CommitValue();
+    // Takes the colour of the first selected stop as the picker's start colour and sets the
+    // colour-edit flag.
+    virtual void BeginColorEdit(std::int32_t flag);
+    // Linear <-> Hold, then CommitValue; returns the new type.
+    virtual std::int32_t ToggleInterpolation();
+    // Re-reads the stops when the stored value's unique number changed.
+    virtual void RefreshFromParam();
+    // The stops as a colour graph of the current type, written to `stream` at time 0.
+    virtual A_Err WriteToStream(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic);
+
+    void Draw() override;
+    // A press on the strip (not on a stop) asks for a new stop after the event.
+    void MouseDown() override;
+    // Runs the colour picker: a new stop, or the selected stops recoloured.
+    void NonEventCall(void* in_data) override;
+
+    std::vector<ColorGraphPoint*> Stops() const;
+    // Takes a stop out (the drag that left the strip) and writes the rest.
+    void DeleteStop(ColorGraphPoint* stop);
+    // Moves a stop in the list so that the stops stay ordered by their left edges.
+    void KeepOrdered(ColorGraphPoint* stop);
+
+    std::int32_t paramIndex;
+    std::uint64_t lastUID = 1;
+    std::int16_t pressX = 0;
+    std::int16_t pressY = 0;
+    std::int32_t colorEdit = 0;
+    GR_RGBA pickerStart{1, 1, 1, 1};
+    std::int32_t interpolation = kLinear;
+
+private:
+    // Takes a stop out without writing.
+    void RemoveStop(ColorGraphPoint* stop);
+    // Makes this strip the port's pending element.
+    void RequestPending();
+};
+
+// The colour-graph panel: the strip and its buttons; it sits at the custom UI area's origin.
+class Quorvale_controlColorGraphMainUI : public DataContainer {
+public:
+    Quorvale_controlColorGraphMainUI(GR_UIGlobalData* globalDataP, int index);
+    void Draw() override;
+
+    Quorvale_controlColorGraphUI* area; // the first child
+};
