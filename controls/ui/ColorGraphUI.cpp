@@ -6,6 +6,7 @@
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "controls/ui/GraphParamAccess.h"
+#include "controls/ui/ParamPresetButton.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
@@ -342,6 +343,10 @@ A_Err Quorvale_controlColorGraphUI::WriteToStream(AEGP_StreamRefH stream, AEGP_P
 Quorvale_controlColorGraphMainUI::Quorvale_controlColorGraphMainUI(GR_UIGlobalData* globalDataP, int index)
     : DataContainer(globalDataP), area(new Quorvale_controlColorGraphUI(globalDataP, index)) {
     AddChild(area);
+    // Presets: "Over Life", kind "over life rgba".
+    ParamPresetButton* presets = ParamPresetButton::ForColorGraph(globalDataP, index);
+    presets->MoveTo(140, 110);
+    AddChild(presets);
 }
 
 void Quorvale_controlColorGraphMainUI::Draw() {
