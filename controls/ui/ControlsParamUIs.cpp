@@ -54,10 +54,6 @@ void Quorvale_controlFrameUI::Draw() {
     GR_FrameRect(event, &area, 1, &kFrame);
 }
 
-Quorvale_controlFloatGraphMainUI::Quorvale_controlFloatGraphMainUI(GR_UIGlobalData* globalDataP, int index,
-                                                                   bool midLine_)
-    : Quorvale_controlFrameUI(globalDataP, kGraphWidth, kGraphHeight), paramIndex(index), midLine(midLine_) {}
-
 Quorvale_controlColorGraphMainUI::Quorvale_controlColorGraphMainUI(GR_UIGlobalData* globalDataP, int index)
     : Quorvale_controlFrameUI(globalDataP, kGraphWidth, kGraphHeight), paramIndex(index) {}
 

@@ -1,6 +1,7 @@
 #include "controls/ui/ControlsPorts.h"
 
 #include "controls/ui/ControlsParamUIs.h"
+#include "controls/ui/FloatGraphMainUI.h"
 #include "controls/ui/ControlsSwitches.h"
 #include "controls/ui/UIGroupECWControls.h"
 
