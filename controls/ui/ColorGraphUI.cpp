@@ -5,8 +5,8 @@
 
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
-#include "controls/ui/GraphParamAccess.h"
 #include "controls/ui/ParamPresetButton.h"
+#include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
@@ -108,7 +108,7 @@ void ColorGraphPoint::MouseUp() {
 // ---- Strip ----
 
 Quorvale_controlColorGraphUI::Quorvale_controlColorGraphUI(GR_UIGlobalData* globalDataP, int index)
-    : SimpleBox(globalDataP), paramIndex(index) {
+    : ElementWithSetParamValueFunction(globalDataP, index) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
 }
 
@@ -149,13 +149,10 @@ void Quorvale_controlColorGraphUI::DeleteStop(ColorGraphPoint* stop) {
 }
 
 void Quorvale_controlColorGraphUI::RefreshFromParam() {
-    KM_GlobalData* data = DataOf(globalData);
-    if (data == nullptr)
-        return;
-    ReadGraphParamBlock(data->in_data, paramIndex, [&](const GRFX_ArbBlockView& view) {
-        if (view.header.uid == lastUID)
+    ReadParamBlock([&](const void* bytes, std::size_t size) {
+        GRFX_ArbBlockView view;
+        if (GRFX_ReadArbBlock(bytes, size, &view) != GRFX_ArbCheck::ok || view.header.uid == lastUID)
             return;
-        // A payload that is not a colour graph leaves the stops as they are.
         ColorGraphValue graph;
         if (ReadColorGraphData(&graph, view.payload, view.length) == nullptr)
             return;
@@ -310,19 +307,7 @@ std::int32_t Quorvale_controlColorGraphUI::ToggleInterpolation() {
     return interpolation;
 }
 
-void Quorvale_controlColorGraphUI::CommitValue() {
-    KM_GlobalData* data = DataOf(globalData);
-    if (data == nullptr)
-        return;
-    // Host errors are not reported: the strip shows the stored value again at the next draw.
-    WriteGraphParam(data, data->in_data, paramIndex,
-                    [this](AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic) {
-                        return WriteToStream(stream, pluginID, basic);
-                    });
-}
-
-A_Err Quorvale_controlColorGraphUI::WriteToStream(AEGP_StreamRefH stream, AEGP_PluginID pluginID,
-                                                  const SPBasicSuite* basic) {
+A_Err Quorvale_controlColorGraphUI::WriteToStream(AEGP_StreamRefH stream, const SPBasicSuite* basic) {
     // Positions from the left edges; a stop at exactly an earlier one's position replaces its colour.
     ColorGraphValue graph;
     const float span = static_cast<float>((rect.right - rect.left) - ColorGraphPoint::kWidth);
@@ -335,18 +320,42 @@ A_Err Quorvale_controlColorGraphUI::WriteToStream(AEGP_StreamRefH stream, AEGP_P
     value.mode = interpolation;
     value.entries = std::move(graph.entries);
     value.count = static_cast<std::int32_t>(value.entries.size());
-    return value.SetParamValue(stream, pluginID, basic);
+    return value.SetParamValue(stream, PluginID(), basic);
+}
+
+// ---- Interpolation button ----
+
+ColorGraphTypeButton::ColorGraphTypeButton(GR_UIGlobalData* globalDataP, Quorvale_controlColorGraphUI* area_)
+    : LineGraphButton(globalDataP, LineGraphTypeTitle(Quorvale_controlColorGraphUI::kLinear)), area(area_) {}
+
+void ColorGraphTypeButton::Draw() {
+    if (area != nullptr)
+        SetTitle(LineGraphTypeTitle(area->interpolation));
+    LineGraphButton::Draw();
+}
+
+void ColorGraphTypeButton::MouseDown() {
+    MarkHandled();
+    if (area != nullptr)
+        SetTitle(LineGraphTypeTitle(area->ToggleInterpolation()));
 }
 
 // ---- Panel ----
 
 Quorvale_controlColorGraphMainUI::Quorvale_controlColorGraphMainUI(GR_UIGlobalData* globalDataP, int index)
     : DataContainer(globalDataP), area(new Quorvale_controlColorGraphUI(globalDataP, index)) {
-    AddChild(area);
-    // Presets: "Over Life", kind "over life rgba".
-    ParamPresetButton* presets = ParamPresetButton::ForColorGraph(globalDataP, index);
-    presets->MoveTo(140, 110);
-    AddChild(presets);
+    rect = GR_Rect{0, 0, 130, 270};
+    // Children in drawing order, at their places relative to the panel.
+    const auto place = [this](GRBaseUIElement* element, int x, int y, int w, int h) {
+        element->rect = GR_Rect{y, x, y + h, x + w};
+        AddChild(element);
+    };
+    place(area, 0, 0, Quorvale_controlColorGraphUI::kWidth, Quorvale_controlColorGraphUI::kHeight);
+    place(new ColorGraphTypeButton(globalDataP, area), 210, 0, 60, 20);
+    place(new LineGraphCopyButton(globalDataP, index), 0, 110, 60, 20);
+    place(new LineGraphPasteButton(globalDataP, index), 70, 110, 60, 20);
+    place(ParamPresetButton::ForColorGraph(globalDataP, index), 140, 110, ParamPresetButton::kWidth,
+          ParamPresetButton::kHeight);
 }
 
 void Quorvale_controlColorGraphMainUI::Draw() {
@@ -354,8 +363,5 @@ void Quorvale_controlColorGraphMainUI::Draw() {
     if (event == nullptr)
         return;
     MoveTo(event->currentBounds.left, event->currentBounds.top);
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    DataContainer::Draw();
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/ui/LineGraphButtons.h"
+#include "controls/ui/LineGraphParamElement.h"
 #include "framework/ui/GRBaseUIElement.h"
 #include "host/include/AE_GeneralPlug.h"
 
@@ -36,7 +38,7 @@ private:
 
 // The gradient strip of parameter `paramIndex`. Its stops are its children, kept in the order of
 // their left edges.
-class Quorvale_controlColorGraphUI : public SimpleBox {
+class Quorvale_controlColorGraphUI : public ElementWithSetParamValueFunction {
 public:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 100;
@@ -46,17 +48,16 @@ public:
 
     Quorvale_controlColorGraphUI(GR_UIGlobalData* globalDataP, int index);
 
-    // Writes the stops into the parameter and reports the change (one undo step).
-    virtual void CommitValue();
     // Takes the colour of the first selected stop as the picker's start colour and sets the
     // colour-edit flag.
     virtual void BeginColorEdit(std::int32_t flag);
     // Linear <-> Hold, then CommitValue; returns the new type.
     virtual std::int32_t ToggleInterpolation();
-    // Re-reads the stops when the stored value's unique number changed.
-    virtual void RefreshFromParam();
+    // Re-reads the stops when the stored value's unique number changed. A value that is not a colour
+    // graph leaves them as they are.
+    void RefreshFromParam() override;
     // The stops as a colour graph of the current type, written to `stream` at time 0.
-    virtual A_Err WriteToStream(AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic);
+    A_Err WriteToStream(AEGP_StreamRefH stream, const SPBasicSuite* basic) override;
 
     void Draw() override;
     // A press on the strip (not on a stop) asks for a new stop after the event.
@@ -70,7 +71,6 @@ public:
     // Moves a stop in the list so that the stops stay ordered by their left edges.
     void KeepOrdered(ColorGraphPoint* stop);
 
-    std::int32_t paramIndex;
     std::uint64_t lastUID = 1;
     std::int16_t pressX = 0;
     std::int16_t pressY = 0;
@@ -85,7 +85,18 @@ private:
     void RequestPending();
 };
 
-// The colour-graph panel: the strip and its buttons; it sits at the custom UI area's origin.
+// Shows the strip's interpolation; a press toggles it (Linear, Hold).
+class ColorGraphTypeButton : public LineGraphButton {
+public:
+    ColorGraphTypeButton(GR_UIGlobalData* globalDataP, Quorvale_controlColorGraphUI* area);
+    void Draw() override;
+    void MouseDown() override;
+
+    Quorvale_controlColorGraphUI* area; // not owned
+};
+
+// The colour-graph panel: the strip, its interpolation, copy, paste and presets buttons; it sits at
+// the custom UI area's origin.
 class Quorvale_controlColorGraphMainUI : public DataContainer {
 public:
     Quorvale_controlColorGraphMainUI(GR_UIGlobalData* globalDataP, int index);

@@ -54,10 +54,6 @@ void Quorvale_controlFrameUI::Draw() {
     GR_FrameRect(event, &area, 1, &kFrame);
 }
 
-Quorvale_controlFloatGraphMainUI::Quorvale_controlFloatGraphMainUI(GR_UIGlobalData* globalDataP, int index,
-                                                                   bool midLine_)
-    : Quorvale_controlFrameUI(globalDataP, kGraphWidth, kGraphHeight), paramIndex(index), midLine(midLine_) {}
-
 Quorvale_ControlsTextParamMainUI::Quorvale_ControlsTextParamMainUI(GR_UIGlobalData* globalDataP, int index,
                                                                    std::string script_, std::string scriptCall_)
     : Quorvale_controlFrameUI(globalDataP, kWidth, kHeight), paramIndex(index), script(std::move(script_)),

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "controls/ui/FloatGraphMainUI.h"
 #include "framework/ui/GRBaseUIElement.h"
 
 class QuorvaleGlobalData;
@@ -28,14 +29,6 @@ public:
     void MouseDown() override {}
     void MouseUp() override {}
     void MouseDrag() override {}
-};
-
-// A line graph of parameter `index`; `midLine` draws the horizontal middle line once the editor is in.
-class Quorvale_controlFloatGraphMainUI : public Quorvale_controlFrameUI {
-public:
-    Quorvale_controlFloatGraphMainUI(GR_UIGlobalData* globalDataP, int index, bool midLine);
-    int paramIndex;
-    bool midLine;
 };
 
 // The controls' text field: the parameter it edits, the script that defines the field's function and

@@ -2,6 +2,7 @@
 
 #include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsParamUIs.h"
+#include "controls/ui/FloatGraphMainUI.h"
 #include "controls/ui/ControlsSwitches.h"
 #include "controls/ui/MapToGraphUI.h"
 #include "controls/ui/UIGroupECWControls.h"

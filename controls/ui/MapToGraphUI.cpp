@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Quorvale_panel/AE/core/KM_GlobalData.h"
-#include "controls/ui/GraphParamAccess.h"
+#include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 
@@ -110,7 +109,7 @@ void MapToGraphPropertyButton::Draw() {
 // ---- Diagram area ----
 
 Quorvale_controlMapToGraphUI::Quorvale_controlMapToGraphUI(GR_UIGlobalData* globalDataP, int index)
-    : SimpleBox(globalDataP), paramIndex(index) {
+    : ElementWithSetParamValueFunction(globalDataP, index) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
     for (int i = 0; i < kSourceCount; ++i) {
         auto* point = new MapToGraphPoint(globalDataP, i, kSources[i].colour, this);
@@ -133,11 +132,9 @@ std::vector<MapToGraphBase*> Quorvale_controlMapToGraphUI::Elements() const {
 }
 
 void Quorvale_controlMapToGraphUI::RefreshFromParam() {
-    const KM_GlobalData* data = dynamic_cast<KM_GlobalData*>(globalData);
-    if (data == nullptr)
-        return;
-    ReadGraphParamBlock(data->in_data, paramIndex, [&](const GRFX_ArbBlockView& view) {
-        if (view.header.uid == lastUID)
+    ReadParamBlock([&](const void* bytes, std::size_t size) {
+        GRFX_ArbBlockView view;
+        if (GRFX_ReadArbBlock(bytes, size, &view) != GRFX_ArbCheck::ok || view.header.uid == lastUID)
             return;
         lastUID = view.header.uid;
         // {int32 count, links (source, target)}: the count is bounded by the room of the value and by

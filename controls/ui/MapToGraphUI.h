@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/params/ControlsArbHandlers.h"
+#include "controls/ui/LineGraphParamElement.h"
 #include "framework/ui/GRBaseUIElement.h"
 
 // The map-to graph of a controls effect: five coloured source points along the top, three property
@@ -53,8 +54,9 @@ public:
 };
 
 // The diagram area of parameter `paramIndex`, 200 x 100. Its children (sources 0 to 4, then
-// targets 0 to 2) are made by the constructor. A drag on the background moves the whole area.
-class Quorvale_controlMapToGraphUI : public SimpleBox {
+// targets 0 to 2) are made by the constructor. It reads the parameter and never writes it. A drag on
+// the background moves the whole area.
+class Quorvale_controlMapToGraphUI : public ElementWithSetParamValueFunction {
 public:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 100;
@@ -71,7 +73,7 @@ public:
     // Re-reads the links when the stored value's unique number changed. A stored count above the
     // room of the value is read as that room, a negative one as 0, and only links that lie inside
     // the stored payload are taken. A value that is not a sound block changes nothing.
-    virtual void RefreshFromParam();
+    void RefreshFromParam() override;
     void Draw() override;
     void MouseDown() override {}
 
@@ -81,7 +83,6 @@ public:
     GR_PointShort SourceAnchor(std::int32_t source) const;
     GR_PointShort TargetAnchor(std::int32_t target) const;
 
-    std::int32_t paramIndex;
     std::uint64_t lastUID = 1;
     bool linking = false;
     std::int32_t linkedSource = 0;
