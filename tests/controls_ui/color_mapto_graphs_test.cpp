@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "controls/params/ControlsArbHandlers.h"
 #include "controls/ui/ColorGraphUI.h"
+#include "controls/ui/LineGraphButtons.h"
 #include "controls/ui/MapToGraphUI.h"
+#include "controls/ui/ParamPresetButton.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "host/src/memory.h"
 #include "nodes/NodeKinds.h"
@@ -380,6 +383,90 @@ TEST_F(GraphEditors, AColourEditIsOneUndoStepThatRendersTheMainEffectAgain) {
     EXPECT_NE(Invalidate(), invalidateEdited) << "the main effect renders again";
     ASSERT_EQ(ui->draw(), PF_Err_NONE);
     EXPECT_EQ(area->Stops().back()->rect.left, 190) << "the strip follows the undo";
+}
+
+TEST_F(GraphEditors, ThePanelHoldsTheStripAndItsButtonsInPlace) {
+    Quorvale_controlColorGraphUI* area = StartColors();
+    ASSERT_NE(area, nullptr);
+    auto* panel = dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->children.size(), 5u);
+    struct Row {
+        bool (*is)(BasicDataFacilities*);
+        GR_Rect rect;
+    };
+    const Row rows[] = {
+        {[](BasicDataFacilities* e) { return dynamic_cast<Quorvale_controlColorGraphUI*>(e) != nullptr; },
+         {0, 0, 100, 200}},
+        {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphTypeButton*>(e) != nullptr; }, {0, 210, 20, 270}},
+        {[](BasicDataFacilities* e) { return dynamic_cast<LineGraphCopyButton*>(e) != nullptr; }, {110, 0, 130, 60}},
+        {[](BasicDataFacilities* e) { return dynamic_cast<LineGraphPasteButton*>(e) != nullptr; },
+         {110, 70, 130, 130}},
+        {[](BasicDataFacilities* e) {
+             auto* b = dynamic_cast<ParamPresetButton*>(e);
+             return b != nullptr && b->presetKind == "over life rgba" && b->presetFolder == "Over Life" &&
+                    b->paramIndex == kColorIndex;
+         },
+         {110, 140, 130, 200}},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(rows[i].is(panel->children[i]));
+        EXPECT_EQ(dynamic_cast<GRBaseUIElement*>(panel->children[i])->rect, rows[i].rect);
+    }
+}
+
+TEST_F(GraphEditors, TheInterpolationButtonTogglesLinearAndHoldOneUndoStepEach) {
+    Quorvale_controlColorGraphUI* area = StartColors();
+    ASSERT_NE(area, nullptr);
+    auto* button = dynamic_cast<ColorGraphTypeButton*>(
+        dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root())->children[1]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_STREQ(button->title, "Linear");
+    const Pixel ramp = ui->canvas().pixel(100, 30);
+    const std::size_t steps = h->undoStack().size();
+    const std::int32_t expected[] = {3, 0, 3};
+    for (std::int32_t mode : expected) {
+        SCOPED_TRACE(mode);
+        const double invalidate = Invalidate();
+        ASSERT_EQ(ui->click(240, 10), PF_Err_NONE);
+        ASSERT_EQ(ui->draw(), PF_Err_NONE);
+        EXPECT_EQ(ReadColors(*controls).mode, mode);
+        EXPECT_STREQ(button->title, mode == 3 ? "Hold" : "Linear");
+        EXPECT_NE(Invalidate(), invalidate);
+        if (mode == 3) {
+            EXPECT_TRUE(Near(ui->canvas().pixel(100, 30), 0, 0, 0)) << "black up to the white stop";
+        } else {
+            EXPECT_EQ(ui->canvas().pixel(100, 30), ramp);
+        }
+    }
+    EXPECT_EQ(h->undoStack().size(), steps + 3);
+    ASSERT_TRUE(h->undo());
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    EXPECT_EQ(ReadColors(*controls).mode, 0);
+    EXPECT_EQ(area->interpolation, 0);
+    EXPECT_STREQ(button->title, "Linear") << "the button follows the stored value";
+}
+
+TEST_F(GraphEditors, AStoredValueThatIsNoGradientLeavesTheStopsAndFarPositionsArePlacedSafely) {
+    Quorvale_controlColorGraphUI* area = StartColors();
+    ASSERT_NE(area, nullptr);
+    const std::vector<GR_Rect> fresh = StopRects(*area);
+    // A count whose entries are not there.
+    std::vector<std::uint8_t> damaged = ColorGraphPayload(Graph(0, {{0, 1, 1, 1, 1}}));
+    const std::int32_t count = 1000;
+    std::memcpy(damaged.data() + 16, &count, 4);
+    Write(*controls, kColorIndex, damaged, 77);
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    EXPECT_EQ(StopRects(*area), fresh);
+
+    const ColorGraphValue far = Graph(0, {{-1e30f, 1, 0, 0, 1}, {1e30f, 0, 0, 1, 1}});
+    Write(*controls, kColorIndex, ColorGraphPayload(far), 78);
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    ASSERT_EQ(area->Stops().size(), 2u);
+    EXPECT_LT(area->Stops()[0]->rect.left, 0);
+    EXPECT_GT(area->Stops()[1]->rect.left, 200);
+    EXPECT_TRUE(Near(ui->canvas().pixel(100, 30), 128, 0, 128, 4)) << "the blend across the strip";
 }
 
 // ---- Map-to ----
