@@ -2,6 +2,7 @@
 
 #include "controls/ui/LineGraphButtons.h"
 #include "controls/ui/LineGraphUI.h"
+#include "controls/ui/ParamPresetButton.h"
 #include "framework/ui_drawing/UIeventData.h"
 
 namespace {
@@ -26,6 +27,7 @@ Quorvale_controlFloatGraphMainUI::Quorvale_controlFloatGraphMainUI(GR_UIGlobalDa
     Place(this, new LineGraphTypePointButton(globalDataP, graph), 210, 0, 60, 20);
     Place(this, new ColorGraphCopyButton(globalDataP, index), 0, 110, 60, 20);
     Place(this, new ColorGraphPasteButton(globalDataP, index), 70, 110, 60, 20);
+    Place(this, ParamPresetButton::ForLineGraph(globalDataP, index), 140, 110, 60, 20);
 }
 
 void Quorvale_controlFloatGraphMainUI::Draw() {

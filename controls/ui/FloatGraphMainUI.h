@@ -4,8 +4,8 @@
 
 class Quorvale_controlLineGraphUI;
 
-// The curve editor of a line-graph parameter: the graph area with the step, type, copy and paste
-// buttons around it. Drawn at the origin of its custom-UI area.
+// The curve editor of a line-graph parameter: the graph area with the step, type, copy, paste and
+// presets buttons around it. Drawn at the origin of its custom-UI area.
 class Quorvale_controlFloatGraphMainUI : public DataContainer {
 public:
     Quorvale_controlFloatGraphMainUI(GR_UIGlobalData* globalDataP, int index, bool midLine);

@@ -37,6 +37,11 @@ public:
     };
     std::vector<GroupRequest> group_requests;
 
+    // The graph values copied by fn 14 (colour graphs) and fn 17 (line graphs): a whole flat data
+    // block each; empty until a value of the kind was copied.
+    std::vector<uint8_t> colour_graph_copy;
+    std::vector<uint8_t> line_graph_copy;
+
 private:
     std::shared_mutex shared_lock_mutex_;
     QRV_SharedLock shared_lock_{};
