@@ -89,8 +89,8 @@ protected:
     std::size_t PickerCalls() const { return Calls("PF_AppColorPickerDialog").size(); }
 
     // ---- Colour graph ----
-    Quorvale_controlColorGraphUI* StartColors(const ColorGraphValue* value = nullptr) {
-        controls = AddNode("TransformNode", kTransformMatch);
+    Quorvale_controlColorGraphUI* StartColors(const ColorGraphValue* value = nullptr, std::uint64_t uid = 1234) {
+        controls = AddNode("TransformNode", kTransformMatch, uid);
         EXPECT_NE(controls, nullptr);
         if (controls == nullptr)
             return nullptr;
@@ -467,6 +467,49 @@ TEST_F(GraphEditors, AStoredValueThatIsNoGradientLeavesTheStopsAndFarPositionsAr
     EXPECT_LT(area->Stops()[0]->rect.left, 0);
     EXPECT_GT(area->Stops()[1]->rect.left, 200);
     EXPECT_TRUE(Near(ui->canvas().pixel(100, 30), 128, 0, 128, 4)) << "the blend across the strip";
+}
+
+TEST_F(GraphEditors, ACopiedGradientPastesOntoAnotherEffectUnderANewUniqueNumber) {
+    const ColorGraphValue value = Graph(3, {{0, 1, 0, 0, 1}, {0.25f, 0, 1, 0, 0.5f}, {1, 0, 0, 1, 1}});
+    Quorvale_controlColorGraphUI* source = StartColors(&value);
+    ASSERT_NE(source, nullptr);
+    host::UiContext* sourceUi = ui;
+    host::EffectInstance* first = controls;
+    Quorvale_controlColorGraphUI* target = StartColors(nullptr, 5678);
+    ASSERT_NE(target, nullptr);
+    host::EffectInstance* second = controls;
+    auto* paste = dynamic_cast<LineGraphPasteButton*>(
+        dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root())->children[3]);
+    ASSERT_NE(paste, nullptr);
+    EXPECT_FALSE(paste->enabled) << "nothing copied yet";
+
+    // A curve copied from a line graph is not offered to a gradient.
+    host::UiContext& curve = Open(*first, 83, PF_EA_CONTROL, kAreaWidth, kAreaHeight);
+    ASSERT_EQ(curve.draw(), PF_Err_NONE);
+    ASSERT_EQ(curve.click(30, 120), PF_Err_NONE);
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    EXPECT_FALSE(paste->enabled) << "a curve is no gradient";
+
+    // Copy on the first effect, paste on the second.
+    ASSERT_EQ(sourceUi->click(30, 120), PF_Err_NONE);
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    EXPECT_TRUE(paste->enabled);
+    const Stored original = Read(*first, kColorIndex);
+    const Stored before = Read(*second, kColorIndex);
+    const std::size_t steps = h->undoStack().size();
+    ASSERT_EQ(ui->click(100, 120), PF_Err_NONE);
+    const Stored pasted = Read(*second, kColorIndex);
+    EXPECT_EQ(pasted.payload, original.payload);
+    EXPECT_NE(pasted.uid, original.uid);
+    EXPECT_NE(pasted.uid, before.uid);
+    EXPECT_EQ(h->undoStack().size(), steps + 1);
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    ASSERT_EQ(target->Stops().size(), 3u) << "shown at the next draw";
+    EXPECT_EQ(target->interpolation, 3);
+    EXPECT_EQ(target->Stops()[1]->colour.alpha, 0.5f);
+
+    ASSERT_TRUE(h->undo());
+    EXPECT_EQ(Read(*second, kColorIndex).payload, before.payload);
 }
 
 // ---- Map-to ----
