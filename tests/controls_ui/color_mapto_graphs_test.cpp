@@ -299,23 +299,35 @@ TEST_F(GraphEditors, TheFirstReleaseOnANewStopWritesThenAClickOnItsFootRecolours
 }
 
 TEST_F(GraphEditors, APressOnTheStripAddsAStopOfThePickedColourWrittenAtItsRelease) {
-    Quorvale_controlColorGraphUI* area = StartColors();
-    ASSERT_NE(area, nullptr);
-    h->colour_answers.push_back(PF_PixelFloat{1.0f, 0.0f, 1.0f, 0.0f});
-    ASSERT_EQ(ui->press(100, 30), PF_Err_NONE);
-    ASSERT_EQ(PickerCalls(), 1u) << "after the press event";
-    ASSERT_EQ(area->Stops().size(), 3u);
-    ColorGraphPoint* added = area->Stops()[1];
-    EXPECT_EQ(added->rect, (GR_Rect{45, 95, 75, 105})) << "at the press, mid-height";
-    EXPECT_TRUE(added->newFlag);
-    ASSERT_EQ(ui->release(100, 30), PF_Err_NONE);
-    EXPECT_FALSE(added->newFlag);
-    const ColorGraphValue stored = ReadColors(*controls);
-    ASSERT_EQ(stored.entries.size(), 3u);
-    EXPECT_FLOAT_EQ(stored.entries[1].position, 95.0f / 190.0f);
-    EXPECT_EQ(stored.entries[1].green, 1.0f);
-    ASSERT_EQ(ui->draw(), PF_Err_NONE);
-    EXPECT_EQ(added->rect.top, 65) << "read back onto the stop row";
+    // A press near an edge keeps the stop where it was placed, slightly outside 0 ... 1.
+    struct Case {
+        int x;
+        std::size_t at; // place among the three stops
+        float position;
+    };
+    const Case cases[] = {{100, 1, 95.0f / 190.0f}, {2, 0, -3.0f / 190.0f}, {198, 2, 193.0f / 190.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.x);
+        Quorvale_controlColorGraphUI* area = StartColors();
+        ASSERT_NE(area, nullptr);
+        h->colour_answers.push_back(PF_PixelFloat{1.0f, 0.0f, 1.0f, 0.0f});
+        ASSERT_EQ(ui->press(k.x, 30), PF_Err_NONE);
+        ASSERT_EQ(PickerCalls(), 1u) << "after the press event";
+        ASSERT_EQ(area->Stops().size(), 3u);
+        ColorGraphPoint* added = area->Stops()[k.at];
+        EXPECT_EQ(added->rect, (GR_Rect{45, k.x - 5, 75, k.x + 5})) << "at the press, mid-height";
+        EXPECT_TRUE(added->newFlag);
+        ASSERT_EQ(ui->release(k.x, 30), PF_Err_NONE);
+        EXPECT_FALSE(added->newFlag);
+        const ColorGraphValue stored = ReadColors(*controls);
+        ASSERT_EQ(stored.entries.size(), 3u);
+        EXPECT_FLOAT_EQ(stored.entries[k.at].position, k.position);
+        EXPECT_EQ(stored.entries[k.at].green, 1.0f);
+        ASSERT_EQ(ui->draw(), PF_Err_NONE);
+        EXPECT_EQ(added->rect.top, 65) << "read back onto the stop row";
+        contexts.clear();
+        h->calls.clear();
+    }
 }
 
 TEST_F(GraphEditors, ACancelledPickerChangesNothingAndTheNextPressAddsAStop) {
