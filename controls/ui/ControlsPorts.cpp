@@ -2,8 +2,11 @@
 
 #include "controls/ui/ControlsListUIs.h"
 #include "controls/ui/ControlsMainUIParams.h"
+#include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsParamUIs.h"
+#include "controls/ui/FloatGraphMainUI.h"
 #include "controls/ui/ControlsSwitches.h"
+#include "controls/ui/MapToGraphUI.h"
 #include "controls/ui/UIGroupECWControls.h"
 
 // ---- Base ----

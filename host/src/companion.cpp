@@ -3,6 +3,7 @@
 #include "host/src/host_lock.h"
 
 #include "host/src/host.h"
+#include "host/src/suite_handles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -78,19 +79,126 @@ A_Err f11() {
 }
 A_Err f12() { return rec(12); }
 A_Err f13(const A_long* id) { return rec(13, id ? std::to_string(*id) : "null"); }
-A_Err f14(AEGP_StreamRefH s) { return rec(14, ptr(s)); }
-A_Err f15(AEGP_StreamRefH s) { return rec(15, ptr(s)); }
-A_Err canPaste(int fn, A_u_char* can) {
+// ---- Graph copy and paste (fn 14 to 19) ----
+// The controls effects keep a graph as a flat data block: a 48-byte header (int32 magic 31415926 at
+// 8, uint64 unique number at 24, int32 payload length at 32, uint8 inline flag 1 at 36), then the
+// payload. A line graph's payload is int32 mode, int32 n and n (x, y) floats; a colour graph's is
+// int32 1, 1, magic, mode, n and n entries of five floats (or, older, int32 n and the entries). A
+// value is taken for its kind only when its payload has exactly that size.
+enum class GraphKind { colour, line };
+
+constexpr size_t kBlockHeader = 48;
+constexpr int32_t kBlockMagic = 31415926;
+constexpr size_t kBlockUidAt = 24;
+
+int32_t int32At(const std::vector<uint8_t>& b, size_t at) {
+    int32_t v = 0;
+    std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
+}
+
+bool isGraphBlock(GraphKind kind, const std::vector<uint8_t>& b) {
+    if (b.size() < kBlockHeader || int32At(b, 8) != kBlockMagic || b[36] != 1)
+        return false;
+    const int64_t length = int32At(b, 32);
+    if (length < 0 || kBlockHeader + uint64_t(length) > b.size())
+        return false;
+    auto payloadInt = [&](int64_t k) { return int64_t(int32At(b, kBlockHeader + size_t(4 * k))); };
+    if (kind == GraphKind::line) {
+        if (length < 8 || payloadInt(1) < 0)
+            return false;
+        const int64_t n = payloadInt(1);
+        return length == (n == 0 ? 16 : 8 * n + 8);
+    }
+    if (length >= 20 && payloadInt(0) == 1 && payloadInt(1) == 1 && payloadInt(2) == kBlockMagic) {
+        const int64_t n = payloadInt(4);
+        return n >= 0 && length == (n == 0 ? 40 : 20 * n + 20);
+    }
+    if (length < 4 || payloadInt(0) < 0)
+        return false;
+    return length == 20 * payloadInt(0) + 4;
+}
+
+std::vector<uint8_t>& graphCopy(GraphKind kind) {
+    Companion& c = H().companion();
+    return kind == GraphKind::colour ? c.colour_graph_copy : c.line_graph_copy;
+}
+
+// The effect parameter behind a stream reference, or null.
+suite::StreamRef* graphStream(AEGP_StreamRefH s) {
+    suite::StreamRef* r = suite::ref(s);
+    if (!r || r->kind != suite::StreamRef::EffectParam || !r->effect || r->index <= 0)
+        return nullptr;
+    Stream* st = suite::streamOf(r);
+    return st && st->type == AEGP_StreamType_ARB ? r : nullptr;
+}
+
+// Keeps the stream's value at layer time 0 when it is a graph of the kind; anything else leaves the
+// earlier copy as it is.
+A_Err copyGraph(int fn, GraphKind kind, AEGP_StreamRefH s) {
+    if (A_Err e = rec(fn, ptr(s)))
+        return e;
+    suite::StreamRef* r = graphStream(s);
+    if (!r)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    bool owned = false;
+    Value v = H().streamValueAt(*r->effect, r->index, 0.0, &owned);
+    std::vector<uint8_t> bytes = H().handleBytes(v.arb);
+    if (owned)
+        H().arbDispose(*r->effect->plugin, r->index, v.arb);
+    if (isGraphBlock(kind, bytes))
+        graphCopy(kind) = std::move(bytes);
+    return 0;
+}
+
+uint64_t freshGraphUid(uint64_t old) {
+    static std::mt19937_64 engine(std::random_device{}());
+    uint64_t uid = 0;
+    while (uid == 0 || uid == old)
+        uid = engine();
+    return uid;
+}
+
+// Writes the copy into the stream with a fresh unique number, as one undoable change (joining an
+// undo group the caller holds open). Nothing happens without a copy of the kind.
+A_Err pasteGraph(int fn, GraphKind kind, AEGP_StreamRefH s) {
+    if (A_Err e = rec(fn, ptr(s)))
+        return e;
+    suite::StreamRef* r = graphStream(s);
+    if (!r)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    std::vector<uint8_t> bytes = graphCopy(kind);
+    if (bytes.empty())
+        return 0;
+    uint64_t uid = 0;
+    std::memcpy(&uid, bytes.data() + kBlockUidAt, sizeof uid);
+    uid = freshGraphUid(uid);
+    std::memcpy(bytes.data() + kBlockUidAt, &uid, sizeof uid);
+    Value v;
+    v.arb = H().handleFromBytes(bytes);
+    if (!v.arb)
+        return PF_Err_OUT_OF_MEMORY;
+    H().startUndoGroup("Paste Graph");
+    const PF_Err err = H().setParam(*r->effect, r->index, v);
+    H().endUndoGroup();
+    H().disposePFHandle(v.arb); // the stream holds its own copy
+    return err;
+}
+
+A_Err canPasteGraph(int fn, GraphKind kind, A_u_char* can) {
     if (A_Err e = rec(fn))
         return e;
     if (can)
-        *can = 0; // an idle companion holds no clipboard
+        *can = graphCopy(kind).empty() ? 0 : 1;
     return 0;
 }
-A_Err f16(A_u_char* c) { return canPaste(16, c); }
-A_Err f17(AEGP_StreamRefH s) { return rec(17, ptr(s)); }
-A_Err f18(AEGP_StreamRefH s) { return rec(18, ptr(s)); }
-A_Err f19(A_u_char* c) { return canPaste(19, c); }
+
+A_Err f14(AEGP_StreamRefH s) { return copyGraph(14, GraphKind::colour, s); }
+A_Err f15(AEGP_StreamRefH s) { return pasteGraph(15, GraphKind::colour, s); }
+A_Err f16(A_u_char* c) { return canPasteGraph(16, GraphKind::colour, c); }
+A_Err f17(AEGP_StreamRefH s) { return copyGraph(17, GraphKind::line, s); }
+A_Err f18(AEGP_StreamRefH s) { return pasteGraph(18, GraphKind::line, s); }
+A_Err f19(A_u_char* c) { return canPasteGraph(19, GraphKind::line, c); }
 A_Err f20() { return rec(20); }
 A_Err f21(void* a) { return rec(21, ptr(a)); }
 A_Err f22(void* a) { return rec(22, ptr(a)); }

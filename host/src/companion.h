@@ -45,6 +45,10 @@ public:
         uint64_t instance = 0;
     };
     std::vector<ObjChoice> obj_choices;
+    // The graph values copied by fn 14 (colour graphs) and fn 17 (line graphs): a whole flat data
+    // block each; empty until a value of the kind was copied.
+    std::vector<uint8_t> colour_graph_copy;
+    std::vector<uint8_t> line_graph_copy;
 
 private:
     std::shared_mutex shared_lock_mutex_;

@@ -12,9 +12,11 @@
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
 #include "controls/ui/ControlsListUIs.h"
 #include "controls/ui/ControlsMainUIParams.h"
+#include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsParamUIs.h"
 #include "controls/ui/ControlsPorts.h"
 #include "controls/ui/ControlsSwitches.h"
+#include "controls/ui/MapToGraphUI.h"
 
 namespace {
 

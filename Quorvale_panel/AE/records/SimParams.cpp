@@ -139,6 +139,10 @@ float LinearGraphValueAtPhase(const std::vector<GR_PointTemplate<float>>& points
     return static_cast<float>(LinearRule(points, x));
 }
 
+float StepGraphValueAtPhase(const std::vector<GR_PointTemplate<float>>& points, float x) {
+    return StepRule(points, x);
+}
+
 float GetLineGraphValueAtPhase(const std::vector<GR_PointTemplate<float>>& points, float phase) {
     if (points.size() < 4)
         return LinearGraphValueAtPhase(points, phase);

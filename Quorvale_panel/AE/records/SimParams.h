@@ -165,3 +165,6 @@ float LinearGraphValueAtPhase(const std::vector<GR_PointTemplate<float>>& points
 // through the points as control points, sampled at u = s / 1000 (s = 0 … 999), and the linear rule
 // over those samples.
 float GetLineGraphValueAtPhase(const std::vector<GR_PointTemplate<float>>& points, float phase);
+// The step rule over points sorted by x: the value of the last point at or before x; before the first
+// point its value; 0 without points.
+float StepGraphValueAtPhase(const std::vector<GR_PointTemplate<float>>& points, float x);
