@@ -16,7 +16,8 @@ QuorvaleGlobalData* ControlsPortData(GR_UIGlobalData* globalData) {
 
 // ---- State line ----
 
-Quorvale_controlStateParamUI::Quorvale_controlStateParamUI(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
+Quorvale_controlStateParamUI::Quorvale_controlStateParamUI(GR_UIGlobalData* globalDataP)
+    : SimpleBox(globalDataP) {
     draggable = false;
 }
 

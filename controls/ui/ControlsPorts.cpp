@@ -1,11 +1,11 @@
 #include "controls/ui/ControlsPorts.h"
 
+#include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsListUIs.h"
 #include "controls/ui/ControlsMainUIParams.h"
-#include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsParamUIs.h"
-#include "controls/ui/FloatGraphMainUI.h"
 #include "controls/ui/ControlsSwitches.h"
+#include "controls/ui/FloatGraphMainUI.h"
 #include "controls/ui/MapToGraphUI.h"
 #include "controls/ui/UIGroupECWControls.h"
 
@@ -77,7 +77,8 @@ Quorvale_controlMapToParamUIPort::Quorvale_controlMapToParamUIPort(int index, co
     main->AddChild(new Quorvale_controlMapToGraphUI(GetUIGlobalData(), index));
 }
 
-Quorvale_controlGenericParamUIPort::Quorvale_controlGenericParamUIPort(int index, const std::string& caption) {
+Quorvale_controlGenericParamUIPort::Quorvale_controlGenericParamUIPort(int index,
+                                                                       const std::string& caption) {
     SetMain(new Quorvale_controlOverrideDataParamMainUI(GetUIGlobalData(), index, caption));
 }
 
@@ -109,10 +110,11 @@ GRFX_UIPort* MakeControlsPort(const ControlsPortRequest& request) {
     case ControlsPortKind::layerList:
         return new Quorvale_controlGenericUIPortWithID<Quorvale_controlLayerIDArrayParamUI>(request.index);
     case ControlsPortKind::targetSelection:
-        return new Quorvale_controlGenericUIPortWithData<Quorvale_controlOverrideTargetSelectionParamUI, void>(
-            caption);
+        return new Quorvale_controlGenericUIPortWithData<Quorvale_controlOverrideTargetSelectionParamUI,
+                                                         void>(caption);
     case ControlsPortKind::materialAssociation:
-        return new Quorvale_controlGenericUIPortWithData<Quorvale_controlMaterialAssociationParamUI, void>(caption);
+        return new Quorvale_controlGenericUIPortWithData<Quorvale_controlMaterialAssociationParamUI, void>(
+            caption);
     }
     return nullptr;
 }

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
+#include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsListUIs.h"
 #include "controls/ui/ControlsMainUIParams.h"
-#include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsParamUIs.h"
 #include "controls/ui/ControlsPorts.h"
 #include "controls/ui/ControlsSwitches.h"
+#include "controls/ui/FloatGraphMainUI.h"
 #include "controls/ui/MapToGraphUI.h"
 
 namespace {
@@ -67,7 +68,7 @@ protected:
 
 TEST_F(PortTables, EveryKindHasTheStateLineAndTheSwitchesRowInTheTitleAreas) {
     const std::vector<std::function<ExternalControlsParamHandler*()>> kinds = {
-        [] { return new ExternalControlsParamHandler(); },   [] { return new UIGroupNodeParamHandler(); },
+        [] { return new ExternalControlsParamHandler(); },  [] { return new UIGroupNodeParamHandler(); },
         [] { return new PhysicsParamsNodeParamHandler(); }, [] { return new MaterialNodeParamHandler(); },
         [] { return new SplitterNodeParamHandler(); },      [] { return new OverrideNodeParamHandler(); },
         [] { return new AirNodeParamHandler(); },
@@ -77,8 +78,10 @@ TEST_F(PortTables, EveryKindHasTheStateLineAndTheSwitchesRowInTheTitleAreas) {
         SCOPED_TRACE(typeid(*made.handler).name());
         ASSERT_NE(made.handler->uiPorts[4].titlePort, nullptr);
         ASSERT_NE(made.handler->uiPorts[5].titlePort, nullptr);
-        EXPECT_NE(dynamic_cast<Quorvale_controlStateParamUI*>(made.handler->uiPorts[4].titlePort->Root()), nullptr);
-        EXPECT_NE(dynamic_cast<QuorvaleControlsSwitchesUI*>(made.handler->uiPorts[5].titlePort->Root()), nullptr);
+        EXPECT_NE(dynamic_cast<Quorvale_controlStateParamUI*>(made.handler->uiPorts[4].titlePort->Root()),
+                  nullptr);
+        EXPECT_NE(dynamic_cast<QuorvaleControlsSwitchesUI*>(made.handler->uiPorts[5].titlePort->Root()),
+                  nullptr);
     }
 }
 
@@ -120,10 +123,10 @@ TEST_F(PortTables, OnlyTheEmittersSpeedOverLifeDrawsTheMiddleLine) {
     std::vector<std::pair<std::string, int>> withMidLine;
     int graphs = 0;
     const std::vector<std::function<ExternalControlsParamHandler*()>> kinds = {
-        [] { return new TransformNodeParamHandler(); },     [] { return new FieldsNodeParamHandler(); },
-        [] { return new MotionNodeParamHandler(); },        [] { return new EmitterNodeParamHandler(); },
-        [] { return new ParticleNodeParamHandler(); },      [] { return new PhysicsForcesNodeParamHandler(); },
-        [] { return new AirNodeParamHandler(); },           [] { return new ModelNodeParamHandler(); },
+        [] { return new TransformNodeParamHandler(); }, [] { return new FieldsNodeParamHandler(); },
+        [] { return new MotionNodeParamHandler(); },    [] { return new EmitterNodeParamHandler(); },
+        [] { return new ParticleNodeParamHandler(); },  [] { return new PhysicsForcesNodeParamHandler(); },
+        [] { return new AirNodeParamHandler(); },       [] { return new ModelNodeParamHandler(); },
         [] { return new OverrideNodeParamHandler(); },
     };
     for (const auto& make : kinds) {
@@ -165,8 +168,9 @@ TEST_F(PortTables, OnlyTheModelsFilePortUsesTheDialogWithMaterials) {
         if (c.file) {
             auto* field = dynamic_cast<Quorvale_ControlFilePathParamWithOptionsMainUI*>(made.Main(c.index));
             ASSERT_NE(field, nullptr);
-            EXPECT_NE(dynamic_cast<Quorvale_controlFileParamUIPort*>(made.handler->uiPorts[c.index].controlPort),
-                      nullptr);
+            EXPECT_NE(
+                dynamic_cast<Quorvale_controlFileParamUIPort*>(made.handler->uiPorts[c.index].controlPort),
+                nullptr);
             script = field->definitionsScript;
             call = field->dialogScript;
         } else {
