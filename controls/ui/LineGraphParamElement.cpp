@@ -120,13 +120,3 @@ bool ElementWithSetParamValueFunction::ReadParamBlock(
     handles->host_unlock_handle(handle);
     return true;
 }
-
-std::uint64_t ElementWithSetParamValueFunction::StoredUniqueNumber() const {
-    std::uint64_t uid = 0;
-    ReadParamBlock([&](const void* bytes, std::size_t size) {
-        GRFX_ArbBlockView view;
-        if (GRFX_ReadArbBlock(bytes, size, &view) == GRFX_ArbCheck::ok)
-            uid = view.header.uid;
-    });
-    return uid;
-}

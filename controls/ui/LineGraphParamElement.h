@@ -37,8 +37,6 @@ public:
     // Hands the stored block of the parameter (the current value, its handle locked) to `read`; false
     // when the value cannot be had. Host errors are not reported.
     bool ReadParamBlock(const std::function<void(const void* block, std::size_t size)>& read) const;
-    // The unique number of the stored value's header; 0 when there is none.
-    std::uint64_t StoredUniqueNumber() const;
 
     std::int32_t paramIndex = 0;
 };

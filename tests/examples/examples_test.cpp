@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/src/controls_panel.h"
 #include "host/src/host.h"
+#include "host/src/ui_context.h"
 #include "tests/support/png_file.h"
 
 namespace fs = std::filesystem;
@@ -516,6 +519,106 @@ TEST(ExampleScenesTool, BadInputGivesAOneLineErrorAndWritesNothing) {
             wrote = wrote || fs::exists(out / (std::string(scene) + ".json"));
         EXPECT_FALSE(wrote);
     }
+}
+
+// The particle controls' curve editors ("Size" and "Opacity" over life) in the effect-controls picture
+// that `quorvale controls` writes, and an "Opacity" curve edited through its editor (both points
+// dragged to the bottom), saved with the project and rendered again by the command-line host: the
+// particles fade out of the frame.
+TEST(ExampleScenesCurveEditor, DrawnInTheControlsPictureAndAnEditedCurveReachesTheFrames) {
+    constexpr const char* kParticleMatch = "KM_Qorvle_cntrls_particle_1";
+    constexpr int kSizeCurve = 27;
+    constexpr int kOpacityCurve = 28;
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
+    Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene fountain --size 160,90"), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path project = dir / "fountain.json";
+
+    host::Host h;
+    std::string error;
+    ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
+    ASSERT_EQ(h.open(project.string(), &error), PF_Err_NONE) << error;
+    host::Comp* comp = h.firstComp();
+    ASSERT_TRUE(comp != nullptr && comp->layers.size() == 1u);
+    host::Layer& layer = *comp->layers[0];
+    host::EffectInstance* particle = nullptr;
+    for (const auto& e : layer.effects)
+        if (e->plugin->match_name == kParticleMatch)
+            particle = e.get();
+    ASSERT_NE(particle, nullptr);
+
+    // 1. The picture: each curve editor's column at x = 100 runs through its grey area, plain above the
+    // curve and shaded below it, where the panel's background is darker.
+    const fs::path picture = dir / "controls.png";
+    r = run(QUORVALE_CLI,
+            "controls --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' --standins '" + QUORVALE_STANDIN_DIR +
+                "' " + quoted(project) + " --layer " + std::to_string(layer.id) + " --out " + quoted(picture),
+            dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const test_support::Png png = test_support::readPng(picture.string());
+    ASSERT_GT(png.width, 0);
+    const std::size_t channels = png.rgba.size() / (std::size_t(png.width) * std::size_t(png.height));
+    host::ControlsPanel panel(h, layer, png.width);
+    ASSERT_EQ(panel.draw(), PF_Err_NONE);
+    ASSERT_EQ(panel.canvas().height(), png.height) << "the same layout as the command's";
+    int editors = 0;
+    for (const host::ControlsArea& a : panel.areas()) {
+        if (a.effect != particle || a.area != PF_EA_CONTROL || (a.index != kSizeCurve && a.index != kOpacityCurve))
+            continue;
+        ++editors;
+        SCOPED_TRACE(a.index);
+        int grey = 0;
+        for (int y = a.top; y < a.top + a.height && y < png.height; ++y) {
+            const std::size_t at = (std::size_t(y) * std::size_t(png.width) + 100) * channels;
+            const int v = png.rgba[at];
+            if ((v == 51 || v == 46) && png.rgba[at + 1] == v && png.rgba[at + 2] == v)
+                ++grey;
+        }
+        EXPECT_GE(grey, 80) << "the 100-pixel area";
+    }
+    EXPECT_EQ(editors, 2);
+
+    // 2. The frame as the scene has it.
+    const auto frame = [&](const fs::path& projectFile, const char* name) {
+        const fs::path out = dir / name;
+        const Result rendered = run(QUORVALE_CLI, renderArgs(projectFile, "20-20", out), dir);
+        EXPECT_EQ(rendered.code, 0) << rendered.err;
+        return pixelsOffBackground(test_support::readPng((out / "frame_0020.png").string()));
+    };
+    const std::size_t before = frame(project, "before");
+    ASSERT_GT(before, 50u) << "particles in the frame";
+
+    // 3. Every point of the opacity curve dragged to the bottom of its editor, then saved.
+    {
+        host::UiContext ui(h, *particle, PF_Window_EFFECT, 500, 140, kOpacityCurve, PF_EA_CONTROL);
+        ASSERT_EQ(ui.open(), PF_Err_NONE);
+        ASSERT_EQ(ui.draw(), PF_Err_NONE);
+        // The stored points (payload: int32 mode, int32 n, n (x, y) floats after the 48-byte header),
+        // each at its pixel centre: left + trunc(x * 190) + 5, top + trunc((1 - y) * 90) + 5.
+        const std::vector<uint8_t> unedited = h.handleBytes(particle->streams[kOpacityCurve].value.arb);
+        ASSERT_GE(unedited.size(), 56u);
+        std::int32_t n = 0;
+        std::memcpy(&n, &unedited[52], 4);
+        ASSERT_TRUE(n >= 2 && unedited.size() >= 56 + 8 * std::size_t(n));
+        for (std::int32_t k = n - 1; k >= 0; --k) {
+            float x = 0, y = 0;
+            std::memcpy(&x, &unedited[56 + 8 * std::size_t(k)], 4);
+            std::memcpy(&y, &unedited[60 + 8 * std::size_t(k)], 4);
+            const int cx = int(x * 190) + 5;
+            ASSERT_EQ(ui.dragFromTo(cx, int((1 - y) * 90) + 5, cx, 95), PF_Err_NONE);
+            ASSERT_EQ(ui.draw(), PF_Err_NONE);
+        }
+        EXPECT_NE(h.handleBytes(particle->streams[kOpacityCurve].value.arb), unedited);
+        ASSERT_EQ(ui.close(), PF_Err_NONE);
+    }
+    const fs::path edited = dir / "edited.json";
+    ASSERT_EQ(h.save(edited.string(), &error), PF_Err_NONE) << error;
+    h.exit();
+
+    // 4. Rendered from the saved project: the particles are gone from the frame.
+    const std::size_t after = frame(edited, "after");
+    EXPECT_LT(after, before / 10) << "before " << before;
 }
 
 } // namespace
