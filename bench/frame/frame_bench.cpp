@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "Quorvale_render/particles/particle_info.h"
 #include "Quorvale_render/types/pixel.h"
 #include "simulation/SimInfo.h"
@@ -23,13 +25,7 @@ constexpr int width = 1920;
 constexpr int height = 1080;
 constexpr int particle_count = 1000000;
 
-struct lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
-};
+using bench_support::lcg;
 
 struct scene {
     std::vector<particle_info> particles;
@@ -62,10 +58,12 @@ const scene& shared_scene() {
 // Argument: workers, 0 for the hardware thread count.
 template <class P> void tiled_frame(benchmark::State& state) {
     const scene& s = shared_scene();
-    const int workers = state.range(0) > 0 ? static_cast<int>(state.range(0))
-                                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = state.range(0) > 0
+                            ? static_cast<int>(state.range(0))
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<P> pixels(static_cast<std::size_t>(width) * height);
-    const particles::bitmap_info out{width, height, pixels.data(), static_cast<std::int32_t>(width * sizeof(P)),
+    const particles::bitmap_info out{width, height, pixels.data(),
+                                     static_cast<std::int32_t>(width * sizeof(P)),
                                      render::pixel_traits<P>::bits};
     SimInfo info;
     info.render_data.quality_samples = 2;
@@ -78,13 +76,14 @@ template <class P> void tiled_frame(benchmark::State& state) {
         particles::make_render_regions(regions, width, height, workers);
         particles::thread_manager manager;
         for (int t = 0; t < workers; ++t)
-            manager.launch([&] { particle_thread_manager(info, out, nullptr, s.particles, records, regions, manager); });
+            manager.launch(
+                [&] { particle_thread_manager(info, out, nullptr, s.particles, records, regions, manager); });
         manager.wait();
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["workers"] = workers;
-    state.counters["particles/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * particle_count,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["particles/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * particle_count, benchmark::Counter::kIsRate);
 }
 
 using u8 = render::uint_rgba<unsigned char>;

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "simulation/SimInfo.h"
 #include "simulation/caches/param_cache.h"
 #include "simulation/manipulators/manipulator.h"
@@ -23,13 +25,7 @@ using namespace particles;
 
 constexpr int particle_count = 100000;
 
-struct lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
-};
+using bench_support::lcg;
 
 std::vector<particle_info> make_particles() {
     lcg rng;

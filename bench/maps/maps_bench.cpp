@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "simulation/SimInfo.h"
 #include "simulation/caches/param_cache.h"
@@ -22,20 +24,15 @@ constexpr int particle_count = 100000;
 constexpr int frame_width = 256;
 constexpr int frame_height = 128;
 
-struct lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
-};
+using bench_support::lcg;
 
 std::vector<particle_info> make_particles() {
     lcg rng;
     std::vector<particle_info> out(particle_count);
     for (particle_info& p : out) {
         p.random_state = 1 + (rng.state % 2147483646u);
-        p.position = {rng.next() * 300.0f - 150.0f, rng.next() * 300.0f - 150.0f, rng.next() * 300.0f - 150.0f};
+        p.position = {rng.next() * 300.0f - 150.0f, rng.next() * 300.0f - 150.0f,
+                      rng.next() * 300.0f - 150.0f};
         p.size = 4.0f;
         p.colour = {1.0f, rng.next(), rng.next(), rng.next()};
         rng.next();

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_render/types/rotation.h"
 #include "Quorvale_render/types/texel_reader.h"
@@ -27,13 +29,7 @@ namespace {
 constexpr int kSide = 316; // 99,856 points
 constexpr int kFrameWidth = 256, kFrameHeight = 128;
 
-struct lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
-};
+using bench_support::lcg;
 
 // A wavy grid of quads, 300 units across.
 obj_reader::object make_grid() {

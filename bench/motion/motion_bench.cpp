@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "nodes/records/SimEmitterParticleData.h"
@@ -21,13 +23,7 @@ namespace {
 
 constexpr int particle_count = 100000;
 
-struct lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
-};
+using bench_support::lcg;
 
 std::vector<particle_info> make_particles() {
     lcg rng;

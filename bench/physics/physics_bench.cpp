@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
 #include <btBulletDynamicsCommon.h>
 
 #include "nodes/records/SimPhysicsParamsData.h"
@@ -26,20 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-// The calling thread's processor time: on a loaded machine it still compares the engine with the
-// bare world fairly.
-struct clock_type {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<clock_type>;
-    static constexpr bool is_steady = true;
-    static time_point now() {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
-};
+using clock_type = bench_support::thread_cpu_clock;
 
 // A scratch cache folder for the process, removed at the end.
 struct scratch_folder {
@@ -90,7 +79,8 @@ std::vector<particles::particle_info_physics> scene(int count, std::int32_t shap
         r.shape = shape;
         r.mass = 1.0f;
         r.friction = 0.5f;
-        r.position = render::vec3{(i % side - side * 0.5f) * spacing, 0.3f, (i / side - side * 0.5f) * spacing};
+        r.position =
+            render::vec3{(i % side - side * 0.5f) * spacing, 0.3f, (i / side - side * 0.5f) * spacing};
         r.size = render::vec3{0.25f, 0.25f, 0.25f};
         records.push_back(r);
     }
@@ -134,7 +124,8 @@ void bare_frame(const std::vector<particles::particle_info_physics>& records,
         btVector3 inertia(0, 0, 0);
         if (r.mass != 0.0f)
             shapes.back()->calculateLocalInertia(r.mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(r.mass, motions.back().get(), shapes.back().get(), inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(r.mass, motions.back().get(), shapes.back().get(),
+                                                      inertia);
         bodies.push_back(std::make_unique<btRigidBody>(info));
         btRigidBody& body = *bodies.back();
         body.setFriction(r.friction);
@@ -158,8 +149,8 @@ void BM_simulate_to_frame(benchmark::State& state) {
     const std::int32_t shape = static_cast<std::int32_t>(state.range(1));
     const std::int32_t quality = static_cast<std::int32_t>(state.range(2));
     frame_input in(quality);
-    const std::string folder = (scratch().path / ("frames_" + std::to_string(count) + "_" + std::to_string(shape) +
-                                                  "_" + std::to_string(quality)))
+    const std::string folder = (scratch().path / ("frames_" + std::to_string(count) + "_" +
+                                                  std::to_string(shape) + "_" + std::to_string(quality)))
                                    .string();
     particles::europa_engine engine(in.info, folder);
     engine.records = scene(count, shape);
@@ -172,8 +163,8 @@ void BM_simulate_to_frame(benchmark::State& state) {
         engine.simulate_to_frame(1, false);
         const auto t1 = clock_type::now();
         clock_type::time_point collected;
-        bare_frame(engine.records, previous, particles::quality_steps(quality), in.info.render_data.frame_rate, bare,
-                   collected);
+        bare_frame(engine.records, previous, particles::quality_steps(quality),
+                   in.info.render_data.frame_rate, bare, collected);
         const auto t2 = clock_type::now();
         benchmark::DoNotOptimize(engine.results.data());
         benchmark::DoNotOptimize(bare.data());
@@ -219,8 +210,9 @@ void BM_cache_write(benchmark::State& state) {
     const std::string path = engine.cache_file_path(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.write_cache_file(frame, path));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(16 + frame.results.size() * sizeof(particles::sim_result)));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(16 + frame.results.size() * sizeof(particles::sim_result)));
 }
 
 void BM_cache_read(benchmark::State& state) {
@@ -236,8 +228,9 @@ void BM_cache_read(benchmark::State& state) {
             state.SkipWithError("the frame was not read");
         benchmark::DoNotOptimize(out.results.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(16 + frame.results.size() * sizeof(particles::sim_result)));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(16 + frame.results.size() * sizeof(particles::sim_result)));
 }
 
 BENCHMARK(BM_cache_write)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "Quorvale_render/raster/flat_fill.h"
 #include "Quorvale_render/raster/quorvale_bitmap.h"
 #include "Quorvale_render/raster/transfer_modes.h"
@@ -35,13 +37,7 @@ constexpr int height = 1080;
 using clock_type = std::chrono::steady_clock;
 
 // Deterministic positions spread over the frame.
-struct lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
-};
+using bench_support::lcg;
 
 template <class P> particles::bitmap_info frame_info(std::vector<P>& pixels, int w, int h) {
     return {w, h, pixels.data(), static_cast<std::int32_t>(w * sizeof(P)), render::pixel_traits<P>::bits};
@@ -76,7 +72,7 @@ struct span {
 };
 struct footprint {
     std::vector<span> spans;
-    double pixels = 0.0; // covered pixels of this footprint
+    double pixels = 0.0;  // covered pixels of this footprint
     double average = 0.0; // covered pixels per shape, averaged over sub-pixel positions
 };
 
@@ -94,8 +90,8 @@ footprint measure_footprint(const shape& s) {
     double total = 0.0;
     for (int i = 0; i < positions; ++i) {
         std::vector<F> pixels(static_cast<std::size_t>(size) * size);
-        auto target = particles::make_quorvale_bitmap(frame_info(pixels, size, size), {0, 0, size - 1, size - 1},
-                                                      nullptr, s.sample_rows);
+        auto target = particles::make_quorvale_bitmap(frame_info(pixels, size, size),
+                                                      {0, 0, size - 1, size - 1}, nullptr, s.sample_rows);
         const float fx = i == 0 ? 0.5f : rng.next();
         const float fy = i == 0 ? 0.5f : rng.next();
         s.draw(*target, static_cast<float>(origin) + fx, static_cast<float>(origin) + fy, tex);
@@ -107,7 +103,8 @@ footprint measure_footprint(const shape& s) {
                 if (i != 0)
                     continue;
                 fp.pixels += 1.0;
-                if (!fp.spans.empty() && fp.spans.back().dy == y - origin && fp.spans.back().x1 == x - origin - 1)
+                if (!fp.spans.empty() && fp.spans.back().dy == y - origin &&
+                    fp.spans.back().x1 == x - origin - 1)
                     ++fp.spans.back().x1;
                 else
                     fp.spans.push_back({y - origin, x - origin, x - origin});
@@ -121,8 +118,12 @@ footprint measure_footprint(const shape& s) {
 struct positions {
     lcg rng;
     int extent;
-    float x() { return static_cast<float>(extent + 1) + rng.next() * static_cast<float>(width - 2 * extent - 3); }
-    float y() { return static_cast<float>(extent + 1) + rng.next() * static_cast<float>(height - 2 * extent - 3); }
+    float x() {
+        return static_cast<float>(extent + 1) + rng.next() * static_cast<float>(width - 2 * extent - 3);
+    }
+    float y() {
+        return static_cast<float>(extent + 1) + rng.next() * static_cast<float>(height - 2 * extent - 3);
+    }
 };
 
 // The floor: the constant colour blended with the normal transfer mode into the footprint's
@@ -182,7 +183,8 @@ shape disc_shape(double radius) {
     s.extent = static_cast<int>(std::ceil(std::max(radius, 2.0))) + 1;
     s.sample_rows = 1;
     s.colour = {0.6f, 0.9f, 0.5f, 0.2f};
-    s.draw = [radius, colour = s.colour](particles::bitmap& t, float x, float y, const particles::bitmap_info&) {
+    s.draw = [radius, colour = s.colour](particles::bitmap& t, float x, float y,
+                                         const particles::bitmap_info&) {
         const double softness = 0.5;
         const int mode = 1;
         const render::vec3 p{x, y, 10.0f};
@@ -197,13 +199,14 @@ shape quad_shape(float size, int sample_rows) {
     s.extent = static_cast<int>(std::ceil(size)) + 1;
     s.sample_rows = sample_rows;
     s.colour = {0.8f, 1.0f, 1.0f, 1.0f};
-    s.draw = [size, colour = s.colour](particles::bitmap& t, float x, float y, const particles::bitmap_info& tex) {
+    s.draw = [size, colour = s.colour](particles::bitmap& t, float x, float y,
+                                       const particles::bitmap_info& tex) {
         const render::rgba<float> base{1.0f, 1.0f, 1.0f, 1.0f};
         const render::rgba<float> added{0.0f, 0.0f, 0.0f, 0.0f};
         const float h = size * 0.5f;
         const float d = size * 0.2f;
-        const render::vec3 c0{x - h, y - h + d, 10.0f}, c1{x + h - d, y - h, 10.0f}, c2{x + h, y + h - d, 12.0f},
-            c3{x - h + d, y + h, 12.0f};
+        const render::vec3 c0{x - h, y - h + d, 10.0f}, c1{x + h - d, y - h, 10.0f},
+            c2{x + h, y + h - d, 12.0f}, c3{x - h + d, y + h, 12.0f};
         t.draw_textured_quad(c0, c1, c2, c3, tex, 0.0, colour, 0.0f, 1, false, 1, base, added);
     };
     return s;
@@ -216,7 +219,8 @@ template <class P> void discs(benchmark::State& state) {
 
 // Arguments: edge length in pixels, sample rows.
 template <class P> void textured_quads(benchmark::State& state) {
-    run_shape<P>(state, quad_shape(static_cast<float>(state.range(0)), static_cast<int>(state.range(1))), false);
+    run_shape<P>(state, quad_shape(static_cast<float>(state.range(0)), static_cast<int>(state.range(1))),
+                 false);
 }
 
 using u8 = render::uint_rgba<unsigned char>;

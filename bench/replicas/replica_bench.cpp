@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/render/RenderInputs.h"
 #include "nodes/records/SimEmitterParticleData.h"
@@ -30,30 +32,12 @@ namespace {
 
 using namespace particles;
 
-// The calling thread's processor time.
-struct clock_type {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<clock_type>;
-    static constexpr bool is_steady = true;
-    static time_point now() {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
-};
+using clock_type = bench_support::thread_cpu_clock;
 
 constexpr int particle_count = 100000;
 constexpr float group = 10.0f; // the source and its copies
 
-struct lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
-};
+using bench_support::lcg;
 
 std::vector<particle_info> make_particles() {
     lcg rng;
