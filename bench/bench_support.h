@@ -10,7 +10,13 @@
 namespace bench_support {
 
 // A linear congruential stream of floats in [0, 1).
-using bench_support::lcg;
+struct lcg {
+    std::uint32_t state = 12345;
+    float next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+    }
+};
 
 // The calling thread's processor time, as a std::chrono clock.
 struct thread_cpu_clock {
