@@ -18,6 +18,7 @@
 
 #include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
+#include "framework/memory/huge_pages.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "nodes/records/SimPhysicsParamsData.h"
 #include "simulation/SimInfo.h"
@@ -329,11 +330,12 @@ public:
     // Reserves the list for the births the clock gives (see reserve_births).
     void reserve_births() { reserve_expected_births(); }
 
-    // Reserves room for `count` more particles; a reservation the system refuses leaves the list to
-    // grow.
+    // Reserves room for `count` more particles, in huge pages where the system has them; a
+    // reservation the system refuses leaves the list to grow.
     void reserve(std::size_t count) {
         try {
             list_->reserve(list_->size() + count);
+            huge_pages::advise_spare_capacity(*list_);
         } catch (const std::bad_alloc&) {
         } catch (const std::length_error&) {
         }
@@ -470,13 +472,9 @@ private:
                 break;
             }
         }
-        try {
-            // A little over: a birth on a sub-step bound must not double the list.
-            const std::size_t expected = static_cast<std::size_t>(births);
-            list_->reserve(list_->size() + expected + expected / 64 + 64);
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
+        // A little over: a birth on a sub-step bound must not double the list.
+        const std::size_t expected = static_cast<std::size_t>(births);
+        reserve(expected + expected / 64 + 64);
     }
 
     void sub_step(std::int64_t i) {
