@@ -84,6 +84,16 @@ bool is_quad(const particle_info& particle) {
     return particle.shape_kind >= 1 && particle.shape_kind <= 3;
 }
 
+// With "Replicate Last Only" a pass acts only on the last copy of a group, and takes its mark.
+bool takes_part(bool last_only, particle_info& source) {
+    if (!last_only)
+        return true;
+    if (!source.last_copy)
+        return false;
+    source.last_copy = 0;
+    return true;
+}
+
 } // namespace
 
 // What the general, path and corners passes share: the group's counts, the copy loop and the
@@ -218,11 +228,8 @@ void replicate_emitter_manipulator::replicate_general(int index, std::vector<par
     replica_group group(*this, particles, index);
     {
         particle_info& source = group.source();
-        if (replicate_last_only) {
-            if (!source.last_copy)
-                return;
-            source.last_copy = 0;
-        }
+        if (!takes_part(replicate_last_only, source))
+            return;
         bool moved = true;
         switch (anchor) {
         case kAnchorBirth:
@@ -272,11 +279,8 @@ void replicate_emitter_manipulator::replicate_along_path(int index, std::vector<
     replica_group group(*this, particles, index);
     {
         particle_info& source = group.source();
-        if (replicate_last_only) {
-            if (!source.last_copy)
-                return;
-            source.last_copy = 0;
-        }
+        if (!takes_part(replicate_last_only, source))
+            return;
         if (anchor == kAnchorBirth) {
             origin = source.birth_position;
             build_path_transforms();
@@ -313,11 +317,8 @@ void replicate_emitter_manipulator::replicate_along_path(int index, std::vector<
 void replicate_emitter_manipulator::replicate_corners(int index, std::vector<particle_info>& particles) {
     replica_group group(*this, particles, index);
     particle_info& source = group.source();
-    if (replicate_last_only) {
-        if (!source.last_copy)
-            return;
-        source.last_copy = 0;
-    }
+    if (!takes_part(replicate_last_only, source))
+        return;
     const float r1 = particle_random(source, random_min, random_max);
     const float r2 = particle_random(source, random_min, random_max);
     replica_corners corners;

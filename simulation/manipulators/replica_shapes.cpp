@@ -107,14 +107,21 @@ std::uint32_t scatter_seed(float seed) {
 
 } // namespace
 
-void replicate_emitter_manipulator::build_offset_transforms() {
+std::int32_t replicate_emitter_manipulator::start_transforms() {
     transforms.clear();
     copy_angles.clear();
     const std::int32_t n = group_size(copies);
+    if (n >= 2) {
+        transforms.reserve(static_cast<std::size_t>(n - 1));
+        copy_angles.reserve(static_cast<std::size_t>(n - 1));
+    }
+    return n;
+}
+
+void replicate_emitter_manipulator::build_offset_transforms() {
+    const std::int32_t n = start_transforms();
     if (n < 2)
         return;
-    transforms.reserve(static_cast<std::size_t>(n - 1));
-    copy_angles.reserve(static_cast<std::size_t>(n - 1));
     render::vec3 pivot = origin;
     for (std::int32_t i = 1; i < n; ++i) {
         const float a = angle_growth(offset_angle, i);
@@ -128,13 +135,9 @@ void replicate_emitter_manipulator::build_offset_transforms() {
 }
 
 void replicate_emitter_manipulator::build_linear_transforms() {
-    transforms.clear();
-    copy_angles.clear();
-    const std::int32_t n = group_size(copies);
+    const std::int32_t n = start_transforms();
     if (n < 2)
         return;
-    transforms.reserve(static_cast<std::size_t>(n - 1));
-    copy_angles.reserve(static_cast<std::size_t>(n - 1));
     for (std::int32_t i = 1; i < n; ++i) {
         const float k = static_cast<float>(i);
         const float a = angle_growth(offset_angle, i);
@@ -150,13 +153,9 @@ void replicate_emitter_manipulator::build_linear_transforms() {
 }
 
 void replicate_emitter_manipulator::build_scatter_transforms() {
-    transforms.clear();
-    copy_angles.clear();
-    const std::int32_t n = group_size(copies);
+    const std::int32_t n = start_transforms();
     if (n < 2)
         return;
-    transforms.reserve(static_cast<std::size_t>(n - 1));
-    copy_angles.reserve(static_cast<std::size_t>(n - 1));
     // A stream of its own, restarted at every build: every particle gets the same pattern.
     particle_info stream;
     stream.random_state = scatter_seed(random_seed);
@@ -178,13 +177,9 @@ void replicate_emitter_manipulator::build_scatter_transforms() {
 }
 
 void replicate_emitter_manipulator::build_flow_transforms() {
-    transforms.clear();
-    copy_angles.clear();
-    const std::int32_t n = group_size(copies);
+    const std::int32_t n = start_transforms();
     if (n < 2)
         return;
-    transforms.reserve(static_cast<std::size_t>(n - 1));
-    copy_angles.reserve(static_cast<std::size_t>(n - 1));
     // The physics flow force's field, in the mode of the node's "Axis:".
     curl_noise_field field;
     field.axis = flow_axis == kFlowXY ? curl_noise_field::kAxisXY : curl_noise_field::kAxisXYZ;
@@ -206,13 +201,9 @@ void replicate_emitter_manipulator::build_flow_transforms() {
 }
 
 void replicate_emitter_manipulator::build_corner_transforms(const replica_corners& corners) {
-    transforms.clear();
-    copy_angles.clear();
-    const std::int32_t n = group_size(copies);
+    const std::int32_t n = start_transforms();
     if (n < 2)
         return;
-    transforms.reserve(static_cast<std::size_t>(n - 1));
-    copy_angles.reserve(static_cast<std::size_t>(n - 1));
     const std::size_t corner_count = std::min(corners.indices.size(), corners.turns.size());
     render::vec3 pivot = origin;
     render::vec3 turned;

@@ -107,6 +107,8 @@ public:
 
     // Shape builders (replica_shapes.cpp). Transform builders clear `transforms` and
     // `copy_angles` first and make entries for copy indices 1 .. int(copies) - 1.
+    // Clears `transforms` and `copy_angles`, reserves an entry per copy; the group's size.
+    std::int32_t start_transforms();
     void build_offset_transforms();
     void build_linear_transforms();
     void build_scatter_transforms();

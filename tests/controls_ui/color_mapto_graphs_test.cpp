@@ -24,7 +24,7 @@
 
 namespace {
 
-using controls_ui_test::ControlsUiFixture;
+using controls_ui_test::ControlsUiMainFixture;
 using Pixel = std::array<std::uint8_t, 4>;
 
 constexpr const char* kTransformMatch = "KM_Qorvle_cntrls_transform_1";
@@ -47,16 +47,12 @@ struct Stored {
                                          << ") expected (" << r << ", " << g << ", " << b << ")";
 }
 
-class GraphEditors : public ControlsUiFixture {
+class GraphEditors : public ControlsUiMainFixture {
 protected:
-    static void SetUpTestSuite() { RegisterNodeKindClasses(); }
-
     void SetUp() override {
-        ControlsUiFixture::SetUp();
+        ControlsUiMainFixture::SetUp();
         if (HasFatalFailure())
             return;
-        main = Apply(controls_ui_test::kMainMatch);
-        ASSERT_NE(main, nullptr);
     }
 
     // ---- Stored values ----
@@ -138,7 +134,6 @@ protected:
         return p;
     }
 
-    host::EffectInstance* main = nullptr;
     host::EffectInstance* controls = nullptr;
     host::UiContext* ui = nullptr;
 };

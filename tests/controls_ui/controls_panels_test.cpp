@@ -31,7 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using controls_ui_test::ControlsUiFixture;
+using controls_ui_test::ControlsUiMainFixture;
 using controls_ui_test::gExtraPort;
 
 constexpr const char* kOverrideMatch = "KM_Qorvle_cntrls_override_1";
@@ -95,16 +95,12 @@ public:
     template <class Make> explicit ElementPort(Make make) { SetMain(make(GetUIGlobalData())); }
 };
 
-class ControlsPanels : public ControlsUiFixture {
+class ControlsPanels : public ControlsUiMainFixture {
 protected:
-    static void SetUpTestSuite() { RegisterNodeKindClasses(); }
-
     void SetUp() override {
-        ControlsUiFixture::SetUp();
+        ControlsUiMainFixture::SetUp();
         if (HasFatalFailure())
             return;
-        main = Apply(controls_ui_test::kMainMatch);
-        ASSERT_NE(main, nullptr);
         folder = fs::path(QUORVALE_TEST_OUTPUT_DIR) / "controls-panels" /
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
@@ -182,7 +178,6 @@ protected:
         return text;
     }
 
-    host::EffectInstance* main = nullptr;
     host::UiContext* ui = nullptr;
     fs::path folder;
 };

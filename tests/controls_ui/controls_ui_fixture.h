@@ -33,6 +33,7 @@
 #include "host/standins/model/ModelControlsParams.h"
 #include "host/standins/override/OverrideControlsParams.h"
 #include "host/standins/uigroup/UIGroupControlsParams.h"
+#include "nodes/NodeKinds.h"
 #include "plugin_shell/IdentityVariables.h"
 #include "tests/support/host_layer_fixture.h"
 
@@ -189,6 +190,22 @@ protected:
     IdentityVariables ids{};
     std::vector<std::unique_ptr<GR_AE_EffectObj>> effects;
     std::vector<std::unique_ptr<host::UiContext>> contexts;
+};
+
+// The editors' fixture: the node kinds registered and the main effect applied.
+class ControlsUiMainFixture : public ControlsUiFixture {
+protected:
+    static void SetUpTestSuite() { RegisterNodeKindClasses(); }
+
+    void SetUp() override {
+        ControlsUiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        main = Apply(kMainMatch);
+        ASSERT_NE(main, nullptr);
+    }
+
+    host::EffectInstance* main = nullptr;
 };
 
 } // namespace controls_ui_test

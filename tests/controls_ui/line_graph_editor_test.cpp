@@ -24,7 +24,7 @@
 
 namespace {
 
-using controls_ui_test::ControlsUiFixture;
+using controls_ui_test::ControlsUiMainFixture;
 using Points = std::vector<std::pair<float, float>>;
 
 constexpr const char* kTransformMatch = "KM_Qorvle_cntrls_transform_1";
@@ -33,16 +33,12 @@ constexpr int kColourGraph = 82;
 constexpr int kLineGraph = 83;
 enum PanelChild { kArea, kNext, kPrevious, kType, kCopy, kPaste, kPresets };
 
-class LineGraphEditor : public ControlsUiFixture {
+class LineGraphEditor : public ControlsUiMainFixture {
 protected:
-    static void SetUpTestSuite() { RegisterNodeKindClasses(); }
-
     void SetUp() override {
-        ControlsUiFixture::SetUp();
+        ControlsUiMainFixture::SetUp();
         if (HasFatalFailure())
             return;
-        main = Apply(controls_ui_test::kMainMatch);
-        ASSERT_NE(main, nullptr);
         Editor first = Start(777);
         controls = first.effect;
         ui = first.ui;
@@ -136,7 +132,6 @@ protected:
         return -1;
     }
 
-    host::EffectInstance* main = nullptr;
     host::EffectInstance* controls = nullptr;
     host::UiContext* ui = nullptr;
     Quorvale_controlFloatGraphMainUI* panel = nullptr;

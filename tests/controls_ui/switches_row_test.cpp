@@ -18,24 +18,14 @@
 
 namespace {
 
-using controls_ui_test::ControlsUiFixture;
+using controls_ui_test::ControlsUiMainFixture;
 
 constexpr const char* kTransformMatch = "KM_Qorvle_cntrls_transform_1";
 constexpr std::uint64_t kNodeUID = 777;
 enum Button { kVisibility, kSolo, kShy, kHelpers, kLocate };
 
-class SwitchesRow : public ControlsUiFixture {
+class SwitchesRow : public ControlsUiMainFixture {
 protected:
-    static void SetUpTestSuite() { RegisterNodeKindClasses(); }
-
-    void SetUp() override {
-        ControlsUiFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        main = Apply(controls_ui_test::kMainMatch);
-        ASSERT_NE(main, nullptr);
-    }
-
     // A transform node's controls effect with its records, and the row's context (300 wide).
     void Start(bool enabled, bool solo, bool shy, bool helpers) {
         controls = AddNode("TransformNode", kTransformMatch, kNodeUID);
@@ -109,7 +99,6 @@ protected:
     }
     double MainParam(int index) { return h->streamValueAt(*main, index, 0).v[0]; }
 
-    host::EffectInstance* main = nullptr;
     host::EffectInstance* controls = nullptr;
     host::UiContext* ui = nullptr;
     QuorvaleControlsSwitchesUI* row = nullptr;
