@@ -138,7 +138,7 @@ struct split_share {
         progress.wait(lock, [&] { return c < appended + window || stop.load(); });
     }
 
-    // A list for a chunk of `count` instances: a spare one when there is one.
+    // Gives `list` a spare list, whose pages are already touched, when there is one.
     void take_list(std::vector<particle_info>& list) {
         std::lock_guard lock(mutex);
         if (!spare.empty()) {
@@ -246,7 +246,11 @@ public:
         }
         if (generator_->origin_sample != kOriginNormal)
             return false;
-        if (context_->shape != kShapeCircle && context_->shape != kShapeRectangle && context_->shape != kShapeCloud)
+        // One record per birth: a host stop at a count then never falls inside a birth's records
+        // (a cloud's circles, shadow copies), as it never does in a serial run.
+        if (context_->shape != kShapeCircle && context_->shape != kShapeRectangle)
+            return false;
+        if (context_->shadows_on)
             return false;
         if (render_.shading && lights_)
             return false;
@@ -861,6 +865,7 @@ void run_split(const std::vector<std::size_t>& steps, std::size_t total, int wor
     }
     const int parts = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers), share.chunks.size()));
     share.window = static_cast<std::size_t>(parts) + 2;
+    thread.generation_parts = parts;
 
     // The parts' runs are set up here, one after the other: set-up reads the host and fills caches.
     std::vector<particles::genrate_thread_data> threads(static_cast<std::size_t>(parts), thread);
@@ -949,6 +954,7 @@ void generate_particles(double time, const render::matrix& camera, std::vector<p
         return;
     bundle_run run(time, camera, out, bundle, nested, render, thread);
     const int workers = nested ? 1 : std::max(particles::render_worker_count(), 1);
+    thread.generation_parts = 1;
     if (workers == 1) {
         run.run();
         return;

@@ -30,6 +30,7 @@ struct genrate_thread_data {
     std::vector<particle_info_physics>* physics_records = nullptr;
     europa_engine* engine = nullptr;
     std::int32_t sample_index = 0;             // motion-blur sample of the run
+    std::int32_t generation_parts = 0;         // parts the last run's births were made by (1: serially)
 };
 
 } // namespace particles

@@ -171,10 +171,11 @@ TEST(SteppingSplit, AnyWorkerCountGivesTheSingleWorkersList) {
     const struct {
         const char* name;
         double time;
+        bool splits; // the births are made by several parts side by side
         void (*change)(fountain&);
     } cases[] = {
-        {"the fountain", 3.0, [](fountain&) {}},
-        {"a Box emitter, births by chance", 2.0,
+        {"the fountain", 3.0, true, [](fountain&) {}},
+        {"a Box emitter, births by chance", 2.0, true,
          [](fountain& f) {
              f.emitter.emitterType = f.emitter_controls.popup(2);
              f.emitter.sizeX = f.emitter_controls.number(400);
@@ -182,36 +183,36 @@ TEST(SteppingSplit, AnyWorkerCountGivesTheSingleWorkersList) {
              f.emitter.sizeZ = f.emitter_controls.number(300);
              f.particle.birthChance = f.particle_controls.number(60);
          }},
-        {"a Sphere emitter, Rectangle particles", 2.0,
+        {"a Sphere emitter, Rectangle particles", 2.0, true,
          [](fountain& f) {
              f.emitter.emitterType = f.emitter_controls.popup(3);
              f.emitter.sizeX = f.emitter_controls.number(300);
              f.particle.particleType = f.particle_controls.popup(2);
          }},
-        {"Cloud particles, each with its circles", 1.0,
+        {"Cloud particles, each with its circles: serial", 1.0, false,
          [](fountain& f) {
              f.particle.particleType = f.particle_controls.popup(3);
              f.particle.cloudCircleCount = f.particle_controls.number(5);
              f.particle.cloudSizeX = f.particle_controls.number(100);
              f.particle.cloudSizeY = f.particle_controls.number(100);
          }},
-        {"short lives: most sub-steps too early", 5.0,
+        {"short lives: most sub-steps too early", 5.0, true,
          [](fountain& f) { f.particle.life = f.particle_controls.number(0.3f); }},
-        {"Repeated emitting restarts the stream past a hundred sub-steps", 5.0,
+        {"Repeated emitting restarts the stream past a hundred sub-steps", 5.0, true,
          [](fountain& f) {
              f.emitter.emittingType = f.emitter_controls.popup(6);
              f.particle.life = f.particle_controls.number(1);
          }},
-        {"Once: every birth in the first sub-step", 2.0,
+        {"Once: every birth in the first sub-step", 2.0, true,
          [](fountain& f) {
              f.emitter.emittingType = f.emitter_controls.popup(2);
              f.emitter.rate = f.emitter_controls.number(200000);
          }},
-        {"clipped particles dropped", 2.0,
+        {"clipped particles dropped", 2.0, true,
          [](fountain& f) { f.camera.m[2][3] = 100.0f; }},
-        {"an animated rate keeps the run on one worker", 2.0,
+        {"an animated rate keeps the run on one worker", 2.0, false,
          [](fountain& f) { f.emitter.rate = f.timed.NumberOverTime([](float t) { return 500.0f + 1000.0f * t; }); }},
-        {"a rate too low for a birth", 2.0, [](fountain& f) { f.emitter.rate = f.emitter_controls.number(0); }},
+        {"a rate too low for a birth", 2.0, false, [](fountain& f) { f.emitter.rate = f.emitter_controls.number(0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +222,9 @@ TEST(SteppingSplit, AnyWorkerCountGivesTheSingleWorkersList) {
         for (const int workers : {2, 3, 8}) {
             fountain many;
             c.change(many);
-            EXPECT_EQ(first_difference(serial, many.run(c.time, workers)), "") << workers << " workers";
+            particles::genrate_thread_data thread;
+            EXPECT_EQ(first_difference(serial, many.run(c.time, workers, thread)), "") << workers << " workers";
+            EXPECT_EQ(thread.generation_parts > 1, c.splits) << workers << " workers: " << thread.generation_parts;
         }
     }
 }
