@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
@@ -27,11 +29,8 @@ constexpr int kParticles = 100000;
 
 std::vector<particle_info> scattered() {
     std::vector<particle_info> list(kParticles);
-    std::uint32_t s = 12345;
-    const auto next = [&s] {
-        s = s * 1664525u + 1013904223u;
-        return static_cast<float>(s >> 8) * (1.0f / 16777216.0f) * 400.0f - 200.0f;
-    };
+    bench_support::lcg rng;
+    const auto next = [&rng] { return rng.next() * 400.0f - 200.0f; };
     for (int i = 0; i < kParticles; ++i) {
         particle_info& p = list[static_cast<std::size_t>(i)];
         p.random_state = static_cast<std::uint32_t>(i + 1);

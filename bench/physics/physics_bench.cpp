@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 

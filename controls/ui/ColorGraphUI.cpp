@@ -246,10 +246,8 @@ void Quorvale_controlColorGraphUI::RequestPending() {
 
 void Quorvale_controlColorGraphUI::MouseDown() {
     MarkHandled();
-    if (drawContext != nullptr) {
+    if (drawContext != nullptr)
         pressX = drawContext->currentPosition.x;
-        pressY = drawContext->currentPosition.y;
-    }
     RequestPending();
 }
 
@@ -352,8 +350,8 @@ Quorvale_controlColorGraphMainUI::Quorvale_controlColorGraphMainUI(GR_UIGlobalDa
     };
     place(area, 0, 0, Quorvale_controlColorGraphUI::kWidth, Quorvale_controlColorGraphUI::kHeight);
     place(new ColorGraphTypeButton(globalDataP, area), 210, 0, 60, 20);
-    place(new LineGraphCopyButton(globalDataP, index), 0, 110, 60, 20);
-    place(new LineGraphPasteButton(globalDataP, index), 70, 110, 60, 20);
+    place(new ColorGraphCopyButton(globalDataP, index), 0, 110, 60, 20);
+    place(new ColorGraphPasteButton(globalDataP, index), 70, 110, 60, 20);
     place(ParamPresetButton::ForColorGraph(globalDataP, index), 140, 110, ParamPresetButton::kWidth,
           ParamPresetButton::kHeight);
 }

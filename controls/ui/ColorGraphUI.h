@@ -73,7 +73,6 @@ public:
 
     std::uint64_t lastUID = 1;
     std::int16_t pressX = 0;
-    std::int16_t pressY = 0;
     std::int32_t colorEdit = 0;
     GR_RGBA pickerStart{1, 1, 1, 1};
     std::int32_t interpolation = kLinear;

@@ -25,8 +25,8 @@ Quorvale_controlFloatGraphMainUI::Quorvale_controlFloatGraphMainUI(GR_UIGlobalDa
     Place(this, new LineGraphNextPointButton<Quorvale_controlLineGraphUI>(globalDataP, graph), 235, 80, 20, 20);
     Place(this, new LineGraphPrevPointButton<Quorvale_controlLineGraphUI>(globalDataP, graph), 210, 80, 20, 20);
     Place(this, new LineGraphTypePointButton(globalDataP, graph), 210, 0, 60, 20);
-    Place(this, new ColorGraphCopyButton(globalDataP, index), 0, 110, 60, 20);
-    Place(this, new ColorGraphPasteButton(globalDataP, index), 70, 110, 60, 20);
+    Place(this, new LineGraphCopyButton(globalDataP, index), 0, 110, 60, 20);
+    Place(this, new LineGraphPasteButton(globalDataP, index), 70, 110, 60, 20);
     Place(this, ParamPresetButton::ForLineGraph(globalDataP, index), 140, 110, 60, 20);
 }
 
@@ -36,8 +36,4 @@ void Quorvale_controlFloatGraphMainUI::Draw() {
         return;
     MoveTo(event->currentBounds.left, event->currentBounds.top);
     DataContainer::Draw();
-}
-
-void Quorvale_controlFloatGraphMainUI::ShowMidLine() {
-    graph->SetMidLine(true);
 }

@@ -12,8 +12,6 @@ public:
 
     // Moves to the area's origin, then draws the children in order.
     void Draw() override;
-    // Draws the horizontal middle line through the graph.
-    void ShowMidLine();
 
     Quorvale_controlLineGraphUI* Graph() const { return graph; }
 

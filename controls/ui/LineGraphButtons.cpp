@@ -160,22 +160,22 @@ void GraphPasteButton::MouseDown() {
     });
 }
 
-A_Err LineGraphCopyButton::Copy(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {
+A_Err ColorGraphCopyButton::Copy(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {
     return suite->QRV_ColorGraphCopy(stream);
 }
-A_Err LineGraphPasteButton::Paste(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {
+A_Err ColorGraphPasteButton::Paste(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {
     return suite->QRV_ColorGraphPaste(stream);
 }
-A_Err LineGraphPasteButton::CanPaste(QRV_QuorvaleSuite1* suite, A_u_char* can) {
+A_Err ColorGraphPasteButton::CanPaste(QRV_QuorvaleSuite1* suite, A_u_char* can) {
     return suite->QRV_ColorGraphCanPaste(can);
 }
 
-A_Err ColorGraphCopyButton::Copy(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {
+A_Err LineGraphCopyButton::Copy(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {
     return suite->QRV_LineGraphCopy(stream);
 }
-A_Err ColorGraphPasteButton::Paste(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {
+A_Err LineGraphPasteButton::Paste(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {
     return suite->QRV_LineGraphPaste(stream);
 }
-A_Err ColorGraphPasteButton::CanPaste(QRV_QuorvaleSuite1* suite, A_u_char* can) {
+A_Err LineGraphPasteButton::CanPaste(QRV_QuorvaleSuite1* suite, A_u_char* can) {
     return suite->QRV_LineGraphCanPaste(can);
 }

@@ -117,14 +117,14 @@ protected:
 };
 
 // Colour-graph values: companion functions 14, 15 and 16.
-class LineGraphCopyButton : public GraphCopyButton {
+class ColorGraphCopyButton : public GraphCopyButton {
 public:
     using GraphCopyButton::GraphCopyButton;
 
 protected:
     A_Err Copy(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) override;
 };
-class LineGraphPasteButton : public GraphPasteButton {
+class ColorGraphPasteButton : public GraphPasteButton {
 public:
     using GraphPasteButton::GraphPasteButton;
 
@@ -134,14 +134,14 @@ protected:
 };
 
 // Line-graph values: companion functions 17, 18 and 19.
-class ColorGraphCopyButton : public GraphCopyButton {
+class LineGraphCopyButton : public GraphCopyButton {
 public:
     using GraphCopyButton::GraphCopyButton;
 
 protected:
     A_Err Copy(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) override;
 };
-class ColorGraphPasteButton : public GraphPasteButton {
+class LineGraphPasteButton : public GraphPasteButton {
 public:
     using GraphPasteButton::GraphPasteButton;
 

@@ -47,7 +47,6 @@ public:
     // Make the next or previous point the selected and active one (both wrap).
     virtual void SelectNextPoint();
     virtual void SelectPreviousPoint();
-    virtual void SetMidLine(bool flag) { midLine = flag; }
     // Linear, Bezier, Draw, Hold, Linear; converts the curve into and out of Draw. Returns the new type.
     virtual int CycleCurveType();
     void RefreshFromParam() override;

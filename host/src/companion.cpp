@@ -151,10 +151,11 @@ A_Err copyGraph(int fn, GraphKind kind, AEGP_StreamRefH s) {
     return 0;
 }
 
-uint64_t freshGraphUid(uint64_t old) {
+// A random unique number: never 0, nor `avoid`.
+uint64_t freshUid(uint64_t avoid = 0) {
     static std::mt19937_64 engine(std::random_device{}());
     uint64_t uid = 0;
-    while (uid == 0 || uid == old)
+    while (uid == 0 || uid == avoid)
         uid = engine();
     return uid;
 }
@@ -172,7 +173,7 @@ A_Err pasteGraph(int fn, GraphKind kind, AEGP_StreamRefH s) {
         return 0;
     uint64_t uid = 0;
     std::memcpy(&uid, bytes.data() + kBlockUidAt, sizeof uid);
-    uid = freshGraphUid(uid);
+    uid = freshUid(uid);
     std::memcpy(bytes.data() + kBlockUidAt, &uid, sizeof uid);
     Value v;
     v.arb = H().handleFromBytes(bytes);
@@ -238,22 +239,14 @@ EffectInstance* effectOfIdentification(QRV_EffectIdentification id) {
 // text and its NUL, 8 zero bytes.
 std::vector<uint8_t> textPathBlock(const std::string& path, uint64_t uid) {
     const int32_t length = int32_t(path.size() + 1);
-    std::vector<uint8_t> block(48 + size_t(length) + 8, 0);
-    const int32_t head[6] = {1, 1, 31415926, 0, 0, 0};
+    std::vector<uint8_t> block(kBlockHeader + size_t(length) + 8, 0);
+    const int32_t head[6] = {1, 1, kBlockMagic, 0, 0, 0};
     std::memcpy(block.data(), head, sizeof head);
-    std::memcpy(block.data() + 24, &uid, 8);
+    std::memcpy(block.data() + kBlockUidAt, &uid, 8);
     std::memcpy(block.data() + 32, &length, 4);
     block[36] = 1;
-    std::memcpy(block.data() + 48, path.data(), path.size());
+    std::memcpy(block.data() + kBlockHeader, path.data(), path.size());
     return block;
-}
-
-uint64_t freshValueUID() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    uint64_t uid = 0;
-    while (uid == 0)
-        uid = generator();
-    return uid;
 }
 
 A_Err f25(const A_char* path, A_Boolean mat, QRV_EffectIdentification id) {
@@ -266,7 +259,7 @@ A_Err f25(const A_char* path, A_Boolean mat, QRV_EffectIdentification id) {
         effect->streams[kModelFileParam].type != AEGP_StreamType_ARB)
         return PF_Err_BAD_CALLBACK_PARAM;
     PF_Handle handle = nullptr;
-    if (PF_Err err = H().arbUnflatten(*effect->plugin, kModelFileParam, textPathBlock(path, freshValueUID()), &handle))
+    if (PF_Err err = H().arbUnflatten(*effect->plugin, kModelFileParam, textPathBlock(path, freshUid()), &handle))
         return err;
     Value value;
     value.arb = handle;

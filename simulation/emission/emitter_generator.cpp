@@ -101,17 +101,8 @@ void emitter_generator::generate(float step_t1, float step_t0) {
     }
     case kEmitterSpline: {
         path_speed = SimParamNumberAt(e.pathSpeed, step_t1);
-        spline.resample_count = count;
         spline.emitter = emitter;
-        particles::collect_spline_points(spline, step_t1);
-        spline.control_points = &spline.collected;
-        // Ten dense samples per emission point, at least 100.
-        const std::int64_t wanted = std::max<std::int64_t>(10 * static_cast<std::int64_t>(count), 100);
-        const std::int32_t dense =
-            static_cast<std::int32_t>(std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max()));
-        particles::sample_spline_points(spline, spline.samples, dense);
-        particles::build_arc_length_table(spline);
-        particles::resample_by_arc_length(spline, count);
+        particles::resample_spline(spline, step_t1, count);
         spline_points = spline.resampled;
         break;
     }

@@ -269,17 +269,8 @@ void setup_spline_emitter(emitter_generator& generator) {
                                          text_at_zero(e->originNameFilter));
     }
 
-    spline.resample_count = generator.count;
     spline.emitter = e;
-    particles::collect_spline_points(spline, time);
-    spline.control_points = &spline.collected;
-    // Ten dense samples per emission point, at least 100.
-    const std::int64_t wanted = std::max<std::int64_t>(10 * static_cast<std::int64_t>(generator.count), 100);
-    const std::int32_t dense =
-        static_cast<std::int32_t>(std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max()));
-    particles::sample_spline_points(spline, spline.samples, dense);
-    particles::build_arc_length_table(spline);
-    particles::resample_by_arc_length(spline, generator.count);
+    particles::resample_spline(spline, time, generator.count);
     generator.spline_points_target = spline.resampled;
 }
 

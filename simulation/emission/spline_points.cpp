@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Quorvale_panel/AE/records/SimParams.h"
@@ -118,6 +120,17 @@ void resample_by_arc_length(spline_record& record, std::int32_t count) {
         record.resampled.insert(record.resampled.end(), static_cast<std::size_t>(count - 2), s.front());
     }
     record.resampled.push_back(s.back());
+}
+
+void resample_spline(spline_record& record, float time, std::int32_t count) {
+    record.resample_count = count;
+    collect_spline_points(record, time);
+    record.control_points = &record.collected;
+    const std::int64_t wanted = std::max<std::int64_t>(10 * static_cast<std::int64_t>(count), 100);
+    const auto dense = static_cast<std::int32_t>(std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max()));
+    sample_spline_points(record, record.samples, dense);
+    build_arc_length_table(record);
+    resample_by_arc_length(record, count);
 }
 
 } // namespace particles

@@ -36,5 +36,8 @@ void build_arc_length_table(spline_record& record);
 // Fills the resampled points: `count` points evenly spaced by arc length (at least the two ends).
 // A curve of zero length gives every point at its one place.
 void resample_by_arc_length(spline_record& record, std::int32_t count);
+// The whole pipeline at `time`: the control points collected, ten dense samples per point (at
+// least 100), the arc-length table and `count` points resampled evenly by arc length.
+void resample_spline(spline_record& record, float time, std::int32_t count);
 
 } // namespace particles

@@ -12,8 +12,8 @@ constexpr std::uint64_t kParkMillerModulus = 2147483647u;
 constexpr std::uint64_t kParkMillerMultiplier = 16807u;
 } // namespace
 
-float particle_random(particle_info& particle, float min, float max) {
-    std::uint64_t state = particle.random_state;
+float random_draw(std::uint32_t& stream, float min, float max) {
+    std::uint64_t state = stream;
     if (state % kParkMillerModulus == 0)
         state = 1;
     const float range = max - min;
@@ -24,10 +24,14 @@ float particle_random(particle_info& particle, float min, float max) {
         const float value = unit * range + min;
         // Rounding can reach max; such a draw is repeated. A NaN or empty range ends the loop.
         if (!(value >= max) || !(range > 0.0f)) {
-            particle.random_state = static_cast<std::uint32_t>(state);
+            stream = static_cast<std::uint32_t>(state);
             return value;
         }
     }
+}
+
+float particle_random(particle_info& particle, float min, float max) {
+    return random_draw(particle.random_state, min, max);
 }
 
 void manipulator::set_step_time(float) {}

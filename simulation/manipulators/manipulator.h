@@ -24,6 +24,8 @@ namespace particles {
 // while the value is not below max. The new state is stored in the particle. A state that is a
 // multiple of 2^31 - 1 (0 included) would never leave itself and is taken as 1.
 float particle_random(particle_info& particle, float min, float max);
+// The same draw from a bare Park-Miller state (a private stream), advanced in place.
+float random_draw(std::uint32_t& state, float min, float max);
 
 // Base of every manipulator; no data. Lists hold manipulators through std::shared_ptr.
 class manipulator {

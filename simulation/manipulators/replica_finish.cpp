@@ -11,19 +11,6 @@ namespace particles {
 
 namespace {
 
-// The first sample whether or not the curve varies (0 for an empty curve).
-float first_sample(const cached_curve& curve) {
-    return curve.samples.empty() ? 0.0f : curve.samples.front();
-}
-
-GR_ARGB first_sample(const cached_color_curve& curve) {
-    return curve.samples.empty() ? GR_ARGB{} : curve.samples.front();
-}
-
-float clamp01(float v) {
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
 // Half the face's width across the particle: (0, size x faces_size, 0) turned by the path
 // orientation after the particle's own orientation.
 render::vec3 face_edge(const particle_info& p, float faces_size) {
@@ -34,15 +21,10 @@ render::vec3 face_edge(const particle_info& p, float faces_size) {
 } // namespace
 
 void replicate_emitter_manipulator::apply_path_curves_to_source(particle_info& source) const {
-    const float mix = first_sample(*color_mix_over_path);
-    if (mix < 1.0f) {
-        const GR_ARGB graph = first_sample(*color_over_path);
-        source.colour.red = graph.r * (1.0f - mix) + source.colour.red * mix;
-        source.colour.green = graph.g * (1.0f - mix) + source.colour.green * mix;
-        source.colour.blue = graph.b * (1.0f - mix) + source.colour.blue * mix;
-    }
-    source.size *= first_sample(*size_over_path);
-    source.colour.alpha = clamp01(first_sample(*opacity_over_path) * source.colour.alpha);
+    // Phase 0: the first sample, whether or not the curve varies.
+    mix_towards(source.colour, color_over_path->at(0.0f), color_mix_over_path->at(0.0f));
+    source.size *= size_over_path->at(0.0f);
+    source.colour.alpha = replica_clamp01(opacity_over_path->at(0.0f) * source.colour.alpha);
 }
 
 void replicate_emitter_manipulator::add_faces(std::vector<particle_info>& particles, int source,

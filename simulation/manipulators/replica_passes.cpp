@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint64_t kModulus = 2147483647u;
 constexpr std::uint64_t kMultiplier = 16807u;
-constexpr float kUnit = 4.656612873077392578125e-10f; // 2^-31
 
 // The next Park-Miller state; a state that would never leave itself is taken as 1 first.
 std::uint32_t next_state(std::uint32_t state) {
@@ -35,14 +34,7 @@ std::uint32_t next_state(std::uint32_t state) {
 struct replica_stream {
     std::uint32_t state = 1;
 
-    float draw() {
-        for (;;) {
-            state = next_state(state);
-            const float value = static_cast<float>(state - 1u) * kUnit;
-            if (value < 1.0f)
-                return value;
-        }
-    }
+    float draw() { return random_draw(state, 0.0f, 1.0f); }
     // The next state itself (the reseed stream gives copies their own states).
     std::uint32_t next() {
         (void)draw();
@@ -59,10 +51,6 @@ std::int32_t to_int(double v) {
     if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
-}
-
-float clamp01(float v) {
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); // NaN passes through
 }
 
 float distance(const render::vec3& a, const render::vec3& b) {
@@ -123,7 +111,7 @@ struct replica_group {
             count = to_int(static_cast<double>(m.copies * m.copies_over_life->at(phase)));
         if (m.random_copies > 0.0f) {
             if (particle_noise) {
-                const float n = clamp01(s.noise_value);
+                const float n = replica_clamp01(s.noise_value);
                 count = to_int(static_cast<double>(static_cast<float>(count) * (1.0f - m.random_copies * n)));
             } else {
                 count = to_int(static_cast<double>((1.0f - r * m.random_copies) * static_cast<float>(count)));
@@ -162,20 +150,14 @@ struct replica_group {
             // at the last transform.
             if (k >= m.transforms.size())
                 break;
-            const float phase = clamp01(static_cast<float>(i) / f_count + m.path_offset);
+            const float phase = replica_clamp01(static_cast<float>(i) / f_count + m.path_offset);
             const float size_factor = m.size_over_path->at(phase);
             const float opacity_factor = m.opacity_over_path->at(phase);
-            const float mix = m.color_mix_over_path->at(phase);
-            if (mix < 1.0f) {
-                const GR_ARGB graph = m.color_over_path->at(phase);
-                working.colour.red = graph.r * (1.0f - mix) + working.colour.red * mix;
-                working.colour.green = graph.g * (1.0f - mix) + working.colour.green * mix;
-                working.colour.blue = graph.b * (1.0f - mix) + working.colour.blue * mix;
-            }
+            mix_towards(working.colour, m.color_over_path->at(phase), m.color_mix_over_path->at(phase));
             working.position = render::transform_point(m.transforms[k], working.previous_position);
             working.size = size_factor * snapshot.size;
             const float f = unit_opacity ? 1.0f : std::pow(m.offset_opacity, static_cast<float>(i));
-            working.colour.alpha = clamp01(opacity_factor * f * working.colour.alpha);
+            working.colour.alpha = replica_clamp01(opacity_factor * f * working.colour.alpha);
             if (is_quad(working) && k < m.copy_angles.size()) {
                 const render::vec3& a = m.copy_angles[k];
                 working.rotation = working.rotation + a;

@@ -32,12 +32,6 @@ std::string path_filter(SimForceData* record) {
     return record->pathNameFilter.GetTextValue(0.0f);
 }
 
-// Dense spline samples for `points` evenly spaced ones: ten per point, at least 100.
-std::int32_t dense_samples(std::int32_t points) {
-    const std::int64_t wanted = 10 * static_cast<std::int64_t>(points);
-    return wanted > 99 ? static_cast<std::int32_t>(wanted) : 100;
-}
-
 } // namespace
 
 void replicate_emitter_manipulator::choose_path_layer(SimForceData* force, const SimRenderData& data) {
@@ -66,10 +60,7 @@ void replicate_emitter_manipulator::sample_layer_path() {
         const double* m = matrix.GetValueAtTime(static_cast<float>(k) * path_time_step);
         if (m == nullptr)
             return;
-        // Row vectors: the translation is the fourth row; a weight of 0 reads as 1.
-        const float w = m[15] != 0.0 ? static_cast<float>(m[15]) : 1.0f;
-        path_points.push_back(
-            {static_cast<float>(m[12]) / w, static_cast<float>(m[13]) / w, static_cast<float>(m[14]) / w});
+        path_points.push_back(SimMatrixPosition(m));
     }
 }
 
@@ -81,16 +72,8 @@ void replicate_emitter_manipulator::sample_spline_path() {
     spline_record spline;
     spline.emitter = emitter;
     select_layers_by_name(spline.selection, render_data->lights, path_filter(record));
-    collect_spline_points(spline, time);
-    spline.control_points = &spline.collected;
-
-    // Dense samples of the curve (none below four control points), then one point per copy index
-    // evenly spaced by arc length.
-    const std::int32_t n = replica_group_limit(copies);
-    spline.resample_count = n;
-    sample_spline_points(spline, spline.samples, dense_samples(n));
-    build_arc_length_table(spline);
-    resample_by_arc_length(spline, n);
+    // One point per copy index, evenly spaced by arc length (none below four control points).
+    resample_spline(spline, time, replica_group_limit(copies));
     path_points = std::move(spline.resampled);
 }
 

@@ -157,9 +157,8 @@ void replicate_emitter_manipulator::build_scatter_transforms() {
     if (n < 2)
         return;
     // A stream of its own, restarted at every build: every particle gets the same pattern.
-    particle_info stream;
-    stream.random_state = scatter_seed(random_seed);
-    const auto draw = [&] { return particle_random(stream, random_min, random_max) - 0.5f; };
+    std::uint32_t stream = scatter_seed(random_seed);
+    const auto draw = [&] { return random_draw(stream, random_min, random_max) - 0.5f; };
     for (std::int32_t i = 1; i < n; ++i) {
         const float k = static_cast<float>(i);
         const float a = angle_growth(offset_angle, i);

@@ -169,15 +169,11 @@ replicate_emitter_manipulator::replicate_emitter_manipulator(SimForceData* recor
 
 replicate_emitter_manipulator::~replicate_emitter_manipulator() = default;
 
-void replicate_emitter_manipulator::set_step_time(float) {}
-
 void replicate_emitter_manipulator::apply_all(std::vector<particle_info>& particles) {
     const std::size_t count = particles.size();
     for (std::size_t i = 0; i < count; ++i)
         replicate_particle(static_cast<int>(i), particles);
 }
-
-void replicate_emitter_manipulator::apply(particle_info&) {}
 
 bool replicate_emitter_manipulator::has_light_transforms() const {
     return emitter != nullptr && !emitter->lightMatrices.empty();

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "Quorvale_render/types/matrix.h"
+#include "Quorvale_render/types/pixel.h"
 #include "Quorvale_render/types/vec.h"
+#include "framework/math/GR_ARGB.h"
 // The kinds' header defines record_manipulator before it includes this header, so either may be
 // included first.
 #include "simulation/manipulators/manipulator_kinds.h"
@@ -68,11 +70,9 @@ public:
                                   generation_context* context, float time);
     ~replicate_emitter_manipulator() override;
 
-    void set_step_time(float time) override;
     // Replicates the particles present on entry; the copies appended are not visited. Positions and
     // sizes are not copied into their previous fields.
     void apply_all(std::vector<particle_info>& particles) override;
-    void apply(particle_info& particle) override;
     // Axis markers through the origin and, in Spline mode, the path points; only with the node's
     // display switch on.
     void apply_emitter_display(std::vector<particle_info>& display, const render::matrix& camera,
@@ -208,5 +208,19 @@ public:
     generation_context* context = nullptr;
     SimEmitterData* emitter = nullptr;
 };
+
+// What the passes and the finishing steps share.
+// v limited to [0, 1]; NaN passes through.
+inline float replica_clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+// The colour moved towards the curve's colour by 1 - mix; unchanged from a mix of 1 up.
+inline void mix_towards(render::rgba<float>& colour, const GR_ARGB& graph, float mix) {
+    if (!(mix < 1.0f))
+        return;
+    colour.red = graph.r * (1.0f - mix) + colour.red * mix;
+    colour.green = graph.g * (1.0f - mix) + colour.green * mix;
+    colour.blue = graph.b * (1.0f - mix) + colour.blue * mix;
+}
 
 } // namespace particles

@@ -81,12 +81,7 @@ void spline_display(emitter_generator& generator, const render::matrix& camera, 
                     std::vector<particle_info>& out) {
     spline_record& spline = generator.spline;
     spline.emitter = generator.emitter;
-    spline.resample_count = kDisplaySplineSamples;
-    collect_spline_points(spline, time);
-    spline.control_points = &spline.collected;
-    sample_spline_points(spline, spline.samples, std::max(10 * kDisplaySplineSamples, 100));
-    build_arc_length_table(spline);
-    resample_by_arc_length(spline, kDisplaySplineSamples);
+    resample_spline(spline, time, kDisplaySplineSamples);
 
     std::vector<particle_info> discs;
     for (const render::vec3& p : spline.resampled) {

@@ -406,8 +406,8 @@ TEST_F(GraphEditors, ThePanelHoldsTheStripAndItsButtonsInPlace) {
         {[](BasicDataFacilities* e) { return dynamic_cast<Quorvale_controlColorGraphUI*>(e) != nullptr; },
          {0, 0, 100, 200}},
         {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphTypeButton*>(e) != nullptr; }, {0, 210, 20, 270}},
-        {[](BasicDataFacilities* e) { return dynamic_cast<LineGraphCopyButton*>(e) != nullptr; }, {110, 0, 130, 60}},
-        {[](BasicDataFacilities* e) { return dynamic_cast<LineGraphPasteButton*>(e) != nullptr; },
+        {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphCopyButton*>(e) != nullptr; }, {110, 0, 130, 60}},
+        {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphPasteButton*>(e) != nullptr; },
          {110, 70, 130, 130}},
         {[](BasicDataFacilities* e) {
              auto* b = dynamic_cast<ParamPresetButton*>(e);
@@ -485,7 +485,7 @@ TEST_F(GraphEditors, ACopiedGradientPastesOntoAnotherEffectUnderANewUniqueNumber
     Quorvale_controlColorGraphUI* target = StartColors(nullptr, 5678);
     ASSERT_NE(target, nullptr);
     host::EffectInstance* second = controls;
-    auto* paste = dynamic_cast<LineGraphPasteButton*>(
+    auto* paste = dynamic_cast<ColorGraphPasteButton*>(
         dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root())->children[3]);
     ASSERT_NE(paste, nullptr);
     EXPECT_FALSE(paste->enabled) << "nothing copied yet";

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "host/src/controls_panel.h"
 #include "host/src/host.h"
 #include "host/src/ui_context.h"
@@ -594,17 +595,13 @@ TEST(ExampleScenesCurveEditor, DrawnInTheControlsPictureAndAnEditedCurveReachesT
         host::UiContext ui(h, *particle, PF_Window_EFFECT, 500, 140, kOpacityCurve, PF_EA_CONTROL);
         ASSERT_EQ(ui.open(), PF_Err_NONE);
         ASSERT_EQ(ui.draw(), PF_Err_NONE);
-        // The stored points (payload: int32 mode, int32 n, n (x, y) floats after the 48-byte header),
-        // each at its pixel centre: left + trunc(x * 190) + 5, top + trunc((1 - y) * 90) + 5.
+        // The stored points, each at its pixel centre: left + trunc(x * 190) + 5, top + trunc((1 - y) * 90) + 5.
         const std::vector<uint8_t> unedited = h.handleBytes(particle->streams[kOpacityCurve].value.arb);
-        ASSERT_GE(unedited.size(), 56u);
-        std::int32_t n = 0;
-        std::memcpy(&n, &unedited[52], 4);
-        ASSERT_TRUE(n >= 2 && unedited.size() >= 56 + 8 * std::size_t(n));
-        for (std::int32_t k = n - 1; k >= 0; --k) {
-            float x = 0, y = 0;
-            std::memcpy(&x, &unedited[56 + 8 * std::size_t(k)], 4);
-            std::memcpy(&y, &unedited[60 + 8 * std::size_t(k)], 4);
+        LineGraphValue curve;
+        ASSERT_TRUE(ReadLineGraphBlock(unedited.data(), unedited.size(), &curve));
+        ASSERT_GE(curve.points.size(), 2u);
+        for (auto k = curve.points.size(); k-- > 0;) {
+            const float x = curve.points[k].x, y = curve.points[k].y;
             const int cx = int(x * 190) + 5;
             ASSERT_EQ(ui.dragFromTo(cx, int((1 - y) * 90) + 5, cx, 95), PF_Err_NONE);
             ASSERT_EQ(ui.draw(), PF_Err_NONE);
