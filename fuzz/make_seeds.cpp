@@ -202,18 +202,22 @@ void ParticleSeeds() {
     }
 }
 
+// ---- Flat blocks: an options byte (how the host answers, see fuzz_arb.cpp), then the block ----
+
 void ArbSeeds() {
     const fs::path dir = Folder("arb");
-    auto block = [&](const char* name, std::int32_t kind, std::uint64_t uid, const std::string& payload) {
-        Bytes b(GRFX_ArbBlockSize(payload.size()));
-        GRFX_WriteArbBlock(b.data(), kind, uid, payload.data(), payload.size());
+    auto block = [&](const char* name, std::uint8_t options, std::int32_t kind, std::uint64_t uid,
+                     const std::string& payload) {
+        Bytes b(1 + GRFX_ArbBlockSize(payload.size()));
+        b[0] = options;
+        GRFX_WriteArbBlock(b.data() + 1, kind, uid, payload.data(), payload.size());
         Write(dir, name, b);
     };
-    Bytes def(GRFX_ARB_DEFAULT_SIZE);
-    GRFX_WriteDefaultArb(def.data());
+    Bytes def(1 + GRFX_ARB_DEFAULT_SIZE);
+    GRFX_WriteDefaultArb(def.data() + 1);
     Write(dir, "default", def);
-    block("short", 1, 0x1234, "x");
-    block("record", 3, 0x0102030405060708ull, std::string(64, 'p') + std::string(8, '\0'));
+    block("short", 1, 1, 0x1234, "x");                                          // suite handles
+    block("record", 2, 3, 0x0102030405060708ull, std::string(64, 'p') + std::string(8, '\0')); // own handler
 }
 
 // ---- Material association: a selector byte (even: stored block, odd: JSON), then the input ----

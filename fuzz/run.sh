@@ -13,7 +13,8 @@ TARGETS=(json obj extrude particles arb records assoc override seq_main seq_cont
 # undefined behaviour in fuzz/host_faults_ub.supp. The image decoders may allocate up to their pixel
 # budget, so the footage targets run in a child process that may run out of the fuzzer's memory
 # limit (exit code 71) without failing the run.
-declare -A EXTRA=([png]="-fork=1 -ignore_ooms=1" [jpeg]="-fork=1 -ignore_ooms=1")
+# fuzz_project mutates with the project format's keys and words (fuzz/project.dict).
+declare -A EXTRA=([png]="-fork=1 -ignore_ooms=1" [jpeg]="-fork=1 -ignore_ooms=1" [project]="-dict=fuzz/project.dict")
 OOM_EXIT=71
 
 SCRATCH=$(mktemp -d)

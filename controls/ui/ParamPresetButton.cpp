@@ -1,6 +1,7 @@
 #include "controls/ui/ParamPresetButton.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -107,7 +108,13 @@ void Quorvale_PresetButtonUI::NonEventCall(void* in) {
     if (text == nullptr)
         return; // closed without a choice
     GRFX_JsonItem preset;
-    if (!preset.Parse(text) || preset.type != GRFX_JSON_OBJECT) {
+    const std::size_t size = window->PresetTextSize();
+    if (const auto* nul = static_cast<const char*>(std::memchr(text, '\0', size))) {
+        Report("the chosen preset holds a NUL byte at " + GRFX_JsonItem::PlaceOf(text, nul) +
+               "; nothing is applied");
+        return;
+    }
+    if (!preset.Parse(text, size) || preset.type != GRFX_JSON_OBJECT) {
         Report("the chosen preset cannot be read (damaged or cut short); nothing is applied");
         return;
     }

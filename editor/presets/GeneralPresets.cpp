@@ -628,7 +628,13 @@ void MainUiContainer::HandleGeneralPresets() {
     const std::string chosen = window->path != nullptr ? window->path : "";
     GRFX_JsonItem document;
     std::string why;
-    if (!document.Parse(text)) {
+    const std::size_t size = window->PresetTextSize();
+    if (const auto* nul = static_cast<const char*>(std::memchr(text, '\0', size))) {
+        ReportPresetProblem(basic, "the preset " + chosen + " holds a NUL byte at " +
+                                       GRFX_JsonItem::PlaceOf(text, nul) + "; nothing is loaded");
+        return;
+    }
+    if (!document.Parse(text, size)) {
         ReportPresetProblem(basic, "the preset " + chosen +
                                        " cannot be read (damaged or cut short); nothing is loaded");
         return;

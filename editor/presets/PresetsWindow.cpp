@@ -72,3 +72,8 @@ PresetsWindow::~PresetsWindow() {
 const char* PresetsWindow::PresetText() const {
     return fileText != nullptr ? fileText->GetText() : nullptr;
 }
+
+std::size_t PresetsWindow::PresetTextSize() const {
+    return fileText != nullptr && fileText->GetText() != nullptr ? static_cast<std::size_t>(fileText->GetTextSize())
+                                                                 : 0;
+}

@@ -3,6 +3,7 @@
 // preset, the picked file's whole text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ public:
 
     // The chosen preset's text; null when nothing was chosen or the file could not be read.
     const char* PresetText() const;
+    // The bytes of that text, all of them (a NUL inside does not end it).
+    std::size_t PresetTextSize() const;
 
     std::int32_t operation = kNone;
     GRFX_JsonItem* result = nullptr;         // owned; the parsed answer

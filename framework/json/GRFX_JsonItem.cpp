@@ -96,7 +96,10 @@ const char* ShortEscape(unsigned char c) {
     }
 }
 
+// A surrogate on its own is no character: it becomes U+FFFD, as in every JSON reader of the system.
 void AppendCodePoint(std::string& value, std::uint32_t codePoint) {
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+        codePoint = 0xFFFD;
     char bytes[4];
     const int n = GRFX_JsonItem::SingleWideCharToUTF8(codePoint, bytes);
     value.append(bytes, static_cast<std::size_t>(n));
@@ -499,6 +502,20 @@ int GRFX_JsonItem::CompByShortStr(const char* a, const char* aEnd, const char* b
     return n;
 }
 
+std::string GRFX_JsonItem::PlaceOf(const char* text, const char* at) {
+    int line = 1;
+    int column = 1;
+    for (const char* p = text; p != nullptr && p < at; ++p) {
+        if (*p == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 int GRFX_JsonItem::SingleWideCharToUTF8(std::uint32_t c, char* out) {
     return GR_CodePointToUTF8(static_cast<char32_t>(c), out);
 }
@@ -514,6 +531,9 @@ bool GRFX_JsonItem::Parse(const char* value) {
 
 bool GRFX_JsonItem::Parse(const char* value, std::size_t length) {
     if (value == nullptr)
+        return false;
+    // A NUL is no text: the writer never writes one, and readers of the stored texts would stop there.
+    if (std::memchr(value, '\0', length) != nullptr)
         return false;
     const char* end = value + length;
     const char* p = value;

@@ -42,7 +42,7 @@ enum GRFX_JsonBlock : int {
 // The parser is lenient (unquoted keys, missing commas, stray characters are skipped) but bounded:
 // every scanning step takes the end of the text and never reads past it. Numbers are read as JSON
 // defines them (exponents included, qrv_io::scanJsonNumber); an object that names a key twice is
-// malformed.
+// malformed. An escaped surrogate without its partner reads as U+FFFD, as in the host's readers.
 class GRFX_JsonItem : public GR_MemManagedClass {
 public:
     // Nesting deeper than this stops the parse (the text is treated as malformed).
@@ -84,10 +84,15 @@ public:
     // ---- Parsing ----
     // Reads the first value of the text into this item. Returns true when that value was complete;
     // false for malformed or truncated text (cut-off containers or strings, a keyword that is not one,
-    // nesting beyond kMaxDepth, no value at all). The tree then holds what was read.
+    // nesting beyond kMaxDepth, no value at all) and for a text holding a NUL byte, which is refused
+    // whole. The tree then holds what was read.
     bool Parse(const char* text, std::size_t length);
     bool Parse(std::string_view text) { return Parse(text.data(), text.size()); }
+    // A NUL-terminated text; a text read from a file is given with its length instead, so that a NUL
+    // inside it is found.
     bool Parse(const char* text);
+    // "line L, column C" (from 1) of the place `at` inside `text`, for messages.
+    static std::string PlaceOf(const char* text, const char* at);
 
     // Parses one value of kind `code` starting at `text` (behind the bracket for containers) into this
     // item. Returns the position behind the value, or null when the text is malformed or truncated.

@@ -90,6 +90,55 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+Utf8Char utf8At(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return (unsigned char)text[at + i]; };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {lead, 1, true};
+    // The length of the sequence and the range of its second byte; what lies outside is an overlong
+    // form, a surrogate or a code point beyond U+10FFFF.
+    size_t length = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        lo = lead == 0xE0 ? 0xA0 : 0x80;
+        hi = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        lo = lead == 0xF0 ? 0x90 : 0x80;
+        hi = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {0xFFFD, 1, false};
+    }
+    uint32_t cp = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (at + i >= text.size() || byte(i) < (i == 1 ? lo : 0x80) || byte(i) > (i == 1 ? hi : 0xBF))
+            return {0xFFFD, i, false};
+        cp = (cp << 6) | (byte(i) & 0x3F);
+    }
+    return {cp, length, true};
+}
+
+std::string describeCharAt(std::string_view text, size_t at) {
+    if (at >= text.size())
+        return "the end of the text";
+    const unsigned char c = (unsigned char)text[at];
+    char buf[16];
+    if (c >= 0x20 && c < 0x7F) {
+        std::snprintf(buf, sizeof buf, "'%c'", c);
+        return buf;
+    }
+    const Utf8Char u = utf8At(text, at);
+    if (!u.valid) {
+        std::snprintf(buf, sizeof buf, "byte 0x%02X", c);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(u.cp));
+    return buf;
+}
+
 void Json::dumpTo(std::string& out, int indent, int depth) const {
     auto newline = [&](int d) {
         if (indent > 0) {
@@ -158,14 +207,24 @@ std::string Json::dump(int indent) const {
 
 namespace {
 
+// Reads the project format: strict JSON (RFC 8259) in UTF-8, as the writer above writes it. Strings
+// from older files may hold bytes that are no UTF-8, or an escaped surrogate without its partner:
+// each such place reads as U+FFFD and is reported once as a warning.
 struct Parser {
     const std::string& s;
     size_t pos = 0;
     int depth = 0;
 
-    [[noreturn]] void fail(const std::string& what) const {
+    // Where text was replaced: how often, and the first place.
+    struct Replaced {
+        size_t count = 0;
+        size_t first = 0;
+    };
+    Replaced bad_utf8, lone_surrogates;
+
+    std::string place(size_t at) const {
         size_t line = 1, col = 1;
-        for (size_t i = 0; i < pos && i < s.size(); ++i) {
+        for (size_t i = 0; i < at && i < s.size(); ++i) {
             if (s[i] == '\n') {
                 ++line;
                 col = 1;
@@ -173,7 +232,31 @@ struct Parser {
                 ++col;
             }
         }
-        throw JsonError(what + " at line " + std::to_string(line) + ", column " + std::to_string(col));
+        return "line " + std::to_string(line) + ", column " + std::to_string(col);
+    }
+    [[noreturn]] void fail(const std::string& what) const { throw JsonError(what + " at " + place(pos)); }
+    static void note(Replaced& r, size_t at) {
+        if (r.count++ == 0)
+            r.first = at;
+    }
+    void warnings(std::vector<std::string>& out) const {
+        auto say = [&](const Replaced& r, const char* what) {
+            if (r.count == 0)
+                return;
+            std::string text = place(r.first) + ": " + what + " read as U+FFFD";
+            if (r.count > 1)
+                text += " (" + std::to_string(r.count) + " places in all)";
+            out.push_back(std::move(text));
+        };
+        say(bad_utf8, "text that is not UTF-8");
+        say(lone_surrogates, "an escaped surrogate without its partner");
+    }
+    // A hint for text in another encoding: UTF-16 has a zero in every other byte of ASCII text.
+    std::string encodingHint() const {
+        const bool utf16 = s.size() >= 2 && ((s[0] == '\0') != (s[1] == '\0') ||
+                                             (s[0] == '\xFF' && s[1] == '\xFE') ||
+                                             (s[0] == '\xFE' && s[1] == '\xFF'));
+        return utf16 ? " (the text looks like UTF-16; a project file is UTF-8)" : "";
     }
     void skip() {
         while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\n' || s[pos] == '\r' || s[pos] == '\t'))
@@ -189,14 +272,15 @@ struct Parser {
     }
     void expect(char c) {
         if (!eat(c))
-            fail(std::string("expected '") + c + "'");
+            fail(std::string("expected '") + c + "', found " + describeCharAt(s, pos) + encodingHint());
     }
-    uint32_t hex4() {
-        if (pos + 4 > s.size())
-            fail("truncated \\u escape");
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            char c = s[pos++];
+    // Four hexadecimal digits at `at` into `v`; false when they are not there.
+    bool hex4At(size_t at, uint32_t& v) const {
+        if (at + 4 > s.size())
+            return false;
+        v = 0;
+        for (size_t i = at; i < at + 4; ++i) {
+            const char c = s[i];
             v <<= 4;
             if (c >= '0' && c <= '9')
                 v |= uint32_t(c - '0');
@@ -205,9 +289,9 @@ struct Parser {
             else if (c >= 'A' && c <= 'F')
                 v |= uint32_t(c - 'A' + 10);
             else
-                fail("bad \\u escape");
+                return false;
         }
-        return v;
+        return true;
     }
     std::string str() {
         expect('"');
@@ -215,63 +299,128 @@ struct Parser {
         while (true) {
             if (pos >= s.size())
                 fail("unterminated string");
-            char c = s[pos++];
-            if (c == '"')
+            const unsigned char c = (unsigned char)s[pos];
+            if (c == '"') {
+                ++pos;
                 break;
-            if (c == '\\') {
-                if (pos >= s.size())
-                    fail("unterminated string");
-                char e = s[pos++];
-                switch (e) {
-                case '"':
-                    out += '"';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case '/':
-                    out += '/';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    uint32_t cp = hex4();
-                    if (cp >= 0xDC00 && cp < 0xE000)
-                        fail("broken surrogate escape");
-                    if (cp >= 0xD800 && cp < 0xDC00) {
-                        // A high surrogate must be followed by an escaped low one.
-                        if (pos + 2 > s.size() || s[pos] != '\\' || s[pos + 1] != 'u')
-                            fail("broken surrogate escape");
-                        pos += 2;
-                        const uint32_t lo = hex4();
-                        if (lo < 0xDC00 || lo >= 0xE000)
-                            fail("broken surrogate escape");
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                    }
-                    appendUtf8(out, cp);
-                    break;
+            }
+            // Control characters are written as escapes; raw, they are no JSON.
+            if (c < 0x20)
+                fail("control character " + describeCharAt(s, pos) + " in a string");
+            if (c >= 0x80) {
+                const Utf8Char u = utf8At(s, pos);
+                if (u.valid) {
+                    out.append(s, pos, u.length);
+                } else {
+                    note(bad_utf8, pos);
+                    appendUtf8(out, 0xFFFD);
                 }
-                default:
-                    fail("bad escape");
+                pos += u.length;
+                continue;
+            }
+            ++pos;
+            if (c != '\\') {
+                out += char(c);
+                continue;
+            }
+            if (pos >= s.size())
+                fail("unterminated string");
+            const size_t escape_at = pos - 1;
+            switch (s[pos++]) {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                uint32_t cp = 0;
+                if (!hex4At(pos, cp)) {
+                    pos = escape_at;
+                    fail("bad \\u escape");
                 }
-            } else {
-                out += c;
+                pos += 4;
+                // A high surrogate and an escaped low one are one code point; either alone is U+FFFD.
+                uint32_t lo = 0;
+                if (cp >= 0xD800 && cp < 0xDC00 && pos + 1 < s.size() && s[pos] == '\\' && s[pos + 1] == 'u' &&
+                    hex4At(pos + 2, lo) && lo >= 0xDC00 && lo < 0xE000) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                    pos += 6;
+                } else if (cp >= 0xD800 && cp < 0xE000) {
+                    note(lone_surrogates, escape_at);
+                    cp = 0xFFFD;
+                }
+                appendUtf8(out, cp);
+                break;
+            }
+            default:
+                pos = escape_at;
+                fail("bad escape");
             }
         }
         return out;
+    }
+    // A number in the one form the writer uses: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+    double number() {
+        const size_t start = pos;
+        auto digits = [&] {
+            const size_t from = pos;
+            while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9')
+                ++pos;
+            return pos - from;
+        };
+        auto refuse = [&](const std::string& why) {
+            pos = start;
+            fail("bad number: " + why);
+        };
+        if (s[pos] == '-')
+            ++pos;
+        if (pos < s.size() && s[pos] == '0') {
+            ++pos;
+            if (digits() > 0)
+                refuse("a leading zero");
+        } else if (digits() == 0) {
+            refuse("no digits");
+        }
+        if (pos < s.size() && s[pos] == '.') {
+            ++pos;
+            if (digits() == 0)
+                refuse("no digits after the decimal point");
+        }
+        if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
+            ++pos;
+            if (pos < s.size() && (s[pos] == '+' || s[pos] == '-'))
+                ++pos;
+            if (digits() == 0)
+                refuse("no digits in the exponent");
+        }
+        if (pos < s.size() && (isalnum((unsigned char)s[pos]) || s[pos] == '.' || s[pos] == '+' || s[pos] == '-'))
+            refuse("followed by " + describeCharAt(s, pos));
+        // The value as every JSON reader of the system takes it (qrv_io::scanJsonNumber).
+        const qrv_io::JsonNumber n = qrv_io::scanJsonNumber(s.data() + start, s.data() + pos);
+        if (n.status == qrv_io::JsonNumber::kOutOfRange)
+            refuse("out of range");
+        if (n.status != qrv_io::JsonNumber::kOk || n.end != s.data() + pos)
+            refuse("not a number");
+        return n.value;
     }
     Json value() {
         if (++depth > 200)
@@ -291,7 +440,7 @@ struct Parser {
                     std::string key = str();
                     if (result.has(key)) {
                         pos = key_at;
-                        fail("the key \"" + key + "\" is given twice");
+                        fail("the key " + jsonQuoted(key) + " is given twice");
                     }
                     expect(':');
                     result[key] = value();
@@ -318,21 +467,9 @@ struct Parser {
         } else if (s.compare(pos, 4, "null") == 0) {
             pos += 4;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
-            // Numbers as every JSON reader of the system takes them (qrv_io::scanJsonNumber).
-            const size_t start = pos;
-            const qrv_io::JsonNumber n = qrv_io::scanJsonNumber(s.data() + pos, s.data() + s.size());
-            if (n.status == qrv_io::JsonNumber::kMalformed)
-                fail("bad number");
-            if (n.status == qrv_io::JsonNumber::kOutOfRange)
-                fail("number out of range");
-            pos = start + size_t(n.end - (s.data() + start));
-            if (pos < s.size() && (isalnum((unsigned char)s[pos]) || s[pos] == '.' || s[pos] == '+' || s[pos] == '-')) {
-                pos = start;
-                fail("bad number");
-            }
-            result = Json(n.value);
+            result = Json(number());
         } else {
-            fail(std::string("unexpected character '") + c + "'");
+            fail("unexpected character " + describeCharAt(s, pos) + encodingHint());
         }
         --depth;
         return result;
@@ -341,12 +478,14 @@ struct Parser {
 
 } // namespace
 
-Json Json::parse(const std::string& text) {
+Json Json::parse(const std::string& text, std::vector<std::string>* warnings) {
     Parser p{text};
     Json v = p.value();
     p.skip();
     if (p.pos != text.size())
-        p.fail("trailing characters");
+        p.fail("trailing characters: " + describeCharAt(text, p.pos));
+    if (warnings)
+        p.warnings(*warnings);
     return v;
 }
 
@@ -382,7 +521,7 @@ std::vector<uint8_t> base64Decode(const std::string& text) {
             if (*k == c)
                 hit = k;
         if (!hit)
-            throw JsonError(std::string("bad base64 character '") + c + "'");
+            throw JsonError("bad base64 character " + describeCharAt(std::string_view(&c, 1), 0));
         acc = (acc << 6) | uint32_t(hit - kB64);
         bits += 6;
         if (bits >= 8) {

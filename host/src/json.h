@@ -58,10 +58,13 @@ public:
 
     std::string dump(int indent = 2) const;
 
-    // Throws JsonError with the position of the first fault. Numbers must be finite; \u escapes must
-    // pair surrogates correctly; a key given twice is refused (JsonError), as every JSON reader of the
-    // system refuses it.
-    static Json parse(const std::string& text);
+    // Reads strict JSON in UTF-8 and throws JsonError with the line and column of the first fault:
+    // numbers only in their plain form (no leading zeros, digits on both sides of a decimal point)
+    // and finite; no raw control characters in strings; a key given twice is refused, as every JSON
+    // reader of the system refuses it. Bytes in strings that are no UTF-8 and an escaped surrogate
+    // without its partner read as U+FFFD; `warnings` (when given) receives one line for each kind,
+    // naming the first place.
+    static Json parse(const std::string& text, std::vector<std::string>* warnings = nullptr);
 
 private:
     void dumpTo(std::string& out, int indent, int depth) const;
@@ -84,6 +87,21 @@ struct JsonError : std::runtime_error {
 std::string jsonQuoted(std::string_view text);
 // Appends the UTF-8 form of a code point; one beyond U+10FFFF or a surrogate gives U+FFFD.
 void appendUtf8(std::string& out, uint32_t cp);
+
+// One UTF-8 character at a place of a text: its code point and byte length when `valid`; otherwise
+// `length` covers the bytes that began a sequence and broke off (at least 1), as one U+FFFD
+// replaces them. Overlong forms, surrogates and code points beyond U+10FFFF are not valid.
+struct Utf8Char {
+    uint32_t cp;
+    size_t length;
+    bool valid;
+};
+Utf8Char utf8At(std::string_view text, size_t at);
+
+// The character at text[at] as a message shows it, never as a raw byte (a NUL would cut the message
+// short): 'x' for printable ASCII, U+XXXX for control characters and other characters, "byte 0xFF"
+// for a byte that starts no UTF-8 character, "the end of the text" behind it.
+std::string describeCharAt(std::string_view text, size_t at);
 
 std::string base64Encode(const void* data, size_t size);
 // Throws JsonError on a character outside the alphabet.

@@ -408,13 +408,17 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     Json root;
+    std::vector<std::string> replaced;
     try {
-        root = Json::parse(text);
+        root = Json::parse(text, &replaced);
     } catch (const JsonError& e) {
         if (error)
             *error = path + ": " + e.what();
         return PF_Err_BAD_CALLBACK_PARAM;
     }
+    // Text an older save left that is no UTF-8 reads as U+FFFD; the next save writes it so.
+    for (const std::string& note : replaced)
+        std::fprintf(stderr, "quorvale: warning: %s: %s\n", path.c_str(), note.c_str());
     // Check everything that can be checked before the current project is touched: the format, the
     // depth, the list of compositions, layers and effects, and that every effect is installed.
     try {

@@ -48,6 +48,11 @@ public:
     explicit LiteralReader(const std::string& text) : t_(text) {}
 
     Json document() {
+        // A NUL is no text; the effect's reader refuses a preset holding one.
+        if (const size_t nul = t_.find('\0'); nul != std::string::npos) {
+            i_ = nul;
+            fault("a NUL byte");
+        }
         skip();
         if (i_ >= t_.size() || (t_[i_] != '{' && t_[i_] != '['))
             fault("expected an object");
@@ -167,7 +172,7 @@ private:
                 fault("expected ':' after a key");
             if (o.has(key)) {
                 i_ = key_at;
-                fault("the key \"" + key + "\" is given twice");
+                fault("the key " + jsonQuoted(key) + " is given twice");
             }
             ++i_;
             o[key] = value(depth + 1);

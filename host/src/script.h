@@ -18,12 +18,21 @@ inline constexpr const char* kProjectAssetsRefused = "Quorvale: project assets a
 // backslash pair gives its second character.
 std::string decodeScriptString(std::string_view body);
 
-// Reads one object or array literal as the host's script language and the preset reader take it:
-// keys quoted (either quote) or bare (letters, digits, '_', '-', '$'), strings in either quote with
-// the escapes above, numbers (as qrv_io::scanJsonNumber reads them; out of range is a fault), true,
-// false, null; commas between members and elements. A key given twice in one object is a fault.
-// Throws JsonError naming the line and column of the first fault; nothing but blanks may follow the
-// value.
+// Reads one object or array literal in the host script language's notation: keys quoted (either
+// quote) or bare (letters, digits, '_', '-', '$'), strings in either quote with the escapes above
+// (raw control characters inside them are taken), numbers as qrv_io::scanJsonNumber reads them
+// (leading zeros, "5." and ".5" taken; out of range is a fault), true, false, null; commas between
+// members and elements; blanks as std::isspace has them (a form feed too). A key given twice in one
+// object, a NUL byte anywhere and nesting deeper than 512 are faults. Throws JsonError naming the
+// line and column of the first fault; nothing but blanks may follow the value.
+//
+// This is not the effect's reader (GRFX_JsonItem), and it is not meant to be one: the host layer
+// does not link the effect's framework. Where the two differ, this one is the stricter on structure
+// (a missing comma, a stray character or a bare word where a value belongs is a fault here and is
+// skipped there) and the more lenient on strings: a single-quoted value, \x and \0 escapes are
+// script notation the effect does not read (it refuses a single-quoted value as damaged). The preset
+// command checks a document with it only to name the place of a broken one before anything is
+// loaded; the effect's own reading stays the last word, and its refusal still changes nothing.
 Json parseScriptObject(const std::string& text);
 
 // The tags of the save dialog's tags field: split at commas, blanks around each piece dropped,

@@ -105,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"u_escape_two_bytes", R"("\u00e9")", true, "\"\xC3\xA9\""},
         ParseCase{"u_escape_three_bytes", R"("\u20AC")", true, "\"\xE2\x82\xAC\""},
         ParseCase{"surrogate_pair", R"("\uD83D\uDE00")", true, "\"\xF0\x9F\x98\x80\""},
-        ParseCase{"lone_surrogate", R"("\uD83Dx")", true, "\"\xED\xA0\xBDx\""},
+        ParseCase{"lone_surrogate", R"("\uD83Dx")", true, "\"\xEF\xBF\xBDx\""},
+        ParseCase{"lone_high_at_the_end", R"("\uD800")", true, "\"\xEF\xBF\xBD\""},
+        ParseCase{"lone_low", R"("\uDC00")", true, "\"\xEF\xBF\xBD\""},
+        ParseCase{"high_before_other_escape", R"("\uD800\u0041")", true, "\"\xEF\xBF\xBD" "A\""},
+        ParseCase{"capital_U_surrogate", R"("\UD800")", true, "\"\xEF\xBF\xBD\""},
         ParseCase{"capital_U_escape", R"("\U1F600!")", true, "\"\xF0\x9F\x98\x80!\""},
         ParseCase{"capital_U_beyond_range", R"("\U7FFFFFFF")", true, "\"\xEF\xBF\xBD\""},
         ParseCase{"escaped_quote", R"("a\"b")", true, R"("a"b")"},
@@ -140,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"cut_key", R"({"ke)", false, "{~}"},
         ParseCase{"key_without_colon", R"({"a" 1})", false, "{a:~}"},
         ParseCase{"member_without_value", R"({"a": })", false, "{a:~}"},
-        ParseCase{"cut_keyword", "[tr", false, "[1]"}, ParseCase{"cut_null", "[nu", false, "[0]"}),
+        ParseCase{"cut_keyword", "[tr", false, "[1]"}, ParseCase{"cut_null", "[nu", false, "[0]"},
+        // A NUL anywhere refuses the whole text: nothing behind it is dropped unnoticed.
+        ParseCase{"nul_between_members", std::string("{\"a\": 1,\0 \"b\": 2}", 17), false, "~"},
+        ParseCase{"nul_in_string", std::string("[\"a\0b\"]", 7), false, "~"},
+        ParseCase{"nul_at_the_end", std::string("{}\0", 3), false, "~"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(JsonParse, DeepNestingStopsAtTheLimit) {
@@ -164,6 +172,13 @@ TEST(JsonParse, CountsHoldLengthsAndChildren) {
     EXPECT_EQ((*root)("n")->count, 5);
     EXPECT_EQ((*root)("a")->count, 3);
     EXPECT_EQ((*root)("a")->parent, root.get());
+}
+
+TEST(JsonParse, PlaceOfCountsLinesAndColumns) {
+    const char text[] = "{\n  \"a\": 1,\n\0}";
+    EXPECT_EQ(GRFX_JsonItem::PlaceOf(text, text), "line 1, column 1");
+    EXPECT_EQ(GRFX_JsonItem::PlaceOf(text, text + 4), "line 2, column 3");
+    EXPECT_EQ(GRFX_JsonItem::PlaceOf(text, text + 12), "line 3, column 1");
 }
 
 TEST(JsonParse, ParseStopsAtTheGivenLength) {

@@ -4,6 +4,7 @@
 
 #include "host/src/json.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -317,4 +318,83 @@ TEST_F(HostProjectInput, LightAndCameraTypesSurviveSaveAndOpen) {
             EXPECT_EQ(l->light_type, AEGP_LightType_POINT);
         }
     EXPECT_TRUE(found);
+}
+
+// Text that is no JSON a strict reader takes is refused with its place, in one printable line; text
+// an older save may hold that is no UTF-8 opens as U+FFFD with a warning and is saved as valid UTF-8.
+TEST_F(HostProjectInput, TextThatIsNoStrictJsonIsRefusedOrRepairedOnce) {
+    const std::string base = [&] {
+        std::ifstream in(saveBase(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }();
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = base;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::string path = outDir() + "/" + name + ".json";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    auto lineOf = [&](const std::string& text, const std::string& mark) {
+        return "line " + std::to_string(1 + std::count(text.begin(), text.begin() + text.find(mark), '\n'));
+    };
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expect; // the message's start, after the path
+        std::string mark;   // its line is named
+    };
+    const std::string nul = "\0"s;
+    const Case cases[] = {
+        {"nul", with("\"compositions\"", nul + "\"compositions\""), "unexpected character U+0000", nul},
+        {"utf16", "\0{\0\"\0"s, "unexpected character U+0000 (the text looks like UTF-16", ""},
+        {"raw_newline", with("\"text\": \"Text\"", "\"text\": \"Te\nxt\""), "control character U+000A in a string",
+         "\"text\": \"Te"},
+        {"raw_tab", with("\"text\": \"Text\"", "\"text\": \"Te\txt\""), "control character U+0009 in a string",
+         "\"text\": \"Te"},
+        {"leading_zero", with("\"fps\": 25", "\"fps\": 025"), "bad number: a leading zero", "\"fps\": 025"},
+        {"bare_point", with("\"fps\": 25", "\"fps\": 25."), "bad number: no digits after the decimal point",
+         "\"fps\": 25."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, c.text);
+        std::string err;
+        EXPECT_EQ(h->open(path, &err), PF_Err_BAD_CALLBACK_PARAM);
+        EXPECT_EQ(err.rfind(path + ": " + c.expect, 0), 0u) << err;
+        if (!c.mark.empty())
+            EXPECT_NE(err.find(" at " + lineOf(c.text, c.mark) + ", column "), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+        EXPECT_EQ(err.find('\0'), std::string::npos);
+    }
+
+    // A Latin-1 byte in a layer's text: read as U+FFFD once, with a warning naming the place.
+    const std::string latin1 = with("\"text\": \"Text\"", "\"text\": \"T\xE9xt\"");
+    const std::string path = write("latin1", latin1);
+    std::string err;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(h->open(path, &err), PF_Err_NONE) << err;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("quorvale: warning: " + path + ": " + lineOf(latin1, "T\xE9xt") +
+                        ", column "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("text that is not UTF-8 read as U+FFFD"), std::string::npos) << said;
+    const std::string saved = outDir() + "/latin1-saved.json";
+    ASSERT_EQ(h->save(saved, &err), PF_Err_NONE) << err;
+    std::ifstream in(saved, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("\"text\": \"T\xEF\xBF\xBDxt\""), std::string::npos);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(h->open(saved, &err), PF_Err_NONE) << err;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    h->exit();
+    EXPECT_EQ(h->memory().liveCount(), 0u);
 }

@@ -625,6 +625,7 @@ TEST_F(GeneralPresetsTest, AHostilePresetChangesNothingAndIsReported) {
         {"a model path stepping out", R"({"nodes":[{"nodeType":"Model","uid":1,"position":[1,2],"params":[{"param":"model_obj_file_name","values":[{"time":0,"value":"/All presets/Materials/Objects/../../../../secret.obj"}]}]}]})"},
         {"mask points that are no numbers", R"({"peripherals":[{"nodeType":"AE_Solid","uid":3,"mask":[{"vertices":[["a","b"]],"in_tan":[[0,0]],"out_tan":[[0,0]]}]}]})"},
         {"a preset size out of range", R"({"presetRes":[-5,2000000000],"nodes":[]})"},
+        {"a whole document, a NUL and more", good + std::string(1, '\0') + R"(,"nodes":[])"},
     };
     Build({{"EmitterNode", "ParticleNode"}, {}, {}, {{0, 0, 1, 0}}});
     const std::string graph = Describe();
@@ -644,6 +645,12 @@ TEST_F(GeneralPresetsTest, AHostilePresetChangesNothingAndIsReported) {
             EXPECT_EQ(h->alerts.size(), 1u) << "the refusal is reported";
         }
     }
+    // A NUL is named with its place.
+    std::ofstream(file, std::ios::trunc) << "{\n" + std::string(1, '\0') + good;
+    h->alerts.clear();
+    ASSERT_EQ(Load(BrowserAnswer("ok", file.string())), PF_Err_NONE);
+    ASSERT_EQ(h->alerts.size(), 1u);
+    EXPECT_NE(h->alerts[0].find("holds a NUL byte at line 2, column 1"), std::string::npos) << h->alerts[0];
     // The same document whole is taken.
     std::ofstream(file, std::ios::trunc) << good;
     h->alerts.clear();
