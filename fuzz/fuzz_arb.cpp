@@ -2,7 +2,7 @@
 // the arbitrary-data handler and put through every operation the host calls on a value; the same
 // bytes also go in a handle as they are, as a value the host hands back damaged.
 //
-// The first byte chooses how the host answers (kOptions); the rest is the block. Every input also
+// The first byte chooses how the host answers (the option bits below); the rest is the block. Every input also
 // makes default values, asks for a print and a scan, and leaves no handle alive behind it.
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +24,13 @@ enum : std::uint8_t {
     kNoHandles = 1 << 3,    // the host makes no handle
     kNullTarget = 1 << 4,   // unflatten without a place for the value
     kNullData = 1 << 5,     // unflatten without data
+    kPartialUtils = 1 << 6, // the input record's callbacks lack one, so the suite serves
 };
 
 struct Host {
     FakeHost host;
     PF_UtilCallbacks utils{};
+    PF_UtilCallbacks partialUtils{};
     PF_InData in{};
     PF_OutData out{};
     GRFX_AE_Arb_Handler handler;
@@ -36,12 +38,14 @@ struct Host {
 
     Host() {
         host.FillUtils(utils);
+        host.FillUtils(partialUtils);
+        partialUtils.host_get_handle_size = nullptr;
         in.utils = &utils;
         in.pica_basicP = const_cast<SPBasicSuite*>(host.Basic());
     }
 
     void Configure(std::uint8_t options) {
-        in.utils = (options & kSuiteHandles) != 0 ? nullptr : &utils;
+        in.utils = (options & kSuiteHandles) != 0 ? nullptr : (options & kPartialUtils) != 0 ? &partialUtils : &utils;
         ownHandler = (options & kOwnHandler) != 0;
         host.refuseHandleLock = (options & kRefuseLocks) != 0;
         host.nullPFHandle = (options & kNoHandles) != 0;

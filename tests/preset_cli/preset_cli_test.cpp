@@ -331,6 +331,7 @@ TEST_F(PresetCli, BadInputGivesOneLineAndANonZeroExit) {
     const std::string broken = write("broken.jsx", "{\"presetType\": \"general\",\n\"nodes\": [");
     const std::string list = write("list.jsx", "[1, 2]");
     const std::string empty = write("empty.jsx", "");
+    const std::string nul = write("nul.jsx", std::string("{\"presetType\": \"general\"}\0, \"nodes\": []}", 40));
     const std::string bare = write("bare.json", R"({"format": "quorvale-project", "version": 1,
       "compositions": [{"name": "Main", "width": 32, "height": 16, "fps": 25, "duration": 0.4,
         "layers": [{"id": 1, "type": "solid", "name": "Plain", "color": [0, 0, 1]}]}]})");
@@ -354,6 +355,8 @@ TEST_F(PresetCli, BadInputGivesOneLineAndANonZeroExit) {
         {"broken JSON", "preset apply " + p + basic() + " " + q(broken) + " --layer 1 " + to, 1,
          "broken JSON: line 2, column 11"},
         {"empty preset", "preset apply " + p + basic() + " " + q(empty) + " --layer 1 " + to, 1, "broken JSON"},
+        {"NUL in the preset", "preset apply " + p + basic() + " " + q(nul) + " --layer 1 " + to, 1,
+         "broken JSON: line 1, column 26: a NUL byte"},
         {"not an object", "preset apply " + p + basic() + " " + q(list) + " --layer 1 " + to, 1, "not a preset"},
         {"unknown layer id", "preset apply " + p + basic() + " " + preset("fountain") + " --layer 9 " + to, 1,
          "no such layer"},

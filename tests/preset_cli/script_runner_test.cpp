@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/host_objects/GR_AE_HostObjects.h"
+#include "framework/json/GRFX_JsonItem.h"
 #include "host/src/host.h"
 #include "host/src/script.h"
 #include "tests/support/scratch_dir.h"
@@ -377,4 +378,44 @@ TEST(ScriptAnswers, LiteralReaderTakesScriptNotationAndNamesItsFaults) {
     EXPECT_EQ(n.find("next")->number(), 2);
     // Deep nesting is refused, not followed.
     EXPECT_THROW(host::parseScriptObject(std::string(100000, '[')), host::JsonError);
+}
+
+// An escaped surrogate without its partner is U+FFFD in all three readers: the effect's, the preset
+// check's and the project's; a pair is one character in all three.
+TEST(ScriptAnswers, TheThreeReadersAgreeOnEscapedSurrogates) {
+    struct Case {
+        const char* text; // a one-string list
+        const char* value;
+    } cases[] = {
+        {R"(["\uD800"])", "\xEF\xBF\xBD"},
+        {R"(["\uDC00x"])", "\xEF\xBF\xBDx"},
+        {R"(["\uD83D\u0041"])", "\xEF\xBF\xBD" "A"},
+        {R"(["\uDE00\uD83D"])", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {R"(["\uD83D\uDE00"])", "\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GRFX_JsonItem effect;
+        ASSERT_TRUE(effect.Parse(c.text));
+        ASSERT_EQ(effect.children.size(), 1u);
+        EXPECT_EQ(std::string(effect.children[0]->text), c.value);
+        EXPECT_EQ(host::parseScriptObject(c.text).items().at(0).string(), c.value);
+        EXPECT_EQ(host::Json::parse(c.text).items().at(0).string(), c.value);
+    }
+}
+
+// A NUL anywhere in a document is a fault of the preset check, named by its place, as the effect
+// refuses such a preset.
+TEST(ScriptAnswers, TheLiteralReaderRefusesANulWithItsPlace) {
+    using namespace std::string_literals;
+    for (const auto& [text, where] : {std::pair{"{\"a\": 1}\0 trailing"s, "line 1, column 9"},
+                                      std::pair{"{\"a\":\n \"x\0y\"}"s, "line 2, column 4"}}) {
+        SCOPED_TRACE(where);
+        try {
+            host::parseScriptObject(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const host::JsonError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(where) + ": a NUL byte");
+        }
+    }
 }
