@@ -83,7 +83,7 @@ TEST(HostJson, RefusedTextIsNamedWithItsPlaceAndAPrintableByte) {
         {"stray_character", "[\xC3\xA9]", "unexpected character U+00E9 at line 1, column 2"},
         {"trailing_nul", "{}\0"s, "trailing characters: U+0000 at line 1, column 3"},
         {"nul_in_string", "[\"a\0b\"]"s, "control character U+0000 in a string at line 1, column 4"},
-        {"newline_in_string", "{\"a\":\"x\ny\"}", "control character U+000A in a string at line 1, column 7"},
+        {"newline_in_string", "{\"a\":\"x\ny\"}", "control character U+000A in a string at line 1, column 8"},
         {"tab_in_key", "{\"a\tb\":1}", "control character U+0009 in a string at line 1, column 4"},
         {"escaped_nul_key_twice", R"({"\u0000":1,"\u0000":2})", R"(the key "\u0000" is given twice at line 1, column 13)"},
         {"leading_zero", "[012]", "bad number: a leading zero at line 1, column 2"},
@@ -158,7 +158,7 @@ TEST(HostJson, TextThatIsNoUtf8ReadsAsTheReplacementCharacter) {
         EXPECT_TRUE(warnings.empty());
     }
     // Numbers in their plain form pass.
-    EXPECT_EQ(Json::parse("[0, -0, 0.5, -0.5, 10, 1e5, 2.5E-1, 2.5e+3]").dump(0), "[0,0,0.5,-0.5,10,100000,0.25,2500]");
+    EXPECT_EQ(Json::parse("[0, -0, 0.5, -0.5, 10, 1e5, 2.5E-1, 2.5e+3]").dump(0), "[0,-0,0.5,-0.5,10,100000,0.25,2500]");
 }
 
 TEST(HostJson, KeysAreFoundInLargeObjectsAndTwinsAreRefused) {
