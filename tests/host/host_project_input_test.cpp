@@ -352,7 +352,8 @@ TEST_F(HostProjectInput, TextThatIsNoStrictJsonIsRefusedOrRepairedOnce) {
     };
     const std::string nul = "\0"s;
     const Case cases[] = {
-        {"nul", with("\"compositions\"", nul + "\"compositions\""), "unexpected character U+0000", nul},
+        {"nul_for_a_value", with("\"fps\": 25", "\"fps\": " + nul + "25"), "unexpected character U+0000", nul},
+        {"nul_for_a_key", with("\"fps\": 25", nul + "\"fps\": 25"), "expected '\"', found U+0000", nul},
         {"utf16", "\0{\0\"\0"s, "unexpected character U+0000 (the text looks like UTF-16", ""},
         {"raw_newline", with("\"text\": \"Text\"", "\"text\": \"Te\nxt\""), "control character U+000A in a string",
          "\"text\": \"Te"},
