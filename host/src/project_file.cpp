@@ -668,7 +668,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     e->group_dyn_flags = whole(je, "dynamic_flags", 0, kFlagsMin, kFlagsMax, ewhere);
                     const std::string seq = str(je, "sequence_data", "", ewhere);
                     EffectInstance* raw = e.get();
-                    live_instances_.insert(raw);
+                    addLive(raw);
                     l->effects.push_back(std::move(e));
                     host_.lifecycle().createStreams(*raw);
                     const std::vector<Json>* params = objects(je, "params", ewhere);

@@ -227,7 +227,7 @@ PF_Err ProjectModel::duplicateComp(Comp& src, Comp** out) {
         for (EffectInstance* e : made) {
             host_.dispatch().cmdSequenceSetdown(*e);
             host_.lifecycle().disposeStreams(*e);
-            live_instances_.erase(e);
+            removeLive(e);
             cache_generation_.erase(e->uid);
         }
         return err;
@@ -260,7 +260,7 @@ void ProjectModel::closeProject() {
                 for (auto& e : l->effects) {
                     host_.dispatch().cmdSequenceSetdown(*e);
                     host_.lifecycle().disposeStreams(*e);
-                    live_instances_.erase(e.get());
+                    removeLive(e.get());
                 }
     project_.items.resize(project_.items.empty() ? 0 : 1);
     project_.active = nullptr;
@@ -279,10 +279,8 @@ EffectInstance* ProjectModel::findInstance(uint64_t uid) {
 
 EffectInstance* ProjectModel::instanceOfCell(const EffectRefCell* cell) const {
     // A PF_ProgPtr is only ever one of our cells; check before reading it.
-    for (const EffectInstance* e : live_instances_)
-        if (&e->ref == cell)
-            return const_cast<EffectInstance*>(e);
-    return nullptr;
+    const auto it = live_cells_.find(cell);
+    return it != live_cells_.end() ? const_cast<EffectInstance*>(it->second) : nullptr;
 }
 
 // ---- Revisions ----

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace host {
 
@@ -55,11 +56,18 @@ public:
 
     // ---- Live instances ----
     uint64_t newUid() { return next_uid_++; }
-    void addLive(const EffectInstance* e) { live_instances_.insert(e); }
-    void removeLive(const EffectInstance* e) { live_instances_.erase(e); }
+    void addLive(const EffectInstance* e) {
+        live_instances_.insert(e);
+        live_cells_[&e->ref] = e;
+    }
+    void removeLive(const EffectInstance* e) {
+        live_instances_.erase(e);
+        live_cells_.erase(&e->ref);
+    }
     EffectInstance* findInstance(uint64_t uid);
     bool isLiveInstance(const EffectInstance* e) const { return live_instances_.count(e) > 0; }
-    // The live instance whose reference cell this is, or null.
+    // The live instance whose reference cell this is, or null; one look-up, not a walk over the
+    // instances (effects ask this on every call between them).
     EffectInstance* instanceOfCell(const EffectRefCell* cell) const;
 
     // ---- Revisions and cache generations ----
@@ -75,6 +83,7 @@ private:
     Host& host_;
     Project project_;
     std::set<const EffectInstance*> live_instances_;
+    std::unordered_map<const EffectRefCell*, const EffectInstance*> live_cells_; // by reference cell
     uint64_t next_uid_ = 1;
     uint64_t revision_ = 0;
     std::map<uint64_t, uint64_t> cache_generation_;

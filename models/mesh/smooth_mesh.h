@@ -16,6 +16,9 @@ namespace model_utils {
 // position counts) and returns a copy of the smoothed mesh. Corners count as one position within
 // 0.01.
 obj_reader::mesh smooth_mesh_a(obj_reader::mesh& mesh, float angle);
+// The same, adding to *normal_visits (when given) the neighbour normals it visited: its work, which
+// grows with the corners and their neighbours, not with the square of the corners at one place.
+obj_reader::mesh smooth_mesh_a(obj_reader::mesh& mesh, float angle, std::size_t* normal_visits);
 
 // The grouped variant: corners within epsilon form a group that shares one normal, the sum of
 // the members whose normal has a dot product of at least cos(angle) with the first member's.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 
@@ -16,23 +17,60 @@ A_Time host_time(const Quorvale_host_path_object& o, float seconds) {
     return A_Time{A_long(std::clamp(value, -2147483648.0, 2147483647.0)), scale};
 }
 
-bool same_vertex(const std::array<double, 6>& a, const std::array<double, 6>& b) { return a == b; }
-
 std::array<double, 6> vertex_values(const PF_PathVertex& v) {
     return {v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x, v.tan_out_y};
 }
 
+} // namespace
+
+std::size_t outline_vertex_set::hash::operator()(const std::array<double, 6>& v) const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const double d : v) {
+        // -0 and 0 compare equal, so they hash alike.
+        const double value = d == 0.0 ? 0.0 : d;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return std::size_t(h);
+}
+
+outline_vertex_set::outline_vertex_set(const std::vector<std::array<double, 6>>& stored) {
+    seen_.reserve(stored.size());
+    for (const std::array<double, 6>& v : stored)
+        add(v);
+}
+
+bool outline_vertex_set::contains(const std::array<double, 6>& v) {
+    // A value that is not a number equals nothing, so such a vertex is never a repeat.
+    if (std::any_of(v.begin(), v.end(), [](double d) { return std::isnan(d); }))
+        return false;
+    const std::size_t bucket = seen_.bucket(v);
+    comparisons_ += seen_.bucket_size(bucket);
+    return seen_.count(v) > 0;
+}
+
+void outline_vertex_set::add(const std::array<double, 6>& v) {
+    if (std::none_of(v.begin(), v.end(), [](double d) { return std::isnan(d); }))
+        seen_.insert(v);
+}
+
+namespace {
+
 // Samples segment j of an outline into `path` (and `all`): `n` points evenly spaced by arc length from
-// its start, none at its end. A vertex already stored skips the segment (from the second one on).
+// its start, none at its end. A vertex already stored (`stored` holds the outline's vertices) skips
+// the segment (from the second one on).
 // Returns the first host error; `last` is the last point read, repeated for the samples an error
 // leaves unread when `fill_on_error` is set.
-A_Err sample_segment(AEGP_SuiteHandler& suites, PF_PathOutlinePtr outline, A_long j, const PF_PathVertex& vertex,
-                     int n, Quorvale_path_data& path, std::vector<render::vec2>& all, bool fill_on_error) {
+A_Err sample_segment(AEGP_SuiteHandler& suites, PF_PathOutlinePtr outline, A_long j,
+                     const PF_PathVertex& vertex, int n, Quorvale_path_data& path, outline_vertex_set& stored,
+                     std::vector<render::vec2>& all, bool fill_on_error) {
     const std::array<double, 6> values = vertex_values(vertex);
-    if (j >= 1 && std::any_of(path.path_vertices.begin(), path.path_vertices.end(),
-                              [&](const std::array<double, 6>& v) { return same_vertex(v, values); }))
+    if (j >= 1 && stored.contains(values))
         return A_Err(0);
     path.path_vertices.push_back(values);
+    stored.add(values);
     PF_PathDataSuite1* pd = suites.PathDataSuite1();
     PF_PathSegPrepPtr prep = nullptr;
     A_Err err = pd->PF_PathPrepareSegLength(nullptr, outline, j, n, &prep);
@@ -184,12 +222,14 @@ A_Err Quorvale_host_path_object::read_mask_paths(float time) {
                 path.open = open != 0;
                 segment_count = segments;
             }
+            outline_vertex_set stored(path.path_vertices);
             for (A_long j = 0; !err && j < segments; ++j) {
                 PF_PathVertex vertex{};
                 err = outlines->AEGP_GetMaskOutlineVertexInfo(outline, j, &vertex);
                 if (!err)
-                    err = sample_segment(suites, as_path, j, vertex, n, path, all_points, false);
+                    err = sample_segment(suites, as_path, j, vertex, n, path, stored, all_points, false);
             }
+            vertex_comparisons += stored.comparisons();
             if (!err && path.open && segments > 0) {
                 // An open outline has no closing edge: it ends on its last vertex.
                 PF_PathVertex last{};
@@ -252,12 +292,14 @@ A_Err Quorvale_host_path_object::read_text_paths(float time) {
             err = pd->PF_PathNumSegments(nullptr, outline, &segments);
         if (!err)
             segment_count = segments;
+        outline_vertex_set stored(path.path_vertices);
         for (A_long j = 0; !err && j < segments; ++j) {
             PF_PathVertex vertex{};
             err = pd->PF_PathVertexInfo(nullptr, outline, j, &vertex);
             if (!err)
-                err = sample_segment(suites, outline, j, vertex, n, path, all_points, true);
+                err = sample_segment(suites, outline, j, vertex, n, path, stored, all_points, true);
         }
+        vertex_comparisons += stored.comparisons();
         close_outline(path, all_points); // text outlines are closed
     }
     if (set != nullptr) {

@@ -8,7 +8,9 @@
 // suite the host does not provide ends a call with the suite handler's missing-suite error (thrown).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "Quorvale_panel/AE/render/RenderInputs.h"
@@ -21,6 +23,24 @@ struct Quorvale_path_data {
     std::vector<std::array<double, 6>> path_vertices; // x, y, in-tangent x, y, out-tangent x, y
     std::vector<render::vec2> points;                 // the sampled polyline, layer pixels
     bool open = false;                                // the host's open-outline flag (masks)
+};
+
+// The control vertices already stored for an outline, looked up by exact value (-0 equals 0; a
+// vertex with a value that is not a number equals none) in constant time.
+class outline_vertex_set {
+public:
+    explicit outline_vertex_set(const std::vector<std::array<double, 6>>& stored);
+    bool contains(const std::array<double, 6>& v);
+    void add(const std::array<double, 6>& v);
+    // Stored vertices compared by the lookups so far.
+    std::size_t comparisons() const { return comparisons_; }
+
+private:
+    struct hash {
+        std::size_t operator()(const std::array<double, 6>& v) const;
+    };
+    std::unordered_set<std::array<double, 6>, hash> seen_;
+    std::size_t comparisons_ = 0;
 };
 
 class Quorvale_host_path_object {
@@ -64,6 +84,9 @@ public:
     std::int32_t layer_id = 0;
     AEGP_LayerH source_layer = nullptr;
     std::int32_t segment_count = 0;
+    // Stored vertices compared while looking for repeated ones, over all reads: the work the
+    // repeat test did.
+    std::size_t vertex_comparisons = 0;
 
     // The emitter's measured lines.
     std::array<float, 4> bounds{0.0f, 0.0f, 0.0f, 0.0f}; // minimum x, minimum y, maximum x, maximum y

@@ -203,6 +203,13 @@ void LineGraphDataHandler::MergePoint(float x, float y) {
     count = static_cast<std::int32_t>(points.size());
 }
 
+void LineGraphDataHandler::MergePoints(const std::vector<GR_PointTemplate<float>>& added) {
+    MergeGraphPoints(
+        points, added, [](const GR_PointTemplate<float>& p) { return p.x; },
+        [](GR_PointTemplate<float>& kept, const GR_PointTemplate<float>& later) { kept.y = later.y; });
+    count = static_cast<std::int32_t>(points.size());
+}
+
 bool LineGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
     const GRFX_JsonItem* type = Member(value, "type");
     const GRFX_JsonItem* list = Member(value, "points");
@@ -220,10 +227,12 @@ bool LineGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
         }
     }
     mode = newMode;
+    std::vector<GR_PointTemplate<float>> added;
+    added.reserve(list->children.size());
     for (const GRFX_JsonItem* point : list->children)
-        MergePoint(static_cast<float>(point->children[0]->number),
-                   static_cast<float>(point->children[1]->number));
-    count = static_cast<std::int32_t>(points.size());
+        added.push_back(GR_PointTemplate<float>{static_cast<float>(point->children[0]->number),
+                                                static_cast<float>(point->children[1]->number)});
+    MergePoints(added);
     return true;
 }
 
@@ -297,16 +306,16 @@ bool ColorGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
             return false;
         }
     }
-    ColorGraphValue graph = Value();
-    graph.mode = newMode;
+    std::vector<ColorGraphEntry> added;
+    added.reserve(list->children.size());
     for (const GRFX_JsonItem* point : list->children) {
         const auto& c = point->children[1]->children;
-        SetColorGraphPoint(&graph, static_cast<float>(point->children[0]->number),
-                           static_cast<float>(c[0]->number), static_cast<float>(c[1]->number),
-                           static_cast<float>(c[2]->number), static_cast<float>(c[3]->number));
+        added.push_back(ColorGraphEntry{static_cast<float>(point->children[0]->number),
+                                        static_cast<float>(c[0]->number), static_cast<float>(c[1]->number),
+                                        static_cast<float>(c[2]->number), static_cast<float>(c[3]->number)});
     }
-    mode = graph.mode;
-    entries = std::move(graph.entries);
+    SetColorGraphPoints(&entries, added);
+    mode = newMode;
     count = static_cast<std::int32_t>(entries.size());
     return true;
 }

@@ -66,6 +66,8 @@ public:
     // A point with the same x takes the new y; otherwise it goes before the first point with a larger
     // x, or at the end.
     void MergePoint(float x, float y);
+    // The points of `added`, in order, merged as MergePoint does one at a time, in one sort.
+    void MergePoints(const std::vector<GR_PointTemplate<float>>& added);
 
     std::int32_t mode = 0;
     std::int32_t count = 0;

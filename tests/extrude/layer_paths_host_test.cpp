@@ -98,6 +98,41 @@ TEST_F(LayerPaths, MasksAreSampledByArcLengthOpenOnesEndOnTheirLastVertex) {
     }
 }
 
+TEST_F(LayerPaths, RepeatedVerticesAreFoundWithoutComparingEachWithAllEarlierOnes) {
+    // A closed polygon of many distinct vertices, then the same polygon with every fourth vertex
+    // repeating one stored long before (and one repeat written with -0 for 0).
+    const int kVertices = 600;
+    host::Outline distinct;
+    for (int i = 0; i < kVertices; ++i) {
+        const double a = 2.0 * M_PI * i / kVertices;
+        distinct.vertices.push_back(
+            host::MaskVertex{20 + 15 * std::cos(a), 15 + 10 * std::sin(a), 0, 0, 0, 0});
+    }
+    host::Outline repeats = distinct;
+    std::size_t repeated = 0;
+    for (int i = kVertices / 2; i < kVertices; i += 4, ++repeated)
+        repeats.vertices[std::size_t(i)] = distinct.vertices[std::size_t(i / 4 - 60)];
+    repeats.vertices[1] = host::MaskVertex{0, 0, 0, 0, 0, 0};
+    repeats.vertices[2] = host::MaskVertex{-0.0, 0, 0, -0.0, 0, 0};
+    ++repeated;
+    // A vertex with a value that is not a number repeats nothing, not even itself.
+    repeats.vertices[3] = host::MaskVertex{std::nan(""), 0, 0, 0, 0, 0};
+    repeats.vertices[5] = repeats.vertices[3];
+
+    for (const auto* outline : {&distinct, &repeats}) {
+        SCOPED_TRACE(outline == &distinct ? "distinct" : "repeats");
+        solid->masks.clear();
+        h->addMask(*solid)->outline = *outline;
+        auto o = Read(solid, 1);
+        ASSERT_EQ(o->paths.size(), 1u);
+        const std::size_t kept = std::size_t(kVertices) - (outline == &distinct ? 0 : repeated);
+        EXPECT_EQ(o->paths[0].path_vertices.size(), kept);
+        EXPECT_EQ(o->paths[0].points.size(), kept + 1);
+        // Each lookup compares a few stored vertices, not all earlier ones (about n * n / 2).
+        EXPECT_LE(o->vertex_comparisons, std::size_t(4 * kVertices));
+    }
+}
+
 TEST_F(LayerPaths, TextOutlinesAreClosedAndSizedByTheEffectLayer) {
     if (host::textFontPath().empty())
         GTEST_SKIP() << "no text font installed";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,117 @@ TEST(SmoothMesh, DegenerateTrianglesGiveNonFiniteNormals) {
     model_utils::smooth_mesh_a(mixed, 3.1f);
     expect_near(mixed.vertices[0].normal, {0, 1, 0});
     expect_near(mixed.vertices[1].normal, {0, 1, 0});
+}
+
+// Each corner's sum taken straight from the definition, one neighbourhood per corner.
+std::vector<vec3> smoothed_one_by_one(const mesh& m, float angle) {
+    model_utils::SpatialSort sort;
+    sort.append_points(&m.vertices[0].position, m.vertices.size(), sizeof(mesh::vertex), true);
+    const auto c = static_cast<float>(std::cos(static_cast<double>(angle)));
+    std::vector<vec3> out(m.vertices.size());
+    std::vector<std::uint32_t> near;
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        const vec3 ni = m.vertices[i].normal;
+        const float length_i = std::sqrt(render::dot(ni, ni));
+        sort.find_near(m.vertices[i].position, 0.01f, near);
+        vec3 sum{};
+        for (const std::uint32_t j : near) {
+            const vec3 nj = m.vertices[j].normal;
+            if (j == i || render::dot(ni, nj) >= c * length_i * std::sqrt(render::dot(nj, nj))) {
+                sum = sum + nj;
+            }
+        }
+        out[i] = sum * (1.0f / std::sqrt(render::dot(sum, sum)));
+    }
+    return out;
+}
+
+bool same_bits(const vec3& a, const vec3& b) {
+    return std::memcmp(&a, &b, sizeof(vec3)) == 0;
+}
+
+// `triangles` triangles whose corners are taken from `points`; every corner gets the normal of the
+// triangle's corner pattern, scaled by a length that changes along the triangles.
+mesh triangles_on(const std::vector<vec3>& points, std::size_t triangles, bool varied_lengths) {
+    mesh m(false);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::size_t a = t % points.size(), b = (t / points.size() + a + 1) % points.size();
+        const std::size_t c = (a + b + 1 + t / 7) % points.size();
+        for (const std::size_t k : {a, b, c}) {
+            mesh::vertex v{};
+            v.position = points[k];
+            const float scale = varied_lengths ? 0.5f + float(t % 5) * 0.37f : 1.0f;
+            v.normal = render::vec3{float(int(a) - 1), float(int(b) - 2), float(int(c) + 1)} * scale;
+            m.vertices.push_back(v);
+        }
+    }
+    return m;
+}
+
+TEST(SmoothMesh, CornersAtOnePlaceAreSmoothedOncePerPositionAndNormal) {
+    const std::vector<vec3> four = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // Near but not coincident positions, -0 beside 0, and a position that is not finite.
+    const std::vector<vec3> mixed = {{0, 0, 0}, {-0.0f, 0, 0}, {0.004f, 0, 0}, {1, 1, 1}, {INFINITY, 0, 0}};
+    mesh fan = triangles_on({{0, 0, 0}}, 40, false);
+    for (std::size_t i = 0; i < fan.vertices.size(); ++i) {
+        const float a = float(i) * 0.05f;
+        fan.vertices[i].normal = {std::cos(a), std::sin(a), 0.3f};
+    }
+    mesh undefined = triangles_on(four, 30, false);
+    undefined.vertices[4].normal = {NAN, NAN, NAN};
+    undefined.vertices[9].normal = {NAN, NAN, NAN};
+    struct Case {
+        const char* name;
+        mesh m;
+        float angle;
+    };
+    const Case cases[] = {
+        {"four points", triangles_on(four, 200, false), 1.0f},
+        {"four points, lengths vary", triangles_on(four, 200, true), 0.6f},
+        // cos(0) is 1: a corner may fail the test against a copy of its own normal.
+        {"angle zero", triangles_on(four, 200, true), 0.0f},
+        {"near positions", triangles_on(mixed, 120, true), 1.2f},
+        {"fan of normals", fan, 0.3f},
+        {"undefined normals", undefined, 0.8f},
+        {"cube", cube(), 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<vec3> expected = smoothed_one_by_one(c.m, c.angle);
+        mesh m = c.m;
+        model_utils::smooth_mesh_a(m, c.angle);
+        for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(same_bits(m.vertices[i].normal, expected[i]) ||
+                        (std::isnan(m.vertices[i].normal.x) && std::isnan(expected[i].x)));
+        }
+    }
+}
+
+TEST(SmoothMesh, WorkGrowsWithTheCornersNotTheirSquare) {
+    // 600 triangles on the four faces of a tetrahedron: 1800 corners, 450 at each point, carrying
+    // the normals of the three faces there.
+    const vec3 p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    mesh tetrahedra(false);
+    for (int t = 0; t < 600; ++t) {
+        const int skipped = t % 4;
+        vec3 corners[3];
+        for (int k = 0, n = 0; k < 4; ++k)
+            if (k != skipped)
+                corners[n++] = p[k];
+        const vec3 u = corners[1] - corners[0], v = corners[2] - corners[0];
+        const vec3 normal{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        for (const vec3& corner : corners)
+            tetrahedra.vertices.push_back(mesh::vertex{corner, normal, {}});
+    }
+    for (const float angle : {0.0f, 1.0f, 3.1f}) {
+        SCOPED_TRACE(angle);
+        mesh m = tetrahedra;
+        std::size_t visits = 0;
+        model_utils::smooth_mesh_a(m, angle, &visits);
+        // One walk per corner over its neighbours would be about 1800 * 450.
+        EXPECT_LE(visits, 16 * m.vertices.size());
+    }
 }
 
 TEST(SmoothMesh, GroupedVariantSharesOneNormalPerPosition) {

@@ -2,6 +2,7 @@
 // payloads, colour-graph entries, and the preset values of graphs, texts, layers, popups and origins.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -208,6 +209,87 @@ TEST(DataHandlerPayloads, SetColorGraphPoint) {
     EXPECT_EQ(g.entries[0].position, 0.2f);
     EXPECT_EQ(Components(g.entries[1]), (std::vector<float>{0.5f, 4, 5, 6, 7}));
     EXPECT_EQ(g.entries[2].position, 0.9f);
+}
+
+// Merging a whole list at once gives what setting its points one at a time gives: sorted held lists,
+// equal keys (-0 and 0 among them), keys that are not numbers held or added, held lists out of order.
+TEST(DataHandlerPresets, GraphListsMergeAsPointByPoint) {
+    const float nan = std::nanf("");
+    using Points = std::vector<GR_PointTemplate<float>>;
+    struct Case {
+        const char* name;
+        Points held;
+        Points added;
+    };
+    Points many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back({float((i * 37) % 101) / 8.0f, float(i)}); // every key about three times
+    const Case cases[] = {
+        {"into nothing", {}, {{0.5f, 1}, {0.25f, 2}, {0.5f, 3}, {1, 4}}},
+        {"into a sorted list",
+         {{0, 0}, {0.5f, 1}, {1, 2}},
+         {{0.75f, 3}, {0.5f, 4}, {-1, 5}, {2, 6}, {0.75f, 7}}},
+        {"-0 and 0", {{0, 1}}, {{-0.0f, 2}, {-0.0f, 3}, {0, 4}}},
+        {"not numbers",
+         {{nan, 1}, {0.5f, 2}, {nan, 3}, {1, 4}},
+         {{nan, 5}, {0.75f, 6}, {nan, 7}, {2, 8}, {nan, 9}, {0.25f, 10}, {-1, 11}}},
+        {"not numbers only", {}, {{nan, 1}, {nan, 2}, {3, 3}, {nan, 4}, {1, 5}}},
+        {"held out of order",
+         {{3, 1}, {1, 2}, {2, 3}, {5, 4}, {4, 5}, {5, 6}},
+         {{2, 7}, {4.5f, 8}, {1, 9}, {6, 10}, {0, 11}, {3, 12}}},
+        {"infinities", {{-INFINITY, 1}}, {{INFINITY, 2}, {0, 3}, {-INFINITY, 4}}},
+        {"many repeats", {{1, -1}}, many},
+    };
+    const auto bits = [](const Points& points) {
+        std::vector<std::uint32_t> out;
+        for (const auto& p : points) {
+            out.push_back(Bits(p.x));
+            out.push_back(Bits(p.y));
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineGraphDataHandler one, all;
+        one.points = all.points = c.held;
+        one.count = all.count = static_cast<std::int32_t>(c.held.size());
+        for (const auto& p : c.added)
+            one.MergePoint(p.x, p.y);
+        all.MergePoints(c.added);
+        EXPECT_EQ(bits(all.points), bits(one.points));
+        EXPECT_EQ(all.count, one.count);
+
+        // The colour graph's rule is the same but an equal position takes the whole new entry.
+        ColorGraphValue oneColour;
+        std::vector<ColorGraphEntry> allColour, addedColour;
+        for (const auto& p : c.held)
+            oneColour.entries.push_back({p.x, p.y, 0, 0, 1});
+        allColour = oneColour.entries;
+        for (const auto& p : c.added) {
+            addedColour.push_back({p.x, p.y, 1, 0, 1});
+            SetColorGraphPoint(&oneColour, p.x, p.y, 1, 0, 1);
+        }
+        SetColorGraphPoints(&allColour, addedColour);
+        ASSERT_EQ(allColour.size(), oneColour.entries.size());
+        EXPECT_EQ(std::memcmp(allColour.data(), oneColour.entries.data(),
+                              allColour.size() * sizeof(ColorGraphEntry)),
+                  0);
+    }
+}
+
+// Merging sorts instead of scanning the held points for every new one.
+TEST(DataHandlerPresets, GraphListMergeWorkGrowsWithTheCountNotItsSquare) {
+    for (const bool descending : {false, true}) {
+        std::vector<GR_PointTemplate<float>> points, added;
+        for (int i = 0; i < 2000; ++i)
+            added.push_back({float(descending ? 2000 - i : i), 1.0f});
+        const std::size_t comparisons = MergeGraphPoints(
+            points, added, [](const GR_PointTemplate<float>& p) { return p.x; },
+            [](GR_PointTemplate<float>& kept, const GR_PointTemplate<float>& later) { kept.y = later.y; });
+        ASSERT_EQ(points.size(), 2000u);
+        // Point by point, about 2000 * 2000 / 2 comparisons for the rising list.
+        EXPECT_LE(comparisons, std::size_t(2000 * 24));
+    }
 }
 
 // Preset values of the graphs: merged into the points held, written back as elements.

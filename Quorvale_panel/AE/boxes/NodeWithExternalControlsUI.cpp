@@ -7,9 +7,10 @@
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "Quorvale_panel/AE/link/LayerContolEffects.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
-#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/memory/GRFX_ScopedMem.h"
@@ -137,36 +138,17 @@ bool NodeWithExternalControlsUI::FindControlsEffect(GR_AE_EffectObj& effect, AEG
     const std::uint64_t uid = ControlsUID();
     if (data == nullptr || data->layer == nullptr || data->pica_basicP == nullptr || uid == 0)
         return false;
-    A_long count = 0;
-    {
-        AEGP_SuiteHandler suites(data->pica_basicP);
-        if (suites.EffectSuite3()->AEGP_GetLayerNumEffects(data->layer, &count) != A_Err(0))
-            return false;
-    }
-    effect.SetFacilities(data->pica_basicP);
-    for (A_long i = 0; i < count; ++i) {
-        if (i == data->effectIndex && data->effectIndexPresent != 0)
-            continue; // the main effect itself
-        if (effect.GetFromLayer(data->layer, static_cast<AEGP_EffectIndex>(i)) != A_Err(0) ||
-            effect.Effect() == nullptr)
-            continue;
-        AEGP_InstalledEffectKey key = 0;
-        {
-            AEGP_SuiteHandler suites(data->pica_basicP);
-            if (suites.EffectSuite3()->AEGP_GetInstalledKeyFromLayerEffect(effect.Effect(), &key) != A_Err(0))
-                continue;
-        }
-        bool controls = false;
-        for (const IdentityControlsEntry& entry : data->identity.controls)
-            controls = controls || (entry.installedKey != 0 && entry.installedKey == key);
-        if (controls && GetControlsEffectUID(effect.Effect(), data) == uid) {
-            if (index != nullptr)
-                *index = static_cast<AEGP_EffectIndex>(i);
-            return true;
-        }
-    }
-    effect.Release();
-    return false;
+    // The node's remembered index is tried first; the main effect itself is never one.
+    const auto* controlled = dynamic_cast<const NodeWithExternalControls*>(node);
+    const A_long hint = controlled != nullptr ? controlled->externalControls.effectIndex : -1;
+    const A_long mainIndex = data->effectIndexPresent != 0 ? data->effectIndex : -1;
+    A_long found = -1;
+    LayerContolEffects::FindByUID(data, data->layer, uid, hint, mainIndex, effect, &found);
+    if (found < 0)
+        return false;
+    if (index != nullptr)
+        *index = static_cast<AEGP_EffectIndex>(found);
+    return true;
 }
 
 char* NodeWithExternalControlsUI::SerializeDistributed(char* out) {

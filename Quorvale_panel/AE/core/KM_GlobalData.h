@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,11 @@ public:
     std::uint8_t layerInfoPresent = 0;
     std::uint8_t compInfoPresent = 0;
     std::uint8_t effectIndexPresent = 0;
+    // Where the controls effects on `layer` were last seen, by UID (the first effect of each UID), as
+    // a scan of the layer found them: hints for ExternalControls::GetRef, which checks the effect at
+    // an index before it takes it and scans the layer again when the hint is wrong.
+    std::unordered_map<std::uint64_t, std::int32_t> controlsEffectIndex;
+    AEGP_LayerH controlsEffectIndexLayer = nullptr; // the layer those indices belong to
     // The composition time of the effect's time 0 (the layer's offset in its composition), at which
     // layer matrices are read; stored by each render.
     A_Time compTime{0, 1};

@@ -1,6 +1,7 @@
 #include "Quorvale_panel/AE/link/LayerContolEffects.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
@@ -48,6 +49,63 @@ bool LayerContolEffects::IsControlsEffect(AEGP_EffectRefH effect, const Identity
             return true;
     }
     return false;
+}
+
+A_Err LayerContolEffects::FindByUID(KM_GlobalData* globalData, AEGP_LayerH layer, std::uint64_t uid,
+                                    A_long hint, A_long skip, GR_AE_EffectObj& effect, A_long* index) {
+    *index = -1;
+    if (globalData == nullptr || globalData->pica_basicP == nullptr || layer == nullptr)
+        return GR_AE_ERR_NOT_FOUND;
+    A_long count = 0;
+    {
+        AEGP_SuiteHandler suites(globalData->pica_basicP);
+        if (const A_Err err = suites.EffectSuite3()->AEGP_GetLayerNumEffects(layer, &count))
+            return err;
+    }
+    effect.SetFacilities(globalData->pica_basicP);
+    const auto holdsIt = [&]() {
+        return IsControlsEffect(effect.Effect(), globalData) &&
+               GetControlsEffectUID(effect.Effect(), globalData) == uid;
+    };
+    if (hint >= 0 && hint < count && hint != skip) {
+        if (const A_Err err = effect.GetFromLayer(layer, hint)) {
+            effect.Release();
+            return err;
+        }
+        if (holdsIt()) {
+            *index = hint;
+            return A_Err(0);
+        }
+    }
+    std::unordered_map<std::uint64_t, std::int32_t>& seen = globalData->controlsEffectIndex;
+    if (globalData->controlsEffectIndexLayer != layer) {
+        seen.clear();
+        globalData->controlsEffectIndexLayer = layer;
+    }
+    const auto noted = seen.find(uid);
+    if (noted != seen.end() && noted->second != hint && noted->second < count && noted->second != skip &&
+        effect.GetFromLayer(layer, noted->second) == A_Err(0) && holdsIt()) {
+        *index = noted->second;
+        return A_Err(0);
+    }
+
+    seen.clear();
+    A_long found = -1;
+    for (A_long i = 0; i < count; ++i) {
+        if (i == skip || effect.GetFromLayer(layer, i) != A_Err(0) ||
+            !IsControlsEffect(effect.Effect(), globalData))
+            continue;
+        const std::uint64_t seenUid = GetControlsEffectUID(effect.Effect(), globalData);
+        seen.emplace(seenUid, static_cast<std::int32_t>(i));
+        if (found < 0 && seenUid == uid)
+            found = i;
+    }
+    if (found >= 0 && effect.GetFromLayer(layer, found) == A_Err(0)) {
+        *index = found;
+        return A_Err(0);
+    }
+    effect.Release();
+    return A_Err(0);
 }
 
 void LayerContolEffects::GatherNodes() {

@@ -40,6 +40,16 @@ public:
     static bool IsControlsEffect(AEGP_EffectRefH effect, const IdentityVariables& identity,
                                  const SPBasicSuite* basic);
 
+    // Sets *index to the index on `layer` of the first controls effect whose UID is `uid`, with
+    // `effect` holding it; to -1 (and `effect` released) when there is none. The effect at `hint`,
+    // then where the global data last saw the UID, are tried first and taken when they are that
+    // effect; otherwise every effect from index 0 is asked (but `skip`, the main effect's index or
+    // -1), and the global data notes where each controls effect was, so that the other lookups of the
+    // layer ask one effect. Returns the host's error when the effects cannot be counted or the effect
+    // at `hint` cannot be opened (nothing found then).
+    static A_Err FindByUID(KM_GlobalData* globalData, AEGP_LayerH layer, std::uint64_t uid, A_long hint,
+                           A_long skip, GR_AE_EffectObj& effect, A_long* index);
+
     // Appends every controls effect of the layer, in effect order; the list is not emptied first.
     // Host errors end the walk quietly; an effect that cannot be opened is not a controls effect.
     void GatherNodes();

@@ -188,6 +188,14 @@ A_Err AddControlsEffect(const char* className, const char* nodeName, std::uint64
 
     // Its identity: UID, a node record of the class name alone, and the parameters of its group.
     SetControlsEffectUID(effect.Effect(), globalData, uid, false);
+    // It went last on the layer: noted for the lookups by UID when the layer's effects are noted.
+    if (globalData->controlsEffectIndexLayer == globalData->layer) {
+        A_long count = 0;
+        AEGP_SuiteHandler suites(globalData->pica_basicP);
+        if (suites.EffectSuite3()->AEGP_GetLayerNumEffects(globalData->layer, &count) == A_Err(0) &&
+            count > 0)
+            globalData->controlsEffectIndex.emplace(uid, static_cast<std::int32_t>(count - 1));
+    }
     SetControlsEffectData(effect.Effect(), globalData, className, static_cast<std::int32_t>(std::strlen(className) + 1),
                           0, false);
     TalkToControlsEffect(effect.Effect(), kTalkShowAppearanceGroup, nullptr, 0, globalData);

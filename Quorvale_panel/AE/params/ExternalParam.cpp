@@ -681,41 +681,16 @@ A_Err ExternalControls::GetRef() {
         return err;
     }
 
-    A_long count = 0;
-    A_Err err = A_Err(0);
-    {
-        AEGP_SuiteHandler suites(basic);
-        err = suites.EffectSuite3()->AEGP_GetLayerNumEffects(hostLayer, &count);
+    A_long found = -1;
+    const A_Err err =
+        LayerContolEffects::FindByUID(globalData, hostLayer, uid, effectIndex, -1, *effectObj, &found);
+    if (found >= 0) {
+        effectIndex = static_cast<std::int32_t>(found);
+        *refSlot_ = effectObj->Effect();
+        return A_Err(0);
     }
-    if (err != A_Err(0))
-        return err;
-    auto matches = [&]() {
-        return LayerContolEffects::IsControlsEffect(effectObj->Effect(), globalData) &&
-               GetControlsEffectUID(effectObj->Effect(), globalData) == uid;
-    };
-    if (effectIndex >= 0 && effectIndex < count) {
-        err = effectObj->GetFromLayer(hostLayer, effectIndex);
-        if (err != A_Err(0)) {
-            effectObj->Release();
-            return err;
-        }
-        if (matches()) {
-            *refSlot_ = effectObj->Effect();
-            return A_Err(0);
-        }
-    }
-    for (A_long i = 0; i < count; ++i) {
-        if (effectObj->GetFromLayer(hostLayer, i) != A_Err(0))
-            continue;
-        if (matches()) {
-            effectIndex = i;
-            *refSlot_ = effectObj->Effect();
-            return A_Err(0);
-        }
-    }
-    effectObj->Release();
     *refSlot_ = nullptr;
-    return A_Err(0);
+    return err;
 }
 
 bool ExternalControls::CheckRef() {

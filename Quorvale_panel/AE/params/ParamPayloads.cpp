@@ -106,6 +106,12 @@ int SetColorGraphPoint(ColorGraphValue* graph, float position, float red, float 
     return static_cast<int>(entries.size() - 1);
 }
 
+void SetColorGraphPoints(std::vector<ColorGraphEntry>* entries, const std::vector<ColorGraphEntry>& added) {
+    MergeGraphPoints(
+        *entries, added, [](const ColorGraphEntry& e) { return e.position; },
+        [](ColorGraphEntry& kept, const ColorGraphEntry& later) { kept = later; });
+}
+
 bool ReadTextPayload(const void* payload, std::size_t length, std::string* text) {
     if (length == 0) {
         text->clear();

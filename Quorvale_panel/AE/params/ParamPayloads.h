@@ -4,6 +4,8 @@
 // graphs, colour graphs, texts and file paths, and their checked readers. Shared by the parameter
 // data handlers and the sampled parameters of the node records (SimParams.h).
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,6 +51,94 @@ const unsigned char* ReadColorGraphData(ColorGraphValue* graph, const void* payl
 // larger position (appends when there is none); returns the entry's index.
 int SetColorGraphPoint(ColorGraphValue* graph, float position, float red, float green, float blue,
                        float alpha);
+
+// Sets the entries of `added`, in order, as SetColorGraphPoint does one at a time, in one sort.
+void SetColorGraphPoints(std::vector<ColorGraphEntry>* entries, const std::vector<ColorGraphEntry>& added);
+
+// Merges `added` into a graph's `points` with the result of setting them one at a time, in order, by
+// the graph point rule: a point whose key equals (==) the new key is updated by `take(point, new)`;
+// otherwise the new point goes before the first point with a larger key, or at the end. Sorting
+// instead of scanning, it also keeps what that rule does with keys that are not numbers and with
+// lists that are not sorted. Returns the key comparisons it made. `points` is unchanged when it throws.
+//
+// Setting one at a time stops at the first point whose key is not below the new one. Only a point
+// whose key is above every earlier key (a step) can be that point, so the steps stay sorted, every new
+// key that is a number becomes or updates a step, and every other point (a key that is not a number,
+// or one not above an earlier key) keeps riding behind the step it follows.
+template <class Point, class Key, class Take>
+std::size_t MergeGraphPoints(std::vector<Point>& points, const std::vector<Point>& added, Key key,
+                             Take take) {
+    struct Step {
+        float key;
+        Point point;
+    };
+    struct Rider {
+        float step; // the key of the step it rides behind
+        Point point;
+    };
+    std::vector<Point> lead; // riders before the first step
+    std::vector<Step> steps;
+    std::vector<Rider> riders;
+    steps.reserve(points.size() + added.size());
+    bool anyStep = false;
+    float top = 0.0f;
+    auto ride = [&](const Point& p) {
+        if (anyStep)
+            riders.push_back(Rider{top, p});
+        else
+            lead.push_back(p);
+    };
+    for (const Point& p : points) {
+        const float k = key(p);
+        if (!std::isnan(k) && (!anyStep || k > top)) {
+            steps.push_back(Step{k, p});
+            top = k;
+            anyStep = true;
+        } else {
+            ride(p);
+        }
+    }
+    for (const Point& p : added) {
+        const float k = key(p);
+        if (std::isnan(k)) {
+            ride(p);
+            continue;
+        }
+        steps.push_back(Step{k, p});
+        if (!anyStep || k > top)
+            top = k;
+        anyStep = true;
+    }
+
+    // Equal keys keep their order: the first is the point kept, the later ones update it.
+    std::size_t comparisons = 0;
+    std::stable_sort(steps.begin(), steps.end(), [&comparisons](const Step& a, const Step& b) {
+        ++comparisons;
+        return a.key < b.key;
+    });
+    std::stable_sort(riders.begin(), riders.end(), [&comparisons](const Rider& a, const Rider& b) {
+        ++comparisons;
+        return a.step < b.step;
+    });
+
+    std::vector<Point> merged;
+    merged.reserve(points.size() + added.size());
+    merged.insert(merged.end(), lead.begin(), lead.end());
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < steps.size();) {
+        Point kept = steps[i].point;
+        std::size_t j = i + 1;
+        for (; j < steps.size() && !(steps[i].key < steps[j].key); ++j)
+            take(kept, steps[j].point);
+        merged.push_back(kept);
+        for (; r < riders.size() && !(steps[i].key < riders[r].step); ++r)
+            merged.push_back(riders[r].point);
+        comparisons += j - i + 1;
+        i = j;
+    }
+    points.swap(merged);
+    return comparisons;
+}
 
 // Reads a text payload: the text up to its NUL, which must lie inside the payload. Length 0 is the
 // empty text. False (and `text` unchanged) when there is no NUL in the payload.
