@@ -840,7 +840,7 @@ TEST_F(FrameDriver, ParameterCachesAreReleasedOnEveryPath) {
 
 // Only the model bundles that stand alone read physics forces of their own: theirs are cached and
 // kept from frame to frame; those of a model bundle drawn through a particle node are not made, and
-// one left from an earlier frame goes, unless a lone model bundle shares the record.
+// one left from an earlier frame goes after the next frame, unless a lone model bundle shares it.
 TEST_F(FrameDriver, OnlyLoneModelBundlesHoldPhysicsForceCaches) {
     SimBundle& bundle = AddBundle();
     SimModelBundleData& attached = AddModel();
@@ -851,7 +851,6 @@ TEST_F(FrameDriver, OnlyLoneModelBundlesHoldPhysicsForceCaches) {
         record->subKind = 10;
     attached.physics_forces = {&attached_force, &shared_force};
     lone.physics_forces = {&lone_force, &shared_force};
-    attached_force.cachedParams = std::make_shared<phys_cached_params>();
 
     bool attached_cached_in_frame = true;
     bool lone_cached_in_frame = false;
@@ -868,6 +867,12 @@ TEST_F(FrameDriver, OnlyLoneModelBundlesHoldPhysicsForceCaches) {
         EXPECT_NE(lone_force.cachedParams, nullptr);
         EXPECT_NE(shared_force.cachedParams, nullptr);
     }
+
+    // A cache left from a frame in which the bundle stood alone.
+    attached_force.cachedParams = std::make_shared<phys_cached_params>();
+    EXPECT_EQ(Run(4.0f), 0);
+    EXPECT_EQ(attached_force.cachedParams, nullptr);
+    EXPECT_NE(shared_force.cachedParams, nullptr);
 }
 
 TEST_F(FrameDriver, ModelInstancesGoToTheOpenGlPass) {
