@@ -101,7 +101,14 @@ PF_Err ControlsUserChangedParam(PF_InData* in_data, PF_ParamDef* params[],
 
 PF_Err ControlsUpdateParamsUI(PF_InData* in_data, PF_ParamDef* params[], A_long paramCount) {
     ControlsEffectSequenceData* session = CastControlsSequenceData(in_data);
-    if (session == nullptr || !session->committed.HasData() || !session->committed.HasUI())
+    if (session == nullptr)
+        return PF_Err_NONE;
+    // An undo or redo since the last read reaches the records first, so the refresh shows the
+    // restored node and box records, not the ones the undone change left.
+    session->GetUIDEntry(in_data);
+    session->GetDataUndoEntry(in_data);
+    session->GetUIUndoEntry(in_data);
+    if (!session->committed.HasData() || !session->committed.HasUI())
         return PF_Err_NONE;
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     {

@@ -15,6 +15,7 @@
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
+#include "framework/uid/GR_UID.h"
 #include "plugin_shell/MainEffectAccess.h"
 
 namespace {
@@ -141,6 +142,8 @@ void QuorvaleControlsSwitchVisibility::WriteState() {
     BasicNodeData* node = stored.NodeData();
     if (node == nullptr)
         return;
+    // The stored switch and the main effect's re-render are one undo step.
+    UndoGroup undo(in_data);
     node->enabled = currentState != 0;
     stored.SetNodeData();
     InvalidateMainEffectBuffer(in_data, true);
@@ -216,8 +219,13 @@ void QuorvaleControlsSwitchShy::WriteState() {
         if (TakeMainEffect(in_data, stored, main)) {
             GR_AE_EffectIdentifier id;
             id.GetDeepIdentification(main.Effect(), stored.Effect().Identifier().layerH, in_data->pica_basicP);
+            // The identification goes with a fresh unique number of its own.
+            QRV_ShyRequest request{};
+            static_assert(sizeof request.identification == sizeof id);
+            std::memcpy(request.identification, &id, sizeof id);
+            request.unique = GR_GenerateUID64();
             QuorvaleSuiteHandler companion(in_data->pica_basicP);
-            companion->QRV_ControlsShy(1, &id);
+            companion->QRV_ControlsShy(1, &request);
         }
     }
     stored.SetUIData();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
@@ -137,17 +138,11 @@ void Quorvale_controlMapToGraphUI::RefreshFromParam() {
         if (GRFX_ReadArbBlock(bytes, size, &view) != GRFX_ArbCheck::ok || view.header.uid == lastUID)
             return;
         lastUID = view.header.uid;
-        // {int32 count, links (source, target)}: the count is bounded by the room of the value and by
-        // the links the payload really holds.
-        std::int32_t count = 0;
-        if (view.length >= sizeof count)
-            std::memcpy(&count, view.payload, sizeof count);
-        const std::size_t stored = view.length >= sizeof count ? (view.length - sizeof count) / sizeof(Link) : 0;
-        count = std::clamp<std::int32_t>(count, 0, kMapToGraphMaxLinks);
-        count = std::min<std::int32_t>(count, static_cast<std::int32_t>(stored));
-        if (count > 0)
-            std::memcpy(links, view.payload + sizeof count, static_cast<std::size_t>(count) * sizeof(Link));
-        linkCount = count;
+        const MapToGraphValue graph = ReadMapToGraphPayload(view.payload, view.length);
+        const std::size_t count = std::min(graph.links.size(), static_cast<std::size_t>(kMapToGraphMaxLinks));
+        for (std::size_t i = 0; i < count; ++i)
+            links[i] = {graph.links[i].source, graph.links[i].target};
+        linkCount = static_cast<std::int32_t>(count);
     });
 }
 

@@ -46,6 +46,14 @@ typedef struct QRV_EditorImageTable {
 /* An effect's identification as the plug-ins define it; the host records the pointer only. */
 typedef const void* QRV_EffectIdentification;
 
+/* fn 31's record: the main effect's 48-byte identification as the plug-ins define it, then a fresh
+   64-bit unique number that names this request. */
+#define QRV_EFFECT_IDENTIFICATION_SIZE 48
+typedef struct QRV_ShyRequest {
+    A_u_char identification[QRV_EFFECT_IDENTIFICATION_SIZE];
+    A_u_longlong unique;
+} QRV_ShyRequest;
+
 typedef struct QRV_QuorvaleSuite1 {
     /* fn 0: the same lock as fn 6. */
     A_Err (*QRV_GetLockAlias)(QRV_SharedLock** lock);
@@ -104,8 +112,8 @@ typedef struct QRV_QuorvaleSuite1 {
     A_Err (*QRV_SwitchChanged)(void);
     /* fn 30: "locate" on a controls switch row. */
     A_Err (*QRV_Locate)(A_u_longlong uid, A_long layer_id);
-    /* fn 31: the controls shy switch. */
-    A_Err (*QRV_ControlsShy)(A_long one, QRV_EffectIdentification id);
+    /* fn 31: the controls shy switch was turned on; the host records the request's unique number. */
+    A_Err (*QRV_ControlsShy)(A_long one, const QRV_ShyRequest* request);
     /* fn 32: a node box was clicked. */
     A_Err (*QRV_NodeClicked)(A_u_longlong node_uid);
     /* fn 33: a controls UPDATE_PARAMS_UI. */

@@ -300,7 +300,10 @@ A_Err f28(A_u_longlong uid, A_long open) {
 }
 A_Err f29() { return rec(29); }
 A_Err f30(A_u_longlong uid, A_long layer) { return rec(30, std::to_string(uid) + "," + std::to_string(layer)); }
-A_Err f31(A_long one, QRV_EffectIdentification id) { return rec(31, std::to_string(one) + "," + ptr(id)); }
+A_Err f31(A_long one, const QRV_ShyRequest* request) {
+    return rec(31,
+               std::to_string(one) + "," + (request ? std::to_string(request->unique) : std::string("null")));
+}
 A_Err f32(A_u_longlong uid) { return rec(32, std::to_string(uid)); }
 A_Err f33() { return rec(33); }
 A_Err f34(QRV_EffectIdentification id) { return rec(34, ptr(id)); }

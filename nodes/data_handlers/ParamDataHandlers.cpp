@@ -389,6 +389,52 @@ bool TextDataHandler::ReadBlock(const void* block, std::size_t size) {
     return ReadTextBlock(block, size, &text);
 }
 
+// ---- Map-to graph ----
+
+bool MapToGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
+    const GRFX_JsonItem* list = value;
+    if (list == nullptr || list->type != GRFX_JSON_ARRAY ||
+        list->children.size() > std::size_t(kMapToMaxLinks)) {
+        Report("a map-to graph in preset data is not a list of links; the links are kept");
+        return false;
+    }
+    MapToGraphValue read;
+    for (const GRFX_JsonItem* link : list->children) {
+        MapToLink entry;
+        if (link == nullptr || link->type != GRFX_JSON_ARRAY || link->children.size() != 2 ||
+            !IsNumber(link->children[0]) || !IsNumber(link->children[1]) ||
+            !ToInt32(link->children[0]->number, &entry.source) ||
+            !ToInt32(link->children[1]->number, &entry.target)) {
+            Report("a map-to link in preset data is not two numbers; the links are kept");
+            return false;
+        }
+        read.links.push_back(entry);
+    }
+    graph = std::move(read);
+    return true;
+}
+
+GRFX_JsonItem* MapToGraphDataHandler::GetDataToJson() {
+    std::string text = "[";
+    for (std::size_t i = 0; i < graph.links.size(); ++i) {
+        text += i == 0 ? "[" : ", [";
+        AppendNumber(&text, graph.links[i].source);
+        text += ", ";
+        AppendNumber(&text, graph.links[i].target);
+        text += "]";
+    }
+    text += "]";
+    return ElementWithValueText(text);
+}
+
+std::vector<unsigned char> MapToGraphDataHandler::Payload() const {
+    return MapToGraphPayload(graph);
+}
+
+bool MapToGraphDataHandler::ReadBlock(const void* block, std::size_t size) {
+    return ReadMapToGraphBlock(block, size, &graph);
+}
+
 // ---- Layer ----
 
 A_Err LayerDataHandler::SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID,

@@ -1,9 +1,9 @@
 #pragma once
 
 // Data handlers of the controls parameters whose values are not plain numbers: line graphs, colour
-// graphs, texts, layers, and the XY / XYZ origins that follow the composition size. Graphs and texts
-// are stored as flat data blocks (framework/arb) with a fresh unique number on every write; their
-// stored forms and readers are in Quorvale_panel/AE/params/ParamPayloads.h.
+// graphs, texts, map-to graphs, layers, and the XY / XYZ origins that follow the composition size.
+// Graphs and texts are stored as flat data blocks (framework/arb) with a fresh unique number on every
+// write; their stored forms and readers are in Quorvale_panel/AE/params/ParamPayloads.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +103,19 @@ public:
 
 protected:
     bool PreExpression() const override { return true; }
+};
+
+// A map-to graph's links. The preset value is a list of [source, target] pairs.
+class MapToGraphDataHandler : public ArbDataHandlerBase {
+public:
+    // False (links unchanged) when the value is not a list of at most kMapToMaxLinks pairs of whole
+    // numbers.
+    bool SetDataWithJson(const GRFX_JsonItem* value) override;
+    GRFX_JsonItem* GetDataToJson() override;
+    std::vector<unsigned char> Payload() const override;
+    bool ReadBlock(const void* block, std::size_t size) override;
+
+    MapToGraphValue graph;
 };
 
 // The layer id is kept in `value` (-1 for none).

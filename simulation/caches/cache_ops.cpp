@@ -1,6 +1,7 @@
 #include "simulation/caches/cache_ops.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "nodes/NodeSimRecords.h"
 #include "simulation/SimInfo.h"
@@ -94,14 +95,25 @@ void clear_cache_over_life(SimInfo& info) {
         release(bundle->emitter_manipulators);
         release(bundle->physics_forces);
     }
+    // A model bundle drawn through a particle node (physics_index -1) reads no physics forces of its
+    // own: a cache left from a frame where it stood alone goes, unless a lone model bundle shares it.
+    std::unordered_set<const SimForceData*> lone_records;
+    for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles)
+        if (model->physics_index >= 0)
+            lone_records.insert(model->physics_forces.begin(), model->physics_forces.end());
+    for (const std::unique_ptr<SimModelBundleData>& model : info.model_bundles) {
+        if (model->physics_index >= 0)
+            continue;
+        for (SimForceData* record : model->physics_forces)
+            if (record != nullptr && lone_records.count(record) == 0)
+                record->cachedParams.reset();
+    }
 }
 
 frame_param_caches::frame_param_caches(SimInfo& info) : info_(info) {
     try {
         for (const std::unique_ptr<SimBundle>& bundle : info_.bundles)
             cache_bundle_params(*bundle);
-        for (const std::unique_ptr<SimModelBundleData>& model : info_.model_bundles)
-            cache_physics_forces_params(model->physics_forces);
     } catch (...) {
         clear_cache_over_life(info_);
         throw;

@@ -21,8 +21,9 @@ void cache_over_life_params(std::vector<SimForceData*> records);
 void cache_physics_forces_params(std::vector<SimForceData*> records);
 
 // Releases the caches of every particle bundle: the emitter's, the particle's and those of the
-// records of its two manipulator lists and its physics-force list. The model bundles' physics-force
-// caches are kept for later frames (they are made again when their graph changes).
+// records of its two manipulator lists and its physics-force list. The physics-force caches of lone
+// model bundles (physics_index >= 0) are kept for later frames (they are made again when their graph
+// changes); those of model bundles attached to a particle node (-1) are released.
 void clear_cache_over_life(SimInfo& info);
 
 // The emitter's and the particle's caches (made when missing or out of date).
@@ -33,9 +34,9 @@ void cache_particle_params(SimParticleData* record);
 // list, the physics-force list.
 void cache_bundle_params(SimBundle& bundle);
 
-// The caches of one frame: made for every bundle (in bundle order) and for the model bundles'
-// physics forces when constructed, released when destroyed, so that a frame that fails or throws
-// releases them too.
+// The caches of one frame: made for every bundle (in bundle order) when constructed, released when
+// destroyed, so that a frame that fails or throws releases them too. The lone model bundles' physics
+// forces are cached by the driver once the bundles are numbered.
 class frame_param_caches {
 public:
     explicit frame_param_caches(SimInfo& info);

@@ -274,7 +274,8 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
     caches.emplace(info);
 
     // Body numbers: generated bundles first, in bundle order; then the model bundles that no
-    // particle node uses. Model bundles attached to a particle node are -1.
+    // particle node uses, whose physics forces get their caches. Model bundles attached to a particle
+    // node are -1.
     std::int32_t next_number = 0;
     for (const std::unique_ptr<SimBundle>& bundle : info.bundles) {
         PreflightSourceNodes(info, bundle->particle);
@@ -286,6 +287,7 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
         if (model->physics_index == 0) {
             model->physics_index = next_number++;
             model->physical = 0;
+            cache_physics_forces_params(model->physics_forces);
         }
 
     const bool render_camera = is_render_cam(settings.camera);

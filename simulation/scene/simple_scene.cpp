@@ -140,8 +140,6 @@ simple_scene SimpleSceneFromModel(const std::string& path) {
 }
 
 simple_scene ReadSimpleScene(const std::string& path) {
-    simple_scene scene;
-
     // A file that cannot be read counts as an empty model.
     obj_reader::object model;
     try {
@@ -151,43 +149,50 @@ simple_scene ReadSimpleScene(const std::string& path) {
     } catch (...) {
         // Missing, unreadable or unmappable: the model stays empty.
     }
+    return SimpleSceneFromObject(model);
+}
 
-    if (model.positions.empty()) {
+simple_scene SimpleSceneFromObject(obj_reader::object& model) {
+    simple_scene scene;
+    // Every list of the object is released as soon as the scene holds its contents, so the model
+    // is held once, not as an object and a scene side by side.
+    obj_reader::object taken = std::move(model);
+    model = obj_reader::object{};
+
+    if (taken.positions.empty()) {
         scene.vertices.push_back({0.0f, 0.0f, 0.0f});
         return scene;
     }
-
-    // Positions.
     scene.loaded = true;
-    scene.vertices.reserve(model.positions.size());
-    scene.vertices.assign(model.positions.begin(), model.positions.end());
+    const auto position_total = static_cast<std::int64_t>(taken.positions.size());
+    const auto normal_total = static_cast<std::int64_t>(taken.normals.size());
 
     // Per-vertex normals: the last corner that gives a vertex a normal wins. Corners whose
     // indices name nothing are skipped.
-    if (!model.normals.empty()) {
-        const auto position_total = static_cast<std::int64_t>(model.positions.size());
-        const auto normal_total = static_cast<std::int64_t>(model.normals.size());
-        scene.vertex_normals.resize(model.positions.size());
-        for (const obj_reader::triplet& t : model.triplets) {
+    if (!taken.normals.empty()) {
+        scene.vertex_normals.resize(taken.positions.size());
+        for (const obj_reader::triplet& t : taken.triplets) {
             if (t.normal < 0 || t.normal >= normal_total || t.position < 0 || t.position >= position_total)
                 continue;
             scene.vertex_normals[static_cast<std::size_t>(t.position)] =
-                model.normals[static_cast<std::size_t>(t.normal)];
+                taken.normals[static_cast<std::size_t>(t.normal)];
         }
     }
 
-    // Normals as read; texture coordinates with v flipped.
-    scene.normals.assign(model.normals.begin(), model.normals.end());
-    scene.texcoords.reserve(model.texcoords.size());
-    for (const render::vec2& uv : model.texcoords)
+    // Positions and normals as read; texture coordinates with v flipped.
+    scene.vertices = std::move(taken.positions);
+    scene.normals = std::move(taken.normals);
+    scene.texcoords.reserve(taken.texcoords.size());
+    for (const render::vec2& uv : taken.texcoords)
         scene.texcoords.push_back({uv.x, 1.0f - uv.y, 0.0f});
+    std::vector<render::vec2>().swap(taken.texcoords);
 
     // Faces, with one-based indices (an absent model index -1 becomes 0).
-    const auto triplet_total = static_cast<std::int64_t>(model.triplets.size());
+    const auto triplet_total = static_cast<std::int64_t>(taken.triplets.size());
     simple_scene::face f;
-    for (std::size_t i = 0; i + 1 < model.face_starts.size(); ++i) {
-        const std::int64_t first = model.face_starts[i];
-        const std::int64_t end = model.face_starts[i + 1];
+    for (std::size_t i = 0; i + 1 < taken.face_starts.size(); ++i) {
+        const std::int64_t first = taken.face_starts[i];
+        const std::int64_t end = taken.face_starts[i + 1];
         f.vertices.clear();
         f.normals.clear();
         f.texcoords.clear();
@@ -197,7 +202,7 @@ simple_scene ReadSimpleScene(const std::string& path) {
         }
         f.vertices.reserve(static_cast<std::size_t>(end - first));
         for (std::int64_t k = first; k < end; ++k) {
-            const obj_reader::triplet& t = model.triplets[static_cast<std::size_t>(k)];
+            const obj_reader::triplet& t = taken.triplets[static_cast<std::size_t>(k)];
             f.vertices.push_back(t.position + 1);
             f.normals.push_back(t.normal + 1);
             f.texcoords.push_back(t.texcoord + 1);

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace obj_reader {
+struct object;
+}
+
 namespace particles {
 
 // A light polygon scene that the field manipulators and the model emitter test particles
@@ -81,5 +85,10 @@ simple_scene SimpleSceneFromModel(const std::string& path);
 
 // The same, read from the file every time.
 simple_scene ReadSimpleScene(const std::string& path);
+
+// The scene of an OBJ object as read (the lists of SimpleSceneFromModel). The object's lists are
+// taken or released while the scene is built, so the model is not held twice; `model` is left
+// empty.
+simple_scene SimpleSceneFromObject(obj_reader::object& model);
 
 } // namespace particles

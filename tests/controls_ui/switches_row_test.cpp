@@ -136,13 +136,12 @@ TEST_F(SwitchesRow, ATwoStateClickAlternatesAndStoresOneRecord) {
         int button;
         int off, on;
         bool uiRecord;
-        bool oneUndoStep; // visibility's write and the main effect's re-render are two steps
     };
     const Case cases[] = {
-        {"visibility", kVisibility, 57, 56, false, false},
-        {"solo", kSolo, 54, 55, false, true},
-        {"shy", kShy, 52, 53, true, true},
-        {"helpers", kHelpers, 48, 49, true, true},
+        {"visibility", kVisibility, 57, 56, false},
+        {"solo", kSolo, 54, 55, false},
+        {"shy", kShy, 52, 53, true},
+        {"helpers", kHelpers, 48, 49, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,14 +153,12 @@ TEST_F(SwitchesRow, ATwoStateClickAlternatesAndStoresOneRecord) {
         const std::uint64_t after = c.uiRecord ? UIState() : DataState();
         EXPECT_NE(after, before);
         // One undo step takes it back, and the next draw shows it.
-        if (c.oneUndoStep) {
-            ASSERT_TRUE(h->undo());
-            ASSERT_EQ(ui->draw(), PF_Err_NONE);
-            EXPECT_EQ(Image(c.button), c.off);
-            ASSERT_TRUE(h->redo());
-            ASSERT_EQ(ui->draw(), PF_Err_NONE);
-            EXPECT_EQ(Image(c.button), c.on);
-        }
+        ASSERT_TRUE(h->undo());
+        ASSERT_EQ(ui->draw(), PF_Err_NONE);
+        EXPECT_EQ(Image(c.button), c.off);
+        ASSERT_TRUE(h->redo());
+        ASSERT_EQ(ui->draw(), PF_Err_NONE);
+        EXPECT_EQ(Image(c.button), c.on);
         Click(c.button);
         EXPECT_EQ(Image(c.button), c.off);
     }
@@ -206,6 +203,22 @@ TEST_F(SwitchesRow, ShyOnClearsTheSelectionAndTellsTheCompanionOnce) {
     start = h->calls.size();
     Click(kShy);
     EXPECT_TRUE(Calls("QRV_31", start).empty());
+
+    // Each request carries a fresh unique number of its own.
+    Click(kShy);
+    const std::vector<std::string> requests = Calls("QRV_31");
+    ASSERT_EQ(requests.size(), 2u);
+    std::vector<std::uint64_t> uniques;
+    for (const std::string& args : requests) {
+        ASSERT_EQ(args.rfind("1,", 0), 0u) << args;
+        const std::string number = args.substr(2);
+        ASSERT_FALSE(number.empty());
+        ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << args;
+        uniques.push_back(std::stoull(number));
+    }
+    EXPECT_NE(uniques[0], 0u);
+    EXPECT_NE(uniques[1], 0u);
+    EXPECT_NE(uniques[0], uniques[1]);
 }
 
 TEST_F(SwitchesRow, LocateHandsTheUIDAndLayerToTheCompanionAndChangesNothing) {

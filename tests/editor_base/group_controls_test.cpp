@@ -134,6 +134,34 @@ TEST_F(GroupControls, TheRefreshShowsTheStoredCollapsedFlag) {
     EXPECT_EQ(h.undoStack().size(), undo);
 }
 
+// A host undo of a change to the stored box reaches the refresh: the switch shows the flag the undo
+// restored, and a redo brings the change back.
+TEST_F(GroupControls, TheRefreshTakesBackAnUndoneChange) {
+    StoreBox(0);
+    ASSERT_EQ(h.cmdUpdateParamsUI(*instance), PF_Err_NONE);
+    ASSERT_EQ(Collapse(), 0.0);
+    const std::size_t open = h.undoStack().size();
+    StoreBox(1);
+    ASSERT_EQ(h.cmdUpdateParamsUI(*instance), PF_Err_NONE);
+    ASSERT_EQ(Collapse(), 1.0);
+
+    // Back to the open group: the stored box and the switch the refresh wrote.
+    std::size_t undone = 0;
+    while (h.undoStack().size() > open) {
+        ASSERT_TRUE(h.undo());
+        ++undone;
+    }
+    ASSERT_EQ(h.cmdUpdateParamsUI(*instance), PF_Err_NONE);
+    EXPECT_EQ(Collapse(), 0.0);
+    EXPECT_EQ(StoredCollapsed(), 0);
+
+    for (std::size_t i = 0; i < undone; ++i)
+        ASSERT_TRUE(h.redo());
+    ASSERT_EQ(h.cmdUpdateParamsUI(*instance), PF_Err_NONE);
+    EXPECT_EQ(Collapse(), 1.0);
+    EXPECT_EQ(StoredCollapsed(), 1);
+}
+
 TEST_F(GroupControls, ThePresetCarriesTheCollapsedFlag) {
     auto general = [&](UIGroupNodePresetHandler& handler) {
         std::unique_ptr<GRFX_JsonItem> item(handler.ProcessCreateDataGeneral());

@@ -25,6 +25,7 @@
 #include "host/include/SPBasic.h"
 #include "nodes/NodeSimRecords.h"
 #include "simulation/SimInfo.h"
+#include "simulation/caches/param_cache.h"
 #include "simulation/frame/frame_driver.h"
 #include "simulation/frame/frame_test_seams.h"
 #include "tests/frame_driver/frame_test_host.h"
@@ -835,6 +836,43 @@ TEST_F(FrameDriver, ParameterCachesAreReleasedOnEveryPath) {
         info.bundles.clear();
         info.model_bundles.clear();
     }
+}
+
+// Only the model bundles that stand alone read physics forces of their own: theirs are cached and
+// kept from frame to frame; those of a model bundle drawn through a particle node are not made, and
+// one left from an earlier frame goes after the next frame, unless a lone model bundle shares it.
+TEST_F(FrameDriver, OnlyLoneModelBundlesHoldPhysicsForceCaches) {
+    SimBundle& bundle = AddBundle();
+    SimModelBundleData& attached = AddModel();
+    SimModelBundleData& lone = AddModel();
+    Attach(bundle, attached);
+    SimForceData attached_force, lone_force, shared_force;
+    for (SimForceData* record : {&attached_force, &lone_force, &shared_force})
+        record->subKind = 10;
+    attached.physics_forces = {&attached_force, &shared_force};
+    lone.physics_forces = {&lone_force, &shared_force};
+
+    bool attached_cached_in_frame = true;
+    bool lone_cached_in_frame = false;
+    Emit([&](particles::generation_run&) {
+        attached_cached_in_frame = attached_force.cachedParams != nullptr;
+        lone_cached_in_frame = lone_force.cachedParams != nullptr && shared_force.cachedParams != nullptr;
+    });
+    for (const float time : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(time);
+        EXPECT_EQ(Run(time), 0);
+        EXPECT_FALSE(attached_cached_in_frame);
+        EXPECT_TRUE(lone_cached_in_frame);
+        EXPECT_EQ(attached_force.cachedParams, nullptr);
+        EXPECT_NE(lone_force.cachedParams, nullptr);
+        EXPECT_NE(shared_force.cachedParams, nullptr);
+    }
+
+    // A cache left from a frame in which the bundle stood alone.
+    attached_force.cachedParams = std::make_shared<phys_cached_params>();
+    EXPECT_EQ(Run(4.0f), 0);
+    EXPECT_EQ(attached_force.cachedParams, nullptr);
+    EXPECT_NE(shared_force.cachedParams, nullptr);
 }
 
 TEST_F(FrameDriver, ModelInstancesGoToTheOpenGlPass) {

@@ -228,6 +228,7 @@ TEST(PresetKeyTables, DataHandlersFitTheControlsParameters) {
         {"LineGraphDataHandler", PF_Param_ARBITRARY_DATA, ControlsArbKind::lineGraph},
         {"ColorGraphDataHandler", PF_Param_ARBITRARY_DATA, ControlsArbKind::colorGraph},
         {"TextDataHandler", PF_Param_ARBITRARY_DATA, ControlsArbKind::text},
+        {"MapToGraphDataHandler", PF_Param_ARBITRARY_DATA, ControlsArbKind::mapTo},
         {"FilePathDataHandler", PF_Param_ARBITRARY_DATA, ControlsArbKind::text},
         {"LayerDataHandler", PF_Param_LAYER, ControlsArbKind::plain},
         {"OriginXYDataHandler", PF_Param_POINT, ControlsArbKind::plain},
@@ -249,6 +250,10 @@ TEST(PresetKeyTables, DataHandlersFitTheControlsParameters) {
             // Every layer parameter is carried by presets as a layer of the preset's peripherals.
             if (param.type == PF_Param_LAYER) {
                 EXPECT_EQ(HandlerClass(made.get()), "LayerDataHandler") << key;
+            }
+            // An arbitrary-data value has no plain stream form: without a data handler it would be lost.
+            if (param.type == PF_Param_ARBITRARY_DATA) {
+                EXPECT_NE(made, nullptr) << key;
             }
             if (made == nullptr)
                 continue;

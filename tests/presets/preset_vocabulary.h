@@ -39,6 +39,7 @@ inline constexpr PresetKeyList kPresetKeyLists[] = {
      R"(88 "emitter_obj_sequence_offset"; 89 "emitter_obj_group_end"; 90 "emitter_seed")",
      R"(7 ParamEmitterTypeHandler; 8 ParamEmittingTypeHandler; 9 TextDataHandler; 11 OriginXYDataHandler; )"
      R"(16 LineGraphDataHandler; 24 ParamEmittingDirectionHandler; 51 ParamLayerPathEmittTypeHandler; )"
+     R"(53 MapToGraphDataHandler; )"
      R"(58 LineGraphDataHandler; 65 LayerDataHandler; 70 FilePathDataHandler; 71 ParamObjEmittTypeHandler)"},
     {"AuxilaryPresetHadler", "Auxilary", 11,
      R"(29 "emitter_secondary_group_start"; 30 "emitter_secondary_percent"; )"
@@ -293,7 +294,7 @@ inline constexpr PresetKeyList kPresetKeyLists[] = {
      R"(42 "phys_forces_turbulence_sphere_feather"; 43 "phys_forces_path_speed"; )"
      R"(44 "phys_forces_path_speed_random"; 45 "phys_forces_path_max_delay_percent"; )"
      R"(46 "phys_forces_path_delay_randomness")",
-     R"(17 LineGraphDataHandler; 26 ParamForcesTurbulenceTypeHandler; 29 OriginXYDataHandler)"},
+     R"(12 TextDataHandler; 17 LineGraphDataHandler; 26 ParamForcesTurbulenceTypeHandler; 29 OriginXYDataHandler)"},
 };
 
 struct PopupValueList {

@@ -2,6 +2,7 @@
 // payloads, colour-graph entries, and the preset values of graphs, texts, layers, popups and origins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -353,6 +354,62 @@ TEST(DataHandlerPresets, Text) {
               Text(Json("{\"time\": 0, \"value\": \"Solid \\\"1\\\"\"}").release()));
     EXPECT_FALSE(text.SetDataWithJson(Json("3").get()));
     EXPECT_EQ(text.text, "Solid \"1\"");
+}
+
+// A map-to graph's links go into presets as [source, target] pairs and back into the 804-byte value;
+// a value that is not such a list keeps the links.
+TEST(DataHandlerPresets, MapToGraph) {
+    MapToGraphDataHandler links;
+    EXPECT_TRUE(links.SetDataWithJson(Json("[[0, 1], [4, 2]]").get()));
+    ASSERT_EQ(links.graph.links.size(), 2u);
+    EXPECT_EQ(Text(links.GetDataToJson()),
+              Text(Json("{\"time\": 0, \"value\": [[0, 1], [4, 2]]}").release()));
+
+    // The stored value: the count, the links, zeros up to the room of 100 links.
+    const std::vector<unsigned char> payload = links.Payload();
+    ASSERT_EQ(payload.size(), 804u);
+    EXPECT_EQ(std::vector<unsigned char>(payload.begin(), payload.begin() + 20), Words({2, 0, 1, 4, 2}));
+    EXPECT_TRUE(std::all_of(payload.begin() + 20, payload.end(), [](unsigned char b) { return b == 0; }));
+    MapToGraphDataHandler read;
+    const std::vector<unsigned char> block = links.StoredBlock(9);
+    ASSERT_TRUE(read.ReadBlock(block.data(), block.size()));
+    ASSERT_EQ(read.graph.links.size(), 2u);
+    EXPECT_EQ(read.graph.links[1].source, 4);
+    EXPECT_EQ(read.graph.links[1].target, 2);
+    // A damaged block keeps the links read before.
+    EXPECT_FALSE(read.ReadBlock(block.data(), 20));
+    EXPECT_EQ(read.graph.links.size(), 2u);
+
+    std::string tooMany = "[";
+    for (int i = 0; i <= kMapToMaxLinks; ++i)
+        tooMany += i == 0 ? "[0, 0]" : ", [0, 0]";
+    tooMany += "]";
+    for (const std::string& bad : {std::string("{\"links\": []}"), std::string("[[0]]"),
+                                   std::string("[[0, \"a\"]]"), std::string("[[0, 1e12]]"), tooMany}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(links.SetDataWithJson(Json(bad.c_str()).get()));
+        EXPECT_EQ(links.graph.links.size(), 2u);
+    }
+    EXPECT_TRUE(links.SetDataWithJson(Json("[]").get()));
+    EXPECT_TRUE(links.graph.links.empty());
+}
+
+// A stored map-to count is read within the room of the value and the links the payload holds.
+TEST(DataHandlerPayloads, MapToCountIsBounded) {
+    const struct {
+        const char* name;
+        std::vector<unsigned char> payload;
+        std::size_t links;
+    } cases[] = {
+        {"negative count", Words({0xffffffffu, 1, 2}), 0},
+        {"count past the links held", Words({3, 1, 2}), 1},
+        {"count past the room", Words({1000}), 0},
+        {"short payload", Words({}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadMapToGraphPayload(c.payload.data(), c.payload.size()).links.size(), c.links);
+    }
 }
 
 // Layers follow the preset's layer list; a layer the preset does not list sets nothing and writing

@@ -1,3 +1,4 @@
+#include "models/obj/obj_reader.h"
 #include "simulation/scene/simple_scene.h"
 #include "tests/support/scratch_dir.h"
 
@@ -251,6 +252,29 @@ TEST_F(SimpleSceneFromModelTest, KeepsNormalAndTextureIndicesOneBased) {
     EXPECT_EQ(scene.vertex_normals[1], (render::vec3{0, 1, 0})); // 2/2/1, then 2/1/2
     EXPECT_EQ(scene.vertex_normals[2], (render::vec3{0, 1, 0})); // 3//1, then 3/2/2
     EXPECT_EQ(scene.vertex_normals[3], (render::vec3{0, 0, 0}));
+}
+
+// The scene takes the object's lists as it is built: the model read is not held a second time.
+TEST(SimpleSceneFromObject, TakesTheObjectsListsAndLeavesItEmpty) {
+    static constexpr char text[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.75\nvn 0 0 1\n"
+                                   "usemtl red\nf 1/1/1 2/1/1 3/1/1\n";
+    obj_reader::object model = obj_reader::decode_obj(text, text + sizeof text - 1);
+    ASSERT_EQ(model.positions.size(), 3u);
+    const simple_scene scene = particles::SimpleSceneFromObject(model);
+
+    EXPECT_TRUE(scene.loaded);
+    EXPECT_EQ(scene.vertices, (std::vector<render::vec3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(scene.normals, (std::vector<render::vec3>{{0, 0, 1}}));
+    EXPECT_EQ(scene.texcoords, (std::vector<render::vec3>{{0.25f, 0.25f, 0}}));
+    ASSERT_EQ(scene.faces.size(), 1u);
+    EXPECT_EQ(scene.faces[0].vertices, (std::vector<std::int32_t>{1, 2, 3}));
+
+    EXPECT_TRUE(model.positions.empty());
+    EXPECT_TRUE(model.normals.empty());
+    EXPECT_TRUE(model.texcoords.empty());
+    EXPECT_TRUE(model.triplets.empty());
+    EXPECT_TRUE(model.face_starts.empty());
+    EXPECT_TRUE(model.materials.empty());
 }
 
 TEST_F(SimpleSceneFromModelTest, ModelWithoutNormalsLeavesVertexNormalsEmpty) {

@@ -1,5 +1,6 @@
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -183,6 +184,41 @@ bool ReadTextBlock(const void* block, std::size_t size, std::string* text) {
         Report("a stored text has no end inside its payload; the text is kept");
         return false;
     }
+    return true;
+}
+
+std::vector<unsigned char> MapToGraphPayload(const MapToGraphValue& graph) {
+    const std::size_t n = std::min(graph.links.size(), static_cast<std::size_t>(kMapToMaxLinks));
+    std::vector<unsigned char> payload(4 + sizeof(MapToLink) * static_cast<std::size_t>(kMapToMaxLinks), 0);
+    WriteInt(payload.data(), static_cast<std::int32_t>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        WriteInt(payload.data() + 4 + 8 * i, graph.links[i].source);
+        WriteInt(payload.data() + 8 + 8 * i, graph.links[i].target);
+    }
+    return payload;
+}
+
+MapToGraphValue ReadMapToGraphPayload(const void* payload, std::size_t length) {
+    MapToGraphValue graph;
+    if (payload == nullptr || length < 4)
+        return graph;
+    const auto* bytes = static_cast<const unsigned char*>(payload);
+    const std::int32_t count = ReadInt(bytes);
+    const std::size_t held =
+        std::min((length - 4) / sizeof(MapToLink), static_cast<std::size_t>(kMapToMaxLinks));
+    const std::size_t n = count > 0 ? std::min(static_cast<std::size_t>(count), held) : 0;
+    graph.links.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        graph.links[i] = {ReadInt(bytes + 4 + 8 * i), ReadInt(bytes + 8 + 8 * i)};
+    return graph;
+}
+
+bool ReadMapToGraphBlock(const void* block, std::size_t size, MapToGraphValue* graph) {
+    const unsigned char* payload = nullptr;
+    std::size_t length = 0;
+    if (!BlockPayload(block, size, &payload, &length))
+        return false;
+    *graph = ReadMapToGraphPayload(payload, length);
     return true;
 }
 

@@ -144,12 +144,29 @@ std::size_t MergeGraphPoints(std::vector<Point>& points, const std::vector<Point
 // empty text. False (and `text` unchanged) when there is no NUL in the payload.
 bool ReadTextPayload(const void* payload, std::size_t length, std::string* text);
 
+// Map-to payload: int32 count, then the links as (int32 source, int32 target); the value always has
+// room for kMapToMaxLinks links (804 bytes), the slots past the count are zero.
+inline constexpr std::int32_t kMapToMaxLinks = 100;
+struct MapToLink {
+    std::int32_t source = 0;
+    std::int32_t target = 0;
+};
+struct MapToGraphValue {
+    std::vector<MapToLink> links;
+};
+// The 804 payload bytes; links past kMapToMaxLinks are left out.
+std::vector<unsigned char> MapToGraphPayload(const MapToGraphValue& graph);
+// Reads a map-to payload: the count is bounded by kMapToMaxLinks and by the links the payload
+// holds (a negative count reads none).
+MapToGraphValue ReadMapToGraphPayload(const void* payload, std::size_t length);
+
 // Reads the flat block of a stored value (`size` bytes) as a line graph / colour graph / text. A block
 // with payload length 0 (the default value) gives the empty value. False for a damaged block or
 // payload; the value is then unchanged.
 bool ReadLineGraphBlock(const void* block, std::size_t size, LineGraphValue* graph);
 bool ReadColorGraphBlock(const void* block, std::size_t size, ColorGraphValue* graph);
 bool ReadTextBlock(const void* block, std::size_t size, std::string* text);
+bool ReadMapToGraphBlock(const void* block, std::size_t size, MapToGraphValue* graph);
 
 // Content kind of a file-path block with the two-path payload.
 inline constexpr std::int32_t kFilePathBlockKind = 1;
