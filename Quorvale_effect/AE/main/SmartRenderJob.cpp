@@ -11,6 +11,7 @@
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "Quorvale_render/particles/particle_info.h"
 #include "framework/host_objects/GR_AE_Camera.h"
 #include "framework/memory/GR_Exception.h"
 #include "nodes/NodeKinds.h"
