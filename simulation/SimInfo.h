@@ -23,6 +23,9 @@ class SimMaterialData;
 class SimModelData;
 class SimParticleData;
 class SimPhysicsParamsData;
+namespace particles {
+struct replica_budget;
+}
 
 // The active camera of the frame.
 struct SimCamera {
@@ -159,6 +162,10 @@ struct SimRenderData {
     ExternalParam* cache_folder = nullptr;      // "Cache Folder" (arbitrary data)
 
     KeyInfo key_info;
+
+    // The frame's replica budget (manipulators/replica_limits.h), shared by its generation runs;
+    // without one each replica node keeps to a cap of kDefaultReplicaMemory on its own.
+    std::shared_ptr<particles::replica_budget> replica_budget;
 
     // Screen size of one world unit at the image plane: output height over plane height.
     double size_scale() const { return plane_height != 0.0f ? double(out_height) / double(plane_height) : 1.0; }

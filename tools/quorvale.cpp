@@ -698,9 +698,13 @@ int cmdPresetApply(const Folders& folder, const std::string& project, const std:
     if (h.clamped_dropped)
         std::fprintf(stderr, "quorvale: warning: %zu more values were kept within their parameter's range\n",
                      h.clamped_dropped);
+    // Renamed into place only once it reads back: a project that would not open leaves OUT.json as it was.
     std::string serr;
-    if (h.save(out, &serr) != PF_Err_NONE)
+    if (h.saveReadBack(out, &serr) != PF_Err_NONE) {
+        if (serr.rfind(out + ": ", 0) == 0) // the error names the file already
+            throw CliError{oneLine(serr), 1};
         fail(out, serr.empty() ? "cannot write the project" : oneLine(serr));
+    }
     std::fprintf(stderr, "quorvale: applied %s to layer %s; project written to %s\n", preset_arg.c_str(),
                  o.layer.c_str(), out.c_str());
     return 0;

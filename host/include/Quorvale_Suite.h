@@ -126,6 +126,9 @@ typedef struct QRV_QuorvaleSuite1 {
     A_Err (*QRV_OpenPresetsPanel)(void);
     /* fn 37: status text, at most QRV_STATUS_TEXT_MAX characters. */
     A_Err (*QRV_StatusText)(const A_char* text);
+    /* fn 38: the bytes of the host's render memory budget, from which the main effect sets the cap
+       of the particles its replica nodes make in a frame. */
+    A_Err (*QRV_GetRenderMemoryBudget)(A_u_longlong* bytes);
 } QRV_QuorvaleSuite1;
 
 #ifdef __cplusplus

@@ -593,18 +593,38 @@ PF_Err CommandDispatch::cmdEditorPanel(EffectInstance& e, QRV_EditorPanelOp& op)
     return err;
 }
 
-PF_Err CommandDispatch::cmdSmartPreRender(EffectInstance& e, PF_PreRenderExtra& extra, double time) {
-    HostLock::Scope lock;
-    PF_OutData out;
-    initOut(out, *e.plugin, &e);
-    return callEntry(*e.plugin, &e, PF_Cmd_SMART_PRE_RENDER, out, nullptr, nullptr, &extra, time);
+namespace {
+
+// What an effect said of its error: the message it wrote (return_msg starts empty).
+void errorMessage(PF_Err err, PF_OutData& out, std::string* message) {
+    if (!message)
+        return;
+    message->clear();
+    out.return_msg[PF_MAX_EFFECT_MSG_LEN] = 0;
+    if (err)
+        *message = out.return_msg;
 }
 
-PF_Err CommandDispatch::cmdSmartRender(EffectInstance& e, PF_SmartRenderExtra& extra, double time) {
+} // namespace
+
+PF_Err CommandDispatch::cmdSmartPreRender(EffectInstance& e, PF_PreRenderExtra& extra, double time,
+                                          std::string* message) {
     HostLock::Scope lock;
     PF_OutData out;
     initOut(out, *e.plugin, &e);
-    return callWithParams(e, PF_Cmd_SMART_RENDER, out, &extra, time, time);
+    const PF_Err err = callEntry(*e.plugin, &e, PF_Cmd_SMART_PRE_RENDER, out, nullptr, nullptr, &extra, time);
+    errorMessage(err, out, message);
+    return err;
+}
+
+PF_Err CommandDispatch::cmdSmartRender(EffectInstance& e, PF_SmartRenderExtra& extra, double time,
+                                       std::string* message) {
+    HostLock::Scope lock;
+    PF_OutData out;
+    initOut(out, *e.plugin, &e);
+    const PF_Err err = callWithParams(e, PF_Cmd_SMART_RENDER, out, &extra, time, time);
+    errorMessage(err, out, message);
+    return err;
 }
 
 } // namespace host

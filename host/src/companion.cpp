@@ -315,12 +315,19 @@ A_Err f37(const A_char* text) {
     return rec(37, t);
 }
 
+A_Err f38(A_u_longlong* bytes) {
+    if (!bytes)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    *bytes = A_u_longlong(H().renderer().memoryBudget());
+    return rec(38, std::to_string(*bytes));
+}
+
 const QRV_QuorvaleSuite1 kSuite = {
     locked<f0>,  locked<f1>,  locked<f2>,  locked<f3>,  locked<f4>,  locked<f5>,  locked<f6>,  locked<f7>,
     locked<f8>,  locked<f9>,  locked<f10>, locked<f11>, locked<f12>, locked<f13>, locked<f14>, locked<f15>,
     locked<f16>, locked<f17>, locked<f18>, locked<f19>, locked<f20>, locked<f21>, locked<f22>, locked<f23>,
     locked<f24>, locked<f25>, locked<f26>, locked<f27>, locked<f28>, locked<f29>, locked<f30>, locked<f31>,
-    locked<f32>, locked<f33>, locked<f34>, locked<f35>, locked<f36>, locked<f37>};
+    locked<f32>, locked<f33>, locked<f34>, locked<f35>, locked<f36>, locked<f37>, locked<f38>};
 
 } // namespace
 

@@ -91,6 +91,13 @@ void Host::recordClamp(const std::string& text) {
         clamped.push_back(text);
 }
 
+double Host::keepInRange(const ranges::Range& r, double v, const std::string& what, double fallback) {
+    const double kept = r.clamp(v, fallback);
+    if (!(kept == v))
+        recordClamp(ranges::clampNote(what, v, kept, r));
+    return kept;
+}
+
 void Host::setRecordCalls(bool on) {
     std::lock_guard lock(record_mutex_);
     record_calls_ = on;

@@ -191,6 +191,10 @@ public:
         HostLock::Scope lock;
         return model_.save(path, error);
     }
+    PF_Err saveReadBack(const std::string& path, std::string* error) {
+        HostLock::Scope lock;
+        return model_.saveReadBack(path, error);
+    }
     PF_Err open(const std::string& path, std::string* error, bool render_only = false) {
         HostLock::Scope lock;
         return model_.open(path, error, render_only);
@@ -370,6 +374,9 @@ public:
     // A value set on a parameter that its valid range changed, named with the effect and parameter:
     // kept in `clamped` (the first max_clamped; later ones are only counted in clamped_dropped).
     void recordClamp(const std::string& text);
+    // v within r (NaN as `fallback`), as every value written into the project is kept (the project
+    // reader's ranges); a value changed is recorded once, named by `what`.
+    double keepInRange(const ranges::Range& r, double v, const std::string& what, double fallback = 0);
     std::vector<std::string> clamped;
     size_t clamped_dropped = 0;
     static constexpr size_t max_clamped = 10000;

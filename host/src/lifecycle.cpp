@@ -153,6 +153,15 @@ Value EffectLifecycle::clampToParam(EffectInstance& e, int index, const Value& v
     if (!e.plugin || index <= 0 || size_t(index) >= e.plugin->params.size())
         return v;
     const PF_ParamDef& d = e.plugin->params[size_t(index)].def;
+    if (d.param_type == PF_Param_LAYER) {
+        // A layer the project can name (0 = none).
+        Value out = v;
+        const std::string name(d.name, strnlen(d.name, sizeof d.name));
+        out.layer_id = A_long(host_.keepInRange(ranges::kLayerRef, v.layer_id,
+                                                e.plugin->match_name + " parameter " + std::to_string(index) +
+                                                    " (\"" + name + "\")"));
+        return out;
+    }
     // The range of the first number, its default, and how many numbers the value has.
     double lo = -kMaxStreamValue, hi = kMaxStreamValue, dflt = 0;
     int count = 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/include/AE_GeneralPlug.h"
+#include "host/src/value_ranges.h"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace host {
 
 // Widest and highest a composition, a solid or footage may be.
-constexpr A_long kMaxCompSide = 30000;
+constexpr A_long kMaxCompSide = A_long(ranges::kSide.hi);
 
 struct Plugin;
 struct Layer;
@@ -172,7 +173,7 @@ struct KeyPosition {
 };
 KeyPosition locateKey(const Stream& s, double time);
 // Numeric stream values a project file holds: finite and far inside float.
-constexpr double kMaxStreamValue = 1e9;
+constexpr double kMaxStreamValue = ranges::kStreamValue.hi;
 // Keys less than this far apart (seconds) are at one time.
 constexpr double kKeyTimeTolerance = 1e-9;
 // The index of the key at `time` among keys sorted by time, or -1; found without a scan.

@@ -97,6 +97,14 @@ A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, 
     return A_long(x);
 }
 
+double num(const Json& o, const std::string& key, double fallback, const ranges::Range& r, const std::string& where) {
+    return num(o, key, fallback, r.lo, r.hi, where);
+}
+
+A_long whole(const Json& o, const std::string& key, A_long fallback, const ranges::Range& r, const std::string& where) {
+    return whole(o, key, fallback, A_long(r.lo), A_long(r.hi), where);
+}
+
 std::string str(const Json& o, const std::string& key, const std::string& fallback, const std::string& where) {
     const Json* v = member(o, key, Json::Type::String, where);
     return v ? v->string() : fallback;
@@ -121,8 +129,12 @@ std::array<double, 4> numbers(const Json& j, const std::string& where, size_t mi
     return v;
 }
 
+std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, const ranges::Range& r) {
+    return numbers(j, where, min, max, r.lo, r.hi);
+}
+
 std::array<double, 4> colour(const Json& j, const std::string& where) {
-    auto v = numbers(j, where, 3, 4, 0, 1);
+    auto v = numbers(j, where, 3, 4, ranges::kColour);
     return {j.items().size() > 3 ? v[3] : 1.0, v[0], v[1], v[2]};
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/src/json.h"
 #include "host/src/model.h"
+#include "host/src/value_ranges.h"
 
 #include <algorithm>
 #include <array>
@@ -40,8 +41,10 @@ const std::vector<Json>* objects(const Json& o, const std::string& key, const st
 
 double inRange(double v, double lo, double hi, const std::string& where);
 double num(const Json& o, const std::string& key, double fallback, double lo, double hi, const std::string& where);
+double num(const Json& o, const std::string& key, double fallback, const ranges::Range& r, const std::string& where);
 // A whole number in [lo, hi], checked before it is converted.
 A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, A_long hi, const std::string& where);
+A_long whole(const Json& o, const std::string& key, A_long fallback, const ranges::Range& r, const std::string& where);
 std::string str(const Json& o, const std::string& key, const std::string& fallback, const std::string& where);
 bool flag(const Json& o, const std::string& key, bool fallback, const std::string& where);
 
@@ -60,15 +63,12 @@ A_long typeOf(const char* const (&names)[N], const std::string& name, const std:
 
 // Up to four numbers in [lo, hi], between min and max of them.
 std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, double lo, double hi);
+std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, const ranges::Range& r);
 // A colour r, g, b(, a) in 0..1, as ARGB (alpha 1 when left out).
 std::array<double, 4> colour(const Json& j, const std::string& where);
 
 // Ids stay far from the top of A_long, so the next id never overflows.
-constexpr A_long kMaxId = 0x3FFFFFFF;
-// Stream values, mask vertices: finite and far inside float.
-constexpr double kMaxValue = kMaxStreamValue;
-// Flags are A_long bit sets.
-constexpr A_long kFlagsMin = INT32_MIN, kFlagsMax = INT32_MAX;
+constexpr A_long kMaxId = A_long(ranges::kId.hi);
 
 // A selector given as a member name ("streams": {"1": ...}): a whole decimal number.
 std::optional<A_long> selectorOf(const std::string& key);

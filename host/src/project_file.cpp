@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdint>
 #include <climits>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -89,7 +90,7 @@ void readVertices(const Json& jm, Outline& o, const std::string& mwhere) {
         for (size_t k = 0; k < 6; ++k) {
             if (!jv.items()[k].isNumber())
                 bad(at(vwhere, k), expected(Json::Type::Number));
-            x[k] = inRange(jv.items()[k].number(), -kMaxValue, kMaxValue, at(vwhere, k));
+            x[k] = inRange(jv.items()[k].number(), ranges::kStreamValue.lo, ranges::kStreamValue.hi, at(vwhere, k));
         }
         o.vertices.push_back(MaskVertex{x[0], x[1], x[2], x[3], x[4], x[5]});
     }
@@ -141,18 +142,18 @@ Json numericStreamJson(const Stream& s) {
     return js;
 }
 
-void readNumericStream(const Json& js, Stream& s, double max_time, const std::string& where) {
+void readNumericStream(const Json& js, Stream& s, const ranges::Range& times, const std::string& where) {
     object(js, where);
     const size_t wdt = size_t(std::max(valueWidth(s.type), 1));
     if (const Json* v = member(js, "value", Json::Type::Array, where))
-        s.value.v = numbers(*v, at(where, "value"), 1, wdt, -kMaxValue, kMaxValue);
+        s.value.v = numbers(*v, at(where, "value"), 1, wdt, ranges::kStreamValue);
     if (const std::vector<Json>* keys = objects(js, "keyframes", where)) {
         for (size_t i = 0; i < keys->size(); ++i) {
             const Json& jk = (*keys)[i];
             std::string kwhere = at(at(where, "keyframes"), i);
-            Keyframe k{num(jk, "time", 0, -max_time, max_time, kwhere), {}};
+            Keyframe k{num(jk, "time", 0, times, kwhere), {}};
             if (const Json* v = member(jk, "value", Json::Type::Array, kwhere))
-                k.value.v = numbers(*v, at(kwhere, "value"), 1, wdt, -kMaxValue, kMaxValue);
+                k.value.v = numbers(*v, at(kwhere, "value"), 1, wdt, ranges::kStreamValue);
             s.keys.push_back(k);
         }
     }
@@ -199,7 +200,7 @@ constexpr A_long kSavedMaskStreams[] = {AEGP_MaskStream_OPACITY, AEGP_MaskStream
 
 } // namespace
 
-PF_Err ProjectModel::save(const std::string& path, std::string* error) {
+PF_Err ProjectModel::projectText(std::string& text, std::string* error) {
     Json root = Json::object();
     root["format"] = kFormat;
     root["version"] = kFormatVersion;
@@ -386,12 +387,55 @@ PF_Err ProjectModel::save(const std::string& path, std::string* error) {
         comps.push(std::move(jc));
     }
     root["compositions"] = std::move(comps);
-    std::string text = root.dump(2) + "\n";
+    text = root.dump(2) + "\n";
+    return PF_Err_NONE;
+}
+
+PF_Err ProjectModel::save(const std::string& path, std::string* error) {
+    std::string text;
+    if (PF_Err err = projectText(text, error))
+        return err;
     // Written whole under a temporary name and renamed into place: a failed write leaves the old file.
     std::string werr;
     if (!qrv_io::writeFileAtomically(path, text, &werr)) {
         if (error)
             *error = werr;
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    project_.path = absoluteProjectPath(path);
+    project_.dirty = false;
+    return PF_Err_NONE;
+}
+
+PF_Err ProjectModel::saveReadBack(const std::string& path, std::string* error) {
+    std::string text;
+    if (PF_Err err = projectText(text, error))
+        return err;
+    qrv_io::AtomicFile file(path);
+    if (!file.open(error))
+        return PF_Err_BAD_CALLBACK_PARAM;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+        file.fail("cannot write", errno ? errno : EIO, error);
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    if (!file.close(error))
+        return PF_Err_BAD_CALLBACK_PARAM;
+    // Read back as any later open reads it; its faults name the file it was meant to be.
+    const std::string temp = file.tempPath();
+    std::string why;
+    if (PF_Err err = open(temp, &why)) {
+        file.discard();
+        for (size_t at = why.find(temp); at != std::string::npos; at = why.find(temp, at + path.size()))
+            why.replace(at, temp.size(), path);
+        if (why.rfind(path + ": ", 0) == 0)
+            why.erase(0, path.size() + 2);
+        if (error)
+            *error = path + ": not written, the project would not read back: " + why;
+        return err;
+    }
+    if (!file.commit(error)) {
+        closeProject();
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     project_.path = absoluteProjectPath(path);
@@ -484,20 +528,20 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
             const Json& jc = comps[ci];
             const std::string where = at("compositions", ci);
             const std::string name = str(jc, "name", "Comp", where);
-            A_long w = whole(jc, "width", 0, 1, kMaxCompSide, where);
-            A_long h = whole(jc, "height", 0, 1, kMaxCompSide, where);
+            A_long w = whole(jc, "width", 0, ranges::kSide, where);
+            A_long h = whole(jc, "height", 0, ranges::kSide, where);
             if (!jc.has("width") || !jc.has("height"))
                 bad(where, "width and height must be 1 to " + std::to_string(kMaxCompSide));
-            double fps = num(jc, "fps", 25, 0.01, 1000, where);
+            double fps = num(jc, "fps", 25, ranges::kFps, where);
             // Every time must fit the A_Time of the comp's time scale (100 units a frame).
-            const double max_time = double(INT32_MAX) / double(timeScaleOf(fps));
-            double dur = num(jc, "duration", 0, 0, max_time, where);
+            const ranges::Range times = ranges::time(fps);
+            double dur = num(jc, "duration", 0, ranges::duration(fps), where);
             Item* item = newComp(name, w, h, fps, dur);
             Comp& comp = *item->comp;
-            comp.pixel_aspect = num(jc, "pixel_aspect", 1, 0.01, 100, where);
-            comp.current_time = num(jc, "current_time", 0, -max_time, max_time, where);
+            comp.pixel_aspect = num(jc, "pixel_aspect", 1, ranges::kPixelAspect, where);
+            comp.current_time = num(jc, "current_time", 0, times, where);
             if (const Json* wa = member(jc, "work_area", Json::Type::Array, where)) {
-                auto v = numbers(*wa, at(where, "work_area"), 2, 2, -max_time, max_time);
+                auto v = numbers(*wa, at(where, "work_area"), 2, 2, times);
                 if (v[1] < 0)
                     bad(at(at(where, "work_area"), 1), "a work area's duration must not be negative");
                 comp.work_start = v[0];
@@ -513,7 +557,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
             Item* item = made[ci];
             Comp& comp = *item->comp;
             const A_long w = item->width, h = item->height;
-            const double max_time = double(INT32_MAX) / double(timeScaleOf(comp.fps));
+            const ranges::Range times = ranges::time(comp.fps);
             const double dur = item->duration;
             const std::vector<Json>* layers = objects(jc, "layers", where);
             if (!layers)
@@ -528,8 +572,8 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     std::array<double, 4> c{1, 1, 1, 1};
                     if (const Json* cj = member(jl, "color", Json::Type::Array, lwhere))
                         c = colour(*cj, at(lwhere, "color"));
-                    A_long sw = whole(jl, "width", w, 1, kMaxCompSide, lwhere);
-                    A_long sh = whole(jl, "height", h, 1, kMaxCompSide, lwhere);
+                    A_long sw = whole(jl, "width", w, ranges::kSide, lwhere);
+                    A_long sh = whole(jl, "height", h, ranges::kSide, lwhere);
                     l = addSolid(comp, lname.empty() ? "Solid" : lname, c, sw, sh);
                 } else if (type == "footage") {
                     std::string fp = str(jl, "path", "", lwhere);
@@ -577,19 +621,19 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     if (const std::vector<Json>* keys = objects(jl, "text_keyframes", lwhere)) {
                         for (size_t i = 0; i < keys->size(); ++i) {
                             const std::string kwhere = at(at(lwhere, "text_keyframes"), i);
-                            l->text_keys.emplace_back(num((*keys)[i], "time", 0, -max_time, max_time, kwhere),
+                            l->text_keys.emplace_back(num((*keys)[i], "time", 0, times, kwhere),
                                                       str((*keys)[i], "text", "", kwhere));
                         }
                         settleTimedKeys(l->text_keys, [](auto& k) { return k.first; });
                     }
-                    l->text_size = num(jl, "text_size", 48, 0, 100000, lwhere);
+                    l->text_size = num(jl, "text_size", 48, ranges::kTextSize, lwhere);
                     if (const Json* cj = member(jl, "text_color", Json::Type::Array, lwhere))
                         l->text_colour = colour(*cj, at(lwhere, "text_color"));
                 } else {
                     bad(at(lwhere, "type"), "unknown layer type " + quoted(type));
                 }
                 if (jl.has("id")) {
-                    A_long id = whole(jl, "id", 0, 1, kMaxId, lwhere);
+                    A_long id = whole(jl, "id", 0, ranges::kId, lwhere);
                     for (auto& other : comp.layers)
                         if (other.get() != l && other->id == id)
                             bad(at(lwhere, "id"), "duplicate layer id " + std::to_string(id));
@@ -597,9 +641,9 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     comp.next_layer_id = std::max(comp.next_layer_id, id + 1);
                 }
                 if (jl.has("flags"))
-                    l->flags = whole(jl, "flags", 0, kFlagsMin, kFlagsMax, lwhere);
-                l->in_point = num(jl, "in_point", 0, -max_time, max_time, lwhere);
-                l->duration = num(jl, "duration", dur, 0, max_time, lwhere);
+                    l->flags = whole(jl, "flags", 0, ranges::kFlags, lwhere);
+                l->in_point = num(jl, "in_point", 0, times, lwhere);
+                l->duration = num(jl, "duration", dur, ranges::duration(comp.fps), lwhere);
                 if (const Json* streams = member(jl, "streams", Json::Type::Object, lwhere)) {
                     for (auto& [key, js] : streams->members()) {
                         std::string swhere = at(at(lwhere, "streams"), quoted(key));
@@ -607,7 +651,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                         Stream* s = sel ? l->stream(*sel) : nullptr;
                         if (!s)
                             bad(swhere, "unknown stream");
-                        readNumericStream(js, *s, max_time, swhere);
+                        readNumericStream(js, *s, times, swhere);
                     }
                 }
                 if (const std::vector<Json>* masks = objects(jl, "masks", lwhere)) {
@@ -615,7 +659,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                         const Json& jm = (*masks)[mi];
                         const std::string mwhere = at(at(lwhere, "masks"), mi);
                         auto m = std::make_unique<Mask>();
-                        m->id = whole(jm, "id", l->next_mask_id, 1, kMaxId, mwhere);
+                        m->id = whole(jm, "id", l->next_mask_id, ranges::kId, mwhere);
                         m->name = str(jm, "name", "Mask " + std::to_string(l->masks.size() + 1), mwhere);
                         m->outline.open = flag(jm, "open", false, mwhere);
                         readVertices(jm, m->outline, mwhere);
@@ -623,7 +667,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                             for (size_t i = 0; i < keys->size(); ++i) {
                                 const std::string kwhere = at(at(mwhere, "outline_keyframes"), i);
                                 OutlineKey k;
-                                k.time = num((*keys)[i], "time", 0, -max_time, max_time, kwhere);
+                                k.time = num((*keys)[i], "time", 0, times, kwhere);
                                 k.outline.open = flag((*keys)[i], "open", false, kwhere);
                                 readVertices((*keys)[i], k.outline, kwhere);
                                 m->outline_keys.push_back(std::move(k));
@@ -637,7 +681,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                                 Stream* s = sel ? m->stream(*sel) : nullptr;
                                 if (!s)
                                     bad(swhere, "unknown mask stream");
-                                readNumericStream(js, *s, max_time, swhere);
+                                readNumericStream(js, *s, times, swhere);
                             }
                         }
                         l->next_mask_id = std::max(l->next_mask_id, m->id + 1);
@@ -665,7 +709,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                     e->ref.instance = e.get();
                     if (!flag(je, "active", true, ewhere))
                         e->flags &= ~AEGP_EffectFlags_ACTIVE;
-                    e->group_dyn_flags = whole(je, "dynamic_flags", 0, kFlagsMin, kFlagsMax, ewhere);
+                    e->group_dyn_flags = whole(je, "dynamic_flags", 0, ranges::kFlags, ewhere);
                     const std::string seq = str(je, "sequence_data", "", ewhere);
                     EffectInstance* raw = e.get();
                     addLive(raw);
@@ -699,12 +743,11 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                                     v.arb = hnd;
                                 }
                             } else if (s.type == AEGP_StreamType_LAYER_ID) {
-                                v.layer_id = whole(j, "layer", v.layer_id, 0, kMaxId, vwhere);
+                                v.layer_id = whole(j, "layer", v.layer_id, ranges::kLayerRef, vwhere);
                             } else if (const Json* vj = member(j, "value", Json::Type::Array, vwhere)) {
                                 const int wdt = valueWidth(s.type);
                                 if (wdt > 0)
-                                    v.v = numbers(*vj, at(vwhere, "value"), size_t(wdt), size_t(wdt), -kMaxValue,
-                                                  kMaxValue);
+                                    v.v = numbers(*vj, at(vwhere, "value"), size_t(wdt), size_t(wdt), ranges::kStreamValue);
                             }
                         };
                         readValue(jp, s.value, pwhere);
@@ -715,7 +758,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                             for (size_t ki = 0; ki < keys->size(); ++ki) {
                                 const Json& jk = (*keys)[ki];
                                 const std::string kwhere = at(at(pwhere, "keyframes"), ki);
-                                Keyframe k{num(jk, "time", 0, -max_time, max_time, kwhere), s.value};
+                                Keyframe k{num(jk, "time", 0, times, kwhere), s.value};
                                 k.value.arb = nullptr;
                                 s.keys.push_back(k);
                                 Value& kv = s.keys.back().value;
@@ -731,7 +774,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                         s.expression = str(jp, "expression", "", pwhere);
                         s.expression_on = flag(jp, "expression_on", false, pwhere);
                         if (jp.has("dynamic_flags"))
-                            s.dyn_flags = whole(jp, "dynamic_flags", 0, kFlagsMin, kFlagsMax, pwhere);
+                            s.dyn_flags = whole(jp, "dynamic_flags", 0, ranges::kFlags, pwhere);
                         s.revision = ++revision_;
                     }
                     if (!seq.empty()) {

@@ -52,6 +52,11 @@ public:
 
     // ---- Project file ----
     PF_Err save(const std::string& path, std::string* error);
+    // Saves as save() does, but reads the file back before it is renamed into place: the written
+    // file is opened (the open project is then the one read back), and one that does not open is
+    // removed, leaving `path` as it was and the project closed. For commands that end once the
+    // project is written.
+    PF_Err saveReadBack(const std::string& path, std::string* error);
     PF_Err open(const std::string& path, std::string* error, bool render_only = false);
 
     // ---- Live instances ----
@@ -80,6 +85,9 @@ public:
     void dropCacheGeneration(uint64_t uid) { cache_generation_.erase(uid); }
 
 private:
+    // The project as the file's text.
+    PF_Err projectText(std::string& text, std::string* error);
+
     Host& host_;
     Project project_;
     std::set<const EffectInstance*> live_instances_;

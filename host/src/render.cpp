@@ -97,6 +97,19 @@ struct PreRenderData {
     }
 };
 
+// What an effect's error code means, for a render that fails without a message of the effect.
+std::string errorText(PF_Err err) {
+    switch (err) {
+    case PF_Err_OUT_OF_MEMORY: return "out of memory (error 4)";
+    case PF_Err_INTERNAL_STRUCT_DAMAGED: return "its data is damaged (error 512)";
+    case PF_Err_INVALID_INDEX: return "an index out of range (error 513)";
+    case PF_Err_UNRECOGNIZED_PARAM_TYPE: return "a parameter type it does not know (error 514)";
+    case PF_Err_INVALID_CALLBACK: return "a host function it needs is missing (error 515)";
+    case PF_Err_BAD_CALLBACK_PARAM: return "a host call was refused or a suite is missing (error 516)";
+    default: return "error " + std::to_string(err);
+    }
+}
+
 // A layer's placement in the frame, in whole pixels, kept far inside int.
 int placement(double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); }
 
@@ -146,6 +159,7 @@ public:
             ctx.time = time;
             ctx.downsample = ds_;
             PF_Err err;
+            std::string message;
             {
                 ContextScope scope(&ctx);
                 PF_RenderRequest req{};
@@ -155,13 +169,18 @@ public:
                 PF_PreRenderOutput pout{};
                 PreRenderData pre_data{h_, *e, pout};
                 PF_PreRenderExtra pre{&pin, &pout, &kPreCallbacks};
-                err = h_.dispatch().cmdSmartPreRender(*e, pre, time);
+                err = h_.dispatch().cmdSmartPreRender(*e, pre, time, &message);
                 if (!err) {
                     PF_SmartRenderInput sin{req, A_short(depth_), 0, pout.pre_render_data, 0};
                     PF_SmartRenderExtra smart{&sin, &kSmartCallbacks};
-                    err = h_.dispatch().cmdSmartRender(*e, smart, time);
+                    err = h_.dispatch().cmdSmartRender(*e, smart, time, &message);
                 }
             }
+            // A failure is told in words: what the effect said, else what its error code means.
+            if (err && err != PF_Interrupt_CANCEL)
+                throw RenderRefusal("effect \"" + e->name + "\" on layer \"" + layer.name + "\" failed: " +
+                                        (message.empty() ? errorText(err) : message),
+                                    err);
             if (err)
                 return err;
             img = std::move(output);

@@ -334,8 +334,6 @@ const char* kDialogs[] = {"save_preset_window",          "VantrelleLaunchPresetW
                           "VantrelleLaunchGroupsWindow", "prompt",
                           "select_folder_window",        "import_obj_window"};
 
-// Largest text size a text layer takes (pixels per em), as in the project file.
-constexpr double kMaxTextSize = 100000;
 
 // A folder as one comparable path: absolute, without "." and ".." segments or a trailing separator,
 // links resolved as far as the folder exists. Empty when the text names no folder.
@@ -572,7 +570,7 @@ void Host::runScript(const std::string& text, std::string* result, std::string* 
     }
     if (name == "addQuorvaleText") {
         if (call.args.size() != 2 || call.args[0].kind != Arg::kString || call.args[1].kind != Arg::kNumber ||
-            !(call.args[1].number >= 0 && call.args[1].number <= kMaxTextSize)) {
+            !ranges::kTextSize.holds(call.args[1].number)) {
             *error = "addQuorvaleText: expected a text and a size from 0 to 100000";
             return;
         }

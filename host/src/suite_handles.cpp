@@ -179,6 +179,58 @@ Stream* streamOf(StreamRef* r) {
     return nullptr;
 }
 
+std::string placeOf(const Layer* layer, const Mask* mask) {
+    std::string out = "layer \"" + (layer ? layer->name : std::string()) + "\"";
+    if (mask)
+        out += " mask \"" + mask->name + "\"";
+    return out;
+}
+
+Value keptInRange(StreamRef* r, const Stream& s, const Value& v) {
+    int width = 0;
+    switch (s.type) {
+    case AEGP_StreamType_OneD: width = 1; break;
+    case AEGP_StreamType_TwoD:
+    case AEGP_StreamType_TwoD_SPATIAL: width = 2; break;
+    case AEGP_StreamType_ThreeD:
+    case AEGP_StreamType_ThreeD_SPATIAL: width = 3; break;
+    case AEGP_StreamType_COLOR: width = 4; break;
+    default: return v;
+    }
+    Value out = v;
+    for (int i = 0; i < width; ++i) {
+        const double in = v.v[size_t(i)];
+        out.v[size_t(i)] = ranges::kStreamValue.clamp(in);
+        if (out.v[size_t(i)] == in)
+            continue;
+        // One record for the value, naming its first number out of range.
+        H().keepInRange(ranges::kStreamValue, in,
+                        placeOf(r ? r->layer : nullptr, r ? r->mask : nullptr) + " stream " +
+                            std::to_string(r ? r->index : 0) + " (\"" + s.name + "\")" +
+                            (width > 1 ? " [" + std::to_string(i) + "]" : ""));
+        for (int k = i + 1; k < width; ++k)
+            out.v[size_t(k)] = ranges::kStreamValue.clamp(v.v[size_t(k)]);
+        break;
+    }
+    return out;
+}
+
+void keepInRange(Outline& o, const std::string& what) {
+    for (size_t i = 0; i < o.vertices.size(); ++i) {
+        MaskVertex& m = o.vertices[i];
+        bool noted = false;
+        for (double* x : {&m.x, &m.y, &m.in_x, &m.in_y, &m.out_x, &m.out_y}) {
+            const double kept = ranges::kStreamValue.clamp(*x);
+            if (kept == *x)
+                continue;
+            if (!noted)
+                H().keepInRange(ranges::kStreamValue, *x, what + " vertex " + std::to_string(i));
+            noted = true;
+            *x = kept;
+        }
+    }
+}
+
 bool disposeRef(AEGP_StreamRefH h) {
     auto* r = reinterpret_cast<StreamRef*>(h);
     if (!g_refs.erase(r))

@@ -61,6 +61,14 @@ bool disposeRef(AEGP_StreamRefH h);
 // Stream values in the suites' record and back, by the stream's type.
 void toVal(const Stream& s, const Value& v, AEGP_StreamVal2& out);
 Value fromVal(const Stream& s, const AEGP_StreamVal2& in);
+// A layer or mask stream's value as the project keeps it: every number within the project reader's
+// range (ranges::kStreamValue); a value changed is recorded once (Host::keepInRange), named by the
+// layer, mask and stream. Effect parameters are kept by EffectLifecycle::clampToParam.
+Value keptInRange(StreamRef* r, const Stream& s, const Value& v);
+// An outline's vertices within the same range, one record for each vertex changed.
+void keepInRange(Outline& o, const std::string& what);
+// "layer "NAME"", and for a mask stream "layer "NAME" mask "NAME"", naming a value in a record.
+std::string placeOf(const Layer* layer, const Mask* mask = nullptr);
 // A time given to a stream call as the reference's layer time.
 double layerTime(StreamRef* r, AEGP_LTimeMode mode, const A_Time* t);
 

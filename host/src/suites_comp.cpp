@@ -53,7 +53,9 @@ A_Err cpSetWork(AEGP_CompH h, const A_Time* s, const A_Time* d) {
         return kBad;
     if (!s->scale || !d->scale || d->value < 0)
         return kBad;
-    H().setWorkArea(*c, timeOf(*s), timeOf(*d));
+    const std::string what = "composition \"" + (c->item ? c->item->name : std::string()) + "\" work area ";
+    H().setWorkArea(*c, H().keepInRange(ranges::time(c->fps), timeOf(*s), what + "start"),
+                    H().keepInRange(ranges::duration(c->fps), timeOf(*d), what + "duration"));
     return 0;
 }
 A_Err cpSel(AEGP_PluginID, AEGP_CompH h, AEGP_Collection2H* out) {
@@ -92,7 +94,7 @@ A_Err cpNull(const A_char* name, AEGP_CompH h, const A_Time* duration, AEGP_Laye
     Layer* l = H().addLayer(*c, AEGP_ObjectType_AV, name ? name : "Null");
     l->flags |= AEGP_LayerFlag_NULL_LAYER;
     if (duration)
-        l->duration = timeOf(*duration);
+        l->duration = H().keepInRange(ranges::duration(c->fps), timeOf(*duration), placeOf(l) + " duration");
     *out = reinterpret_cast<AEGP_LayerH>(l);
     return 0;
 }
@@ -104,6 +106,9 @@ A_Err cpSolid(const A_char* name, A_long w, A_long ht, const PF_Pixel* col, AEGP
     std::array<double, 4> argb{1, 1, 1, 1};
     if (col)
         argb = {col->alpha / 255.0, col->red / 255.0, col->green / 255.0, col->blue / 255.0};
+    const std::string what = "solid \"" + std::string(name ? name : "Solid") + "\" ";
+    w = A_long(H().keepInRange(ranges::kSide, w, what + "width"));
+    ht = A_long(H().keepInRange(ranges::kSide, ht, what + "height"));
     *out = reinterpret_cast<AEGP_LayerH>(H().addSolid(*c, name ? name : "Solid", argb, w, ht));
     return 0;
 }
@@ -112,8 +117,11 @@ A_Err cpLight(const A_char* name, AEGP_CompH h, const A_FloatPoint* centre, AEGP
     if (!c || !out)
         return kBad;
     Layer* l = H().addLayer(*c, AEGP_ObjectType_LIGHT, name ? name : "Light");
-    if (centre)
-        l->stream(AEGP_LayerStream_POSITION)->value.v = {centre->x, centre->y, -500, 0};
+    if (centre) {
+        StreamRef r{StreamRef::LayerStream, nullptr, l, AEGP_LayerStream_POSITION};
+        Stream& s = *l->stream(AEGP_LayerStream_POSITION);
+        s.value = keptInRange(&r, s, Value{{centre->x, centre->y, -500, 0}});
+    }
     *out = reinterpret_cast<AEGP_LayerH>(l);
     return 0;
 }
@@ -126,8 +134,13 @@ A_Err cpCamera(const A_char* name, AEGP_CompH h, const A_FloatPoint* centre, AEG
     Layer* l = H().addLayer(*c, AEGP_ObjectType_CAMERA, name ? name : "Camera");
     if (centre) {
         const double distance = defaultCameraDistance(*c);
-        l->stream(AEGP_LayerStream_POSITION)->value.v = {centre->x, centre->y, -distance, 0};
-        l->stream(AEGP_LayerStream_ANCHORPOINT)->value.v = {centre->x, centre->y, 0, 0};
+        const std::pair<A_long, double> placed[] = {{AEGP_LayerStream_POSITION, -distance},
+                                                    {AEGP_LayerStream_ANCHORPOINT, 0.0}};
+        for (auto [which, z] : placed) {
+            StreamRef r{StreamRef::LayerStream, nullptr, l, which};
+            Stream& s = *l->stream(which);
+            s.value = keptInRange(&r, s, Value{{centre->x, centre->y, z, 0}});
+        }
     }
     *out = reinterpret_cast<AEGP_LayerH>(l);
     return 0;

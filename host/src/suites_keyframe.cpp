@@ -62,6 +62,15 @@ A_Err kfInsert(AEGP_StreamRefH h, AEGP_LTimeMode mode, const A_Time* t, AEGP_Key
     if (!s || !t || !s->can_vary || s->type == AEGP_StreamType_NO_DATA)
         return kBad;
     double time = layerTime(r, mode, t);
+    {
+        // Within the times the project holds for the layer's composition.
+        const Layer* l = r->effect ? r->effect->layer : r->layer;
+        const double fps = l && l->comp ? l->comp->fps : 25;
+        time = H().keepInRange(ranges::time(fps), time,
+                               (r->effect ? r->effect->plugin->match_name + " parameter"
+                                          : placeOf(r->layer, r->mask) + " stream") +
+                                   " " + std::to_string(r->index) + " (\"" + s->name + "\"): a keyframe time");
+    }
     if (const std::ptrdiff_t at = findKeyAt(s->keys, time); at >= 0) {
         if (index)
             *index = A_long(at);
@@ -141,7 +150,8 @@ A_Err kfSetValue(AEGP_StreamRefH h, AEGP_KeyframeIndex i, const AEGP_StreamValue
     }
     const std::optional<Stream> before = beforeChange(r, *s);
     const Value value = fromVal(*s, v->val);
-    s->keys[size_t(i)].value = r->effect ? H().lifecycle().clampToParam(*r->effect, r->index, value) : value;
+    s->keys[size_t(i)].value =
+        r->effect ? H().lifecycle().clampToParam(*r->effect, r->index, value) : keptInRange(r, *s, value);
     changed(r, before);
     return 0;
 }

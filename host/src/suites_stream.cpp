@@ -152,6 +152,7 @@ A_Err stSet(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamValue2* value) {
         if (!o || !r->mask->outline_keys.empty())
             return kBad; // a keyframed outline has no single value to set
         r->mask->outline = *o;
+        keepInRange(r->mask->outline, placeOf(r->layer, r->mask));
         H().project().dirty = true;
         return 0;
     }
@@ -194,7 +195,7 @@ A_Err stSet(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamValue2* value) {
         }
         return 0;
     }
-    s->value = v;
+    s->value = keptInRange(r, *s, v);
     s->revision++;
     return 0;
 }

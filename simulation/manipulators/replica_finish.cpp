@@ -37,6 +37,7 @@ void replicate_emitter_manipulator::add_faces(std::vector<particle_info>& partic
     const render::vec3 e0 = face_edge(start, faces_size);
     render::vec3 a = start.position + e0;
     render::vec3 b = start.position - e0;
+    claim(n - static_cast<std::size_t>(first));
     particles.reserve(n + (n - static_cast<std::size_t>(first)));
     for (auto k = static_cast<std::size_t>(first); k < n; ++k) {
         particle_info& copy = particles[k];

@@ -140,6 +140,9 @@ struct replica_group {
         }
 
         const int first = static_cast<int>(list.size());
+        // The copies the loop appends: one per transform, at most.
+        if (count > 1)
+            m.claim(std::min<std::uint64_t>(static_cast<std::uint64_t>(count - 1), m.transforms.size()));
         float sum = 0.0f;
         particle_info working = snapshot;
         const float f_count = static_cast<float>(count);
@@ -329,6 +332,8 @@ void replicate_emitter_manipulator::replicate_corners(int index, std::vector<par
 void replicate_emitter_manipulator::place_on_grid(int index, std::vector<particle_info>& particles) {
     const particle_info source = particles[static_cast<std::size_t>(index)];
     const std::int32_t n = to_int(static_cast<double>(copies));
+    if (n > 0)
+        claim(std::min<std::uint64_t>(static_cast<std::uint64_t>(n), shape_points.size()));
     for (std::int32_t k = 0; k < n && static_cast<std::size_t>(k) < shape_points.size(); ++k) {
         particle_info copy = source;
         copy.position = source.previous_position + shape_points[static_cast<std::size_t>(k)];
@@ -340,6 +345,8 @@ void replicate_emitter_manipulator::place_on_grid(int index, std::vector<particl
 void replicate_emitter_manipulator::place_on_sphere(int index, std::vector<particle_info>& particles) {
     const particle_info source = particles[static_cast<std::size_t>(index)];
     const std::int32_t n = to_int(static_cast<double>(copies));
+    if (n > 1)
+        claim(std::min<std::uint64_t>(static_cast<std::uint64_t>(n - 1), shape_points.size()));
     const render::vec3 v = source.previous_position - origin;
     for (std::int32_t k = 1; k < n && static_cast<std::size_t>(k) < shape_points.size(); ++k) {
         const render::vec3 s = shape_points[static_cast<std::size_t>(k)];

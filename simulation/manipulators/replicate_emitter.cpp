@@ -4,6 +4,8 @@
 #include "simulation/manipulators/replicate_emitter.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
@@ -79,6 +81,12 @@ replicate_emitter_manipulator::replicate_emitter_manipulator(SimForceData* recor
     copies_over_life = {curves, &curves->replicates_over_life};
     if (context != nullptr)
         up_vector = context->up;
+    budget = render_data_.replica_budget;
+    if (!budget) {
+        budget = std::make_shared<replica_budget>();
+        budget->memory = kDefaultReplicaMemory;
+        budget->cap = replica_cap(budget->memory, sizeof(particle_info));
+    }
     if (record == nullptr)
         return;
 
@@ -173,6 +181,22 @@ void replicate_emitter_manipulator::apply_all(std::vector<particle_info>& partic
     const std::size_t count = particles.size();
     for (std::size_t i = 0; i < count; ++i)
         replicate_particle(static_cast<int>(i), particles);
+}
+
+void replicate_emitter_manipulator::claim(std::uint64_t n) const {
+    if (n == 0)
+        return;
+    const std::uint64_t total = budget->made.fetch_add(n) + n;
+    if (total <= budget->cap)
+        return;
+    const double mib = static_cast<double>(budget->memory) / 1048576.0;
+    char memory[64];
+    std::snprintf(memory, sizeof memory, "%.0f MiB", mib);
+    throw replica_budget_exceeded("would make " + std::to_string(total) + " replicated particles in this frame (" +
+                                      std::to_string(n) + " at once), more than the " +
+                                      std::to_string(budget->cap) + " the render memory budget of " + memory +
+                                      " allows",
+                                  record);
 }
 
 bool replicate_emitter_manipulator::has_light_transforms() const {

@@ -15,6 +15,7 @@
 #include "Quorvale_render/types/pixel.h"
 #include "Quorvale_render/types/vec.h"
 #include "framework/math/GR_ARGB.h"
+#include "simulation/manipulators/replica_limits.h"
 // The kinds' header defines record_manipulator before it includes this header, so either may be
 // included first.
 #include "simulation/manipulators/manipulator_kinds.h"
@@ -97,6 +98,11 @@ public:
     // The copies moved to equal steps along the polyline from the source through the copies.
     void equalize_spacing(std::vector<particle_info>& particles, int source, int first,
                           float mean_step) const;
+
+    // Takes `n` particles from the frame's replica budget before they are appended; throws
+    // replica_budget_exceeded, naming the node and the count the frame would reach, when it has no
+    // room for them.
+    void claim(std::uint64_t n) const;
 
     // The emitter record has light transforms (the path modes' sources).
     bool has_light_transforms() const;
@@ -207,6 +213,7 @@ public:
     emitter_generator* generator = nullptr;
     generation_context* context = nullptr;
     SimEmitterData* emitter = nullptr;
+    std::shared_ptr<replica_budget> budget; // the frame's, else one of the node's own
 };
 
 // What the passes and the finishing steps share.

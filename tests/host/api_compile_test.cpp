@@ -33,7 +33,8 @@ TEST(HostApi, CompanionSuiteFunctionsAreNumberedByPosition) {
     EXPECT_EQ(offsetof(QRV_QuorvaleSuite1, QRV_GetPresetsRoot), 8 * slot);
     EXPECT_EQ(offsetof(QRV_QuorvaleSuite1, QRV_SmartRenderStart), 23 * slot);
     EXPECT_EQ(offsetof(QRV_QuorvaleSuite1, QRV_NewContext), 35 * slot);
-    EXPECT_EQ(sizeof(QRV_QuorvaleSuite1), 38 * slot);
+    EXPECT_EQ(offsetof(QRV_QuorvaleSuite1, QRV_GetRenderMemoryBudget), 38 * slot);
+    EXPECT_EQ(sizeof(QRV_QuorvaleSuite1), 39 * slot);
     EXPECT_EQ(offsetof(PF_AdvAppSuite2, PF_SetProjectDirty), 1 * slot);
     EXPECT_EQ(offsetof(PF_EffectCustomUIOverlayThemeSuite1, PF_GetPreferredForegroundColor), 1 * slot);
 }

@@ -315,3 +315,80 @@ TEST(HostFiles, AReplacedFileKeepsItsPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"file.txt"}));
 }
+
+// What a preset or a script writes through the suites stays inside the ranges the project reader
+// takes, each value changed noted once; a project that would not read back is never renamed into
+// place, and the file it would replace is left as it was.
+TEST_F(HostFixture, WhatTheSuitesWriteReadsBack) {
+    const std::string dir = scratch("read-back");
+    const std::string path = dir + "/project.json";
+    auto* cs = suite<AEGP_CompSuite14>(kAEGPCompSuite, 14);
+    auto* ss = suite<AEGP_StreamSuite7>(kAEGPStreamSuite, 7);
+    auto* ks = suite<AEGP_KeyframeSuite3>(kAEGPKeyframeSuite, 4);
+    auto* ms = suite<AEGP_LayerMaskSuite6>(kAEGPLayerMaskSuite, 6);
+    auto* mo = suite<AEGP_MaskOutlineSuite3>(kAEGPMaskOutlineSuite, 3);
+    const auto compH = reinterpret_cast<AEGP_CompH>(comp);
+    h->clamped.clear();
+
+    // A null far away, with a keyframe further still.
+    AEGP_LayerH null = nullptr;
+    ASSERT_EQ(cs->AEGP_CreateNullInComp("Null", compH, nullptr, &null), 0);
+    AEGP_StreamRefH position = nullptr;
+    ASSERT_EQ(ss->AEGP_GetNewLayerStream(0, null, AEGP_LayerStream_POSITION, &position), 0);
+    AEGP_StreamValue2 v{};
+    v.val.three_d = {3e9, 20, -4e12};
+    ASSERT_EQ(ss->AEGP_SetStreamValue(0, position, &v), 0);
+    const A_Time late{INT32_MAX, 1}; // far past what the composition's time scale holds
+    AEGP_KeyframeIndex key = -1;
+    ASSERT_EQ(ks->AEGP_InsertKeyframe(position, AEGP_LTimeMode_LayerTime, &late, &key), 0);
+    v.val.three_d = {1, NAN, 2};
+    ASSERT_EQ(ks->AEGP_SetKeyframeValue(position, key, &v), 0);
+    ss->AEGP_DisposeStream(position);
+    // A solid wider than a composition may be, with a mask vertex at the top of A_long.
+    AEGP_LayerH solid = nullptr;
+    ASSERT_EQ(cs->AEGP_CreateSolidInComp("Wide", 100000, 10, nullptr, compH, nullptr, &solid), 0);
+    AEGP_MaskRefH mask = nullptr;
+    ASSERT_EQ(ms->AEGP_CreateNewMask(solid, &mask, nullptr), 0);
+    AEGP_StreamRefH outline = nullptr;
+    ASSERT_EQ(ss->AEGP_GetNewMaskStream(0, mask, AEGP_MaskStream_OUTLINE, &outline), 0);
+    AEGP_StreamValue2 ov{};
+    ASSERT_EQ(ss->AEGP_GetNewStreamValue(0, outline, AEGP_LTimeMode_LayerTime, nullptr, 0, &ov), 0);
+    ASSERT_EQ(mo->AEGP_CreateVertex(ov.val.mask, 0), 0);
+    const AEGP_MaskVertex far{2147483647, 5, 0, 0, 0, 0};
+    ASSERT_EQ(mo->AEGP_SetMaskOutlineVertexInfo(ov.val.mask, 0, &far), 0);
+    ASSERT_EQ(ss->AEGP_SetStreamValue(0, outline, &ov), 0);
+    ss->AEGP_DisposeStreamValue(&ov);
+    ss->AEGP_DisposeStream(outline);
+    ms->AEGP_DisposeMask(mask);
+
+    const std::vector<std::string> notes = {
+        "layer \"Null\" stream 1 (\"Position\") [0]: 3000000000 set as 1000000000 (valid range -1000000000 to "
+        "1000000000)",
+        "layer \"Null\" stream 1 (\"Position\"): a keyframe time: 2147483647 set as 858993.4588 (valid range "
+        "-858993.4588 to 858993.4588)",
+        "layer \"Null\" stream 1 (\"Position\") [1]: nan set as 0 (valid range -1000000000 to 1000000000)",
+        "solid \"Wide\" width: 100000 set as 30000 (valid range 1 to 30000)",
+        "layer \"Wide\" mask \"Mask 1\" vertex 0: 2147483647 set as 1000000000 (valid range -1000000000 to "
+        "1000000000)",
+    };
+    EXPECT_EQ(h->clamped, notes);
+    std::string err;
+    ASSERT_EQ(h->saveReadBack(path, &err), PF_Err_NONE) << err;
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"project.json"});
+    // The project open now is the one read back.
+    host::Layer* null_back = h->firstComp()->layers[1].get();
+    EXPECT_EQ(null_back->name, "Null");
+    EXPECT_EQ(null_back->stream(AEGP_LayerStream_POSITION)->value.v[0], 1e9);
+    EXPECT_EQ(null_back->stream(AEGP_LayerStream_POSITION)->value.v[2], -1e9);
+    EXPECT_EQ(h->firstComp()->layers[0]->masks.at(0)->outline.vertices.at(0).x, 1e9);
+
+    // A value put into the model behind the suites' back: the file would not read, so it is not
+    // written, and the error names the value as opening it would.
+    const std::string before = slurp(path);
+    h->firstComp()->layers[1]->stream(AEGP_LayerStream_POSITION)->value.v[0] = 3e9;
+    EXPECT_NE(h->saveReadBack(path, &err), PF_Err_NONE);
+    EXPECT_EQ(err, path + ": not written, the project would not read back: compositions[0].layers[1].streams.\"1\"."
+                          "value[0]: 3000000000 is out of range (-1000000000 to 1000000000)");
+    EXPECT_EQ(slurp(path), before);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"project.json"});
+}

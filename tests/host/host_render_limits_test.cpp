@@ -189,6 +189,31 @@ TEST_F(HostFixture, AnEffectThatThrowsOrFailsInRenderNeverTakesTheHostDown) {
         EXPECT_EQ(h->renderFrame(*comp, 0.0, img), PF_Err_NONE);
         EXPECT_EQ(img.width, 64);
     }
+    // Every failure the effect reports reaches the render's error in words: what failed, and why in
+    // the effect's own words or, without them, what its code means.
+    struct Told {
+        const char* name;
+        int fault;
+        PF_Err expect;
+        const char* why;
+    } told[] = {
+        {"SMART_RENDER throws", 1, PF_Err_INTERNAL_STRUCT_DAMAGED, "its data is damaged (error 512)"},
+        {"SMART_RENDER runs out of memory", 3, PF_Err_OUT_OF_MEMORY, "out of memory (error 4)"},
+        {"the effect says why", 4, PF_Err_OUT_OF_MEMORY, "the test effect would need 5 TB"},
+        {"the effect says nothing", 5, PF_Err_INVALID_INDEX, "an index out of range (error 513)"},
+    };
+    for (auto& c : told) {
+        SCOPED_TRACE(c.name);
+        *fault = c.fault;
+        host::Image img;
+        EXPECT_EQ(h->renderFrame(*comp, 0.0, img), c.expect);
+        EXPECT_EQ(h->renderer().lastError(),
+                  "effect \"" + layer->effects.front()->name + "\" on layer \"" +
+                      layer->name + "\" failed: " + c.why);
+        *fault = 0;
+        EXPECT_EQ(h->renderFrame(*comp, 0.0, img), PF_Err_NONE);
+        EXPECT_EQ(h->renderer().lastError(), "");
+    }
     h->errors.clear();
     h->exit();
     EXPECT_TRUE(h->errors.empty()) << h->errors.front();

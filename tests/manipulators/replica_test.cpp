@@ -670,6 +670,56 @@ TEST(ReplicaPasses, ALaterReplicaReplicatesTheCopies) {
     }
 }
 
+// The replicas of a frame share one budget of particles. A chain of nodes that doubles the list at
+// each, and one node whose "Density" multiplies a group, end with the budget's refusal as soon as
+// they would pass it, naming the count and the node that would make it; nothing past the budget is
+// made.
+TEST(ReplicaPasses, ReplicasStopAtTheFramesBudget) {
+    struct Case {
+        const char* name;
+        int nodes;
+        float replicates, density;
+        std::size_t list_at_refusal;
+        int refused_by;
+        const char* what;
+    } cases[] = {
+        {"40 chained nodes of one copy", 40, 1, 100, 1001, 9,
+         "would make 1001 replicated particles in this frame (1 at once), more than the 1000 the render memory "
+         "budget of 1 MiB allows"},
+        {"density multiplies the group", 1, 1000, 2000, 1, 0,
+         "would make 20019 replicated particles in this frame (20019 at once), more than the 1000 the render "
+         "memory budget of 1 MiB allows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<replica_node>> nodes;
+        std::vector<SimForceData*> records;
+        for (int i = 0; i < c.nodes; ++i) {
+            nodes.push_back(std::make_unique<replica_node>(kReplicaOffset));
+            nodes.back()->Set(&SimForceData::copiesOrIterations, c.replicates);
+            nodes.back()->Set(&SimForceData::replicaDensity, c.density);
+            records.push_back(&nodes.back()->record);
+        }
+        replica_node& first = *nodes.front();
+        first.render.replica_budget = std::make_shared<replica_budget>();
+        first.render.replica_budget->cap = 1000;
+        first.render.replica_budget->memory = 1048576;
+        manipulator_list list;
+        make_manipulators(list, records, first.render, &first.generator, &first.emitter, &first.context, 0.0f);
+        ASSERT_EQ(list.size(), size_t(c.nodes));
+        std::vector<particle_info> working{source_particle()};
+        try {
+            for (const auto& m : list)
+                m->apply_all(working);
+            ADD_FAILURE() << "no refusal";
+        } catch (const replica_budget_exceeded& e) {
+            EXPECT_STREQ(e.what(), c.what);
+            EXPECT_EQ(e.record, records[size_t(c.refused_by)]);
+        }
+        EXPECT_EQ(working.size(), c.list_at_refusal);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Finishing steps
 

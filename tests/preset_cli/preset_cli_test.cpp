@@ -823,3 +823,35 @@ TEST_F(PresetCli, ManyKeysAndValuesOutOfRangeApply) {
     const Result rendered = run("render " + plugins() + q(project) + " --frames 0-0 --quiet --out " + q(frames));
     EXPECT_EQ(rendered.code, 0) << rendered.err;
 }
+
+// Peripheral layers whose values lie beyond what a project holds (a null's position, a solid's mask
+// vertex) are kept within the project's ranges with one warning each, and the project written over
+// the input reads back and renders.
+TEST_F(PresetCli, PeripheralValuesBeyondTheProjectsRangesAreKeptWithin) {
+    NEEDS_GENERAL_PRESETS();
+    const std::string text = R"({"peripherals": [
+        {"nodeType": "AE_Null", "uid": 6, "is_3d": 1,
+         "params": [{"param": "AEGP_LayerStream_POSITION", "values": [{"time": 0, "value": [3000000000, 20, 30]}]}]},
+        {"nodeType": "AE_Solid", "uid": 5, "mask": [{"vertices": [[2147483647, 10], [30, 10], [30, 30]],
+                                                     "in_tan": [[0, 0], [0, 0], [0, 0]],
+                                                     "out_tan": [[0, 0], [0, 0], [0, 0]]}]}],
+      "nodes": []})";
+    const fs::path preset_file = dir_ / "far.jsx", project = dir_ / "project.json";
+    std::ofstream(preset_file) << text;
+    fs::copy_file(examples() + "/basic.json", project);
+    const Result r =
+        run("preset apply " + plugins() + q(project) + " " + q(preset_file) + " --layer 1 --out " + q(project));
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The values as the preset's placement moved them to the composition, each kept at the top of the range.
+    for (const char* warning : {"quorvale: warning: layer \"Quorvale Null\" stream 1 (\"Position\") [0]: ",
+                                "quorvale: warning: layer \"Quorvale solid\" mask \"Mask 1\" vertex 0: "}) {
+        const size_t at = r.err.find(warning);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+        EXPECT_NE(line.find(" set as 1000000000 (valid range -1000000000 to 1000000000)"), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines(r.err), 3u) << r.err; // the two warnings and the closing line
+    const Result rendered =
+        run("render " + plugins() + q(project) + " --frames 0-0 --downsample 4 --quiet --out " + q(dir_ / "frames"));
+    EXPECT_EQ(rendered.code, 0) << rendered.err;
+}

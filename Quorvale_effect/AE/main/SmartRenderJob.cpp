@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
@@ -10,10 +11,12 @@
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "Quorvale_render/particles/particle_info.h"
 #include "framework/host_objects/GR_AE_Camera.h"
 #include "framework/memory/GR_Exception.h"
 #include "nodes/NodeKinds.h"
 #include "simulation/frame/frame_driver.h"
+#include "simulation/manipulators/replica_limits.h"
 
 namespace {
 
@@ -176,6 +179,11 @@ void SmartRenderJob::Run() {
         Simulate();
     } catch (int code) {
         err_ = code;
+    } catch (const particles::replica_budget_exceeded& e) {
+        err_ = PF_Err_OUT_OF_MEMORY;
+        const std::string name = NodeNameOf(e.record);
+        ReportError(((name.empty() ? std::string("a replica node ") : "replica node \"" + name + "\" ") + e.what())
+                        .c_str());
     } catch (const GR_EXCEPTION& e) {
         err_ = e.code == GR_EXCEPTION_MISSING_COMPANION_SUITE ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_OUT_OF_MEMORY;
     } catch (...) {
@@ -185,6 +193,20 @@ void SmartRenderJob::Run() {
         err_ = PF_Interrupt_CANCEL;
     else if (simResult_ != 0 && err_ == PF_Err_NONE)
         err_ = simResult_; // a failure of the physics loops: the frame was not rendered
+}
+
+std::string SmartRenderJob::NodeNameOf(const void* record) {
+    if (TreeHouse* tree = instance_.Tree())
+        for (BasicNodeData* node : tree->nodes)
+            if (auto* controlled = dynamic_cast<NodeWithExternalControls*>(node))
+                if (controlled->SimulationRecord() == record)
+                    return controlled->NodeName();
+    return {};
+}
+
+void SmartRenderJob::ReportError(const char* text) {
+    // The host shows the effect's message with the render's error.
+    std::snprintf(out_data_->return_msg, sizeof out_data_->return_msg, "%s", text);
 }
 
 // ---- 1: worlds and identification ----
@@ -714,6 +736,18 @@ void SmartRenderJob::Simulate() {
     r.last_particle_count = instance_.lastParticleCount;
     r.studio_model = instance_.studioModelChoice;
     r.graph_state = instance_.graphState;
+    // The replicas' cap, from the host's render memory budget.
+    auto budget = std::make_shared<particles::replica_budget>();
+    A_u_longlong bytes = 0;
+    {
+        QuorvaleSuiteHandler companion(in_data_->pica_basicP);
+        if (companion->QRV_GetRenderMemoryBudget == nullptr || companion->QRV_GetRenderMemoryBudget(&bytes) != 0 ||
+            bytes == 0)
+            bytes = particles::kDefaultReplicaMemory;
+    }
+    budget->memory = bytes;
+    budget->cap = particles::replica_cap(bytes, sizeof(particle_info));
+    r.replica_budget = std::move(budget);
     if (err_ == PF_Err_NONE)
         simResult_ = GetSimulationStateForTime(simInfo_, simulationTime_);
     RenderInstanceCopy::StoreSessionCounts(in_data_, r.last_particle_count, r.studio_model);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Quorvale_effect/AE/main/RenderInstanceCopy.h"
@@ -38,6 +39,10 @@ public:
     // companion suite 516, anything else 4 (out of memory). A cancelled simulation gives 517.
     void Run();
     PF_Err GetErrorCode() const noexcept { return err_; }
+    // Hands `text` to the host as the render's error message.
+    void ReportError(const char* text);
+    // The title of the node whose simulation record is `record`; empty when none has it.
+    std::string NodeNameOf(const void* record);
 
 private:
     // ---- Steps ----

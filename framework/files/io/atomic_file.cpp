@@ -84,7 +84,7 @@ bool AtomicFile::open(std::string* error) {
     return true;
 }
 
-bool AtomicFile::commit(std::string* error, bool sync) {
+bool AtomicFile::close(std::string* error, bool sync) {
     if (!file_)
         return fail("cannot write: no file open", 0, error);
     int err = 0;
@@ -98,6 +98,14 @@ bool AtomicFile::commit(std::string* error, bool sync) {
         err = errno ? errno : EIO;
     if (err)
         return fail("cannot write", err, error);
+    closed_ = true;
+    return true;
+}
+
+bool AtomicFile::commit(std::string* error, bool sync) {
+    if (!closed_ && !close(error, sync))
+        return false;
+    closed_ = false;
     if (::rename(temp_.c_str(), path_.c_str()) != 0)
         return fail("cannot write", errno, error);
     temp_.clear();
@@ -106,6 +114,7 @@ bool AtomicFile::commit(std::string* error, bool sync) {
 }
 
 void AtomicFile::discard() {
+    closed_ = false;
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;

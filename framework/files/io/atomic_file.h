@@ -29,6 +29,10 @@ public:
     // `sync` the data is not forced to disk first (files whose reader checks them and can do
     // without them, such as the physics frame cache).
     bool commit(std::string* error, bool sync = true);
+    // Flushes, syncs and closes the temporary file without renaming it, so it can be read back
+    // (tempPath) before commit() renames it or discard() removes it. False with `error` on any
+    // failure; the temporary file is removed then.
+    bool close(std::string* error, bool sync = true);
     // Gives the temporary file up (closed and removed).
     void discard();
     // Gives the temporary file up and reports "<destination>: <what>[: <strerror(err)>]"; false.
@@ -38,6 +42,7 @@ private:
 
     std::string path_, temp_;
     std::FILE* file_ = nullptr;
+    bool closed_ = false; // written whole and closed, not yet renamed
     bool committed_ = false;
 };
 

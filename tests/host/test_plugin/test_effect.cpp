@@ -35,7 +35,8 @@ __attribute__((visibility("default"))) int host_test_bad_param = 0;
 __attribute__((visibility("default"))) int host_test_leave_storage = 0;
 #ifdef HOST_TEST_FAULTS
 // 0 none; SMART_RENDER throws std::runtime_error (1) or std::bad_alloc (3); the pre-render data's
-// delete function throws (2).
+// delete function throws (2); SMART_RENDER fails with out of memory and says why in return_msg (4),
+// or fails with an invalid index and no words (5).
 __attribute__((visibility("default"))) int host_test_fault = 0;
 #endif
 }
@@ -483,7 +484,7 @@ PF_Err reportStatus(PF_InData* in, PF_ParamDef* params[]) {
     return PF_Err_NONE;
 }
 
-PF_Err smartRender(PF_InData* in, PF_ParamDef* params[], PF_SmartRenderExtra* x) {
+PF_Err smartRender(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_SmartRenderExtra* x) {
     seen(host_test_seen_render_downsample, in);
     if (host_test_render_hook)
         host_test_render_hook();
@@ -494,6 +495,14 @@ PF_Err smartRender(PF_InData* in, PF_ParamDef* params[], PF_SmartRenderExtra* x)
         throw std::runtime_error("render fault");
     if (host_test_fault == 3)
         throw std::bad_alloc();
+    if (host_test_fault == 4) {
+        std::snprintf(out->return_msg, sizeof out->return_msg, "the test effect would need 5 TB");
+        return PF_Err_OUT_OF_MEMORY;
+    }
+    if (host_test_fault == 5)
+        return PF_Err_INVALID_INDEX;
+#else
+    (void)out;
 #endif
     PF_EffectWorld *input = nullptr, *output = nullptr;
     PF_Err err = x->cb->checkout_layer_pixels(in->effect_ref, 0, &input);
@@ -577,7 +586,7 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
     case PF_Cmd_COMPLETELY_GENERAL: return general(in, static_cast<Message*>(extra));
     case PF_Cmd_ARBITRARY_CALLBACK: return arbitrary(in, static_cast<PF_ArbParamsExtra*>(extra));
     case PF_Cmd_SMART_PRE_RENDER: return smartPreRender(in, static_cast<PF_PreRenderExtra*>(extra));
-    case PF_Cmd_SMART_RENDER: return smartRender(in, params, static_cast<PF_SmartRenderExtra*>(extra));
+    case PF_Cmd_SMART_RENDER: return smartRender(in, out, params, static_cast<PF_SmartRenderExtra*>(extra));
     default: return PF_Err_NONE;
     }
 }
