@@ -69,6 +69,7 @@ inline void run(const std::uint8_t* data, std::size_t size) {
     }
     if (particles::build_compound_outlines(extrude, extrude.path_object, offset))
         return;
+    particles::split_crossing_edges(extrude.outlines);
     for (auto& outline : extrude.outlines)
         particles::compute_outline_normals(outline.points, outline.corner_normals, outline.flip_normals,
                                            outline.edge_normals);

@@ -389,6 +389,8 @@ typedef struct AEGP_LayerSuite5 {
     A_Err (*AEGP_SetLayerName)(AEGP_LayerH layer, const A_char* name);
     /* Takes the layer and the effects on it out of its comp; undoable inside an undo group. */
     A_Err (*AEGP_DeleteLayer)(AEGP_LayerH layer);
+    /* A time of the layer's comp as the layer's own time (0 at the layer's in point), same scale. */
+    A_Err (*AEGP_ConvertCompToLayerTime)(AEGP_LayerH layer, const A_Time* comp_time, A_Time* layer_time);
 } AEGP_LayerSuite5;
 typedef AEGP_LayerSuite5 AEGP_LayerSuite10;
 typedef AEGP_LayerSuite5 AEGP_LayerSuite11;

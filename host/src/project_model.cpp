@@ -291,6 +291,16 @@ void ProjectModel::touchStream(EffectInstance& e, int index) {
     project_.dirty = true;
 }
 
+void ProjectModel::layersChanged(const Comp& comp) {
+    for (const auto& layer : comp.layers)
+        for (const auto& effect : layer->effects)
+            for (size_t i = 0; i < effect->streams.size(); ++i) {
+                const Stream& s = effect->streams[i];
+                if (s.expression_on && !s.expression.empty())
+                    touchStream(*effect, int(i));
+            }
+}
+
 PF_State ProjectModel::paramState(EffectInstance& e, int index) {
     PF_State st{};
     uint64_t rev = 0;

@@ -80,6 +80,11 @@ public:
     // A new revision of the stream, a new cache generation of the instance, the project dirty.
     void touchStream(EffectInstance& e, int index);
     PF_State paramState(EffectInstance& e, int index);
+    // A layer of `comp` moved, was renamed, switched its video or came or went. The host keeps no
+    // expression engine, so every enabled expression on an effect of the composition is taken to read
+    // its layers: the stream gets a new revision and its instance a new cache generation, which makes
+    // the host render the effect again.
+    void layersChanged(const Comp& comp);
     uint64_t cacheGeneration(const EffectInstance& e) { return cache_generation_[e.uid]; }
     void bumpCacheGeneration(uint64_t uid) { cache_generation_[uid]++; }
     void dropCacheGeneration(uint64_t uid) { cache_generation_.erase(uid); }

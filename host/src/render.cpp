@@ -261,7 +261,7 @@ private:
     // The layer's source picture at its own size (at the downsample); empty for a layer without one.
     PF_Err source(Layer& layer, double time, Image& out) {
         if (layer.object_type == AEGP_ObjectType_TEXT) {
-            renderTextLayer(r_, layer, depth_, ds_, out);
+            renderTextLayer(r_, layer, time - layer.in_point, depth_, ds_, out);
             return PF_Err_NONE;
         }
         const Item* src = layer.source;

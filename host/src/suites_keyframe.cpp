@@ -23,8 +23,11 @@ std::optional<Stream> beforeChange(const StreamRef* r, const Stream& s) {
 
 // An effect stream changed: its revision raised and, with a "before", the change recorded.
 void changed(StreamRef* r, const std::optional<Stream>& before) {
-    if (!r->effect)
+    if (!r->effect) {
+        if (r->kind == StreamRef::LayerStream && r->layer && r->layer->comp)
+            H().model().layersChanged(*r->layer->comp); // a layer's motion changed
         return;
+    }
     H().model().touchStream(*r->effect, r->index);
     if (before)
         H().history().recordChange(r->effect, nullptr, r->index, *before);

@@ -86,8 +86,11 @@ A_Err lySetFlag(AEGP_LayerH h, AEGP_LayerFlags flag, A_Boolean on) {
     Layer* l = lay(h);
     if (!l)
         return kBad;
+    const AEGP_LayerFlags before = l->flags;
     l->flags = on ? l->flags | flag : l->flags & ~flag;
     H().project().dirty = true;
+    if (l->flags != before && l->comp)
+        H().model().layersChanged(*l->comp);
     return 0;
 }
 A_Err lyVideoActive(AEGP_LayerH h, AEGP_LTimeMode mode, const A_Time* t, A_Boolean* a) {
@@ -172,6 +175,7 @@ A_Err lyAdd(AEGP_ItemH ih, AEGP_CompH ch, AEGP_LayerH* out) {
         return kBad;
     if (!i->comp)
         l->source = i;
+    H().model().layersChanged(*c);
     *out = reinterpret_cast<AEGP_LayerH>(l);
     return 0;
 }
@@ -186,7 +190,11 @@ A_Err lySetName(AEGP_LayerH h, const A_char* n) {
     Layer* l = lay(h);
     if (!l || !n)
         return kBad;
+    if (l->name == n)
+        return 0;
     l->name = n;
+    if (l->comp)
+        H().model().layersChanged(*l->comp);
     return 0;
 }
 A_Err lyDelete(AEGP_LayerH h) {
@@ -198,12 +206,21 @@ A_Err lyDelete(AEGP_LayerH h) {
         return e;
     return H().history().deleteLayer(*l);
 }
+A_Err lyCompToLayerTime(AEGP_LayerH h, const A_Time* comp_time, A_Time* layer_time) {
+    if (A_Err e = H().injected("AEGP_ConvertCompToLayerTime"))
+        return e;
+    Layer* l = lay(h);
+    if (!l || !comp_time || !layer_time || !comp_time->scale)
+        return kBad;
+    *layer_time = toTime(timeOf(*comp_time) - l->in_point, comp_time->scale);
+    return 0;
+}
 const AEGP_LayerSuite5 kLayer = {
     locked<lyNum>,     locked<lyByIndex>,  locked<lyActive>,   locked<lyIndex>,     locked<lySource>,
     locked<lyComp>,    locked<lyName>,     locked<lyFlags>,    locked<lySetFlag>,   locked<lyVideoActive>,
     locked<lyInPoint>, locked<lyDuration>, locked<lyXform>,    locked<lyXformView>, locked<lyID>,
     locked<lyFromID>,  locked<lyType>,     locked<lyAddValid>, locked<lyAdd>,       locked<lyParent>,
-    locked<lySetName>, locked<lyDelete>};
+    locked<lySetName>, locked<lyDelete>,   locked<lyCompToLayerTime>};
 
 A_Err lightType(AEGP_LayerH h, AEGP_LightType* t) {
     Layer* l = lay(h);

@@ -197,6 +197,8 @@ A_Err stSet(AEGP_PluginID, AEGP_StreamRefH h, AEGP_StreamValue2* value) {
     }
     s->value = keptInRange(r, *s, v);
     s->revision++;
+    if (r->kind == StreamRef::LayerStream && r->layer && r->layer->comp)
+        H().model().layersChanged(*r->layer->comp);
     return 0;
 }
 A_Err stLayerValue(AEGP_LayerH lh, AEGP_LayerStream which, AEGP_LTimeMode mode, const A_Time* t, A_Boolean,

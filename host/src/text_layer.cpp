@@ -171,13 +171,15 @@ const std::string& textFontPath() {
     return path;
 }
 
-void renderTextLayer(Renderer& renderer, const Layer& layer, int depth, Downsample ds, Image& out) {
+void renderTextLayer(Renderer& renderer, const Layer& layer, double layer_time, int depth, Downsample ds,
+                     Image& out) {
     const Item* frame = layer.comp ? layer.comp->item : nullptr;
     const int layer_w = frame ? frame->width : 0, layer_h = frame ? frame->height : 0;
     const int w = downsampled(layer_w, ds.x), h = downsampled(layer_h, ds.y);
     renderer.allocate(out, w, h, depth); // transparent
     const std::array<double, 4>& colour = layer.text_colour;
-    if (w == 0 || h == 0 || layer.text.empty() || !(layer.text_size > 0) || !(colour[0] > 0))
+    const std::string& text = textAt(layer, layer_time);
+    if (w == 0 || h == 0 || text.empty() || !(layer.text_size > 0) || !(colour[0] > 0))
         return;
     const TextFace& face = textFace();
     if (!face.cairo)
@@ -193,7 +195,7 @@ void renderTextLayer(Renderer& renderer, const Layer& layer, int depth, Downsamp
 
     cairo_surface_t* surface = cairo_image_surface_create_for_data(mask.data(), CAIRO_FORMAT_A8, w, h, stride);
     cairo_t* cr = cairo_create(surface);
-    const double k = layOutText(cr, face, layer, layer.text);
+    const double k = layOutText(cr, face, layer, text);
     // The outlines to the render's pixels.
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_new_path(cr);

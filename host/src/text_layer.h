@@ -16,11 +16,13 @@ struct Outline;
 // font package installs it to holds it.
 const std::string& textFontPath();
 
-// A text layer's picture at the downsample: its composition's size, transparent, the text drawn in
-// its colour at its size (pixels of the layer per em) with the text font. Lines break at '\n'; each
+// A text layer's picture at the downsample and the layer's own time: its composition's size,
+// transparent, the text keyed for that time drawn in its colour at its size (pixels of the layer per
+// em) with the text font. Lines break at '\n'; each
 // line is centred across the layer and the block of lines in its height. Throws RenderRefusal when
 // the font cannot be read, RenderMemoryError when the budget has no room.
-void renderTextLayer(Renderer& renderer, const Layer& layer, int depth, Downsample downsample, Image& out);
+void renderTextLayer(Renderer& renderer, const Layer& layer, double layer_time, int depth, Downsample downsample,
+                     Image& out);
 
 // The glyph outlines of `text` laid out as the layer shows it, in layer pixels: one closed outline per
 // contour (a glyph's inner contours are outlines of their own), in the font's contour order. False

@@ -370,6 +370,7 @@ void UndoHistory::movePart(PartSnapshot& p, bool present) {
                             std::move(p.layer));
             for (auto& h : p.effects)
                 host_.lifecycle().putBackInstance(*l, h.position, h.snapshot);
+            host_.model().layersChanged(c);
         } else if (p.kind == PartSnapshot::kMask && p.mask && comp_item) {
             if (Layer* l = layerIn(*comp_item->comp, p.layer_id))
                 l->masks.insert(l->masks.begin() + std::ptrdiff_t(std::min(p.position, l->masks.size())),
@@ -422,6 +423,7 @@ void UndoHistory::movePart(PartSnapshot& p, bool present) {
         p.position = size_t(it - c.layers.begin());
         p.layer = std::move(*it);
         c.layers.erase(it);
+        host_.model().layersChanged(c);
     } else {
         Layer* l = layerIn(c, p.layer_id);
         if (!l)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include <clipper.hpp>
 
@@ -229,6 +230,99 @@ bool build_compound_outlines(Quorvale_host_path_extrude& extrude, const Quorvale
         extrude.outlines.push_back(std::move(record));
     }
     return false;
+}
+
+namespace {
+
+// One edge of a cap's contours: from point `index` of contour `contour` to the next point.
+struct cap_edge {
+    std::size_t contour;
+    std::size_t index;
+    double min_x, max_x;
+};
+
+// Where two edges cross, as a point and its place along each edge (0 .. 1, both ends excluded).
+struct crossing {
+    std::size_t contour, index;
+    double along;
+    render::vec2 at;
+};
+
+double orient(const render::vec2& a, const render::vec2& b, const render::vec2& c) {
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+// Points where edges of contours first .. last - 1 cross each other inside both edges.
+void find_crossings(const std::vector<Quorvale_host_path_extrude::compound_path_data>& outlines, std::size_t first,
+                    std::size_t last, std::vector<crossing>& out) {
+    std::vector<cap_edge> edges;
+    for (std::size_t c = first; c < last; ++c) {
+        const std::vector<render::vec2>& p = outlines[c].points;
+        for (std::size_t i = 0; p.size() > 2 && i < p.size(); ++i) {
+            const render::vec2 &a = p[i], &b = p[i + 1 == p.size() ? 0 : i + 1];
+            edges.push_back({c, i, std::min(double(a.x), double(b.x)), std::max(double(a.x), double(b.x))});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const cap_edge& u, const cap_edge& v) { return u.min_x < v.min_x; });
+    auto ends = [&](const cap_edge& e, render::vec2& a, render::vec2& b) {
+        const std::vector<render::vec2>& p = outlines[e.contour].points;
+        a = p[e.index];
+        b = p[e.index + 1 == p.size() ? 0 : e.index + 1];
+    };
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        render::vec2 a, b;
+        ends(edges[i], a, b);
+        for (std::size_t j = i + 1; j < edges.size() && edges[j].min_x <= edges[i].max_x; ++j) {
+            render::vec2 c, d;
+            ends(edges[j], c, d);
+            const double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+            // Only a crossing strictly inside both edges; touching and overlapping edges are left as they are.
+            if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) || !((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0)))
+                continue;
+            const double s = o3 / (o3 - o4), t = o1 / (o1 - o2); // along a-b and along c-d
+            const render::vec2 x{float(double(a.x) + s * (double(b.x) - a.x)),
+                                 float(double(a.y) + s * (double(b.y) - a.y))};
+            out.push_back({edges[i].contour, edges[i].index, s, x});
+            out.push_back({edges[j].contour, edges[j].index, t, x});
+        }
+    }
+}
+
+} // namespace
+
+void split_crossing_edges(std::vector<Quorvale_host_path_extrude::compound_path_data>& outlines) {
+    std::vector<crossing> found;
+    for (std::size_t first = 0; first < outlines.size();) {
+        std::size_t last = first + 1;
+        while (last < outlines.size() && !outlines[last].is_outer)
+            ++last;
+        found.clear();
+        find_crossings(outlines, first, last, found);
+        std::sort(found.begin(), found.end(), [](const crossing& u, const crossing& v) {
+            return std::tie(u.contour, u.index, u.along) < std::tie(v.contour, v.index, v.along);
+        });
+        for (std::size_t c = first, k = 0; c < last; ++c) {
+            if (k == found.size() || found[k].contour != c)
+                continue;
+            const std::vector<render::vec2>& old = outlines[c].points;
+            std::vector<render::vec2> split;
+            split.reserve(old.size() + found.size());
+            for (std::size_t i = 0; i < old.size(); ++i) {
+                split.push_back(old[i]);
+                const render::vec2& next = old[i + 1 == old.size() ? 0 : i + 1];
+                for (; k < found.size() && found[k].contour == c && found[k].index == i; ++k) {
+                    const render::vec2& x = found[k].at;
+                    const render::vec2& before = split.back();
+                    // A crossing that rounds onto a point already there adds nothing.
+                    if ((x.x == before.x && x.y == before.y) || (x.x == next.x && x.y == next.y))
+                        continue;
+                    split.push_back(x);
+                }
+            }
+            outlines[c].points = std::move(split);
+        }
+        first = last;
+    }
 }
 
 void compute_outline_normals(const std::vector<render::vec2>& P, std::vector<render::vec3>& corner_normals, bool flip,
@@ -507,6 +601,9 @@ bool Quorvale_host_path_extrude::build_mesh(const SimModelData& data, float t) {
     path_object.read_source_size();
     if (path_object.paths.empty() || build_compound_outlines(*this, path_object, o))
         return true;
+    // A mask that crosses itself (or a hole moved onto its outer contour) is split where it crosses,
+    // so that the cap covers it without gaps and the walls and back cap keep the same points.
+    split_crossing_edges(outlines);
 
     for (auto& outline : outlines)
         compute_outline_normals(outline.points, outline.corner_normals, outline.flip_normals, outline.edge_normals);

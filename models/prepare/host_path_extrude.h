@@ -49,6 +49,9 @@ public:
 // point that is not finite or lies beyond the polygon library's range (also once offset).
 bool build_compound_outlines(Quorvale_host_path_extrude& extrude, const Quorvale_host_path_object& paths,
                              float offset);
+// Adds a point to both edges wherever two edges of one cap's contours (an outer contour and the holes
+// after it) cross, so that a cap's triangles meet only at its contours' own points.
+void split_crossing_edges(std::vector<Quorvale_host_path_extrude::compound_path_data>& outlines);
 // Corner and edge normals of one closed contour, negated when `flip` is set; a zero-length edge gives
 // zero normals.
 void compute_outline_normals(const std::vector<render::vec2>& points, std::vector<render::vec3>& corner_normals,

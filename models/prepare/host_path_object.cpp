@@ -271,10 +271,15 @@ A_Err Quorvale_host_path_object::read_text_paths(float time) {
     AEGP_TextLayerSuite1* text = suites.TextLayerSuite1();
     PF_PathDataSuite1* pd = suites.PathDataSuite1();
     const int n = std::max(samples_per_segment, std::int32_t(1));
-    const A_Time at = host_time(*this, time);
+    const A_Time comp_time = host_time(*this, time);
 
+    // The outlines are asked for at the layer's own time: a text layer that starts later in the
+    // composition shows its keyed text from its own start.
     AEGP_TextOutlinesH set = nullptr;
-    A_Err err = text->AEGP_GetNewTextOutlines(source_layer, &at, &set);
+    A_Time at{0, comp_time.scale};
+    A_Err err = suites.LayerSuite5()->AEGP_ConvertCompToLayerTime(source_layer, &comp_time, &at);
+    if (!err)
+        err = text->AEGP_GetNewTextOutlines(source_layer, &at, &set);
     A_long count = 0;
     if (!err)
         err = text->AEGP_GetNumTextOutlines(set, &count);

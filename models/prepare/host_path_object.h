@@ -66,7 +66,7 @@ public:
     // ends the read, everything obtained is released, and the lists are left as they were before the
     // call (no partial outline set); the error is returned.
     A_Err read_mask_paths(float time);
-    // Appends the glyph outlines of a text layer at `time`, each closed. The first host error stops
+    // Appends the glyph outlines of a text layer at `time` (taken to the layer's own time), each closed. The first host error stops
     // every further call but the release of the outlines: points taken stay, the rest of the segment
     // being sampled repeats the last point read, later outlines stay empty. Returns that error.
     A_Err read_text_paths(float time);

@@ -12,6 +12,7 @@
 #include "simulation/SimInfo.h"
 #include "simulation/maths/camera.h"
 #include "simulation/stepping/host_checks.h"
+#include "simulation/textures/layer_frame_reader.h"
 
 namespace particles {
 
@@ -84,55 +85,6 @@ bool frame_texture(const PF_LayerDef& frame, std::int32_t width, std::int32_t he
            static_cast<std::int64_t>(texture.rowbytes) >= static_cast<std::int64_t>(width) * pixel_bytes(texture.bits);
 }
 
-// One textured particle's frame: where it comes from and, when it has to be checked out, what the
-// check-out returned. Lives on the worker's stack; the starting thread fills it while the worker
-// waits.
-struct texture_reader {
-    const KeyInfo* key = nullptr;
-    const TextureCacheData* entry = nullptr;
-    A_Time time{0, 1};
-    AEGP_RenderOptionsH options = nullptr;
-    AEGP_FrameReceiptH receipt = nullptr;
-    AEGP_WorldH world = nullptr;
-    PF_LayerDef frame{};
-    bool failed = false;
-};
-
-// Frame release (starting thread): checks the receipt in and disposes of the render options.
-void release_frame(texture_reader& r) noexcept {
-    try {
-        if (r.receipt)
-            clearReciept(*r.key, r.receipt);
-    } catch (...) {
-    }
-    r.receipt = nullptr;
-    r.world = nullptr;
-    try {
-        if (r.options)
-            clearRecieptOptions(*r.key, r.options);
-    } catch (...) {
-    }
-    r.options = nullptr;
-}
-
-// Frame check-out (starting thread): render options for the layer's item, then the frame at the
-// reader's time. On failure the reader is marked failed and holds nothing. A host that throws (a
-// missing suite) fails the render: the exception goes on once the reader holds nothing.
-void check_out_frame(texture_reader& r) {
-    try {
-        A_Err err = prepareRenderOptions(*r.key, r.entry->item, r.options);
-        if (!err)
-            err = getWorldForTime(*r.key, r.entry->item, r.options, r.receipt, r.time, r.world, r.frame);
-        r.failed = err != PF_Err_NONE;
-    } catch (...) {
-        r.failed = true;
-        release_frame(r);
-        throw;
-    }
-    if (r.failed)
-        release_frame(r);
-}
-
 // Abort poll (starting thread).
 void poll_abort(SimInfo& info, particles::thread_manager& manager) {
     if (Abort_Check(info) != 0)
@@ -194,30 +146,30 @@ void draw_textured(const SimInfo& info, particles::bitmap& target, const particl
     if (k >= entry.times.size())
         return;
 
-    texture_reader reader;
-    reader.key = &settings.key_info;
-    reader.entry = &entry;
-    reader.time = texture_time(entry, p, k);
-    on_starting_thread(manager, [&reader] { check_out_frame(reader); });
+    // The reader lives on the worker's stack; the starting thread checks the frame out and in.
+    layer_frame_reader reader(settings.key_info, entry.item);
+    const A_Time time = texture_time(entry, p, k);
+    on_starting_thread(manager, [&reader, time] { reader.checkout_at(time); });
 
     // The frame goes back on every path, a failed draw included.
     struct release_guard {
-        texture_reader& reader;
+        layer_frame_reader& reader;
         particles::thread_manager* manager;
         ~release_guard() {
-            if (!reader.receipt && !reader.options)
+            if (!reader.holding())
                 return;
             try {
-                on_starting_thread(manager, [this] { release_frame(reader); });
+                on_starting_thread(manager, [this] { reader.release(); });
             } catch (...) {
                 // The release job could not be queued: the frame stays with the host until the
                 // render ends.
+                reader.forget();
             }
         }
     } guard{reader, manager};
 
     bitmap_info texture;
-    if (!reader.failed && frame_texture(reader.frame, reader.frame.width, reader.frame.height, texture))
+    if (!reader.failed() && frame_texture(reader.frame(), reader.frame().width, reader.frame().height, texture))
         draw(texture);
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
-layer_frame_reader::layer_frame_reader(const KeyInfo& key, TextureCacheData& entry) : key_(key), entry_(entry) {}
+layer_frame_reader::layer_frame_reader(const KeyInfo& key, TextureCacheData& entry)
+    : key_(key), entry_(&entry), item_(entry.item) {}
+
+layer_frame_reader::layer_frame_reader(const KeyInfo& key, AEGP_ItemH item) : key_(key), item_(item) {}
 
 layer_frame_reader::~layer_frame_reader() {
     release();
@@ -22,59 +25,87 @@ void layer_frame_reader::give_back() noexcept {
     } catch (...) {
         std::fprintf(stderr, "Quorvale: the render options of a layer frame could not be disposed of\n");
     }
-    receipt_ = nullptr;
-    options_ = nullptr;
+    forget();
 }
 
-void layer_frame_reader::checkout(std::size_t index) {
-    if (entry_.no_checkout)
-        return;
-    release();
-    index_ = index;
-    if (index >= entry_.times.size()) {
-        entry_.valid = false;
-        failed_ = true;
-        return;
-    }
-    if (entry_.worlds.size() <= index)
-        entry_.worlds.resize(index + 1, nullptr);
-    if (entry_.views.size() <= index)
-        entry_.views.resize(index + 1, PF_LayerDef{});
-    AEGP_WorldH world = nullptr;
+void layer_frame_reader::forget() noexcept {
+    receipt_ = nullptr;
+    options_ = nullptr;
+    world_ = nullptr;
+    frame_ = PF_LayerDef{};
+    armed_ = false;
+}
+
+bool layer_frame_reader::take(A_Time time) {
+    if (entry_ != nullptr)
+        item_ = entry_->item;
     PF_LayerDef view{};
     bool done = false;
     try {
-        done = prepareRenderOptions(key_, entry_.item, options_) == PF_Err_NONE && options_ != nullptr &&
-               getWorldForTime(key_, entry_.item, options_, receipt_, entry_.times[index], world, view) ==
-                   PF_Err_NONE &&
+        done = prepareRenderOptions(key_, item_, options_) == PF_Err_NONE && options_ != nullptr &&
+               getWorldForTime(key_, item_, options_, receipt_, time, world_, view) == PF_Err_NONE &&
                view.data != nullptr;
     } catch (...) {
         // A host that throws (a missing suite) fails the frame, holding nothing.
-        entry_.valid = false;
         failed_ = true;
         give_back();
         throw;
     }
     if (!done) {
-        entry_.valid = false;
         failed_ = true;
         give_back();
+        return false;
+    }
+    frame_ = view;
+    armed_ = true;
+    return true;
+}
+
+void layer_frame_reader::checkout(std::size_t index) {
+    if (entry_ == nullptr || entry_->no_checkout)
+        return;
+    release();
+    TextureCacheData& entry = *entry_;
+    index_ = index;
+    if (index >= entry.times.size()) {
+        entry.valid = false;
+        failed_ = true;
         return;
     }
-    entry_.worlds[index] = world;
-    entry_.views[index] = view;
-    entry_.width = view.width;
-    entry_.height = view.height;
-    armed_ = true;
+    if (entry.worlds.size() <= index)
+        entry.worlds.resize(index + 1, nullptr);
+    if (entry.views.size() <= index)
+        entry.views.resize(index + 1, PF_LayerDef{});
+    bool taken = false;
+    try {
+        taken = take(entry.times[index]);
+    } catch (...) {
+        entry.valid = false;
+        throw;
+    }
+    if (!taken) {
+        entry.valid = false;
+        return;
+    }
+    entry.worlds[index] = world_;
+    entry.views[index] = frame_;
+    entry.width = frame_.width;
+    entry.height = frame_.height;
+}
+
+void layer_frame_reader::checkout_at(A_Time time) {
+    release();
+    take(time);
 }
 
 void layer_frame_reader::release() noexcept {
     if (!armed_)
         return;
-    armed_ = false;
     give_back();
-    if (index_ < entry_.worlds.size())
-        entry_.worlds[index_] = nullptr;
-    if (index_ < entry_.views.size())
-        entry_.views[index_] = PF_LayerDef{};
+    if (entry_ == nullptr)
+        return;
+    if (index_ < entry_->worlds.size())
+        entry_->worlds[index_] = nullptr;
+    if (index_ < entry_->views.size())
+        entry_->views[index_] = PF_LayerDef{};
 }

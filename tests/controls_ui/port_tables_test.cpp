@@ -18,6 +18,7 @@
 #include "controls/ui/ControlsSwitches.h"
 #include "controls/ui/FloatGraphMainUI.h"
 #include "controls/ui/MapToGraphUI.h"
+#include "host/standins/override/OverrideControlsParams.h"
 
 namespace {
 
@@ -208,6 +209,38 @@ TEST_F(PortTables, TheOverrideAndModelListsKeepTheirCaptions) {
     auto* graph = dynamic_cast<Quorvale_controlMapToGraphUI*>(mapTo->children[0]);
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->paramIndex, 53);
+}
+
+// Every custom control of the override node, made by its handler on the index its controls effect
+// gives a control area of the port's size.
+TEST_F(PortTables, TheOverrideNodeHasAControlOnEachOfItsCustomIndices) {
+    Made made(new OverrideNodeParamHandler());
+    const std::map<int, std::string> expected = {
+        {8, Name<Quorvale_controlOverrideTargetSelectionParamUI>()},
+        {10, Name<Quorvale_ControlsTextParamMainUI>()},
+        {23, Name<Quorvale_controlFloatGraphMainUI>()},
+        {24, Name<Quorvale_controlColorGraphMainUI>()},
+        {28, Name<Quorvale_ControlsTextParamMainUI>()},
+        {29, Name<Quorvale_controlLayerIDArrayParamUI>()},
+    };
+    EXPECT_EQ(made.Controls(), expected);
+    auto* over_life = dynamic_cast<Quorvale_controlFloatGraphMainUI*>(made.Main(23));
+    auto* colours = dynamic_cast<Quorvale_controlColorGraphMainUI*>(made.Main(24));
+    auto* filter = dynamic_cast<Quorvale_ControlsTextParamMainUI*>(made.Main(28));
+    ASSERT_TRUE(over_life && colours && colours->area && filter);
+    EXPECT_EQ(over_life->paramIndex, 23);
+    EXPECT_FALSE(over_life->midLine);
+    EXPECT_EQ(colours->area->paramIndex, 24);
+    EXPECT_EQ(filter->paramIndex, 28);
+    EXPECT_EQ(filter->dialogScript, "prompt('Starting with...', 'All...');");
+    for (const auto& [index, name] : expected) {
+        SCOPED_TRACE(index);
+        const ControlsParamRow& row = kOverrideControlsBuild.params[std::size_t(index - 7)];
+        EXPECT_EQ(row.type, PF_Param_ARBITRARY_DATA);
+        EXPECT_NE(row.uiFlags & PF_PUI_CONTROL, 0);
+        EXPECT_GT(row.uiWidth, 0);
+        EXPECT_GT(row.uiHeight, 0);
+    }
 }
 
 } // namespace

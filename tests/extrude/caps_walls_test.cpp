@@ -224,4 +224,56 @@ TEST(Walls, ASelfIntersectingMaskStillExtrudes) {
     EXPECT_GE(rig.obj().face_starts.size(), cap_positions); // at least the walls
 }
 
+// Caps cover the area their outlines enclose (an odd number of times), also where an outline crosses
+// itself, runs through points on one line or touches its hole; the back cap is the front cap again.
+TEST(Caps, CapsCoverTheirOutlinesWhereTheyCrossOrRunStraight) {
+    struct Case {
+        const char* name;
+        std::vector<Points> outlines;
+        double area;
+    } cases[] = {
+        {"square", {square(0, 0, 100)}, 10000},
+        {"points along the edges", {{{0, 0}, {50, 0}, {100, 0}, {100, 50}, {100, 100}, {50, 100}, {0, 100}, {0, 50}}},
+         10000},
+        {"three points on a line first", {{{0, 0}, {50, 0}, {100, 0}, {100, 100}}}, 5000},
+        {"a bow tie crossing itself", {{{0, 0}, {100, 100}, {100, 0}, {0, 100}}}, 5000},
+        {"a loop crossing one edge", {{{0, 0}, {100, 0}, {100, 100}, {20, 100}, {20, -20}, {0, -20}}}, 8400},
+        {"a hole touching the outer edge", {square(0, 0, 100), reversed(square(0, 40, 20))}, 9600},
+        {"an O: outer contour and hole", {square(0, 0, 100), reversed(square(25, 25, 50))}, 7500},
+        {"all on one line", {{{0, 0}, {50, 0}, {100, 0}}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(200, 200);
+        for (const Points& p : c.outlines)
+            rig.outline(p);
+        if (particles::build_compound_outlines(rig.extrude, rig.extrude.path_object, 0)) {
+            EXPECT_EQ(c.area, 0);
+            continue;
+        }
+        particles::split_crossing_edges(rig.extrude.outlines);
+        for (auto& o : rig.extrude.outlines)
+            particles::compute_outline_normals(o.points, o.corner_normals, o.flip_normals, o.edge_normals);
+        rig.caps();
+        rig.extrude.profile.assign(1000, 0.0f);
+        const std::size_t cap_faces = rig.obj().face_starts.size();
+        double front = 0;
+        for (const auto& f : faces(rig.obj()))
+            front += triangle_area(rig.obj(), f);
+        // A hole's points sit 0.001 off its contour.
+        EXPECT_NEAR(front, c.area, 0.5);
+        particles::add_extrusion_walls(rig.extrude, 2, 10, 0, 0);
+        const obj_reader::object& o = rig.obj();
+        ASSERT_EQ(o.material_starts.size(), 3u); // caps, wall, back cap
+        double back = 0;
+        for (const auto& f : faces(o, std::size_t(o.material_starts[2]))) {
+            back += triangle_area(o, f);
+            for (const auto& corner : f)
+                EXPECT_FLOAT_EQ(o.positions[std::size_t(corner.position)].z, 10);
+        }
+        EXPECT_EQ(o.face_starts.size() - std::size_t(o.material_starts[2]), cap_faces);
+        EXPECT_NEAR(back, front, 1e-3);
+    }
+}
+
 } // namespace

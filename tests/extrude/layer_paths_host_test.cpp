@@ -148,6 +148,36 @@ TEST_F(LayerPaths, TextOutlinesAreClosedAndSizedByTheEffectLayer) {
     EXPECT_EQ(o->source_height, 100);
 }
 
+// Text is asked for at the text layer's own time, so a layer that starts later shows its keyed text
+// from its own start.
+TEST_F(LayerPaths, TextIsReadAtTheTextLayersTimeWithItsKeyedText) {
+    if (host::textFontPath().empty())
+        GTEST_SKIP() << "no text font installed";
+    host::Layer* text = AddText("O");
+    text->text_keys = {{0.0, "O"}, {1.0, "OO"}}; // two contours an "O"
+    text->in_point = 0.5;
+    struct Case {
+        float time; // of the effect (its layer starts with the composition)
+        std::size_t outlines;
+    } cases[] = {{0.2f, 2}, {1.2f, 2}, {1.6f, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        particles::Quorvale_host_path_object o(key, text->id);
+        o.samples_per_segment = 2;
+        ASSERT_EQ(o.find_source_layer(), A_Err(0));
+        ASSERT_EQ(o.read_text_paths(c.time), A_Err(0));
+        EXPECT_EQ(o.paths.size(), c.outlines);
+    }
+    // A refused conversion reads nothing.
+    h->inject["AEGP_ConvertCompToLayerTime"] = PF_Err_INTERNAL_STRUCT_DAMAGED;
+    particles::Quorvale_host_path_object o(key, text->id);
+    ASSERT_EQ(o.find_source_layer(), A_Err(0));
+    EXPECT_EQ(o.read_text_paths(1.6f), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    EXPECT_TRUE(o.paths.empty());
+    EXPECT_EQ(host::liveSuiteObjects(), 0u);
+    h->inject.clear();
+}
+
 TEST_F(LayerPaths, AFailingMaskCallEndsTheReadAndReleasesWhatItTook) {
     const char* calls[] = {"AEGP_GetLayerNumMasks",         "AEGP_GetLayerMaskByIndex",     "AEGP_GetNewMaskStream",
                            "AEGP_GetNewStreamValue",        "AEGP_IsMaskOutlineOpen",       "AEGP_GetMaskOutlineNumSegments",

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using host::Value;
 
@@ -113,6 +114,70 @@ TEST_F(HostFixture, ParameterStateChangesWithEveryChangeAndOnlyThen) {
     pu->PF_AreStatesIdentical(host::Host::refOf(*e), &a, &b, &same);
     EXPECT_TRUE(same);
     EXPECT_EQ(pu->PF_GetCurrentState(host::Host::refOf(*e), P_COUNT, nullptr, nullptr, &a), PF_Err_BAD_CALLBACK_PARAM);
+}
+
+// The host evaluates no expressions; an enabled one on an effect is taken to watch the composition's
+// layers, so moving, renaming, switching, adding or removing a layer renders that effect again (a new
+// revision of the stream, a new cache generation). Effects without one are left as they were.
+TEST_F(HostFixture, ALayerChangeRendersAgainAnEffectWhoseExpressionWatchesLayers) {
+    host::EffectInstance* watching = apply();
+    host::EffectInstance* plain = apply();
+    host::Layer* other = h->addSolid(*comp, "Other", {1, 0, 0, 1}, 16, 16);
+    auto* ss = suite<AEGP_StreamSuite7>(kAEGPStreamSuite, 7);
+    auto* ls = suite<AEGP_LayerSuite5>(kAEGPLayerSuite, 5);
+    AEGP_StreamRefH expr = nullptr;
+    ASSERT_EQ(ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(watching), P_MODE, &expr), 0);
+    ASSERT_EQ(ss->AEGP_SetExpression(0, expr, "thisComp.numLayers"), 0);
+    ASSERT_EQ(ss->AEGP_SetExpressionState(0, expr, 1), 0);
+    const auto otherH = reinterpret_cast<AEGP_LayerH>(other);
+
+    struct Case {
+        const char* change;
+        std::function<A_Err()> run;
+        bool renders; // the watching effect
+    };
+    AEGP_LayerH added = nullptr;
+    const Case cases[] = {
+        {"move a layer",
+         [&] {
+             AEGP_StreamRefH pos = nullptr;
+             A_Err err = ss->AEGP_GetNewLayerStream(0, otherH, AEGP_LayerStream_POSITION, &pos);
+             AEGP_StreamValue2 v{};
+             v.streamH = pos;
+             v.val.three_d = {10, 20, 0};
+             if (!err)
+                 err = ss->AEGP_SetStreamValue(0, pos, &v);
+             ss->AEGP_DisposeStream(pos);
+             return err;
+         },
+         true},
+        {"rename a layer", [&] { return ls->AEGP_SetLayerName(otherH, "Renamed"); }, true},
+        {"the same name again", [&] { return ls->AEGP_SetLayerName(otherH, "Renamed"); }, false},
+        {"switch its video off", [&] { return ls->AEGP_SetLayerFlag(otherH, AEGP_LayerFlag_VIDEO_ACTIVE, 0); }, true},
+        {"add a layer",
+         [&] {
+             return ls->AEGP_AddLayer(reinterpret_cast<AEGP_ItemH>(other->source),
+                                      reinterpret_cast<AEGP_CompH>(comp), &added);
+         },
+         true},
+        {"delete it", [&] { return ls->AEGP_DeleteLayer(added); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const uint64_t watched_before = h->cacheGeneration(*watching), plain_before = h->cacheGeneration(*plain);
+        const PF_State state_before = h->paramState(*watching, P_MODE);
+        ASSERT_EQ(c.run(), 0);
+        const PF_State state_after = h->paramState(*watching, P_MODE);
+        EXPECT_EQ(h->cacheGeneration(*watching) > watched_before, c.renders);
+        EXPECT_EQ(std::memcmp(&state_before, &state_after, sizeof state_before) != 0, c.renders);
+        EXPECT_EQ(h->cacheGeneration(*plain), plain_before);
+    }
+    // Switched off, the expression watches nothing.
+    ASSERT_EQ(ss->AEGP_SetExpressionState(0, expr, 0), 0);
+    const uint64_t before = h->cacheGeneration(*watching);
+    ASSERT_EQ(ls->AEGP_SetLayerName(otherH, "Again"), 0);
+    EXPECT_EQ(h->cacheGeneration(*watching), before);
+    ss->AEGP_DisposeStream(expr);
 }
 
 TEST_F(HostFixture, ChangingASupervisedParameterSendsUserChangedThenUpdateUI) {

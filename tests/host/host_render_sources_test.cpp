@@ -352,6 +352,40 @@ TEST_F(HostRenderSources, CompositionAndTextLayersComeBackFromTheProjectFile) {
     expectColour(frame, 32, 16, kRed);
 }
 
+// A text layer's picture shows the text keyed for the layer's own time (comp time minus its in
+// point); the layer suite gives the same layer time to the plug-ins.
+TEST_F(HostRenderSources, ATextLayerDrawsItsKeyedTextAtTheLayersTime) {
+    if (host::textFontPath().empty())
+        GTEST_SKIP() << "no text font installed";
+    comp->bg = {0, 0, 0, 0};
+    host::Layer* t = textLayer("H", 12);
+    t->text_keys = {{0.0, "H"}, {1.0, "HHH"}}; // wider from layer time 1
+    t->in_point = 0.5;
+    struct Case {
+        double comp_time;
+        bool wide;
+    } cases[] = {{0.6, false}, {1.4, false}, {1.5, true}, {1.9, true}};
+    int narrow_width = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comp_time);
+        host::Image frame;
+        ASSERT_EQ(h->renderFrame(*comp, c.comp_time, frame), PF_Err_NONE) << h->renderer().lastError();
+        const Ink ink = inkOf(frame);
+        ASSERT_FALSE(ink.empty());
+        if (!c.wide)
+            narrow_width = ink.width();
+        else
+            EXPECT_GT(ink.width(), 2 * narrow_width);
+    }
+    auto* ls = suite<AEGP_LayerSuite5>(kAEGPLayerSuite, 5);
+    const A_Time comp_time{150, 100};
+    A_Time layer_time{};
+    ASSERT_EQ(ls->AEGP_ConvertCompToLayerTime(reinterpret_cast<AEGP_LayerH>(t), &comp_time, &layer_time), 0);
+    EXPECT_EQ(layer_time.value, 100);
+    EXPECT_EQ(layer_time.scale, 100u);
+    EXPECT_EQ(ls->AEGP_ConvertCompToLayerTime(nullptr, &comp_time, &layer_time), PF_Err_BAD_CALLBACK_PARAM);
+}
+
 // Text is drawn with the text font, centred, at its size and in its colour, in every depth.
 TEST_F(HostRenderSources, TextLayersDrawTheirTextAtTheirSizeInTheirColour) {
     ASSERT_FALSE(host::textFontPath().empty()) << "scripts/setup.sh installs the text font";
