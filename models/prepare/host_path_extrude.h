@@ -33,8 +33,8 @@ public:
     Quorvale_host_path_extrude(const KeyInfo& key, std::int32_t layer_id) : path_object(key, layer_id) {}
 
     // Reads the node's extrusion settings at `t`, the layer's outlines, and builds the mesh into `object`.
-    // True on failure (no usable outline, or the outlines could not be read): the caller builds its
-    // fallback box.
+    // True on failure (no usable outline, the outlines could not be read, or the mesh would need
+    // indices beyond 32 bits): the caller builds its fallback box.
     bool build_mesh(const SimModelData& data, float t);
 
     obj_reader::object object;

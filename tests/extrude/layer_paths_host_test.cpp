@@ -240,6 +240,16 @@ TEST_F(LayerMesh, BevelSegmentsAndSubdivisionAreLimited) {
         EXPECT_EQ(extrude->path_object.paths[0].points.size(), 5u);
         EXPECT_EQ(extrude->object.positions.size(), 4u * 3u);
     }
+    // The most rings and samples per segment: 4 x 65534 outline points in 65534 rings would need
+    // indices past 32 bits, so the build is refused before any face is made; a value past the limit
+    // is the limit.
+    for (float most : {65534.0f, 1e30f}) {
+        SCOPED_TRACE(most);
+        EXPECT_TRUE(Build(solid, 10, 5, 5, most, most));
+        EXPECT_EQ(extrude->path_object.paths[0].points.size(), 4u * 65534u + 1u);
+        EXPECT_TRUE(extrude->object.positions.empty());
+        EXPECT_TRUE(extrude->object.triplets.empty());
+    }
 }
 
 TEST_F(LayerMesh, NoOutlinesLeaveTheCallerItsBox) {
