@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <cmath>
-#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
