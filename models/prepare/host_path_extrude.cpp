@@ -97,13 +97,6 @@ std::int32_t point_count(const Quorvale_host_path_extrude& extrude) {
     return std::int32_t(e);
 }
 
-// Whether the mesh of `points` outline points and `rings` bevel rings keeps every index within 32
-// bits: at most points x (rings + 4) positions (caps, bevel rings, wall rings, back cap), two normals
-// each, and six corners per point and ring.
-bool fits_32bit_indices(std::size_t points, int rings) {
-    const double corners = double(points) * (double(rings) + 4.0) * 6.0;
-    return corners <= double(std::numeric_limits<std::int32_t>::max());
-}
 
 std::int32_t face_count_now(const obj_reader::object& obj) { return std::int32_t(obj.face_starts.size()); }
 
@@ -117,6 +110,11 @@ int whole_param(float v, int lo, int hi) {
 }
 
 } // namespace
+
+bool extrusion_fits_32bit_indices(std::size_t points, int rings) {
+    const double corners = double(points) * (double(rings) + 4.0) * 6.0;
+    return corners <= double(std::numeric_limits<std::int32_t>::max());
+}
 
 // ---- Compound outlines ----
 
@@ -521,7 +519,7 @@ bool Quorvale_host_path_extrude::build_mesh(const SimModelData& data, float t) {
     std::size_t points = 0;
     for (const auto& outline : outlines)
         points += outline.points.size();
-    if (!fits_32bit_indices(points, n))
+    if (!extrusion_fits_32bit_indices(points, n))
         return true; // refused: the caller builds its fallback box
 
     for (auto& outline : outlines)

@@ -240,16 +240,25 @@ TEST_F(LayerMesh, BevelSegmentsAndSubdivisionAreLimited) {
         EXPECT_EQ(extrude->path_object.paths[0].points.size(), 5u);
         EXPECT_EQ(extrude->object.positions.size(), 4u * 3u);
     }
-    // The most rings and samples per segment: 4 x 65534 outline points in 65534 rings would need
-    // indices past 32 bits, so the build is refused before any face is made; a value past the limit
-    // is the limit.
-    for (float most : {65534.0f, 1e30f}) {
-        SCOPED_TRACE(most);
-        EXPECT_TRUE(Build(solid, 10, 5, 5, most, most));
-        EXPECT_EQ(extrude->path_object.paths[0].points.size(), 4u * 65534u + 1u);
-        EXPECT_TRUE(extrude->object.positions.empty());
-        EXPECT_TRUE(extrude->object.triplets.empty());
-    }
+}
+
+// Six corners per outline point and ring, over the rings plus four: the largest mesh that keeps
+// 32-bit indices is built, one point more is refused.
+TEST(ExtrusionIndices, MeshesPast32BitIndicesAreRefused) {
+    const struct {
+        std::size_t points;
+        int rings;
+        bool fits;
+    } cases[] = {
+        {4, 65534, true},              // a rectangle in the most rings
+        {4 * 65534 + 1, 65534, false}, // its outline at the most samples per segment
+        {59652323, 2, true},           // 36 x 59652323 = 2^31 - 20
+        {59652324, 2, false},
+        {0, 65534, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(particles::extrusion_fits_32bit_indices(c.points, c.rings), c.fits)
+            << c.points << " " << c.rings;
 }
 
 TEST_F(LayerMesh, NoOutlinesLeaveTheCallerItsBox) {
