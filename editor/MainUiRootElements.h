@@ -28,7 +28,8 @@ public:
     char label[kLabelSize] = {};
 };
 
-// The layer picker the top bar's status text announces; it offers nothing yet.
+// The right-click layer picker the top bar's status text announces: it acquires and releases the
+// host suites and offers no menu.
 void contextualMenuQuorvaleLayers(GR_UIGlobalData* globalData);
 
 // The "Help" button at the editor's top-right corner: runs the resource folder's help_script.jsx.

@@ -145,7 +145,7 @@ gypsum::ssao_opts ssao_opts_for(const SimRenderData& frame, const quality_preset
 
 gypsum::environment_settings environment_settings_for(const SimRenderData& frame, const quality_preset& q) {
     gypsum::environment_settings env;
-    env.face_rect = {0, 0, 255, 255};
+    env.specular_face = {0, 0, 255, 255};
     const GR_ARGB& c = frame.environment_colour;
     env.value = {c.a, c.r, c.g, c.b};
     const float l = frame.environment_layer != 0 ? 1.0f : 0.0f;
@@ -153,9 +153,9 @@ gypsum::environment_settings environment_settings_for(const SimRenderData& frame
     env.mix_tex = l;
     env.reserved = 0.0f;
     env.light_intensity = frame.environment_intensity / 100.0f;
-    env.shading_factor = frame.lights_mix / 100.0f;
-    env.rotation = environment_rotation(frame.environment_orient[0], frame.environment_orient[1],
-                                        frame.environment_orient[2]);
+    env.ibl_shading_factor = frame.lights_mix / 100.0f;
+    env.environment_rotation = environment_rotation(frame.environment_orient[0], frame.environment_orient[1],
+                                                    frame.environment_orient[2]);
     env.irradiance_samples = q.irradiance_samples;
     env.specular_samples = q.specular_samples;
     env.specular_samples_later = q.specular_samples;

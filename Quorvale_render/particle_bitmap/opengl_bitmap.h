@@ -24,14 +24,14 @@ public:
     // Starts one motion-blur sample: the instances of the previous one are forgotten.
     virtual void begin_sample() = 0;
     // Renders the instances of the sample and adds them to the frame with `weight`.
-    virtual void end_sample(float weight) = 0;
+    virtual void render_sample(float weight) = 0;
     // Takes the camera of that motion-blur sample for the next samples.
-    virtual void select_camera(int index) = 0;
-    // One particle of the sample, drawn as every model of bundle `model` (the bundle's number in the
+    virtual void set_camera(int index) = 0;
+    // One particle of the sample, drawn as every model of bundle `bundle` (the bundle's number in the
     // frame) at `position`, turned by `rotation` (w, x, y, z), scaled by `size`, with the particle's
-    // colour (A, R, G, B) and its instance value `random`.
-    virtual void draw_model(int model, const render::vec3& position, const float (&rotation)[4],
-                            const render::rgba<float>& colour, float random, float size) = 0;
+    // colour (A, R, G, B) and its instance value.
+    virtual void add_particle(int bundle, const render::vec3& position, const float (&rotation)[4],
+                              const render::rgba<float>& colour, float instance_value, float size) = 0;
     // Writes the frame into the output and its reciprocal depth into the depth buffer.
     virtual void finish() = 0;
 };

@@ -68,11 +68,11 @@ quorvale_opengl_bitmap::quorvale_opengl_bitmap(const bitmap_info& output, std::s
                    : output_.bits == 16 ? gypsum::pixel_type::bits16
                                         : gypsum::pixel_type::bits32,
                    quality_.supersampling);
-    select_camera(0);
+    set_camera(0);
     add_lights();
     r_->set_ssao_opts(ssao_opts_for(sim.render_data, quality_));
     gypsum::environment_settings env = environment_settings_for(sim.render_data, quality_);
-    env.source = add_texture_source(sim.render_data.environment_layer, 1);
+    env.environment_source = add_texture_source(sim.render_data.environment_layer, 1);
     r_->set_environment(env);
     add_bundles(time);
 }
@@ -233,22 +233,23 @@ void quorvale_opengl_bitmap::begin_sample() {
     r_->clear_instances();
 }
 
-void quorvale_opengl_bitmap::select_camera(int index) {
+void quorvale_opengl_bitmap::set_camera(int index) {
     r_->set_camera(camera_for(*sim_, index));
 }
 
-void quorvale_opengl_bitmap::draw_model(int model, const render::vec3& position, const float (&rotation)[4],
-                                        const render::rgba<float>& colour, float random, float size) {
+void quorvale_opengl_bitmap::add_particle(int bundle, const render::vec3& position,
+                                          const float (&rotation)[4], const render::rgba<float>& colour,
+                                          float instance_value, float size) {
     // A bundle number outside the frame's bundles draws nothing.
-    if (model < 0 || static_cast<std::size_t>(model) >= bundles_.size())
+    if (bundle < 0 || static_cast<std::size_t>(bundle) >= bundles_.size())
         return;
     const gypsum::quaternion q{rotation[0], rotation[1], rotation[2], rotation[3]};
-    for (const bundle_info::bundle_instance& b : bundles_[static_cast<std::size_t>(model)].instances)
+    for (const bundle_info::bundle_instance& b : bundles_[static_cast<std::size_t>(bundle)].instances)
         r_->add_instances(b.model, b.accept_shadow, b.cast_shadow, b.materials, b.material_mask,
-                          gypsum::instance_id{random}, colour, position, q, size);
+                          gypsum::instance_id{instance_value}, colour, position, q, size);
 }
 
-void quorvale_opengl_bitmap::end_sample(float weight) {
+void quorvale_opengl_bitmap::render_sample(float weight) {
     r_->prepare_frame();
     switch (view_mode_) {
     case 1:

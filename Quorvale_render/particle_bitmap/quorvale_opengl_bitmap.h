@@ -25,10 +25,10 @@ public:
                            SimInfo& sim, float time, texture_source_factory textures);
 
     void begin_sample() override;
-    void end_sample(float weight) override;
-    void select_camera(int index) override;
-    void draw_model(int model, const render::vec3& position, const float (&rotation)[4],
-                    const render::rgba<float>& colour, float random, float size) override;
+    void render_sample(float weight) override;
+    void set_camera(int index) override;
+    void add_particle(int bundle, const render::vec3& position, const float (&rotation)[4],
+                      const render::rgba<float>& colour, float instance_value, float size) override;
     void finish() override;
 
     // The model of a bundle registered with the renderer; 0 when its kind names no model.

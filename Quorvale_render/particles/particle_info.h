@@ -126,6 +126,10 @@ struct particle_info_physics {
     render::vec3 position;                           // world units (times the engine's unit scale once added)
     float orientation[4] = {1.0f, 0.0f, 0.0f, 0.0f}; // (w, x, y, z)
     render::vec3 velocity;                           // world units per second
+    // The birth's two per-sub-step physics values of the generation context, as they were when the
+    // record was filled; carried with the body, not read by the engine.
+    float transient_a = 0.0f;
+    float transient_b = 0.0f;
     render::vec3 force;                              // applied once when the body is created
     render::vec3 torque;                             // applied once when the body is created
     render::vec3 size;                               // sphere radius, box half extents or mesh scaling

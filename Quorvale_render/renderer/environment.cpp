@@ -179,7 +179,7 @@ texture_pipeline::environment texture_pipeline::make_environment(texture_pipelin
 void concrete_renderer::prepare_environment() {
     if (environment)
         return;
-    const texture_source_id id = environment_settings.source.id;
+    const texture_source_id id = environment_settings.environment_source.id;
     if (id.value == 0) {
         environment = std::make_shared<texture_pipeline::environment>(
             texture_pipeline::default_environment(context->pipeline));
@@ -192,7 +192,7 @@ void concrete_renderer::prepare_environment() {
         if (!picture)
             throw std::runtime_error("nullptr returned in get_texture()");
         built = texture_pipeline::make_environment(
-            context->pipeline, *picture, environment_settings.face_rect,
+            context->pipeline, *picture, environment_settings.specular_face,
             environment_settings.irradiance_samples, environment_settings.specular_samples,
             environment_settings.specular_samples_later, GL_TEXTURE0);
     } catch (...) {
@@ -207,7 +207,8 @@ void concrete_renderer::prepare_environment() {
 }
 
 void concrete_renderer::set_ibl_uniforms(const gl::program& program, texture_pipeline::environment env) {
-    const render::matrix env_matrix = render::inverse(camera.view * environment_settings.rotation);
+    const render::matrix env_matrix =
+        render::inverse(camera.view * environment_settings.environment_rotation);
     gl::set_uniform_matrix(program, "u_environment_matrix", env_matrix, false);
     gl::set_uniform(program, "ibl.specular_levels", static_cast<GLint>(env.specular_levels));
     gl::set_uniform(program, "ibl.mix_tex", environment_settings.mix_tex);
@@ -225,7 +226,7 @@ void concrete_renderer::set_ibl_uniforms(const gl::program& program, texture_pip
                           samplers[trilinear]);
     gl::bind_texture_unit(program, "ibl.brdf", GL_TEXTURE15, GL_TEXTURE_2D, env.brdf->get(),
                           samplers[linear_clamped]);
-    gl::set_uniform(program, "pbr_ibl_shading_factor", environment_settings.shading_factor);
+    gl::set_uniform(program, "pbr_ibl_shading_factor", environment_settings.ibl_shading_factor);
     gl::set_uniform(program, "u_ibl_diffuse_factor", shading_factors[2]);
     gl::set_uniform(program, "u_ibl_specular_factor", shading_factors[3]);
 }

@@ -81,7 +81,8 @@ pbr_material_info make_default_material() {
 }
 
 // The largest factor not above `samples` whose supersampled image of `rect` fits the viewport
-// limit; at least 1.
+// limit; at least 1. Lowered with a message rather than kept: a target past the limit renders only
+// part of the frame.
 int fitting_samples(const render::rectangle& rect, int samples) {
     GLint dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
@@ -297,7 +298,8 @@ void concrete_renderer::prepare_frame() {
             std::make_shared<workspace>(output_rect, samples, border, pixel_type, view_space_lights());
         workspace_ptr->lights_view = camera.view;
     } else if (!(workspace_ptr->lights_view == camera.view)) {
-        // A sample with another camera lights its G-buffer with lights in its own view space.
+        // A sample with another camera lights its G-buffer with lights in its own view space; lights
+        // kept from the first camera would shade every later sample from the wrong place.
         workspace_ptr->lights = view_space_lights();
         workspace_ptr->lights_view = camera.view;
     }

@@ -65,15 +65,15 @@ struct shadow_opts {
 
 // Image-based lighting: a constant colour and/or a latitude-longitude picture.
 struct environment_settings {
-    render::rectangle face_rect{0, 0, 255, 255}; // face of the first specular level
-    render::rgba<float> value;                   // environment colour (A, R, G, B)
-    float mix_value = 0.0f;                      // weight of the colour
-    texture_source source;                       // the picture; id 0: none
-    float mix_tex = 0.0f;                        // weight of the picture
+    render::rectangle specular_face{0, 0, 255, 255}; // face of the first specular level
+    render::rgba<float> value;                       // environment colour (A, R, G, B)
+    float mix_value = 0.0f;                          // weight of the colour
+    texture_source environment_source;               // the picture; id 0: none
+    float mix_tex = 0.0f;                            // weight of the picture
     float reserved = 0.0f;
     float light_intensity = 1.0f;
-    float shading_factor = 0.0f; // image-based shading factor
-    render::matrix rotation = render::matrix::identity();
+    float ibl_shading_factor = 0.0f; // image-based shading factor
+    render::matrix environment_rotation = render::matrix::identity();
     std::int32_t irradiance_samples = 2048;
     std::int32_t specular_samples = 128;       // first specular level
     std::int32_t specular_samples_later = 128; // later specular levels

@@ -37,3 +37,7 @@ void Quorvale_controlFloatGraphMainUI::Draw() {
     MoveTo(event->currentBounds.left, event->currentBounds.top);
     DataContainer::Draw();
 }
+
+void Quorvale_controlFloatGraphMainUI::ShowMidLine() {
+    graph->SetMidLine(true);
+}

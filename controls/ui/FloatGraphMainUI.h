@@ -12,6 +12,8 @@ public:
 
     // Moves to the area's origin, then draws the children in order.
     void Draw() override;
+    // Makes the graph area draw its middle line from the next draw on.
+    void ShowMidLine();
 
     Quorvale_controlLineGraphUI* Graph() const { return graph; }
 

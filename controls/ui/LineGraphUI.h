@@ -47,6 +47,8 @@ public:
     // Make the next or previous point the selected and active one (both wrap).
     virtual void SelectNextPoint();
     virtual void SelectPreviousPoint();
+    // Whether the area draws a faint horizontal line through its vertical middle.
+    virtual void SetMidLine(bool flag) { midLine = flag; }
     // Linear, Bezier, Draw, Hold, Linear; converts the curve into and out of Draw. Returns the new type.
     virtual int CycleCurveType();
     void RefreshFromParam() override;

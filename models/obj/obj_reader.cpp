@@ -2,9 +2,11 @@
 
 #include "framework/files/io/checked_file.h"
 #include "framework/files/mmap_utils.h"
+#include "framework/files/posix_exception.h"
 #include "models/obj/obj_parse.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
@@ -199,6 +201,9 @@ object decode_obj(const char* begin, const char* end, read_report* report) {
 
 object read_obj(const std::string& path, read_report* report) {
     const auto mapping = mmap_utils::make_mapping(path);
+    // A zero-length map is refused, as the system refuses one.
+    if (mapping->size() == 0)
+        throw posix::exception("mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)", EINVAL);
     return decode_obj(mapping->begin(), mapping->end(), report);
 }
 

@@ -24,8 +24,9 @@ struct read_report {
 inline constexpr std::size_t max_line_length = 4094;
 
 // Maps the file and decodes it. A missing, unreadable or unmappable file, or one that is no regular
-// file, throws the mapping's exception (a std::runtime_error naming the failing call); an empty file
-// gives an empty object.
+// file, throws the mapping's exception (a std::runtime_error naming the failing call). An empty file
+// has no bytes to map and throws posix::exception (EINVAL) naming the map call, so that callers
+// substitute their fallback model rather than draw nothing.
 object read_obj(const std::string& path, read_report* report = nullptr);
 
 // Reads the stream line by line, each up to max_line_length characters. Throws std::runtime_error

@@ -98,6 +98,7 @@ std::int32_t point_count(const Quorvale_host_path_extrude& extrude) {
     return std::int32_t(e);
 }
 
+
 std::int32_t face_count_now(const obj_reader::object& obj) { return std::int32_t(obj.face_starts.size()); }
 
 // A float parameter truncated to int and limited to lo .. hi (NaN gives lo).
@@ -110,6 +111,11 @@ int whole_param(float v, int lo, int hi) {
 }
 
 } // namespace
+
+bool extrusion_fits_32bit_indices(std::size_t points, int rings) {
+    const double corners = double(points) * (double(rings) + 4.0) * 6.0;
+    return corners <= double(std::numeric_limits<std::int32_t>::max());
+}
 
 // ---- Compound outlines ----
 
@@ -581,6 +587,9 @@ void add_extrusion_walls(Quorvale_host_path_extrude& extrude, int n, float D, fl
 
 bool Quorvale_host_path_extrude::build_mesh(const SimModelData& data, float t) {
     const float D = SimParamNumberAt(data.layerDepth, t);
+    // Both counts stop at the generators' segment limit before anything is sampled: a slider value
+    // cannot ask for billions of samples per outline segment. The limit alone does not keep the mesh
+    // within 32-bit indices (rings times outline points can pass it); that is checked once, below.
     const int n = whole_param(SimParamNumberAt(data.extrudeBevelSegments, t), 2, model_utils::kMaxSegments);
     const float c = SimParamNumberAt(data.extrudeBevelDepth, t);
     const float d = SimParamNumberAt(data.extrudeBevelDistance, t);
@@ -604,6 +613,11 @@ bool Quorvale_host_path_extrude::build_mesh(const SimModelData& data, float t) {
     // A mask that crosses itself (or a hole moved onto its outer contour) is split where it crosses,
     // so that the cap covers it without gaps and the walls and back cap keep the same points.
     split_crossing_edges(outlines);
+    std::size_t points = 0;
+    for (const auto& outline : outlines)
+        points += outline.points.size();
+    if (!extrusion_fits_32bit_indices(points, n))
+        return true; // refused: the caller builds its fallback box
 
     for (auto& outline : outlines)
         compute_outline_normals(outline.points, outline.corner_normals, outline.flip_normals, outline.edge_normals);

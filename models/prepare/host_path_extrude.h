@@ -7,6 +7,7 @@
 // the point) and 2p + 1 (the side of the edge leaving it). Every ring of the walls repeats all contour
 // points of all outlines in `outlines` order.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,8 +34,8 @@ public:
     Quorvale_host_path_extrude(const KeyInfo& key, std::int32_t layer_id) : path_object(key, layer_id) {}
 
     // Reads the node's extrusion settings at `t`, the layer's outlines, and builds the mesh into `object`.
-    // True on failure (no usable outline, or the outlines could not be read): the caller builds its
-    // fallback box.
+    // True on failure (no usable outline, the outlines could not be read, or the mesh would need
+    // indices beyond 32 bits): the caller builds its fallback box.
     bool build_mesh(const SimModelData& data, float t);
 
     obj_reader::object object;
@@ -43,6 +44,11 @@ public:
     std::vector<float> profile;               // the bevel profile at phases i / 999
     bool use_quads = false;                   // walls as four-corner faces
 };
+
+// Whether an extrusion of `points` outline points with `rings` bevel rings keeps every index within
+// 32 bits: at most points x (rings + 4) positions (caps, bevel rings, wall rings, back cap), two
+// normals each, and six corners per point and ring. build_mesh refuses a mesh that does not.
+bool extrusion_fits_32bit_indices(std::size_t points, int rings);
 
 // Clean, combine (exclusive or, then a union into outer contours and holes) and offset by `offset`
 // layer units the path object's outlines into `extrude.outlines`. True on failure: no contour, a

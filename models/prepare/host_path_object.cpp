@@ -256,6 +256,8 @@ A_Err Quorvale_host_path_object::read_mask_paths(float time) {
             err = err ? err : e2;
         }
     }
+    // A host error takes back this read's outlines: a half-read set would pass for the layer's
+    // whole outline set and build a mesh from part of it.
     if (err) {
         paths.resize(paths_before);
         all_points.resize(points_before);

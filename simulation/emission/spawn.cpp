@@ -300,4 +300,7 @@ void fill_rigid_body_record(generation_context& context, particle_info& particle
 
     const render::vec3 moved = particle.position - particle.birth_position;
     record.sleep_until_hit = physics.sleep_until_hit != 0 && render::dot(moved, moved) < 1e-4f;
+
+    record.transient_a = physics.transient_a;
+    record.transient_b = physics.transient_b;
 }

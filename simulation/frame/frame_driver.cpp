@@ -190,7 +190,7 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
                                  : 1.0f;
         for (std::size_t k = 0; k < samples.size(); ++k) {
             if (k > 0)
-                target->select_camera(static_cast<int>(std::min(k, matrices.size() - 1)));
+                target->set_camera(static_cast<int>(std::min(k, matrices.size() - 1)));
             target->begin_sample();
             const motion_idx& sample = samples[k];
             for (std::size_t b = 0; b < sample.range_count(); ++b) {
@@ -203,11 +203,11 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
                     // The orientation (target or physics) turns the particle after its own spin.
                     float rotation[4];
                     store_quaternion(load_quaternion(p.path_orientation) * load_quaternion(p.orientation), rotation);
-                    target->draw_model(p.texture_layer, p.position, rotation, p.colour,
-                                       static_cast<float>(p.random_value), p.size);
+                    target->add_particle(p.texture_layer, p.position, rotation, p.colour,
+                                         static_cast<float>(p.random_value), p.size);
                 }
             }
-            target->end_sample(weight);
+            target->render_sample(weight);
         }
         target->finish();
         return true;

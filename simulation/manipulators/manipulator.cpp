@@ -82,6 +82,9 @@ void physics_manipulator::select_light_positions(SimForceData* force, const SimR
         positions.push_back({static_cast<float>(light.matrix.mat[3][0] / w),
                              static_cast<float>(light.matrix.mat[3][1] / w),
                              static_cast<float>(light.matrix.mat[3][2] / w)});
+        // The light record already holds the host's intensity as a fraction (1.0 is 100 %); dividing
+        // it by 100 again would make a light at 100 % a hundred times weaker than the point mode's
+        // weight of 1.
         const double fraction = light.intensity;
         intensities.push_back(static_cast<float>(fraction));
     }

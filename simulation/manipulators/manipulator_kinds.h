@@ -1,9 +1,9 @@
 #pragma once
 
 // The concrete manipulators that the list builders make, by node sub-kind. Each keeps its node's
-// record (borrowed) and the time it was built for; their forces and fields act through `apply`,
-// which each kind fills in with its own arithmetic (until then a kind leaves the particle as it is),
-// and the replica through `apply_all`, which appends copies to the working list.
+// record (borrowed) and the time it was built for. Every force and field kind acts on one particle
+// through its own `apply`; the replica acts on the whole working list through `apply_all`, which
+// appends copies, and leaves a single particle as it is.
 
 #include <memory>
 

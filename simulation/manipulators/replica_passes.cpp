@@ -185,7 +185,10 @@ struct replica_group {
                 working.random_state = reseed_stream.next();
             if (i < trim_count)
                 working.colour.alpha = 0.0f;
-            // The step from the one before it in the group (the source for the first copy).
+            // The step from the one before it in the group (the source for the first copy). The
+            // particle before the group in the list may be the last copy of another particle's group
+            // (a second replica works on a list of copies); measuring from it would pull this group's
+            // spacing and first face across to that group.
             const render::vec3 before =
                 list.size() > static_cast<std::size_t>(first) ? list.back().position : source().position;
             sum += distance(working.position, before);

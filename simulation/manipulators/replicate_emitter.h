@@ -93,7 +93,8 @@ public:
     // copies from `first` to the end of the list.
     // The over-path curves at phase 0 on the source.
     void apply_path_curves_to_source(particle_info& source) const;
-    // A quad face between each copy and the one before it (the source before the first copy).
+    // A quad face between each copy and the one before it (the source before the first copy, never
+    // the particle before the group in the list, which may belong to another group).
     void add_faces(std::vector<particle_info>& particles, int source, int first) const;
     // The copies moved to equal steps along the polyline from the source through the copies.
     void equalize_spacing(std::vector<particle_info>& particles, int source, int first,

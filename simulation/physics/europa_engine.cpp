@@ -239,7 +239,8 @@ void europa_engine::set_up_cache(const std::string& cache_path) {
 }
 
 void europa_engine::report_cache_problem(const char* what, const std::string& path) {
-    // Once per render: without a cache, frames after frame 0 find no previous frame.
+    // Once per render, on the status line rather than silently: without a cache, frames after
+    // frame 0 find no previous frame, and the user would see physics restart with no reason given.
     if (reported_ || sim_info == nullptr)
         return;
     reported_ = true;
@@ -304,6 +305,8 @@ void europa_engine::create_world() {
 void europa_engine::destroy_world() {
     triangle_meshes.clear();
     shapes.clear();
+    // The bodies live in the blocks freed below: the list goes with them rather than keep pointers
+    // to freed bodies until the next reset.
     bodies.clear();
     configuration = nullptr;
     dispatcher = nullptr;

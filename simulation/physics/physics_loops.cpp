@@ -235,6 +235,8 @@ void rescale_physics_results(const europa_engine& engine, std::vector<sim_result
     if (!(std::isfinite(scale) && scale != 0.0f))
         return;
     engine.rescale_results(results);
+    // The velocity is rescaled too: the results move their positions, now in host units, along it
+    // (extrapolated bodies, motion-blur copies), so engine units here would misplace them by the scale.
     for (sim_result& r : results)
         r.linear_velocity = r.linear_velocity * (1.0f / scale);
 }

@@ -221,7 +221,9 @@ public:
         }
     }
 
-    // The emitter's display particles, after the births.
+    // The emitter's display particles, after the births. A nested run's list is the source of an
+    // auxiliary emitter, in world space: screen-space helper marks in it would become emission points
+    // and change what the auxiliary emitter makes, so only a top-level run adds them.
     void finish() {
         if (render_.draw_helpers && !nested_)
             add_display_particles();

@@ -156,6 +156,24 @@ TEST_F(LineGraphEditor, AFreshParameterShowsTheDefaultCurveAlongTheTop) {
     EXPECT_LT(ui->canvas().pixel(100, 70)[0], 51);
 }
 
+TEST_F(LineGraphEditor, ShowMidLineDrawsAFaintLineThroughTheMiddleOfTheArea) {
+    // Row 50 is the middle of the 100-pixel area; rows around it are shaded alike under the curve.
+    const auto at = [this](int x, int y) { return int(ui->canvas().pixel(x, y)[0]); };
+    EXPECT_FALSE(graph->midLine);
+    for (int x : {20, 100, 180})
+        EXPECT_EQ(at(x, 50), at(x, 60)) << x;
+
+    panel->ShowMidLine();
+    ASSERT_EQ(ui->draw(), PF_Err_NONE);
+    EXPECT_TRUE(graph->midLine);
+    for (int x : {20, 100, 180}) {
+        EXPECT_GT(at(x, 50), at(x, 60)) << x;
+        EXPECT_LT(at(x, 50), 128) << "faint, unlike the curve; x " << x;
+        EXPECT_EQ(at(x, 48), at(x, 60)) << x;
+        EXPECT_EQ(at(x, 52), at(x, 60)) << x;
+    }
+}
+
 TEST_F(LineGraphEditor, APressAddsAPointWhereItLandsAsOneUndoStepThatRendersTheMainEffectAgain) {
     struct Case {
         const char* name;

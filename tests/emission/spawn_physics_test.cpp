@@ -141,6 +141,8 @@ TEST(SpawnRigidBody, TheRecordTakesThePhysicsValuesWithTheirRandomness) {
             physics.axis = 3;
             physics.object_type = 1;
             physics.group = 4;
+            physics.transient_a = 5.0f;
+            physics.transient_b = 6.0f;
             particle_info p;
             p.random_state = seed;
             particle_info probe = p;
@@ -162,6 +164,8 @@ TEST(SpawnRigidBody, TheRecordTakesThePhysicsValuesWithTheirRandomness) {
             EXPECT_NEAR(record.bounce, (1.0f - l * r) * 0.3f, 1e-6f) << what;
             EXPECT_EQ(record.damp, 0.1f) << what;
             EXPECT_EQ(record.damp_forces, 0.2f) << what;
+            EXPECT_EQ(record.transient_a, 5.0f) << what;
+            EXPECT_EQ(record.transient_b, 6.0f) << what;
         }
     }
 }

@@ -307,6 +307,25 @@ TEST_F(LayerMesh, BevelSegmentsAndSubdivisionAreLimited) {
     }
 }
 
+// Six corners per outline point and ring, over the rings plus four: the largest mesh that keeps
+// 32-bit indices is built, one point more is refused.
+TEST(ExtrusionIndices, MeshesPast32BitIndicesAreRefused) {
+    const struct {
+        std::size_t points;
+        int rings;
+        bool fits;
+    } cases[] = {
+        {4, 65534, true},              // a rectangle in the most rings
+        {4 * 65534 + 1, 65534, false}, // its outline at the most samples per segment
+        {59652323, 2, true},           // 36 x 59652323 = 2^31 - 20
+        {59652324, 2, false},
+        {0, 65534, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(particles::extrusion_fits_32bit_indices(c.points, c.rings), c.fits)
+            << c.points << " " << c.rings;
+}
+
 TEST_F(LayerMesh, NoOutlinesLeaveTheCallerItsBox) {
     EXPECT_TRUE(Build(AddText(" "), 10, 0, 0));
     EXPECT_TRUE(Build(solid, 10, 0, 0)); // no masks

@@ -60,14 +60,14 @@ public:
             fail();
         log.push_back("begin");
     }
-    void end_sample(float weight) override {
+    void render_sample(float weight) override {
         log.push_back("end");
         weights.push_back(weight);
     }
-    void select_camera(int index) override { log.push_back("camera " + std::to_string(index)); }
-    void draw_model(int model, const render::vec3& position, const float (&rotation)[4], const render::rgba<float>&,
-                    float, float) override {
-        log.push_back("model " + std::to_string(model));
+    void set_camera(int index) override { log.push_back("camera " + std::to_string(index)); }
+    void add_particle(int bundle, const render::vec3& position, const float (&rotation)[4],
+                      const render::rgba<float>&, float, float) override {
+        log.push_back("model " + std::to_string(bundle));
         positions.push_back(position);
         rotations.push_back({rotation[0], rotation[1], rotation[2], rotation[3]});
     }

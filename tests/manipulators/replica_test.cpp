@@ -844,6 +844,51 @@ TEST(ReplicaFinish, GroupsOfAListStayApart) {
     }
 }
 
+// A second replica on a list that already holds the first one's copies: the particle before each
+// group in the list is another group's last copy, yet every group's step sum, spacing and first face
+// start at the group's own source.
+TEST(ReplicaFinish, ASecondReplicaStartsEachGroupAtItsOwnSource) {
+    replica_node first(kReplicaOffset);
+    first.Set(&SimForceData::copiesOrIterations, 2);
+    replica_node second(kReplicaOffset);
+    second.Set(&SimForceData::copiesOrIterations, 2);
+    second.Check(&SimForceData::facesOn, true);
+    second.Set(&SimForceData::facesSize, 50);
+    second.Check(&SimForceData::extraFlip, false);
+    second.Set(&SimForceData::sphereSizeX, 100);
+    manipulator_list list;
+    make_manipulators(list, {&first.record, &second.record}, first.render, &first.generator, &first.emitter,
+                      &first.context, 0.0f);
+    ASSERT_EQ(list.size(), 2u);
+    use_steps(dynamic_cast<replicate_emitter_manipulator&>(*list[0]), {10.0f, 0.0f, 0.0f}, 4);
+    use_steps(dynamic_cast<replicate_emitter_manipulator&>(*list[1]), {0.0f, 5.0f, 0.0f}, 4);
+    std::vector<particle_info> working{source_particle()};
+    list[0]->apply_all(working);
+    ASSERT_EQ(working.size(), 3u);
+    // The copies as a later step finds them: where they are is where they move on from.
+    for (particle_info& p : working)
+        p.previous_position = p.position;
+    list[1]->apply_all(working);
+
+    // Each of the three sources: 2 copies, then 2 faces, in list order.
+    ASSERT_EQ(working.size(), 3u + 3u * 4u);
+    for (std::size_t g = 0; g < 3; ++g) {
+        SCOPED_TRACE(g);
+        const render::vec3 source = working[g].position;
+        EXPECT_FLOAT_EQ(source.x, 1.0f + 10.0f * float(g));
+        const std::size_t at = 3 + 4 * g;
+        // Steps of 5 summed over a group of 3: spaced at 10 / 3 from the source, straight above it.
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_NEAR(working[at + k].position.x, source.x, 1e-4) << k;
+            EXPECT_NEAR(working[at + k].position.y, source.y + 10.0f / 3.0f * float(k + 1), 1e-4) << k;
+        }
+        const particle_info& first_face = working[at + 2];
+        EXPECT_EQ(first_face.face, 1);
+        EXPECT_NEAR(first_face.position.x, source.x, 1e-4);
+        EXPECT_NEAR(first_face.position.y, source.y + 5.0f / 3.0f, 1e-4);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Random draws
 

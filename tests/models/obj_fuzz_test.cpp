@@ -1,3 +1,4 @@
+#include "framework/files/posix_exception.h"
 #include "models/mesh/smooth_mesh.h"
 #include "models/mesh/subdivide.h"
 #include "models/obj/obj_reader.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -108,7 +110,12 @@ void check_downstream(const obj_reader::object& obj, int variant, const std::str
     }
 
     obj_reader::write_obj(obj, scratch);
-    models_test::expect_consistent(obj_reader::read_obj(scratch));
+    if (std::filesystem::file_size(scratch) == 0) {
+        // Nothing was written (no faces): the mapped reader refuses an empty file.
+        EXPECT_THROW((void)obj_reader::read_obj(scratch), posix::exception);
+    } else {
+        models_test::expect_consistent(obj_reader::read_obj(scratch));
+    }
 }
 
 void check(const std::string& text, int variant = -1, const std::string& scratch = {}) {

@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
-#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -448,13 +449,20 @@ TEST_F(ObjFiles, MappedAndStreamedReadsAgree) {
     EXPECT_EQ(streamed.materials, mapped.materials);
 }
 
-TEST_F(ObjFiles, EmptyFileGivesAnEmptyModel) {
+TEST_F(ObjFiles, AnEmptyFileIsRefusedMappedAndEmptyStreamed) {
     const std::string path = write("empty.obj", "");
-    for (const obj_reader::object& obj : {obj_reader::read_obj(path), obj_reader::read_obj_iostream(path)}) {
-        EXPECT_TRUE(obj.positions.empty());
-        EXPECT_EQ(obj.face_starts, std::vector<std::int32_t>{0});
-        EXPECT_EQ(obj.materials, std::vector<std::string>{"white"});
+    try {
+        (void)obj_reader::read_obj(path);
+        ADD_FAILURE() << "an empty file was read";
+    } catch (const posix::exception& e) {
+        EXPECT_EQ(e.error_number(), EINVAL);
+        EXPECT_EQ(std::string(e.what()).rfind("mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : ", 0), 0u)
+            << e.what();
     }
+    const obj_reader::object obj = obj_reader::read_obj_iostream(path);
+    EXPECT_TRUE(obj.positions.empty());
+    EXPECT_EQ(obj.face_starts, std::vector<std::int32_t>{0});
+    EXPECT_EQ(obj.materials, std::vector<std::string>{"white"});
 }
 
 TEST_F(ObjFiles, FilesThatCannotBeOpenedThrowMappedAndAreEmptyStreamed) {

@@ -28,7 +28,7 @@ std::shared_ptr<gypsum::concrete_renderer> scene(gl_test::picture_source* source
     r->set_target({0, 0, 7, 7}, gypsum::pixel_type::bits8, 1);
     r->set_camera(gl_test::camera(8, 8, 8, 50, 1000));
     gypsum::environment_settings env;
-    env.source = {false, gypsum::texture_source_id(source ? 1u : 0u)};
+    env.environment_source = {false, gypsum::texture_source_id(source ? 1u : 0u)};
     env.mix_tex = 1;
     env.irradiance_samples = irradiance;
     env.specular_samples = specular;

@@ -214,7 +214,7 @@ TEST(Environment, ColourLayerWeightsAndRotation) {
     EXPECT_EQ(e.mix_value, 1.0f);
     EXPECT_EQ(e.mix_tex, 0.0f);
     EXPECT_FLOAT_EQ(e.light_intensity, 1.0f);
-    EXPECT_FLOAT_EQ(e.shading_factor, 0.4f);
+    EXPECT_FLOAT_EQ(e.ibl_shading_factor, 0.4f);
     EXPECT_EQ(e.specular_samples, 256);
     EXPECT_EQ(e.specular_samples_later, 256);
     EXPECT_EQ(e.irradiance_samples, 2048);

@@ -82,15 +82,17 @@ TEST(BundleModel, UnavailableGeometryGivesTheNodesBoxPlacedAndDeformed) {
     struct Case {
         const char* name;
         int kind;
-        const char* file; // OBJ kind: a file of the test folder that does not exist, or a folder
+        const char* file; // OBJ kind: a file of the test folder that is missing, empty, or a folder
         bool reported;
     };
     const Case cases[] = {
         {"missing OBJ file", 1, "missing.obj", true},
+        {"empty OBJ file", 1, "empty.obj", true},
         {"OBJ path naming a folder", 1, "", true},
         {"extrusion without a layer", 3, nullptr, false},
     };
     const std::filesystem::path folder = TestFolder();
+    std::ofstream(folder / "empty.obj").close();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Frame frame;

@@ -139,7 +139,7 @@ struct Frame {
 void Draw(particles::opengl_bitmap& bitmap, int bundle, render::vec3 position, float size,
           render::rgba<float> colour = {1, 1, 1, 1}) {
     const float rotation[4] = {1, 0, 0, 0};
-    bitmap.draw_model(bundle, position, rotation, colour, 0.0f, size);
+    bitmap.add_particle(bundle, position, rotation, colour, 0.0f, size);
 }
 
 TEST(OpenGLBitmap, DefaultBoxOfAWhiteParticleIsHostWhiteOverTransparentBlack) {
@@ -152,7 +152,7 @@ TEST(OpenGLBitmap, DefaultBoxOfAWhiteParticleIsHostWhiteOverTransparentBlack) {
         auto bitmap = f.Bitmap();
         bitmap->begin_sample();
         Draw(*bitmap, 0, {16, 16, 0}, 10);
-        bitmap->end_sample(1.0f);
+        bitmap->render_sample(1.0f);
         bitmap->finish();
         int covered = 0;
         for (int y = 0; y < f.h; ++y)
@@ -188,7 +188,7 @@ TEST(OpenGLBitmap, DepthBufferHoldsTheFramesReciprocalDepth) {
     auto bitmap = f.Bitmap();
     bitmap->begin_sample();
     Draw(*bitmap, 0, {16, 16, 0}, 1);
-    bitmap->end_sample(1.0f);
+    bitmap->render_sample(1.0f);
     bitmap->finish();
     EXPECT_NEAR(f.Depth(16, 16), 1.0f / 200.0f, 1e-7f);
     EXPECT_NEAR(f.Depth(16, 8), 1.0f / 200.0f, 1e-7f);
@@ -253,7 +253,7 @@ TEST(OpenGLBitmap, ShadowGoesWithEitherSwitch) {
         bitmap->begin_sample();
         Draw(*bitmap, 0, {32, 32, 0}, 1);
         Draw(*bitmap, 1, {32, 32, -40}, 12);
-        bitmap->end_sample(1.0f);
+        bitmap->render_sample(1.0f);
         bitmap->finish();
         Render r;
         for (int py = 0; py < 64; ++py)
@@ -338,7 +338,7 @@ TEST(OpenGLBitmap, AmbientLightOnlyWithoutLights) {
         auto bitmap = f.Bitmap();
         bitmap->begin_sample();
         Draw(*bitmap, 0, {8, 8, 0}, 6);
-        bitmap->end_sample(1.0f);
+        bitmap->render_sample(1.0f);
         bitmap->finish();
         EXPECT_EQ(f.At(8, 8, 0), 255);
         EXPECT_EQ(f.At(8, 8, 1), light ? 0 : 255);
@@ -358,7 +358,7 @@ TEST(OpenGLBitmap, UnknownBundlesAndModelsOfNoKindDrawNothing) {
     Draw(*bitmap, 0, {8, 8, 0}, 10);
     Draw(*bitmap, 1, {8, 8, 0}, 10);
     Draw(*bitmap, -1, {8, 8, 0}, 10);
-    bitmap->end_sample(1.0f);
+    bitmap->render_sample(1.0f);
     bitmap->finish();
     for (std::size_t i = 0; i < f.pixels.size(); ++i)
         ASSERT_EQ(f.pixels[i], 0u);

@@ -180,6 +180,13 @@ TEST_F(ModelFixture, ObjFileIsReadAndAFileThatIsNoObjIsTheDefaultBox) {
     handler.filePath.path = dir.string();
     file.arb = handler.StoredBlock(6);
     EXPECT_TRUE(same_positions(build(), particles::default_model_box()));
+
+    // Nor can an empty file: the body gets the box, not an empty mesh.
+    const fs::path empty = dir / "empty.obj";
+    std::ofstream(empty).close();
+    handler.filePath.path = empty.string();
+    file.arb = handler.StoredBlock(7);
+    EXPECT_TRUE(same_positions(build(), particles::default_model_box()));
     fs::remove_all(dir);
 }
 

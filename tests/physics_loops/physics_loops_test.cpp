@@ -390,6 +390,30 @@ TEST_F(PhysicsLoops, ResultsBetweenCachedFrames) {
     }
 }
 
+// The particle side moves results along their velocity (extrapolation, motion-blur copies), so the
+// rescaled velocity is in the units of the rescaled position: a body moving at a steady velocity
+// reaches its next frame's position.
+TEST_F(PhysicsLoops, RescaledResultsMoveInTheUnitsOfTheirPositions) {
+    particles::europa_engine engine(info);
+    for (const float scale : {0.01f, 1.0f, 4.0f}) {
+        SCOPED_TRACE(scale);
+        engine.unit_scale = scale;
+        particles::sim_result now;
+        now.position = render::vec3{1.0f, 2.0f, 0.0f};
+        now.linear_velocity = render::vec3{0.5f, -1.0f, 2.0f}; // engine units a second
+        particles::sim_result next = now;
+        next.position = now.position + now.linear_velocity * (1.0f / kRate);
+        std::vector<particles::sim_result> frames = {now, next};
+        particles::rescale_physics_results(engine, frames);
+        const render::vec3 moved = frames[0].position + frames[0].linear_velocity * (1.0f / kRate);
+        const float tolerance = 1e-4f / scale;
+        EXPECT_NEAR(moved.x, frames[1].position.x, tolerance);
+        EXPECT_NEAR(moved.y, frames[1].position.y, tolerance);
+        EXPECT_NEAR(moved.z, frames[1].position.z, tolerance);
+        EXPECT_NEAR(frames[0].position.x, 1.0f / scale, tolerance);
+    }
+}
+
 // A lone model with a physics-parameters record: a static one is a body that only advances the
 // body counter; a dynamic one starts from its result of the previous frame.
 TEST_F(PhysicsLoops, LoneModelBodies) {

@@ -1,6 +1,6 @@
 // Transform and turbulence records in a bundle's life list, through whole runs of generate_particles:
 // every born particle passes them in list order, and the field display joins the frame's particles
-// only with "Draw Helpers" and the node's display switch both on.
+// only with "Draw Helpers" and the node's display switch both on, and never in a nested run.
 
 #include <gtest/gtest.h>
 
@@ -63,13 +63,13 @@ struct life_run {
         turbulence.turbulenceFrequency = pool.Number(0.0f);
     }
 
-    std::vector<particle_info> run(double time) {
+    std::vector<particle_info> run(double time, bool nested = false) {
         cache_emitter_params(&emitter);
         cache_particle_params(&particle);
         cache_over_life_params(bundle.manipulators);
         std::vector<particle_info> out;
         particles::genrate_thread_data local;
-        generate_particles(time, camera, out, bundle, false, render, local);
+        generate_particles(time, camera, out, bundle, nested, render, local);
         return out;
     }
 };
@@ -110,6 +110,15 @@ TEST(LifeListRun, TheFieldDisplayNeedsDrawHelpersAndTheNodesSwitch) {
         // The three marker lines of 1001, pulled halfway to the origin, all in front of the camera.
         EXPECT_EQ(out.size(), born + (c.shown ? 3u * 1001u : 0u));
     }
+
+    // A nested run gives another emitter its source particles: the display never joins them.
+    life_run r;
+    r.bundle.manipulators = {&r.turbulence};
+    const std::size_t born = r.run(0.2, true).size();
+    ASSERT_GT(born, 0u);
+    r.render.draw_helpers = 1;
+    r.turbulence.showHelpers = 1;
+    EXPECT_EQ(r.run(0.2, true).size(), born);
 }
 
 } // namespace
