@@ -105,7 +105,7 @@ TEST_F(EditorRoot, DrawingPlacesTheBarsInTheArea) {
     struct Sample {
         int x, y, value;
     };
-    const Sample samples[] = {{300, 200, 26}, {300, 355, 26}, {300, 20, 26}, {480, 20, 20}, {447, 12, 51}};
+    const Sample samples[] = {{300, 200, 26}, {300, 355, 26}, {300, 20, 26}, {492, 20, 20}, {447, 12, 51}};
     for (const Sample& p : samples)
         EXPECT_NEAR(Px(p.x, p.y)[0], p.value, 1) << p.x << ", " << p.y;
 }
