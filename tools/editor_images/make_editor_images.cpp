@@ -138,9 +138,10 @@ bool draw(const std::string& folder, const std::string& file) {
         cairo_stroke(cr);
     } else {
         double k = off ? 0.45 : 1.0;
-        // A node icon's glyph sits at the left of its face; other images are the glyph.
-        const double x = icon ? kGlyphLeft : 0, y = icon ? kGlyphTop : 0;
-        const double gw = icon ? kGlyphSide : w, gh = icon ? kGlyphSide : h;
+        // A node icon's glyph sits at the left of its face, the group's at the left of its pill,
+        // where the text drawn beside it does not reach; other images are the glyph.
+        const double x = icon ? kGlyphLeft : group ? 1 : 0, y = icon ? kGlyphTop : group ? 1 : 0;
+        const double gw = icon ? kGlyphSide : group ? h - 2 : w, gh = icon ? kGlyphSide : group ? h - 2 : h;
         cairo_save(cr);
         cairo_translate(cr, x, y);
         roundedRect(cr, 0.5, 0.5, gw - 1, gh - 1, button || group ? 4 : 5);
