@@ -182,7 +182,7 @@ std::pair<int, int> InkRows(const host::DrawbotCanvas& canvas, int x0, int x1, i
 // The top bar's label, the help button's and the status text lie whole inside their bars.
 TEST_F(EditorRoot, BarTextsLieInsideTheirBars) {
     NewCanvas(640, 300);
-    editor->statusBar->SetText("Ready");
+    dynamic_cast<StatusBar*>(editor->statusBar)->SetText("Ready");
     Draw();
     Save("root_bar_texts.png");
     struct Bar {
