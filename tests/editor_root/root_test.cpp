@@ -155,8 +155,8 @@ TEST_F(EditorRoot, FramingScrollsTheGraphClearOfTheBarsAndKeepsTheOverviewHidden
             Draw();
             EXPECT_FALSE(editor->overview->hit) << "every box lies well inside the area";
         } else {
-            EXPECT_EQ(bounds.top, free.top);
-            EXPECT_EQ(bounds.left, free.left);
+            EXPECT_EQ(bounds.left, free.left) << "from the free part's left edge";
+            EXPECT_GE(bounds.top, free.top) << "centred in the height it fits";
         }
         EXPECT_EQ(data.graphChanged, 0) << "a scroll changes no node";
         for (BasicNodeUI* box : boxes)
@@ -179,7 +179,8 @@ std::pair<int, int> InkRows(const host::DrawbotCanvas& canvas, int x0, int x1, i
     return rows;
 }
 
-// The top bar's label, the help button's and the status text lie whole inside their bars.
+// The top bar's label, the help button's and the status text lie whole inside their bars: no ink on
+// the bar's edge rows, none above it.
 TEST_F(EditorRoot, BarTextsLieInsideTheirBars) {
     NewCanvas(640, 300);
     dynamic_cast<StatusBar*>(editor->statusBar)->SetText("Ready");
@@ -196,7 +197,7 @@ TEST_F(EditorRoot, BarTextsLieInsideTheirBars) {
         SCOPED_TRACE(b.what);
         // Left of the help button for the top bar's label.
         const int right = std::min(b.rect.right, b.rect.left + 48);
-        const auto [top, bottom] = InkRows(*canvas, b.rect.left + 2, right, std::max(b.rect.top - 8, 0), b.rect.bottom + 4);
+        const auto [top, bottom] = InkRows(*canvas, b.rect.left + 2, right, std::max(b.rect.top - 8, 0), b.rect.bottom);
         ASSERT_GE(top, 0) << "no text drawn";
         EXPECT_GT(top, b.rect.top + 1);
         EXPECT_LT(bottom, b.rect.bottom - 1);

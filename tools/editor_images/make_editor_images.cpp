@@ -71,7 +71,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 bool nodeIcon(const std::string& stem) {
     return endsWith(stem, "_icon") && stem.find("_on_") == std::string::npos &&
            stem.find("_off_") == std::string::npos && stem.rfind("lock_", 0) != 0 && stem != "locate_icon" &&
-           stem != "node_presets_icon" && stem != "group_node_icon";
+           stem != "node_presets_icon";
 }
 constexpr int kFaceWidth = 100, kFaceHeight = 27;
 // The glyph: the node button's clickable part, less a small border.
@@ -85,7 +85,6 @@ bool draw(const std::string& folder, const std::string& file) {
     const bool dot = stem.rfind("dot", 0) == 0;
     const bool background = stem.rfind("bg_node", 0) == 0 || stem == "bg_physics" || stem == "node";
     const bool button = stem.rfind("button_base", 0) == 0 || stem.rfind("presets_button", 0) == 0;
-    const bool group = stem == "group_node_icon";
     const bool icon = nodeIcon(stem);
     const bool buttonFace = stem == "bg_icon";
     int w = 24, h = 24;
@@ -95,8 +94,6 @@ bool draw(const std::string& folder, const std::string& file) {
         w = 150, h = 50;
     else if (button)
         w = stem.rfind("presets", 0) == 0 ? 120 : 66, h = stem.rfind("presets", 0) == 0 ? 24 : 18;
-    else if (group)
-        w = 66, h = 18;
     else if (icon || buttonFace)
         w = kFaceWidth, h = kFaceHeight;
 
@@ -138,13 +135,13 @@ bool draw(const std::string& folder, const std::string& file) {
         cairo_stroke(cr);
     } else {
         double k = off ? 0.45 : 1.0;
-        // A node icon's glyph sits at the left of its face, the group's at the left of its pill,
-        // where the text drawn beside it does not reach; other images are the glyph.
-        const double x = icon ? kGlyphLeft : group ? 1 : 0, y = icon ? kGlyphTop : group ? 1 : 0;
-        const double gw = icon ? kGlyphSide : group ? h - 2 : w, gh = icon ? kGlyphSide : group ? h - 2 : h;
+        // A node icon's glyph sits at the left of its face, where the text drawn beside it does not
+        // reach; other images are the glyph.
+        const double x = icon ? kGlyphLeft : 0, y = icon ? kGlyphTop : 0;
+        const double gw = icon ? kGlyphSide : w, gh = icon ? kGlyphSide : h;
         cairo_save(cr);
         cairo_translate(cr, x, y);
-        roundedRect(cr, 0.5, 0.5, gw - 1, gh - 1, button || group ? 4 : 5);
+        roundedRect(cr, 0.5, 0.5, gw - 1, gh - 1, button ? 4 : 5);
         cairo_set_source_rgb(cr, c.r * k, c.g * k, c.b * k);
         cairo_fill_preserve(cr);
         cairo_set_source_rgba(cr, on ? 1 : 0, on ? 1 : 0, on ? 1 : 0, on ? 0.9 : 0.5);
