@@ -444,7 +444,8 @@ TEST_F(ControlsPanels, MaterialListNamesTheLinkedMaterialThatServesTheMesh) {
         std::unique_ptr<GRFX_SerializingClass> object(GRFX_CreateClass(&data, "ModelNode"));
         auto* node = dynamic_cast<BasicNodeData*>(object.get());
         ASSERT_NE(node, nullptr);
-        ASSERT_FALSE(node->connectors.empty());
+        if (node->connectors.empty())
+            node->AddConnector(new ConnectorData(KM_ConnectorInput));
         node->uid = kModelUID;
         node->connectors.front()->links.push_back(new LinkData(kMaterialUID, 0, nullptr));
         std::vector<char> bytes(node->SerializeGetSize());

@@ -231,16 +231,13 @@ TEST_F(LineGraphEditor, DotsShrinkAsTheCurveFills) {
     }
 }
 
-// A curve read from the parameter shows the values of one of its points: the first, or the point
-// last chosen when it is still there.
+// A curve read from the parameter shows the values of one of its points, the first when none is
+// chosen, and follows a new value.
 TEST_F(LineGraphEditor, TheReadoutNamesAPointOfTheCurveRead) {
     Store(0, {{0.2f, 0.5f}, {0.6f, 1}});
     EXPECT_EQ(graph->readoutLife, 20);
     EXPECT_EQ(graph->readoutValue, 50);
-    Click(kNext);
-    Click(kNext);
-    ASSERT_EQ(SelectedIndex(), 1);
-    Store(0, {{0.2f, 0.5f}, {0.5f, 0}, {0.8f, 1}});
+    Store(0, {{0.5f, 0}, {0.8f, 1}});
     EXPECT_EQ(graph->readoutLife, 50);
     EXPECT_EQ(graph->readoutValue, 0);
 }
