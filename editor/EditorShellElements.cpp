@@ -205,7 +205,8 @@ void StatusBar::Draw() {
     }
     GR_FillRect(ctx, &rect, &kPanelFill);
     GR_FrameRect(ctx, &rect, 1, &kPanelFrame);
-    KM_DrawText(ctx, text, rect, kWhite, 12, 1, 1, 3, -5);
+    // Centred in the bar's height, so the whole text shows.
+    KM_DrawText(ctx, text, rect, kWhite, 12, 1, 3, 3, 0);
 }
 
 // ---- ButtonOnPanel ----

@@ -6,6 +6,7 @@
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "editor/EditorShellElements.h"
 #include "editor/MainUiRootElements.h"
 #include "editor/MenuBar.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
@@ -18,6 +19,8 @@ constexpr GR_RGBA kBundleColours[6] = {{1.0f, 1.0f, 0.2f, 0.5f}, {1.0f, 0.2f, 1.
                                        {0.2f, 1.0f, 0.2f, 0.5f}, {0.2f, 0.2f, 1.0f, 0.5f}};
 constexpr int kBundleOffsets[5][2] = {{0, 0}, {10, 10}, {-10, -10}, {-10, 10}, {10, -10}};
 constexpr int kBundlePen = 3;
+// Space between a framed graph and the bars around it.
+constexpr int kFrameMargin = 12;
 
 template <class Element> Element* AddPlaced(KM_MainUiContainer* root, Element* element, int x, int y) {
     root->AddChild(element);
@@ -55,6 +58,49 @@ void MainUiContainer::Draw() {
     if (lockButton != nullptr && lockButton->visible)
         lockButton->Draw();
     DrawBandFrame(band);
+}
+
+GR_Rect MainUiContainer::FreeGraphArea(const GR_Rect& area) const {
+    const int status = statusBar != nullptr ? statusBar->rect.bottom - statusBar->rect.top : 0;
+    const int bar = menuBar != nullptr ? menuBar->rect.right : area.left;
+    // The overview shows once a box comes within its slack of an edge.
+    return GR_Rect{area.top + TopUIBar::kHeight + kFrameMargin, std::max(area.left, bar) + kFrameMargin,
+                   area.bottom - std::max(status, OverView::kSlack) - kFrameMargin,
+                   area.right - OverView::kSlack - kFrameMargin};
+}
+
+bool MainUiContainer::FrameGraph(const GR_Rect& area) {
+    DataContainer* nodes = NodeContainer();
+    if (nodes == nullptr)
+        return true;
+    bool any = false;
+    GR_Rect bounds{};
+    auto take = [&](const GR_Rect& r) {
+        if (!any)
+            bounds = r;
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+        bounds.right = std::max(bounds.right, r.right);
+        any = true;
+    };
+    for (BasicNodeUI* box : NodeBoxes()) {
+        if (!box->visible)
+            continue;
+        take(box->rect);
+        for (BasicDataFacilities* child : box->children)
+            if (auto* element = dynamic_cast<GRBaseUIElement*>(child))
+                take(element->rect);
+    }
+    if (!any)
+        return true;
+    const GR_Rect free = FreeGraphArea(area);
+    const int spareX = (free.right - free.left) - (bounds.right - bounds.left);
+    const int spareY = (free.bottom - free.top) - (bounds.bottom - bounds.top);
+    const int x = free.left + std::max(spareX, 0) / 2;
+    const int y = free.top + std::max(spareY, 0) / 2;
+    nodes->MoveBy(x - bounds.left, y - bounds.top);
+    return spareX >= 0 && spareY >= 0;
 }
 
 void MainUiContainer::MouseRightClick() {

@@ -68,6 +68,14 @@ public:
     // The drawing area's rectangle becomes the editor's; the overview goes to its bottom-right
     // corner, the help button to its top-right corner.
     void Draw() override;
+    // Scrolls the graph as dragging in the overview does (every node box moves; nothing is marked
+    // changed) so that the visible boxes with their connectors lie in the part of the drawing area
+    // that the menu bar, the top bar and the status bar leave free, far enough inside that the
+    // overview stays hidden: centred there when they fit, from its top-left corner when they do
+    // not. Returns true when they fit (and when there is no visible box).
+    bool FrameGraph(const GR_Rect& area);
+    // The part of the drawing area that FrameGraph places the graph in.
+    GR_Rect FreeGraphArea(const GR_Rect& area) const;
     void MouseRightClick() override;
     const char* myStatusMsg() override { return "Ready"; }
 

@@ -46,7 +46,8 @@ void TopUIBar::Draw() {
         return;
     GR_FillRect(drawContext, &rect, &kBarFill);
     GR_FrameRect(drawContext, &rect, 1, &kBarFrame);
-    KM_DrawText(drawContext, label, rect, kWhite, 12, 1, 1, 3, -5);
+    // Centred in the bar's height, so the whole label shows.
+    KM_DrawText(drawContext, label, rect, kWhite, 12, 1, 3, 3, 0);
 }
 
 void TopUIBar::MouseDown() {
@@ -104,7 +105,7 @@ void HelpButton::Draw() {
     GR_FillRect(drawContext, &body, &kHelpFill);
     GR_MoveTo(drawContext, rect.left, body.top);
     GR_LineTo(drawContext, rect.left, body.bottom, 1, &kHelpEdge);
-    KM_DrawText(drawContext, label, rect, kWhite, 12, 3, 1, 12, -5);
+    KM_DrawText(drawContext, label, rect, kWhite, 12, 3, 3, 12, 0);
 }
 
 void HelpButton::MouseDown() {

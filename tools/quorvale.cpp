@@ -54,10 +54,14 @@ const char* kUsage =
     "effects  lists the installed effects: match name, name, category, version (and \"obsolete\").\n"
     "params   lists an effect's parameters: INDEX<TAB>NAME<TAB>TYPE<TAB>DEFAULT.\n"
     "editor   draws the node-graph editor of the first main effect in the project's first\n"
-    "         composition (top layer first) into an 8-bit PNG, 800 x 500 unless --size says.\n"
+    "         composition (top layer first) into an 8-bit PNG, 800 x 500 unless --size says. The\n"
+    "         graph is scrolled, as the editor's overview scrolls it, into the part that the node\n"
+    "         buttons and the bars leave free; a graph larger than that is shown from its top-left\n"
+    "         corner, with the overview.\n"
     "controls draws the effect-controls areas that the effects on layer L draw themselves (their\n"
     "         custom parameter titles and controls), one under the other in the layer's effect\n"
-    "         order, into an 8-bit PNG 600 pixels wide. L is as for preset apply.\n"
+    "         order under each effect's name, with each area's parameter name beside it, into an\n"
+    "         8-bit PNG (areas 600 pixels wide right of the names). L is as for preset apply.\n"
     "preset apply  applies a preset file to the main effect on layer L, as the presets browser\n"
     "         does, and writes the project to OUT.json. L is a layer id when it is all digits,\n"
     "         else a layer name; it must name one layer of the project. --replace removes the\n"
@@ -519,6 +523,12 @@ int cmdEditor(const Folders& folder, const std::string& project, const std::stri
     if (!main)
         fail(project, "no effect with an editor in the first composition");
     host::EditorPanel panel(hst, *main, int(w), int(h));
+    bool fits = false;
+    if (PF_Err ferr = panel.frameGraph(&fits))
+        fail("editor", "framing the graph failed (error " + std::to_string(ferr) + ")");
+    if (!fits)
+        std::fprintf(stderr, "quorvale: warning: the graph does not fit a %ldx%ld editor; the overview shows the rest\n",
+                     w, h);
     if (PF_Err derr = panel.draw())
         fail("editor", "drawing failed (error " + std::to_string(derr) + ")");
     if (!panel.writePng(out, &err))
@@ -749,7 +759,7 @@ int cmdPresetSave(const Folders& folder, const std::string& project, const Prese
     return 0;
 }
 
-// Width of the effect-controls picture.
+// Width of the effect-controls areas (the names' column comes on top).
 constexpr int kControlsWidth = 600;
 
 int cmdControls(const Folders& folder, const std::string& project, const std::string& layer, const std::string& out) {

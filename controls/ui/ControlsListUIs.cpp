@@ -1,9 +1,17 @@
 #include "controls/ui/ControlsListUIs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
+#include "Quorvale_panel/AE/link/LayerContolEffects.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "controls/sequence/ControlsEffectSequenceData.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"
@@ -232,6 +240,111 @@ void Quorvale_controlLayerIDArrayParamUI::NonEventCall(void*) {
 
 // ---- Material association ----
 
+namespace {
+
+// The material node's "Material Number": the model mesh (1-based) it serves when no mesh names one.
+constexpr PF_ParamIndex kMaterialNumberParam = 33;
+
+// A material node linked to the model, as this effect's layer holds it.
+struct LinkedMaterial {
+    std::uint64_t uid = 0;
+    std::string name;
+    double number = 0;
+};
+
+// The name the effect's group stream shows (the node's name).
+std::string EffectStreamName(const SPBasicSuite* basic, AEGP_EffectRefH effect) {
+    AEGP_SuiteHandler suites(basic);
+    AEGP_StreamRefH stream = nullptr;
+    AEGP_StreamRefH parent = nullptr;
+    char name[AEGP_MAX_STREAM_NAME_SIZE + 1] = {};
+    if (suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, effect, 1, &stream) == A_Err(0) &&
+        suites.DynamicStreamSuite2()->AEGP_GetNewParentStreamRef(0, stream, &parent) == A_Err(0))
+        suites.StreamSuite9()->AEGP_GetStreamName(parent, false, name);
+    if (parent != nullptr)
+        suites.StreamSuite9()->AEGP_DisposeStream(parent);
+    if (stream != nullptr)
+        suites.StreamSuite9()->AEGP_DisposeStream(stream);
+    name[AEGP_MAX_STREAM_NAME_SIZE] = '\0';
+    return name;
+}
+
+// The material nodes the model's stored record links to, in link order, found among the controls
+// effects of the layer by their UIDs.
+std::vector<LinkedMaterial> LinkedMaterials(PF_InData* in_data, KM_GlobalData* data) {
+    std::vector<LinkedMaterial> out;
+    std::vector<std::uint64_t> links;
+    {
+        ControlsEffectNodeDataHandler stored(in_data);
+        if (stored.NodeData() == nullptr)
+            return out;
+        for (const ConnectorData* connector : stored.NodeData()->connectors)
+            for (const LinkData* link : connector->links)
+                if (std::find(links.begin(), links.end(), link->storedNodeUID) == links.end())
+                    links.push_back(link->storedNodeUID);
+    }
+    const std::int32_t materialKey = data->identity.controls[kIdentityMaterial].installedKey;
+    const SPBasicSuite* basic = in_data->pica_basicP;
+    AEGP_SuiteHandler suites(basic);
+    AEGP_LayerH layer = nullptr;
+    if (links.empty() || materialKey == 0 ||
+        suites.PFInterfaceSuite1()->AEGP_GetEffectLayer(in_data->effect_ref, &layer) != A_Err(0) || layer == nullptr)
+        return out;
+    LayerContolEffects catalogue(layer, data);
+    catalogue.GatherNodes();
+    for (GR_AE_EffectObj* effect : catalogue.effects) {
+        AEGP_InstalledEffectKey key = AEGP_InstalledEffectKey_NONE;
+        if (suites.EffectSuite2()->AEGP_GetInstalledKeyFromLayerEffect(effect->Effect(), &key) != A_Err(0) ||
+            static_cast<std::int32_t>(key) != materialKey)
+            continue;
+        LinkedMaterial material;
+        material.uid = GetControlsEffectUID(effect->Effect(), data);
+        if (std::find(links.begin(), links.end(), material.uid) == links.end())
+            continue;
+        material.name = EffectStreamName(basic, effect->Effect());
+        GR_AE_ParamObj number(basic, effect->Effect(), kMaterialNumberParam);
+        if (number.Aquire() == A_Err(0) && number.GetValue() == A_Err(0))
+            material.number = number.Value().one_d;
+        out.push_back(std::move(material));
+    }
+    std::stable_sort(out.begin(), out.end(), [&](const LinkedMaterial& a, const LinkedMaterial& b) {
+        return std::find(links.begin(), links.end(), a.uid) < std::find(links.begin(), links.end(), b.uid);
+    });
+    return out;
+}
+
+// What serves each mesh entry of the set, as the render assigns it: a switched-on entry that names a
+// linked material gets that one; when no entry does, mesh i gets the first linked material whose
+// number is i + 1. `stored` is the set as stored (its material UIDs unchecked). Empty where none.
+std::vector<std::string> ServingMaterials(const MaterialAssociationDataSet& set,
+                                          const MaterialAssociationDataSet* stored,
+                                          const std::vector<LinkedMaterial>& linked) {
+    std::vector<std::string> out(set.meshes.size());
+    bool named = false;
+    for (std::size_t i = 0; stored != nullptr && i < out.size() && i < stored->meshes.size(); ++i) {
+        const MeshAssociationData& mesh = stored->meshes[i];
+        if (mesh.materialUID == 0 || mesh.switchedOn == 0)
+            continue;
+        for (const LinkedMaterial& m : linked)
+            if (m.uid == mesh.materialUID) {
+                out[i] = m.name;
+                named = true;
+                break;
+            }
+    }
+    if (named)
+        return out;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (const LinkedMaterial& m : linked)
+            if (std::trunc(m.number - 1.0) == static_cast<double>(i)) {
+                out[i] = m.name;
+                break;
+            }
+    return out;
+}
+
+} // namespace
+
 Quorvale_controlMaterialAssociationParamUI::Quorvale_controlMaterialAssociationParamUI(
     GR_UIGlobalData* globalDataP, const void* caption)
     : Quorvale_controlGenericParamUI(globalDataP),
@@ -256,10 +369,21 @@ void Quorvale_controlMaterialAssociationParamUI::Draw() {
         if (set->meshes.empty()) {
             DrawWhole(*this, GetEventDataUIp(), "No Model Meshes Available");
         } else {
+            // The model node of its own has no links, so its reading cleared the entries' materials:
+            // the stored set and the layer's linked materials say what serves each mesh.
+            MaterialAssociationDataHandler storedAssociation;
+            const MaterialAssociationDataSet* storedSet = nullptr;
+            if (const ExternalParam* param = model.externalControls.FindParam(ModelNode::kAssociationParam);
+                param != nullptr && model.associationState.currentSetIndex >= 0 &&
+                storedAssociation.ReadStoredBlock(param->ArbData(), param->ArbLength()))
+                storedSet = storedAssociation.setList[model.associationState.currentSetIndex];
+            const std::vector<std::string> serving =
+                ServingMaterials(*set, storedSet, LinkedMaterials(in_data, data));
             std::vector<ControlsListLine> lines;
             for (std::size_t i = 0; i < LinesShown(set->meshes.size()); ++i) {
                 const MeshAssociationData& mesh = set->meshes[i];
-                lines.push_back({"Mesh: " + mesh.meshName + "  Material: " + mesh.materialNodeName,
+                const std::string& material = !serving[i].empty() ? serving[i] : mesh.materialNodeName;
+                lines.push_back({"Mesh: " + mesh.meshName + "  Material: " + material,
                                  mesh.switchedOn != 0 ? kWhite : kUnusedColour});
             }
             if (set->meshes.size() > kMaxLines)

@@ -224,6 +224,13 @@ void Quorvale_controlLineGraphUI::RefreshFromParam() {
             points[k]->MoveTo(rect.left + PixelOf(static_cast<double>(p.x) * innerW),
                               rect.top + PixelOf((1.0 - static_cast<double>(p.y)) * innerH));
         }
+        // The readout names a point of the curve read: the marked one, else the first.
+        LineGraphPoint* shown = points.empty() ? nullptr : points.front();
+        for (LineGraphPoint* p : points)
+            if (p->selectedMark)
+                shown = p;
+        if (shown != nullptr)
+            ShowReadout(shown->rect.left, shown->rect.top);
     });
 }
 

@@ -51,6 +51,7 @@ public:
     virtual void SetMidLine(bool flag) { midLine = flag; }
     // Linear, Bezier, Draw, Hold, Linear; converts the curve into and out of Draw. Returns the new type.
     virtual int CycleCurveType();
+    // Re-reads a changed value; the readout then shows the marked point, else the first.
     void RefreshFromParam() override;
     A_Err WriteToStream(AEGP_StreamRefH stream, const SPBasicSuite* basic) override;
 

@@ -31,7 +31,8 @@ enum {
     QRV_EditorOp_FIND_BOTTOM_RIGHT = 13, /* answers point_x, point_y */
     QRV_EditorOp_GENERAL_PRESETS = 14,
     QRV_EditorOp_GENERAL_PRESETS_SAVE = 15,
-    QRV_EditorOp_STATUS = 16 /* x, y: answers the status text of the element there */
+    QRV_EditorOp_STATUS = 16, /* x, y: answers the status text of the element there */
+    QRV_EditorOp_FRAME_GRAPH = 17 /* scrolls the graph into the free part of the drawing area; answers fits */
 };
 typedef A_long QRV_EditorOpKind;
 
@@ -57,6 +58,7 @@ typedef struct QRV_EditorPanelOp {
     A_u_char refresh;        /* the editor asked to be drawn again */
     double point_x, point_y; /* FIND_BOTTOM_RIGHT */
     A_char status[QRV_EDITOR_STATUS_SIZE]; /* MOVE, STATUS: the element's status text */
+    A_u_char fits;           /* FRAME_GRAPH: every visible node box lies in the free part */
 } QRV_EditorPanelOp;
 
 typedef PF_Err (*QRV_EditorPanelEntryFunc)(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],

@@ -5,12 +5,34 @@
 #include "host/src/ui_context.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace host {
 namespace {
 
 constexpr float kPanelGrey = 0.16f;
+// The host's header row and its text, and the parameter names.
+constexpr float kHeaderGrey = 0.22f;
+constexpr std::array<float, 4> kHeaderText{0.92f, 0.92f, 0.92f, 1};
+constexpr std::array<float, 4> kNameText{0.78f, 0.78f, 0.78f, 1};
+
+// The name the host shows for a parameter: its stream's, else the parameter's own.
+std::string paramName(const EffectInstance& effect, const Plugin& plugin, size_t index) {
+    if (!effect.streams[index].name.empty())
+        return effect.streams[index].name;
+    const PF_ParamDef& def = plugin.params[index].def;
+    return std::string(def.name, strnlen(def.name, sizeof def.name));
+}
+
+std::string effectName(const EffectInstance& effect) {
+    if (!effect.name.empty())
+        return effect.name;
+    return effect.plugin != nullptr ? effect.plugin->name : std::string();
+}
 
 } // namespace
 
@@ -35,10 +57,12 @@ std::vector<ControlsArea> ControlsPanel::listAreas(Layer& layer) {
                 (effect->streams[i].dyn_flags & AEGP_DynStreamFlag_HIDDEN))
                 continue;
             const int height = def.ui_height > 0 ? def.ui_height : 0;
+            const std::string name = paramName(*effect, *plugin, i);
             if (def.ui_flags & PF_PUI_TOPIC)
-                out.push_back({effect.get(), PF_ParamIndex(i), PF_EA_PARAM_TITLE, 0, height > 0 ? height : kTitleHeight});
+                out.push_back({effect.get(), PF_ParamIndex(i), PF_EA_PARAM_TITLE, 0,
+                               height > 0 ? height : kTitleHeight, PF_Err_NONE, name});
             if ((def.ui_flags & PF_PUI_CONTROL) && height > 0)
-                out.push_back({effect.get(), PF_ParamIndex(i), PF_EA_CONTROL, 0, height});
+                out.push_back({effect.get(), PF_ParamIndex(i), PF_EA_CONTROL, 0, height, PF_Err_NONE, name});
         }
     }
     return out;
@@ -46,12 +70,24 @@ std::vector<ControlsArea> ControlsPanel::listAreas(Layer& layer) {
 
 PF_Err ControlsPanel::draw() {
     areas_ = listAreas(layer_);
-    // The layout: areas of one effect 2 apart, effects 8 apart.
+    headers_.clear();
+    // The names' column holds the widest name whole.
+    name_column_ = kMinNameColumn;
+    for (const ControlsArea& a : areas_)
+        name_column_ = std::max(name_column_,
+                                int(std::ceil(DrawbotCanvas::textRight(a.name, kNameSize))) + 2 * kNamePad);
+    // The layout: each effect's header, then its areas 2 apart; effects 8 apart.
     long height = 0;
     for (size_t i = 0; i < areas_.size(); ++i) {
-        if (i > 0)
-            height += areas_[i].effect == areas_[i - 1].effect ? kAreaGap : kEffectGap;
+        if (i == 0 || areas_[i].effect != areas_[i - 1].effect) {
+            height += i > 0 ? kEffectGap : 0;
+            headers_.push_back({areas_[i].effect, effectName(*areas_[i].effect), int(std::min(height, long(kMaxHeight)))});
+            height += kHeaderHeight;
+        } else {
+            height += kAreaGap;
+        }
         areas_[i].top = int(std::min(height, long(kMaxHeight) + 1));
+        areas_[i].left = name_column_;
         height += areas_[i].height;
         if (height > kMaxHeight)
             break;
@@ -59,8 +95,16 @@ PF_Err ControlsPanel::draw() {
     too_tall_ = height > kMaxHeight;
     if (too_tall_)
         return PF_Err_OUT_OF_MEMORY;
-    canvas_ = std::make_unique<DrawbotCanvas>(width_, int(std::max(height, 1L)));
+    canvas_ = std::make_unique<DrawbotCanvas>(name_column_ + width_, int(std::max(height, 1L)));
     canvas_->clear(kPanelGrey, kPanelGrey, kPanelGrey, 1);
+    for (const ControlsHeader& header : headers_) {
+        DrawbotCanvas strip(canvas_->width(), kHeaderHeight);
+        strip.clear(kHeaderGrey, kHeaderGrey, kHeaderGrey, 1);
+        canvas_->paste(strip, 0, header.top);
+        canvas_->text(kNamePad, header.top + 14, header.name, kNameSize, kHeaderText, true);
+    }
+    for (const ControlsArea& a : areas_)
+        canvas_->text(kNamePad, a.top + std::min(a.height, 13), a.name, kNameSize, kNameText);
 
     PF_Err first = PF_Err_NONE;
     // One context per effect, as the effect-controls window has; closed when the panel is drawn.
@@ -79,7 +123,7 @@ PF_Err ControlsPanel::draw() {
             a.err = err;
         if (first == PF_Err_NONE)
             first = a.err;
-        canvas_->paste(ui->canvas(), 0, a.top);
+        canvas_->paste(ui->canvas(), a.left, a.top);
     }
     for (auto& [effect, ui] : contexts) {
         const PF_Err err = ui->close();

@@ -504,6 +504,41 @@ void DrawbotCanvas::paste(const DrawbotCanvas& from, int x, int y) {
     cairo_restore(cr);
 }
 
+namespace {
+
+// The face of suDrawString.
+void selectTextFace(cairo_t* cr, double size, bool bold) {
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+} // namespace
+
+void DrawbotCanvas::text(double x, double baseline, const std::string& utf8, double size,
+                         const std::array<float, 4>& rgba, bool bold) {
+    cairo_t* cr = static_cast<CanvasState*>(state_)->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    selectTextFace(cr, size, bold);
+    cairo_set_source_rgba(cr, clamp01(rgba[0]), clamp01(rgba[1]), clamp01(rgba[2]), clamp01(rgba[3]));
+    cairo_new_path(cr);
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, utf8.c_str());
+    cairo_restore(cr);
+}
+
+double DrawbotCanvas::textRight(const std::string& utf8, double size, bool bold) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    selectTextFace(cr, size, bold);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, utf8.c_str(), &ext);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return std::max(0.0, ext.x_bearing + ext.width);
+}
+
 std::array<uint8_t, 4> DrawbotCanvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {0, 0, 0, 0};

@@ -247,6 +247,15 @@ PF_Err EditorPanel::findBottomRight(double* x, double* y) {
     return err;
 }
 
+PF_Err EditorPanel::frameGraph(bool* fits) {
+    QRV_EditorPanelOp op{};
+    op.op = QRV_EditorOp_FRAME_GRAPH;
+    const PF_Err err = run(op);
+    if (fits)
+        *fits = err == PF_Err_NONE && op.fits != 0;
+    return err;
+}
+
 PF_Err EditorPanel::generalPresets() {
     QRV_EditorPanelOp op{};
     op.op = QRV_EditorOp_GENERAL_PRESETS;

@@ -57,6 +57,9 @@ public:
     PF_Err exposeNode(uint64_t node);
     PF_Err postClickIdle(uint64_t node);
     PF_Err removeNode(uint64_t node);
+    // Scrolls the graph into the part of the canvas the editor's bars leave free, as the editor's
+    // overview would; `fits` (may be null) tells whether every visible node box lies there.
+    PF_Err frameGraph(bool* fits = nullptr);
     // The editor's bottom-right point of its boxes.
     PF_Err findBottomRight(double* x, double* y);
     PF_Err generalPresets();

@@ -122,9 +122,10 @@ TEST_F(ControlsPanel, TheMainEffectsAreasLieOneUnderTheOtherAndAreDrawnByIt) {
         PF_EffectArea area;
         int top, height;
     };
+    // Under the effect's header row.
     const Expected expected[] = {
-        {5, PF_EA_PARAM_TITLE, 0, 17}, {6, PF_EA_CONTROL, 19, 35}, {7, PF_EA_PARAM_TITLE, 56, 16},
-        {75, PF_EA_CONTROL, 74, 44}};
+        {5, PF_EA_PARAM_TITLE, 20, 17}, {6, PF_EA_CONTROL, 39, 35}, {7, PF_EA_PARAM_TITLE, 76, 16},
+        {75, PF_EA_CONTROL, 94, 44}};
     ASSERT_EQ(panel.areas().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
@@ -135,25 +136,31 @@ TEST_F(ControlsPanel, TheMainEffectsAreasLieOneUnderTheOtherAndAreDrawnByIt) {
         EXPECT_EQ(a.top, expected[i].top);
         EXPECT_EQ(a.height, expected[i].height);
         EXPECT_EQ(a.err, PF_Err_NONE);
+        EXPECT_EQ(a.left, panel.nameColumn());
+        EXPECT_EQ(a.name, main->streams[std::size_t(a.index)].name);
     }
+    ASSERT_EQ(panel.headers().size(), 1u);
+    EXPECT_EQ(panel.headers()[0].effect, main);
+    EXPECT_EQ(panel.headers()[0].top, 0);
     host::DrawbotCanvas& canvas = panel.canvas();
-    EXPECT_EQ(canvas.width(), kWidth);
-    EXPECT_EQ(canvas.height(), 118);
-    const auto ground = canvas.pixel(5, 18); // the gap below the first area
+    const int L = panel.nameColumn();
+    EXPECT_EQ(canvas.width(), L + kWidth);
+    EXPECT_EQ(canvas.height(), 138);
+    const auto ground = canvas.pixel(L + 5, 38); // the gap below the first area
     // The "Open" button, from half the width + 40.
-    EXPECT_EQ(canvas.pixel(kWidth / 2 + 40, 5)[0], 51);
-    EXPECT_EQ(canvas.pixel(kWidth / 2 + 39, 5), ground);
+    EXPECT_EQ(canvas.pixel(L + kWidth / 2 + 40, 20 + 5)[0], 51);
+    EXPECT_EQ(canvas.pixel(L + kWidth / 2 + 39, 20 + 5), ground);
     // The switches row from half the width + 32 on: the plug-in's icons, not the ground.
     bool icon = false;
     for (int x = kWidth / 2 + 32; x < kWidth / 2 + 32 + 88; ++x)
-        icon = icon || canvas.pixel(x, 56 + 8) != ground;
+        icon = icon || canvas.pixel(L + x, 76 + 8) != ground;
     EXPECT_TRUE(icon);
     // The cache folder's field fills its area; Reset and Show sit below the field.
-    const auto field = canvas.pixel(550, 74 + 5);
+    const auto field = canvas.pixel(L + 550, 94 + 5);
     EXPECT_NE(field, ground);
-    EXPECT_EQ(canvas.pixel(65, 74 + 30), field) << "between Reset and Show";
-    EXPECT_NE(canvas.pixel(3, 74 + 30), field) << "Reset";
-    EXPECT_NE(canvas.pixel(73, 74 + 30), field) << "Show";
+    EXPECT_EQ(canvas.pixel(L + 65, 94 + 30), field) << "between Reset and Show";
+    EXPECT_NE(canvas.pixel(L + 3, 94 + 30), field) << "Reset";
+    EXPECT_NE(canvas.pixel(L + 73, 94 + 30), field) << "Show";
 
     // A hidden parameter's area is left out.
     main->streams[6].dyn_flags |= AEGP_DynStreamFlag_HIDDEN;
@@ -183,7 +190,11 @@ TEST_F(ControlsPanel, EachEffectGetsItsOwnContextAndEveryCustomAreaIsSent) {
     ASSERT_FALSE(own.empty()) << "the controls build has custom areas (state line, switches row)";
     const host::ControlsArea& lastMain = panel.areas()[panel.areas().size() - own.size() - 1];
     EXPECT_EQ(lastMain.effect, main);
-    EXPECT_EQ(own.front()->top, lastMain.top + lastMain.height + host::ControlsPanel::kEffectGap);
+    EXPECT_EQ(own.front()->top,
+              lastMain.top + lastMain.height + host::ControlsPanel::kEffectGap + host::ControlsPanel::kHeaderHeight);
+    ASSERT_EQ(panel.headers().size(), 2u);
+    EXPECT_EQ(panel.headers()[1].effect, controls);
+    EXPECT_EQ(panel.headers()[1].top, own.front()->top - host::ControlsPanel::kHeaderHeight);
     for (std::size_t i = 1; i < own.size(); ++i) {
         EXPECT_LT(own[i - 1]->index * 2 + own[i - 1]->area, own[i]->index * 2 + own[i]->area);
         EXPECT_EQ(own[i]->top, own[i - 1]->top + own[i - 1]->height + host::ControlsPanel::kAreaGap);
@@ -192,6 +203,49 @@ TEST_F(ControlsPanel, EachEffectGetsItsOwnContextAndEveryCustomAreaIsSent) {
         EXPECT_EQ(a->err, PF_Err_NONE) << a->index;
     const host::ControlsArea& last = panel.areas().back();
     EXPECT_EQ(panel.canvas().height(), last.top + last.height);
+}
+
+// Beside each area, in the column at the left, its parameter's name drawn whole; over each effect's
+// areas a header row with the effect's name.
+TEST_F(ControlsPanel, EachAreasNameIsDrawnWholeBesideItAndEachEffectHasAHeader) {
+    host::Layer* layer = NewLayer();
+    ASSERT_NE(layer, nullptr);
+    host::EffectInstance* main = Apply(*layer, kMainMatch);
+    host::EffectInstance* controls = Apply(*layer, kTransformControls);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(controls, nullptr);
+    // One of the controls effect's areas gets a name wider than the smallest column.
+    for (const host::ControlsArea& a : host::ControlsPanel::listAreas(*layer))
+        if (a.effect == controls) {
+            controls->streams[std::size_t(a.index)].name = "A parameter name longer than the smallest column holds";
+            break;
+        }
+    host::ControlsPanel panel(*h, *layer, kWidth);
+    ASSERT_EQ(panel.draw(), PF_Err_NONE);
+    std::string error;
+    EXPECT_TRUE(panel.writePng(ScratchDir() + "/names.png", &error)) << error;
+    const host::DrawbotCanvas& canvas = panel.canvas();
+    const int column = panel.nameColumn();
+    const auto ground = canvas.pixel(column - 1, canvas.height() - 1);
+    for (const host::ControlsArea& a : panel.areas()) {
+        SCOPED_TRACE(a.name);
+        if (a.name.empty())
+            continue; // a parameter without a name (the state line's)
+        EXPECT_LE(host::DrawbotCanvas::textRight(a.name, host::ControlsPanel::kNameSize) +
+                      host::ControlsPanel::kNamePad,
+                  double(column - host::ControlsPanel::kNamePad))
+            << "the name ends inside the column";
+        int ink = 0;
+        for (int y = a.top; y < a.top + a.height; ++y)
+            for (int x = 0; x < column; ++x)
+                ink += canvas.pixel(x, y) != ground;
+        EXPECT_GT(ink, 10) << "the name is drawn beside its area";
+    }
+    ASSERT_EQ(panel.headers().size(), 2u);
+    for (const host::ControlsHeader& header : panel.headers()) {
+        EXPECT_EQ(header.name, header.effect->name.empty() ? header.effect->plugin->name : header.effect->name);
+        EXPECT_NE(canvas.pixel(canvas.width() - 1, header.top + 1), ground) << "the header row";
+    }
 }
 
 TEST_F(ControlsPanel, ALayerWithoutCustomAreasGivesAOnePixelPicture) {
@@ -217,7 +271,6 @@ TEST_F(ControlsPanel, TheCommandWritesThePanelOfTheLayer) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("quorvale:"), std::string::npos) << "no warning: " << r.err;
     const std::pair<int, int> size = PngSize(png);
-    EXPECT_EQ(size.first, kWidth);
 
     // The same panel in process: the main effect's four areas, then every controls effect's.
     std::string error;
@@ -226,6 +279,7 @@ TEST_F(ControlsPanel, TheCommandWritesThePanelOfTheLayer) {
     ASSERT_GT(layer->effects.size(), 1u);
     host::ControlsPanel panel(*h, *layer, kWidth);
     ASSERT_EQ(panel.draw(), PF_Err_NONE);
+    EXPECT_EQ(size.first, panel.nameColumn() + kWidth);
     EXPECT_EQ(size.second, panel.canvas().height());
     std::size_t drawnEffects = 0;
     for (std::size_t i = 0; i < panel.areas().size(); ++i)

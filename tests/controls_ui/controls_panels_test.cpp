@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
+#include "Quorvale_panel/AE/core/ConnectorData.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "controls/ui/ControlsListUIs.h"
@@ -21,6 +23,7 @@
 #include "editor/presets/PresetsWindow.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/serialize/GRFX_ClassRegistry.h"
 #include "framework/uid/GR_UID.h"
 #include "host/src/script.h"
 #include "nodes/NodeKinds.h"
@@ -36,6 +39,8 @@ using controls_ui_test::gExtraPort;
 
 constexpr const char* kOverrideMatch = "KM_Qorvle_cntrls_override_1";
 constexpr const char* kModelMatch = "KM_Qorvle_cntrls_model_1";
+constexpr const char* kMaterialMatch = "KM_Qorvle_cntrls_material_1";
+constexpr int kMaterialNumberParam = 33;
 constexpr int kOverrideDataParam = 8;
 constexpr int kLayerSetParam = 29;
 constexpr int kOverLifeParam = 23;
@@ -415,6 +420,59 @@ TEST_F(ControlsPanels, MaterialListShowsTheCurrentAssociation) {
             const GR_RGBA colour = list->shownLines[i].colour;
             EXPECT_EQ(colour.red, c.meshes[i].second ? 1.0f : 0.4f) << i;
         }
+        contexts.clear();
+    }
+}
+
+// A primitive model whose one mesh no entry gives a material: the render takes the linked material
+// whose "Material Number" is the mesh's, and the list names it.
+TEST_F(ControlsPanels, MaterialListNamesTheLinkedMaterialThatServesTheMesh) {
+    constexpr std::uint64_t kModelUID = 11, kMaterialUID = 22;
+    host::EffectInstance* model = AddNode("ModelNode", kModelMatch, kModelUID);
+    host::EffectInstance* material = AddNode("MaterialNode", kMaterialMatch, kMaterialUID);
+    host::EffectInstance* unlinked = AddNode("MaterialNode", kMaterialMatch, 33);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(unlinked, nullptr);
+    material->name = "Orange";
+    unlinked->name = "Elsewhere";
+    host::Value primitive;
+    primitive.v[0] = 2;
+    ASSERT_EQ(h->setParam(*model, 7, primitive), PF_Err_NONE);
+    // The model's record, linked to the material's output.
+    {
+        std::unique_ptr<GRFX_SerializingClass> object(GRFX_CreateClass(&data, "ModelNode"));
+        auto* node = dynamic_cast<BasicNodeData*>(object.get());
+        ASSERT_NE(node, nullptr);
+        if (node->connectors.empty())
+            node->AddConnector(new ConnectorData(KM_ConnectorInput));
+        node->uid = kModelUID;
+        node->connectors.front()->links.push_back(new LinkData(kMaterialUID, 0, nullptr));
+        std::vector<char> bytes(node->SerializeGetSize());
+        const char* end = node->Serialize(bytes.data());
+        GR_AE_EffectObj ref(h->basicSuite());
+        ASSERT_EQ(ref.GetFromLayer(data.layer, IndexOf(model)), A_Err(0));
+        SetControlsEffectData(ref.Effect(), &data, bytes.data(), std::int32_t(end - bytes.data()), GR_GenerateUID64(),
+                              false);
+    }
+    struct Case {
+        double linkedNumber, unlinkedNumber;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, 1, "Mesh: Default  Material: Orange"}, // the unlinked one serves nothing
+        {2, 1, "Mesh: Default  Material: None"},   // the linked one serves a second mesh
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        host::Value number;
+        number.v[0] = c.linkedNumber;
+        ASSERT_EQ(h->setParam(*material, kMaterialNumberParam, number), PF_Err_NONE);
+        number.v[0] = c.unlinkedNumber;
+        ASSERT_EQ(h->setParam(*unlinked, kMaterialNumberParam, number), PF_Err_NONE);
+        auto* list = Drawn<Quorvale_controlMaterialAssociationParamUI>(*model, kAssociationParam, 500, 45);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Texts(*list), std::vector<std::string>{c.line});
         contexts.clear();
     }
 }

@@ -140,8 +140,9 @@ protected:
 
 TEST_F(LineGraphEditor, AFreshParameterShowsTheDefaultCurveAlongTheTop) {
     EXPECT_EQ(Shown(), (std::vector<std::pair<int, int>>{{0, 0}, {190, 0}}));
+    // The readout names the first point, at life 0 and value 100.
     EXPECT_EQ(graph->readoutLife, 0);
-    EXPECT_EQ(graph->readoutValue, 0);
+    EXPECT_EQ(graph->readoutValue, 100);
     EXPECT_EQ(graph->curveType, 0);
     EXPECT_STREQ(dynamic_cast<LineGraphButton*>(Child(kType))->title, "Linear");
     EXPECT_FALSE(dynamic_cast<LineGraphButton*>(Child(kPaste))->enabled) << "nothing copied yet";
@@ -246,6 +247,17 @@ TEST_F(LineGraphEditor, DotsShrinkAsTheCurveFills) {
         for (const LineGraphPoint* p : graph->Points())
             EXPECT_EQ(p->dotInset, inset);
     }
+}
+
+// A curve read from the parameter shows the values of one of its points, the first when none is
+// chosen, and follows a new value.
+TEST_F(LineGraphEditor, TheReadoutNamesAPointOfTheCurveRead) {
+    Store(0, {{0.2f, 0.5f}, {0.6f, 1}});
+    EXPECT_EQ(graph->readoutLife, 20);
+    EXPECT_EQ(graph->readoutValue, 50);
+    Store(0, {{0.5f, 0}, {0.8f, 1}});
+    EXPECT_EQ(graph->readoutLife, 50);
+    EXPECT_EQ(graph->readoutValue, 0);
 }
 
 TEST_F(LineGraphEditor, SteppingWalksThePointsAndWrapsAtBothEndsWithoutWriting) {

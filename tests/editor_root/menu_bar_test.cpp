@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/MenuBar.h"
+#include "framework/ui_drawing/GRFX_Images.h"
 #include "tests/editor_root/editor_root_fixture.h"
 
 namespace {
@@ -247,6 +248,26 @@ TEST_F(MenuBarTest, TheBarDrawsItsButtonsBackgroundAndIcons) {
             for (int x = 2; x < 30; ++x)
                 differing += Px(x, y) != fill;
         EXPECT_GT(differing, 50) << "button " << i << " drew nothing";
+    }
+}
+
+// The buttons are drawn as wide as the node boxes, from images of that size, so nothing is scaled:
+// each icon's letters keep the image's own pixels, and what lies right of the bar stays the editor's
+// ground, so the bar covers no node placed beside it.
+TEST_F(MenuBarTest, ButtonImagesAreDrawnAtTheirSizeAndNothingRightOfTheBar) {
+    NewCanvas(200, 560);
+    Draw();
+    for (int i = 0; i < MenuBar::kPlacedButtons; ++i) {
+        SCOPED_TRACE(kMenuBarButtonKinds[i].className);
+        for (const std::int32_t image : {MenuBarEntry::kBackgroundImage, kMenuBarButtonKinds[i].icon}) {
+            ASSERT_NE(images[std::size_t(image)], nullptr);
+            EXPECT_EQ(images[std::size_t(image)]->vars.width, MenuBarEntry::kDrawnWidth) << image;
+            EXPECT_EQ(images[std::size_t(image)]->vars.height, MenuBarEntry::kHeight) << image;
+        }
+        const int y = kBarY + 28 * i + MenuBarEntry::kHeight / 2;
+        const Pixel ground = Px(150, y);
+        for (int x = editor->menuBar->rect.right + 1; x < MenuBarEntry::kDrawnWidth + 10; ++x)
+            ASSERT_EQ(Px(x, y), ground) << x;
     }
 }
 

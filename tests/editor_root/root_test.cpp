@@ -1,8 +1,11 @@
 // The editor root: its children, drawing, bundle paths, the top bar, and the help and lock buttons.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "editor/MainUiRootElements.h"
@@ -102,9 +105,103 @@ TEST_F(EditorRoot, DrawingPlacesTheBarsInTheArea) {
     struct Sample {
         int x, y, value;
     };
-    const Sample samples[] = {{300, 200, 26}, {300, 355, 26}, {300, 20, 26}, {480, 20, 20}, {447, 12, 51}};
+    const Sample samples[] = {{300, 200, 26}, {300, 355, 26}, {300, 20, 26}, {492, 20, 20}, {447, 12, 51}};
     for (const Sample& p : samples)
         EXPECT_NEAR(Px(p.x, p.y)[0], p.value, 1) << p.x << ", " << p.y;
+}
+
+// Framing scrolls the graph, boxes and connectors, into the part of the area that the menu bar, the
+// top bar and the status bar leave free, far enough in that the overview stays hidden; a graph too
+// large for it starts at its top-left corner.
+TEST_F(EditorRoot, FramingScrollsTheGraphClearOfTheBarsAndKeepsTheOverviewHidden) {
+    NewCanvas(800, 500);
+    const GR_Rect area{0, 0, 500, 800};
+    const GR_Rect free = editor->FreeGraphArea(area);
+    EXPECT_GE(free.left, editor->menuBar->rect.right);
+    EXPECT_GE(free.top, TopUIBar::kHeight);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> at;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"under the node buttons and the top bar", {{0, 0}, {40, 60}}, true},
+        {"past the right and bottom edges", {{600, 380}, {760, 470}, {700, 300}}, true},
+        {"wider than the free part", {{0, 100}, {900, 120}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BasicNodeUI*> boxes;
+        for (auto [x, y] : c.at) {
+            boxes.push_back(editor->CreateNewNode(new EmitterNode(&data)));
+            boxes.back()->MoveTo(x, y);
+        }
+        EXPECT_EQ(editor->FrameGraph(area), c.fits);
+        GR_Rect bounds = boxes.front()->rect;
+        for (BasicNodeUI* box : boxes)
+            for (BasicDataFacilities* part : box->children) {
+                const GR_Rect r = dynamic_cast<GRBaseUIElement*>(part)->rect;
+                bounds = GR_Rect{std::min(bounds.top, r.top), std::min(bounds.left, r.left),
+                                 std::max(bounds.bottom, r.bottom), std::max(bounds.right, r.right)};
+            }
+        for (BasicNodeUI* box : boxes)
+            bounds = GR_Rect{std::min(bounds.top, box->rect.top), std::min(bounds.left, box->rect.left),
+                             std::max(bounds.bottom, box->rect.bottom), std::max(bounds.right, box->rect.right)};
+        if (c.fits) {
+            EXPECT_GE(bounds.top, free.top);
+            EXPECT_GE(bounds.left, free.left);
+            EXPECT_LE(bounds.bottom, free.bottom);
+            EXPECT_LE(bounds.right, free.right);
+            Draw();
+            EXPECT_FALSE(editor->overview->hit) << "every box lies well inside the area";
+        } else {
+            EXPECT_EQ(bounds.left, free.left) << "from the free part's left edge";
+            EXPECT_GE(bounds.top, free.top) << "centred in the height it fits";
+        }
+        EXPECT_EQ(data.graphChanged, 0) << "a scroll changes no node";
+        for (BasicNodeUI* box : boxes)
+            editor->RemoveNode(box);
+    }
+    EXPECT_TRUE(editor->FrameGraph(area)) << "an empty graph fits";
+}
+
+// The rows of the pixels brighter than the bar within the columns, top and bottom; {-1, -1} for none.
+std::pair<int, int> InkRows(const host::DrawbotCanvas& canvas, int x0, int x1, int y0, int y1) {
+    std::pair<int, int> rows{-1, -1};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (canvas.pixel(x, y)[0] > 128) {
+                if (rows.first < 0)
+                    rows.first = y;
+                rows.second = y;
+                break;
+            }
+    return rows;
+}
+
+// The top bar's label, the help button's and the status text lie whole inside their bars: no ink on
+// the bar's edge rows, none above it.
+TEST_F(EditorRoot, BarTextsLieInsideTheirBars) {
+    NewCanvas(640, 300);
+    dynamic_cast<StatusBar*>(editor->statusBar)->SetText("Ready");
+    Draw();
+    Save("root_bar_texts.png");
+    struct Bar {
+        const char* what;
+        GR_Rect rect;
+    };
+    const Bar bars[] = {{"top bar", editor->topBar->rect},
+                        {"help button", editor->helpButton->rect},
+                        {"status bar", editor->statusBar->rect}};
+    for (const Bar& b : bars) {
+        SCOPED_TRACE(b.what);
+        // Left of the help button for the top bar's label.
+        const int right = std::min(b.rect.right, b.rect.left + 48);
+        const auto [top, bottom] = InkRows(*canvas, b.rect.left + 2, right, std::max(b.rect.top - 8, 0), b.rect.bottom);
+        ASSERT_GE(top, 0) << "no text drawn";
+        EXPECT_GT(top, b.rect.top + 1);
+        EXPECT_LT(bottom, b.rect.bottom - 1);
+    }
 }
 
 // Bundle i takes colour i mod 6 and offset i mod 5: the seventh takes the first colour again with

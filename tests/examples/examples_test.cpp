@@ -549,8 +549,8 @@ TEST(ExampleScenesCurveEditor, DrawnInTheControlsPictureAndAnEditedCurveReachesT
             particle = e.get();
     ASSERT_NE(particle, nullptr);
 
-    // 1. The picture: each curve editor's column at x = 100 runs through its grey area, plain above the
-    // curve and shaded below it, where the panel's background is darker.
+    // 1. The picture: each curve editor's column 100 pixels into its area runs through its grey area,
+    // plain above the curve and shaded below it, where the panel's background is darker.
     const fs::path picture = dir / "controls.png";
     r = run(QUORVALE_CLI,
             "controls --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' --standins '" + QUORVALE_STANDIN_DIR +
@@ -571,7 +571,7 @@ TEST(ExampleScenesCurveEditor, DrawnInTheControlsPictureAndAnEditedCurveReachesT
         SCOPED_TRACE(a.index);
         int grey = 0;
         for (int y = a.top; y < a.top + a.height && y < png.height; ++y) {
-            const std::size_t at = (std::size_t(y) * std::size_t(png.width) + 100) * channels;
+            const std::size_t at = (std::size_t(y) * std::size_t(png.width) + std::size_t(a.left) + 100) * channels;
             const int v = png.rgba[at];
             if ((v == 51 || v == 46) && png.rgba[at + 1] == v && png.rgba[at + 2] == v)
                 ++grey;

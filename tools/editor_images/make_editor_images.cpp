@@ -62,12 +62,31 @@ std::string initials(const std::string& stem) {
     return out.empty() ? std::string(1, char(std::toupper(static_cast<unsigned char>(stem[0])))) : out;
 }
 
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The icons of the node kinds. The node buttons and the node boxes draw them over their whole
+// 100 x 27 face, so they are made that size: the glyph at the left, the rest clear.
+bool nodeIcon(const std::string& stem) {
+    return endsWith(stem, "_icon") && stem.find("_on_") == std::string::npos &&
+           stem.find("_off_") == std::string::npos && stem.rfind("lock_", 0) != 0 && stem != "locate_icon" &&
+           stem != "node_presets_icon";
+}
+constexpr int kFaceWidth = 100, kFaceHeight = 27;
+// The glyph: the node button's clickable part, less a small border.
+constexpr int kGlyphLeft = 4, kGlyphTop = 1, kGlyphSide = 24;
+// The node button's face: as wide as the button's clickable part; what lies right of it is clear,
+// so the bar of buttons covers no more than its own width.
+constexpr int kButtonFaceWidth = 32;
+
 bool draw(const std::string& folder, const std::string& file) {
     const std::string stem = file.substr(0, file.size() - 4);
     const bool dot = stem.rfind("dot", 0) == 0;
     const bool background = stem.rfind("bg_node", 0) == 0 || stem == "bg_physics" || stem == "node";
     const bool button = stem.rfind("button_base", 0) == 0 || stem.rfind("presets_button", 0) == 0;
-    const bool group = stem == "group_node_icon";
+    const bool icon = nodeIcon(stem);
+    const bool buttonFace = stem == "bg_icon";
     int w = 24, h = 24;
     if (dot)
         w = h = stem == "dotbig" ? 16 : 12;
@@ -75,8 +94,8 @@ bool draw(const std::string& folder, const std::string& file) {
         w = 150, h = 50;
     else if (button)
         w = stem.rfind("presets", 0) == 0 ? 120 : 66, h = stem.rfind("presets", 0) == 0 ? 24 : 18;
-    else if (group)
-        w = 66, h = 18;
+    else if (icon || buttonFace)
+        w = kFaceWidth, h = kFaceHeight;
 
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
@@ -107,16 +126,32 @@ bool draw(const std::string& folder, const std::string& file) {
         cairo_set_source_rgb(cr, 0.45, 0.45, 0.5);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
+    } else if (buttonFace) {
+        roundedRect(cr, 0.5, 0.5, kButtonFaceWidth - 1, h - 1, 4);
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.22);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
     } else {
         double k = off ? 0.45 : 1.0;
-        roundedRect(cr, 0.5, 0.5, w - 1, h - 1, button || group ? 4 : 5);
+        // A node icon's glyph sits at the left of its face, where the text drawn beside it does not
+        // reach; other images are the glyph.
+        const double x = icon ? kGlyphLeft : 0, y = icon ? kGlyphTop : 0;
+        const double gw = icon ? kGlyphSide : w, gh = icon ? kGlyphSide : h;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        roundedRect(cr, 0.5, 0.5, gw - 1, gh - 1, button ? 4 : 5);
         cairo_set_source_rgb(cr, c.r * k, c.g * k, c.b * k);
         cairo_fill_preserve(cr);
         cairo_set_source_rgba(cr, on ? 1 : 0, on ? 1 : 0, on ? 1 : 0, on ? 0.9 : 0.5);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
         if (!button)
-            label(cr, initials(stem), w, h, h * 0.45);
+            label(cr, initials(stem), gw, gh, gh * 0.45);
+        else if (stem == "presets_button_main_effect_image")
+            label(cr, "Browse Presets", gw, gh, 12); // drawn alone: the button carries its caption
+        cairo_restore(cr);
     }
     cairo_destroy(cr);
     cairo_status_t st = cairo_surface_write_to_png(s, (folder + "/" + file).c_str());

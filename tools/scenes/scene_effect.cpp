@@ -2,6 +2,7 @@
 // completely-general record tagged "SceneBuild" lays out a graph as the editor does and saves it into
 // the controls effects, or gives the stored block of a graph or text value. Every other command goes
 // to the main effect's entry, so a project saved with this build opens with the main effect itself.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -28,7 +29,31 @@ PF_Err MakeDefaultArb(PF_InData* in_data, PF_OutData* out_data, PF_ArbitraryH* s
     return CreateDefaultArb(in_data, out_data, slot, nullptr);
 }
 
-// The graph of `classes`, each node feeding the next, placed left to right as a person would.
+// Places the boxes as a person would in the editor, where links run from a box's bottom to another's
+// top: each box one row below the lowest box that feeds it, the boxes of a row side by side, the
+// whole clear of the editor's node buttons and top bar.
+void PlaceInRows(const std::vector<BasicNodeUI*>& boxes, const std::vector<std::pair<std::size_t, std::size_t>>& links) {
+    constexpr int kLeft = 60, kTop = 50, kColumn = 150, kRow = 60;
+    std::vector<int> row(boxes.size(), 0);
+    // Longest path from a box that nothing feeds; a cycle stops growing after as many rounds as boxes.
+    for (std::size_t round = 0; round < boxes.size(); ++round) {
+        bool grew = false;
+        for (const auto& [a, b] : links)
+            if (row[b] < row[a] + 1) {
+                row[b] = row[a] + 1;
+                grew = true;
+            }
+        if (!grew)
+            break;
+    }
+    std::vector<int> used(boxes.size() + 1, 0);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const int r = std::min<int>(row[i], static_cast<int>(boxes.size()));
+        boxes[i]->MoveTo(kLeft + kColumn * used[r]++, kTop + kRow * r);
+    }
+}
+
+// The graph of `classes`, each node feeding the next unless links are given.
 void BuildGraph(PF_InData* in, SceneRequest& r) {
     QuorvaleDataAccess access;
     QuorvaleGlobalData* data = GetQuorvaleData(in, access);
@@ -55,8 +80,6 @@ void BuildGraph(PF_InData* in, SceneRequest& r) {
             r.error = -4;
             return;
         }
-        const int i = static_cast<int>(boxes.size());
-        box->MoveTo(20 + 170 * i, 40 + 20 * i);
         boxes.push_back(box);
     }
     // The links asked for, else a chain.
@@ -76,6 +99,7 @@ void BuildGraph(PF_InData* in, SceneRequest& r) {
     if (r.link_count == 0)
         for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
             links.push_back({i, i + 1});
+    PlaceInRows(boxes, links);
     for (const auto& [a, b] : links) {
         ConnectorUI* from = FirstConnector(boxes[a], KM_ConnectorOutput);
         ConnectorUI* to = FirstConnector(boxes[b], KM_ConnectorInput);

@@ -150,6 +150,7 @@ PF_Err RunOperation(PF_InData* in_data, PF_OutData* out_data, QRV_EditorPanelOp*
     op->send_drag = 0;
     op->refresh = 0;
     op->status[0] = '\0';
+    op->fits = 0;
     MainEffectGlobals* globals = GlobalsOf(in_data);
     if (globals == nullptr || globals->seqHandler == nullptr)
         return PF_Err_INTERNAL_STRUCT_DAMAGED;
@@ -215,6 +216,9 @@ PF_Err RunOperation(PF_InData* in_data, PF_OutData* out_data, QRV_EditorPanelOp*
         op->point_y = p.y;
         break;
     }
+    case QRV_EditorOp_FRAME_GRAPH:
+        op->fits = editor->FrameGraph(GR_Rect{0, 0, op->height, op->width}) ? 1 : 0;
+        break;
     case QRV_EditorOp_GENERAL_PRESETS:
         editor->HandleGeneralPresets();
         break;
