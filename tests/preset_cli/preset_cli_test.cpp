@@ -233,8 +233,9 @@ TEST_F(PresetCli, ASavedPresetAppliesToAFreshProject) {
     const fs::path made = dir_ / "made.json";
     apply(basic(), preset("fountain"), made);
 
+    // The save makes its folder, as render makes its --out folder.
     const fs::path save = dir_ / "saved" / "Fire";
-    fs::create_directories(save.parent_path());
+    ASSERT_FALSE(fs::exists(save.parent_path()));
     Result r = run("preset save " + plugins() + q(made) + " --layer 'Deep Blue Solid' --to " + q(save) +
                    " --tags ' one, , two ,, '");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -363,8 +364,9 @@ TEST_F(PresetCli, BadInputGivesOneLineAndANonZeroExit) {
          "no main effect"},
         {"two layers of the name", "preset save " + p + q(twins) + " --layer Twin --to " + q(dir_ / "x"), 1,
          "2 layers"},
-        {"save into a missing folder", "preset save " + p + basic() + " --layer 1 --to " + q(dir_ / "no" / "x"), 1,
-         "no such folder"},
+        {"save into a folder that cannot be made", "preset save " + p + basic() + " --layer 1 --to " +
+                                                        q(fs::path(broken) / "x"),
+         1, "cannot create the folder"},
         {"save of a missing project", "preset save " + p + q(dir_ / "none.json") + " --layer 1 --to " + q(dir_ / "x"),
          1, "no such file"},
         {"no layer", "preset apply " + p + basic() + " " + preset("fountain") + " " + to, 2, "--layer L is required"},
