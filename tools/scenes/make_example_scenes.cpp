@@ -278,9 +278,10 @@ const std::vector<Scene>& scenes() {
              {Node::emitter, kType, "Type:", {kBox}},
              {Node::emitter, kRate, "Particles Per Second", {400}},
              {Node::emitter, kOrigin, "Origin XY", {0.4, 0.08}, Unit::width, Unit::height},
-             {Node::emitter, kSizeX, "Size X", {560}, Unit::pixels},
-             {Node::emitter, kSizeY, "Size Y", {20}, Unit::pixels},
-             {Node::emitter, kSizeZ, "Size Z", {200}, Unit::pixels},
+             // A box spans -Size to +Size: 560 x 20 x 200 pixels.
+             {Node::emitter, kSizeX, "Size X", {280}, Unit::pixels},
+             {Node::emitter, kSizeY, "Size Y", {10}, Unit::pixels},
+             {Node::emitter, kSizeZ, "Size Z", {100}, Unit::pixels},
              {Node::emitter, kSpeed, "Speed", {90}, Unit::pixels},
              {Node::emitter, kSpeedRandom, "Speed Random", {40}},
              {Node::emitter, kDirection, "Direction:", {kDirectional}},
