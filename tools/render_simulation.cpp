@@ -81,6 +81,11 @@ void prepareSimulation(host::Host& h, host::Comp& comp, const std::string& cache
             fail("--cache-folder " + cache_folder, "cannot make the path absolute");
         while (absolute.size() > 1 && absolute.back() == '/')
             absolute.pop_back();
+        // The effect makes one level of folders at most: the folder is made here, whole.
+        std::filesystem::create_directories(absolute, ec);
+        if (ec || !std::filesystem::is_directory(absolute))
+            fail("--cache-folder " + cache_folder,
+                 "cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
         if (simulating.empty())
             std::fprintf(stderr, "quorvale: warning: --cache-folder: no main effect of the composition simulates "
                                  "(\"Simulation:\" is Off)\n");
@@ -96,19 +101,27 @@ void prepareSimulation(host::Host& h, host::Comp& comp, const std::string& cache
                                                      : absolute + "/layer_" + std::to_string(e->layer->id));
             continue;
         }
-        if (e->streams[size_t(simulation)].value.v[0] != kSimulationOn)
-            continue;
-        // Switched on as a user would: an empty folder is filled beside the saved project.
+        // Switched on as a user would: an empty folder is filled beside the saved project. Freeze is
+        // switched back afterwards; its empty folder holds nothing to show.
+        const host::Value mode = e->streams[size_t(simulation)].value;
+        const bool freeze = mode.v[0] != kSimulationOn;
         const uint64_t before = e->streams[size_t(folder)].revision;
         const size_t alerts = h.alerts.size();
-        host::Value on = e->streams[size_t(simulation)].value;
+        host::Value on = mode;
         on.v[0] = kSimulationOn;
-        const PF_Err err = h.setParam(*e, simulation, on);
+        PF_Err err = h.setParam(*e, simulation, on);
+        if (!err && freeze)
+            err = h.setParam(*e, simulation, mode);
         if (err)
             fail(layerText(*e), "switching \"Simulation:\" On failed (error " + std::to_string(err) + ")");
         if (h.alerts.size() > alerts)
             std::fprintf(stderr, "quorvale: warning: %s: %s\n", layerText(*e).c_str(), h.alerts[alerts].c_str());
-        if (e->streams[size_t(folder)].revision != before) {
+        if (freeze && e->streams[size_t(folder)].revision != before) {
+            std::fprintf(stderr,
+                         "quorvale: warning: %s: \"Simulation:\" is Freeze and \"Cache Folder\" is empty: there is "
+                         "no cache to show, so the physics does nothing (--cache-folder DIR names a cache)\n",
+                         layerText(*e).c_str());
+        } else if (e->streams[size_t(folder)].revision != before) {
             const std::string project_folder = std::filesystem::path(h.project().path).parent_path().string();
             std::fprintf(stderr,
                          "quorvale: warning: %s: \"Simulation:\" is On and \"Cache Folder\" is empty: the physics is "
