@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/NodeBundle.h"
@@ -775,6 +776,9 @@ GRFX_JsonItem* MainUiContainer::PresetsCreateNodeData(BasicNodeData* node, Basic
             : nullptr;
     GRFX_JsonItem* object = nullptr;
     if (handler != nullptr) {
+        // The title follows the controls effect's name, which the project keeps.
+        if (auto* external = dynamic_cast<NodeWithExternalControlsUI*>(box))
+            external->UpdateEffectName();
         handler->nodeName = box != nullptr ? box->title : "";
         object = handler->ProcessCreateData();
         handler->ListResourcesForCollection();
