@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/NodeBundle.h"
@@ -298,14 +299,16 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
             } else {
                 made = createSolidWithMaskInComp(data, &layer, &layerId);
             }
-        } else if (type == "AE_Project") {
-            const std::string path = PresetsFindResourceFile(TextMember(element, "url", ""));
-            if (!path.empty())
-                made = ImportProjectAsset(data, &layer, &layerId, path, TextMember(element, "name", ""));
-        } else if (type == "AE_Footage") {
-            const std::string path = PresetsFindResourceFile(TextMember(element, "url", ""));
-            if (!path.empty())
-                made = importFootageIntoProjectComp(data, &layer, &layerId, path);
+        } else if (type == "AE_Project" || type == "AE_Footage") {
+            const std::string url = TextMember(element, "url", "");
+            const std::string path = PresetsFindResourceFile(url);
+            if (!path.empty() && !GRFX_FSDoesFileExist(path))
+                Report("warning: the preset's file \"" + url + "\" was not found (looked for " + path +
+                       "); its layer is not made");
+            else if (!path.empty())
+                made = type == "AE_Project"
+                           ? ImportProjectAsset(data, &layer, &layerId, path, TextMember(element, "name", ""))
+                           : importFootageIntoProjectComp(data, &layer, &layerId, path);
         }
         if (!made || layer == nullptr)
             continue;
@@ -773,6 +776,9 @@ GRFX_JsonItem* MainUiContainer::PresetsCreateNodeData(BasicNodeData* node, Basic
             : nullptr;
     GRFX_JsonItem* object = nullptr;
     if (handler != nullptr) {
+        // The title follows the controls effect's name, which the project keeps.
+        if (auto* external = dynamic_cast<NodeWithExternalControlsUI*>(box))
+            external->UpdateEffectName();
         handler->nodeName = box != nullptr ? box->title : "";
         object = handler->ProcessCreateData();
         handler->ListResourcesForCollection();

@@ -9,6 +9,7 @@ PACKAGES=(
   libboost-dev libboost-thread-dev libboost-system-dev libboost-chrono-dev libboost-date-time-dev
   libbullet-dev libglbinding-dev libpolyclipping-dev libcgal-dev libgmp-dev libmpfr-dev
   zlib1g-dev libpng-dev libjpeg-dev libcairo2-dev libfreetype-dev
+  libopenexr-dev  # 32-bit frames are written as OpenEXR
   fonts-dejavu-core  # the host's text layers are drawn with DejaVu Sans
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri  # find_package(OpenGL COMPONENTS EGL) wants libOpenGL.so
   lld  # the faster linker the build uses when present

@@ -5,10 +5,13 @@
 #include "host/src/editor_panel.h"
 #include "host/src/host.h"
 #include "host/src/script.h"
+#include "tools/exr_frame.h"
+#include "tools/render_simulation.h"
 #include "tools/stderr_capture.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -26,7 +29,8 @@ namespace {
 
 const char* kUsage =
     "usage: quorvale render PROJECT.json --frames A-B --out DIR [--depth 8|16|32] [--downsample X[,Y]]\n"
-    "                       [--threads N] [--quiet] [--status] [--plugins DIR] [--standins DIR]\n"
+    "                       [--threads N] [--quiet] [--status] [--cache-folder DIR] [--plugins DIR]\n"
+    "                       [--standins DIR]\n"
     "       quorvale effects [--plugins DIR] [--standins DIR]\n"
     "       quorvale params MATCH_NAME [--plugins DIR] [--standins DIR]\n"
     "       quorvale editor PROJECT.json --out FILE.png [--size WxH] [--plugins DIR] [--standins DIR]\n"
@@ -40,10 +44,17 @@ const char* kUsage =
     "(by default ~/Documents/Vantrelle/Quorvale/Presets/).\n"
     "\n"
     "render   renders frames A to B (inclusive, 0-based) of the project's first composition to\n"
-    "         DIR/frame_NNNN.png: 8-bit PNG for depth 8, 16-bit PNG for 16 and 32.\n"
-    "         While it renders, standard error shows each frame: frame I of N, its time and its\n"
-    "         particle count (from the last status text the frame sent, \"-\" when it sent none):\n"
-    "         one line redrawn on a terminal, else one line a frame.\n"
+    "         DIR/frame_NNNN.png (8-bit PNG for depth 8, 16-bit PNG for 16) or DIR/frame_NNNN.exr\n"
+    "         (OpenEXR, 32-bit float RGBA, colour premultiplied, values above 1 kept, for 32).\n"
+    "         While it renders, standard error shows each frame: its number, its place in the range,\n"
+    "         its time, its particle count (from the last status text the frame sent, \"-\" when it\n"
+    "         sent none), the time since the render started and an estimate of the time left: one\n"
+    "         line redrawn on a terminal, else one line a frame.\n"
+    "  --cache-folder DIR  the physics cache folder of the main effects that simulate (\"Simulation:\"\n"
+    "                      On or Freeze), as if chosen in their \"Cache Folder\"; the project file is\n"
+    "                      not changed. Without it a main effect with \"Simulation:\" On and an empty\n"
+    "                      \"Cache Folder\" caches under the project's folder, Quorvale_Cache/, in a new\n"
+    "                      folder each render (a warning says so).\n"
     "  --downsample X[,Y]  renders at 1/X of the width and 1/Y of the height (Y = X when left out),\n"
     "                      whole numbers 1 to 256; effects are told the same factors.\n"
     "  --threads N         the main effect's render workers, 1 to 256 (sets QUORVALE_RENDER_THREADS\n"
@@ -51,7 +62,9 @@ const char* kUsage =
     "  --quiet             no progress on standard error.\n"
     "  --status            prints every status text a frame sends on standard output:\n"
     "                      FRAME<TAB>TEXT.\n"
-    "effects  lists the installed effects: match name, name, category, version (and \"obsolete\").\n"
+    "effects  lists the installed effects: match name, name, category, version (and \"obsolete\": an\n"
+    "         effect the Effect menu does not offer, such as the controls effects, which the main\n"
+    "         effect applies for the nodes of its graph).\n"
     "params   lists an effect's parameters: INDEX<TAB>NAME<TAB>TYPE<TAB>DEFAULT.\n"
     "editor   draws the node-graph editor of the first main effect in the project's first\n"
     "         composition (top layer first) into an 8-bit PNG, 800 x 500 unless --size says. The\n"
@@ -68,7 +81,8 @@ const char* kUsage =
     "         layer's nodes first (else the preset's nodes are added beside them);\n"
     "         --import-globals also applies the preset's render settings.\n"
     "preset save   saves the graph of the main effect on layer L as the preset PATH.jsx (a trailing\n"
-    "         .jsx of PATH is dropped), as the save dialog does. --tags: comma-separated tags;\n"
+    "         .jsx of PATH is dropped; its folder is made when missing), as the save dialog does.\n"
+    "         --tags: comma-separated tags;\n"
     "         --collect copies the files the graph uses into the folder PATH/; --render-settings\n"
     "         stores the main effect's render settings too.\n"
     "Plug-ins are found in --plugins DIR, else $QUORVALE_PLUGIN_DIR, else ../plugins beside the binary.\n"
@@ -270,15 +284,21 @@ std::string defaultText(const PF_ParamDef& d) {
 int cmdEffects(const Folders& folder) {
     host::Host h(hostOptions(folder));
     loadPlugins(h, folder);
+    bool obsolete = false;
     for (auto& p : h.plugins()) {
         if (PF_Err err = h.cmdGlobalSetup(*p))
             std::fprintf(stderr, "quorvale: %s: global setup failed (error %d)\n", p->match_name.c_str(),
                          err);
         // Obsolete effects stay loadable for existing projects; they are marked, not applied anew.
+        const bool old = p->out_flags & PF_OutFlag_I_AM_OBSOLETE;
+        obsolete = obsolete || old;
         std::printf("%s\t%s\t%s\t%s%s\n", p->match_name.c_str(), p->name.c_str(), p->category.c_str(),
-                    versionText(p->version).c_str(),
-                    (p->out_flags & PF_OutFlag_I_AM_OBSOLETE) ? "\tobsolete" : "");
+                    versionText(p->version).c_str(), old ? "\tobsolete" : "");
     }
+    if (obsolete)
+        std::fprintf(stderr, "quorvale: \"obsolete\" effects are not offered in the Effect menu: each controls "
+                             "effect keeps the settings of one node of a main effect's graph, and the main "
+                             "effect applies it when the node is made in its editor\n");
     return 0;
 }
 
@@ -308,21 +328,46 @@ std::string particleCount(const std::string& text) {
     return parseInt(number, n) ? std::to_string(n) : "-";
 }
 
-// Progress on standard error: one line redrawn in place on a terminal, else one line a frame.
+// A duration for the progress line: seconds with a tenth below a minute, else minutes and seconds, or
+// hours and minutes.
+std::string durationText(double seconds) {
+    char buf[48];
+    if (!(seconds >= 0))
+        seconds = 0;
+    if (seconds < 59.95) {
+        std::snprintf(buf, sizeof buf, "%.1f s", seconds);
+    } else {
+        const long whole = std::lround(seconds);
+        if (whole < 3600)
+            std::snprintf(buf, sizeof buf, "%ld min %02ld s", whole / 60, whole % 60);
+        else
+            std::snprintf(buf, sizeof buf, "%ld h %02ld min", whole / 3600, whole / 60 % 60);
+    }
+    return buf;
+}
+
+// Progress on standard error: one line redrawn in place on a terminal, else one line a frame. A frame
+// is named by its number as in its file name, with its place in the range; after it rendered, the
+// time since the first frame started and the time the rest of the range should take at the pace so
+// far.
 class Progress {
 public:
-    Progress(bool quiet, bool terminal) : quiet_(quiet), terminal_(terminal) {}
+    Progress(bool quiet, bool terminal, long frames)
+        : quiet_(quiet), terminal_(terminal), frames_(frames), start_(std::chrono::steady_clock::now()) {}
 
     // Before a frame renders (shown on a terminal only).
-    void rendering(long i, long n, double time) {
+    void rendering(long frame, long i, double time) {
         if (!quiet_ && terminal_)
-            draw(line(i, n, time) + ", rendering");
+            draw(line(frame, i, time) + ", rendering");
     }
     // After it rendered, with its particle count.
-    void rendered(long i, long n, double time, const std::string& particles) {
+    void rendered(long frame, long i, double time, const std::string& particles) {
         if (quiet_)
             return;
-        const std::string text = line(i, n, time) + ", particles " + particles;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double left = elapsed / double(i) * double(frames_ - i);
+        const std::string text = line(frame, i, time) + ", particles " + particles + ", elapsed " +
+                                 durationText(elapsed) + ", left " + durationText(left);
         if (terminal_)
             draw(text);
         else
@@ -334,17 +379,17 @@ public:
             std::fputc('\n', stderr);
         drawn_ = 0;
     }
-    void done(long frames, const std::string& out_dir) {
+    void done(const std::string& out_dir) {
         close();
         if (!quiet_)
-            std::fprintf(stderr, "quorvale: rendered %ld frame%s to %s\n", frames, frames == 1 ? "" : "s",
+            std::fprintf(stderr, "quorvale: rendered %ld frame%s to %s\n", frames_, frames_ == 1 ? "" : "s",
                          out_dir.c_str());
     }
 
 private:
-    static std::string line(long i, long n, double time) {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "quorvale: frame %ld of %ld, time %.3f s", i, n, time);
+    std::string line(long frame, long i, double time) const {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "quorvale: frame %04ld (%ld of %ld), time %.3f s", frame, i, frames_, time);
         return buf;
     }
     void draw(const std::string& text) {
@@ -356,6 +401,8 @@ private:
     }
 
     bool quiet_, terminal_;
+    long frames_;
+    std::chrono::steady_clock::time_point start_;
     size_t drawn_ = 0; // length of the line on the terminal, 0 = none
 };
 
@@ -401,11 +448,19 @@ private:
 };
 
 struct RenderOptions {
-    std::string frames, out_dir;
+    std::string frames, out_dir, cache_folder;
     int depth = 0;
     host::Downsample downsample;
     bool quiet = false, status = false;
 };
+
+// A rendered frame as DIR/frame_NNNN.png (8 and 16 bits) or DIR/frame_NNNN.exr (float).
+bool writeFrame(const std::string& out_dir, long frame, const host::Image& img, std::string* error) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04ld.%s", frame, img.depth == 32 ? "exr" : "png");
+    const std::string path = (std::filesystem::path(out_dir) / name).string();
+    return img.depth == 32 ? quorvale_cli::writeExr(path, img, error) : host::writePng(path, img, error);
+}
 
 int cmdRender(const Folders& folder, const std::string& project, const RenderOptions& o) {
     const std::string& frames = o.frames;
@@ -447,8 +502,9 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
     std::filesystem::create_directories(out_dir, ec);
     if (ec || !std::filesystem::is_directory(out_dir))
         fail(out_dir, "cannot create the output folder");
-    Progress progress(o.quiet, isatty(STDERR_FILENO));
+    quorvale_cli::prepareSimulation(h, *comp, o.cache_folder);
     const long n = b - a + 1;
+    Progress progress(o.quiet, isatty(STDERR_FILENO), n);
     // A stop signal ends the render between frames; the frame it interrupted is not written.
     auto stopped = [&](long written) {
         if (const int sig = StopSignals::received()) {
@@ -463,7 +519,7 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
         const long i = f - a + 1;
         const double time = double(f) / comp->fps;
         stopped(i - 1);
-        progress.rendering(i, n, time);
+        progress.rendering(f, i, time);
         h.status_texts.clear(); // what this frame sends
         host::Image img;
         const PF_Err rerr = h.renderFrame(*comp, time, img);
@@ -481,16 +537,14 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
                 std::printf("%ld\t%s\n", f, text.c_str());
             std::fflush(stdout);
         }
-        progress.rendered(i, n, time, h.status_texts.empty() ? "-" : particleCount(h.status_texts.back()));
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%04ld.png", f);
+        progress.rendered(f, i, time, h.status_texts.empty() ? "-" : particleCount(h.status_texts.back()));
         std::string werr;
-        if (!host::writePng((std::filesystem::path(out_dir) / name).string(), img, &werr)) {
+        if (!writeFrame(out_dir, f, img, &werr)) {
             progress.close();
             throw CliError{werr, 1}; // the error names the frame's file
         }
     }
-    progress.done(n, out_dir);
+    progress.done(out_dir);
     return 0;
 }
 
@@ -731,8 +785,10 @@ int cmdPresetSave(const Folders& folder, const std::string& project, const Prese
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".jsx") == 0)
         path.resize(path.size() - 4);
     const fs::path file = path + ".jsx";
-    if (!fs::is_directory(file.parent_path(), ec))
-        fail(file.parent_path().string(), "no such folder");
+    // The folder is made as render makes its --out folder.
+    fs::create_directories(file.parent_path(), ec);
+    if (ec || !fs::is_directory(file.parent_path()))
+        fail(file.parent_path().string(), "cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
     // The file must be written by this save: one that was there before must change.
     const bool existed = fs::exists(file, ec);
     const fs::file_time_type before = existed ? fs::last_write_time(file, ec) : fs::file_time_type{};
@@ -832,6 +888,10 @@ static int run(int argc, char** argv) {
             render.frames = value("--frames");
         } else if (s == "--out") {
             render.out_dir = value("--out");
+        } else if (s == "--cache-folder") {
+            render.cache_folder = value("--cache-folder");
+            if (render.cache_folder.empty())
+                fail("--cache-folder", "needs a folder", 2);
         } else if (s == "--depth") {
             std::string d = value("--depth");
             if (d != "8" && d != "16" && d != "32")
@@ -884,6 +944,8 @@ static int run(int argc, char** argv) {
     folder.plugins = pluginFolder(plugins, argv[0]);
     folder.standins = standinFolder(standins, folder.plugins);
     folder.presets_root = presetsRoot(presets_root);
+    if (!render.cache_folder.empty() && cmd != "render")
+        fail("--cache-folder", "only render takes it", 2);
     if (cmd == "controls") {
         for (const std::string& f : preset_flags)
             if (f != "--layer")

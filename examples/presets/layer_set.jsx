@@ -43,8 +43,8 @@
         {"param": "emitter_type", "values": [{"time": 0, "value": 2}]},
         {"param": "emitter_rate", "values": [{"time": 0, "value": 250}]},
         {"param": "emitter_originxy", "values": [{"time": 0, "value": [160, 90]}]},
-        {"param": "emitter_sizex", "values": [{"time": 0, "value": 280}]},
-        {"param": "emitter_sizey", "values": [{"time": 0, "value": 140}]},
+        {"param": "emitter_sizex", "values": [{"time": 0, "value": 140}]},
+        {"param": "emitter_sizey", "values": [{"time": 0, "value": 70}]},
         {"param": "emitter_sizez", "values": [{"time": 0, "value": 10}]},
         {"param": "emitter_velocity", "values": [{"time": 0, "value": 5}]}
       ],

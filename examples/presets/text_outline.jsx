@@ -10,7 +10,9 @@
       "uid": 10000,
       "position": [20, 200],
       "outputs": [],
-      "params": []
+      "params": [
+        {"param": "AEGP_LayerStream_OPACITY", "values": [{"time": 0, "value": 0}]}
+      ]
     }
   ],
   "nodes": [

@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfInputFile.h>
+
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "host/src/controls_panel.h"
 #include "host/src/host.h"
@@ -92,15 +97,73 @@ std::size_t pixelsOffBackground(const test_support::Png& png) {
 
 const char* const kScenes[] = {"fountain", "drift", "bloom", "quads", "object", "spline", "focus"};
 
+// A 32-bit frame as written: an OpenEXR file of float R, G, B and A channels (colour premultiplied).
+struct Exr {
+    int width = 0, height = 0;
+    std::vector<std::string> channels;
+    std::vector<float> rgba; // interleaved
+};
+
+// An empty record (width 0) when the file cannot be read.
+Exr readExr(const fs::path& path) {
+    Exr out;
+    try {
+        Imf::InputFile file(path.c_str());
+        const Imath::Box2i window = file.header().dataWindow();
+        const int w = window.max.x - window.min.x + 1, h = window.max.y - window.min.y + 1;
+        for (auto c = file.header().channels().begin(); c != file.header().channels().end(); ++c)
+            out.channels.push_back(std::string(c.name()) + (c.channel().type == Imf::FLOAT ? ":float" : ":other"));
+        std::vector<float> rgba(std::size_t(w) * std::size_t(h) * 4);
+        Imf::FrameBuffer frame;
+        const char* names[4] = {"R", "G", "B", "A"};
+        for (int c = 0; c < 4; ++c)
+            frame.insert(names[c], Imf::Slice(Imf::FLOAT,
+                                              reinterpret_cast<char*>(rgba.data() + c) -
+                                                  (std::ptrdiff_t(window.min.x) + std::ptrdiff_t(window.min.y) * w) *
+                                                      std::ptrdiff_t(4 * sizeof(float)),
+                                              4 * sizeof(float), std::size_t(w) * 4 * sizeof(float)));
+        file.setFrameBuffer(frame);
+        file.readPixels(window.min.y, window.max.y);
+        out.width = w;
+        out.height = h;
+        out.rgba = std::move(rgba);
+    } catch (const std::exception&) {
+        return Exr{};
+    }
+    return out;
+}
+
+// A float frame as 16-bit samples, 0 to 1 scaled to 0 to 65535 (above 1 kept at 65535): for the
+// checks that count pixels off the background.
+test_support::Png asPng(const Exr& exr) {
+    test_support::Png png;
+    png.width = exr.width;
+    png.height = exr.height;
+    png.bits = 32;
+    for (const float v : exr.rgba)
+        png.rgba.push_back(std::uint16_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)));
+    return png;
+}
+
 // FNV-1a over the samples of frames, in order: the frames' bytes, whatever the file's compression.
 struct FrameHash {
     std::uint64_t value = 14695981039346656037ull;
     void add(const test_support::Png& png) {
         for (const std::uint16_t sample : png.rgba)
-            for (const std::uint16_t byte : {std::uint16_t(sample & 0xff), std::uint16_t(sample >> 8)}) {
-                value ^= byte;
-                value *= 1099511628211ull;
-            }
+            for (const std::uint16_t byte : {std::uint16_t(sample & 0xff), std::uint16_t(sample >> 8)})
+                addByte(byte);
+    }
+    void add(const Exr& exr) {
+        for (const float sample : exr.rgba) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &sample, sizeof bits);
+            for (int shift = 0; shift < 32; shift += 8)
+                addByte((bits >> shift) & 0xff);
+        }
+    }
+    void addByte(std::uint32_t byte) {
+        value ^= byte;
+        value *= 1099511628211ull;
     }
 };
 
@@ -169,7 +232,8 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
     const Run runs[] = {{1, 24, 25}, {2, 25, 25}, {8, 25, 25}};
     for (const int depth : {8, 16, 32}) {
         SCOPED_TRACE("depth " + std::to_string(depth));
-        std::map<int, test_support::Png> single; // by frame, as one worker drew it
+        std::map<int, test_support::Png> single;     // by frame, as one worker drew it
+        std::map<int, std::vector<float>> singleFloat; // the same, in 32 bits
         FrameHash golden;
         for (const Run& run_case : runs) {
             if (run_case.workers != 1 && depth != 32)
@@ -186,22 +250,29 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
             for (int f = run_case.first; f <= run_case.last; ++f) {
                 SCOPED_TRACE("frame " + std::to_string(f));
                 char name[32];
-                std::snprintf(name, sizeof name, "frame_%04d.png", f);
-                test_support::Png png = test_support::readPng((out / name).string());
+                std::snprintf(name, sizeof name, "frame_%04d.%s", f, depth == 32 ? "exr" : "png");
+                // Float frames are compared by their float samples.
+                const Exr exr = depth == 32 ? readExr(out / name) : Exr{};
+                test_support::Png png = depth == 32 ? asPng(exr) : test_support::readPng((out / name).string());
                 ASSERT_EQ(png.width, 160);
                 ASSERT_EQ(png.height, 90);
-                EXPECT_EQ(png.bits, depth == 8 ? 8 : 16);
+                EXPECT_EQ(png.bits, depth);
                 ASSERT_EQ(png.rgba.size(), std::size_t(160 * 90 * 4));
                 if (run_case.workers == 1) {
                     EXPECT_GE(pixelsOffBackground(png), 40u) << "no particles to be seen";
-                    golden.add(png);
+                    if (depth == 32) {
+                        golden.add(exr);
+                        singleFloat[f] = exr.rgba;
+                    } else {
+                        golden.add(png);
+                    }
                     single[f] = std::move(png);
                     continue;
                 }
-                const std::vector<std::uint16_t>& want = single[f].rgba;
-                if (png.rgba != want) {
-                    const auto at = std::mismatch(png.rgba.begin(), png.rgba.end(), want.begin());
-                    ADD_FAILURE() << "pixel " << (at.first - png.rgba.begin()) / 4
+                const std::vector<float>& want = singleFloat[f];
+                if (exr.rgba != want) {
+                    const auto at = std::mismatch(exr.rgba.begin(), exr.rgba.end(), want.begin(), want.end());
+                    ADD_FAILURE() << "pixel " << (at.first - exr.rgba.begin()) / 4
                                   << " differs from the one drawn by one worker";
                 }
             }
@@ -214,6 +285,42 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
             }
         }
     }
+}
+
+// A 32-bit frame keeps what the float render holds above 1: the fountain's additive cores. Read back
+// from its OpenEXR file, float channels R, G, B and A, they are above 1 where the 16-bit PNG of the
+// same frame is at full scale.
+TEST(ExampleScenesFloat, FloatFramesKeepValuesAboveOne) {
+    const TestDir test_dir;
+    const fs::path& dir = test_dir;
+    Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene fountain"), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const int depth : {16, 32}) {
+        r = run(QUORVALE_CLI,
+                renderArgs(dir / "fountain.json", "25-25", dir / ("d" + std::to_string(depth))) +
+                    " --downsample 4 --depth " + std::to_string(depth),
+                dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "d32" / "frame_0025.png"));
+    const Exr exr = readExr(dir / "d32" / "frame_0025.exr");
+    ASSERT_EQ(exr.width, 160);
+    ASSERT_EQ(exr.height, 90);
+    EXPECT_EQ(exr.channels, (std::vector<std::string>{"A:float", "B:float", "G:float", "R:float"}));
+    const test_support::Png png = test_support::readPng((dir / "d16" / "frame_0025.png").string());
+    ASSERT_EQ(png.rgba.size(), exr.rgba.size());
+    std::size_t above = 0;
+    float highest = 0;
+    for (std::size_t i = 0; i < exr.rgba.size(); ++i) {
+        if (i % 4 == 3)
+            continue; // alpha
+        highest = std::max(highest, exr.rgba[i]);
+        if (exr.rgba[i] > 1.001f) {
+            ++above;
+            EXPECT_EQ(png.rgba[i], 65535) << "sample " << i;
+        }
+    }
+    EXPECT_GT(above, 0u) << "no sample above 1; the highest is " << highest;
 }
 
 // The frame-speed reference scene at 160 x 90, frame 4 (about 50,000 particles), 8 bits: the same
@@ -435,7 +542,8 @@ TEST_P(ModelScenes, DrawnByTheOpenGLRenderer) {
                 dir);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
-        const test_support::Png png = test_support::readPng((out / "frame_0025.png").string());
+        const test_support::Png png = depth == 32 ? asPng(readExr(out / "frame_0025.exr"))
+                                                  : test_support::readPng((out / "frame_0025.png").string());
         ASSERT_EQ(png.width, 160);
         ASSERT_EQ(png.height, 90);
         const std::size_t drawn = pixelsOffBackground(png);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <cerrno>
@@ -386,8 +387,21 @@ TEST(HostCli, ARenderNeedingMoreMemoryThanTheMachineHasEndsWithOneLine) {
     EXPECT_FALSE(fs::exists(out + "/frame_0000.png"));
 }
 
-// Progress on standard error when it is no terminal: one line a frame with its place, time and the
-// particle count of its last status text, then a closing line; --quiet leaves it all out.
+// The times of a progress line (elapsed, left) as a pattern: whatever the machine's speed.
+static std::string progressTimes() {
+    return ", elapsed ([0-9]+\\.[0-9] s|[0-9]+ min [0-9]{2} s|[0-9]+ h [0-9]{2} min), left "
+           "([0-9]+\\.[0-9] s|[0-9]+ min [0-9]{2} s|[0-9]+ h [0-9]{2} min)";
+}
+
+// Text for a pattern, its special characters escaped.
+static std::string literal(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+// Progress on standard error when it is no terminal: one line a frame with its number as in the file
+// name, its place, time, the particle count of its last status text, the time since the render
+// started and an estimate of the time left, then a closing line; --quiet leaves it all out.
 TEST(HostCli, ProgressIsOneLineAFrameWithTheParticleCount) {
     const std::string out = outFolder("progress");
     struct Case {
@@ -409,13 +423,13 @@ TEST(HostCli, ProgressIsOneLineAFrameWithTheParticleCount) {
         std::string want;
         for (size_t i = 0; i < c.particles.size(); ++i) {
             char line[128];
-            std::snprintf(line, sizeof line, "quorvale: frame %zu of 3, time %.3f s, particles %s\n", i + 1,
-                          double(i + 1) / 25, c.particles[i].c_str());
-            want += line;
+            std::snprintf(line, sizeof line, "quorvale: frame %04zu (%zu of 3), time %.3f s, particles %s", i + 1,
+                          i + 1, double(i + 1) / 25, c.particles[i].c_str());
+            want += literal(line) + progressTimes() + "\n";
         }
         if (!c.particles.empty())
-            want += "quorvale: rendered 3 frames to " + out + "\n";
-        EXPECT_EQ(r.err, want);
+            want += literal("quorvale: rendered 3 frames to " + out + "\n");
+        EXPECT_TRUE(std::regex_match(r.err, std::regex(want))) << r.err;
         EXPECT_TRUE(fs::exists(out + "/frame_0003.png"));
     }
 }
@@ -430,9 +444,13 @@ TEST(HostCli, ProgressOnATerminalRedrawsOneLine) {
         {"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, project("status", statusProject(3)), "--frames", "1-2",
          "--out", out});
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string f1 = "quorvale: frame 1 of 2, time 0.040 s", f2 = "quorvale: frame 2 of 2, time 0.080 s";
-    EXPECT_EQ(r.err, "\r" + f1 + ", rendering" + "\r" + f1 + ", particles 20" + "\r" + f2 + ", rendering   " + "\r" +
-                         f2 + ", particles 30" + "\nquorvale: rendered 2 frames to " + out + "\n");
+    // The line before a frame is shorter than the one after the frame before: blanks cover the rest.
+    const std::string f1 = literal("quorvale: frame 0001 (1 of 2), time 0.040 s"),
+                      f2 = literal("quorvale: frame 0002 (2 of 2), time 0.080 s");
+    const std::regex want("\r" + f1 + ", rendering" + "\r" + f1 + ", particles 20" + progressTimes() + "\r" + f2 +
+                          ", rendering +" + "\r" + f2 + ", particles 30" + progressTimes() +
+                          literal("\nquorvale: rendered 2 frames to " + out + "\n"));
+    EXPECT_TRUE(std::regex_match(r.err, want)) << r.err;
     // Quiet on a terminal too.
     r = runOnTerminal({"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, project("status", statusProject(3)),
                        "--frames", "1-2", "--out", out, "--quiet"});

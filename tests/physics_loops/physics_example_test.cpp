@@ -193,6 +193,45 @@ TEST_F(PhysicsExample, ParticlesStopAtTheFloorAndLeaveItAtItsLowEnd) {
         EXPECT_EQ(frame("freeze", n).rgba, frame("on", n).rgba) << "frame " << n;
 }
 
+// The README's commands: the preset applied to examples/floor.json ("Simulation:" On, no cache
+// folder) and rendered. With --cache-folder the physics frames go to that folder; without it the
+// effect is told "Simulation:" was switched on, fills its empty folder beside the project and the
+// command says so in one warning line. Either way the particles stop at the floor, and the frames are
+// the same.
+TEST_F(PhysicsExample, TheFloorProjectSimulatesFromTheCommandLine) {
+    const std::string examples = std::string(QUORVALE_SOURCE_DIR) + "/examples";
+    const fs::path floor = dir_ / "floor.json";
+    run("preset apply " + q(examples + "/floor.json") + " " + q(examples + "/presets/physics_floor.jsx") +
+        " --layer 1 --out " + q(floor));
+    const fs::path given = dir_ / "given cache";
+    run("render " + q(floor) + " --frames 20-20 --downsample 2 --cache-folder " + q(given) + " --out " +
+        q(dir_ / "given"));
+    EXPECT_EQ(slurp(dir_ / "stderr.txt").find("warning"), std::string::npos) << slurp(dir_ / "stderr.txt");
+    EXPECT_TRUE(fs::exists(given / "quorvale_cache.0.bin"));
+    EXPECT_TRUE(fs::exists(given / "quorvale_cache.20.bin"));
+    EXPECT_FALSE(fs::exists(dir_ / "Quorvale_Cache"));
+
+    run("render " + q(floor) + " --frames 20-20 --downsample 2 --out " + q(dir_ / "default"));
+    const std::string err = slurp(dir_ / "stderr.txt");
+    const size_t warning = err.find("quorvale: warning: layer 1");
+    ASSERT_NE(warning, std::string::npos) << err;
+    EXPECT_NE(err.find("\"Cache Folder\" is empty", warning), std::string::npos) << err;
+    EXPECT_NE(err.find((dir_ / "Quorvale_Cache").string() + "/", warning), std::string::npos) << err;
+    std::vector<fs::path> folders;
+    if (fs::is_directory(dir_ / "Quorvale_Cache"))
+        for (const auto& entry : fs::directory_iterator(dir_ / "Quorvale_Cache"))
+            folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(fs::exists(folders[0] / "quorvale_cache.20.bin"));
+
+    const Frame a = readFrame(dir_ / "given" / "frame_0020.png");
+    const Frame b = readFrame(dir_ / "default" / "frame_0020.png");
+    ASSERT_EQ(a.particle.size(), std::size_t(kWidth * kHeight));
+    EXPECT_EQ(a.count(105, 105, 170, 180), 0) << "particles under the floor";
+    EXPECT_GT(a.count(0, 0, 320, 180), 20) << "no particles";
+    EXPECT_EQ(a.rgba, b.rgba);
+}
+
 // In process: the live loop caches frames 0 to 19 for frame 20, and the host asks to stop on the
 // way. The render ends with the host's cancel code and writes no frame 20.
 TEST_F(PhysicsExample, ACancelWhileCachingReturnsTheCancelCode) {

@@ -233,8 +233,9 @@ TEST_F(PresetCli, ASavedPresetAppliesToAFreshProject) {
     const fs::path made = dir_ / "made.json";
     apply(basic(), preset("fountain"), made);
 
+    // The save makes its folder, as render makes its --out folder.
     const fs::path save = dir_ / "saved" / "Fire";
-    fs::create_directories(save.parent_path());
+    ASSERT_FALSE(fs::exists(save.parent_path()));
     Result r = run("preset save " + plugins() + q(made) + " --layer 'Deep Blue Solid' --to " + q(save) +
                    " --tags ' one, , two ,, '");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -366,8 +367,9 @@ TEST_F(PresetCli, BadInputGivesOneLineAndANonZeroExit) {
          "no main effect"},
         {"two layers of the name", "preset save " + p + q(twins) + " --layer Twin --to " + q(dir_ / "x"), 1,
          "2 layers"},
-        {"save into a missing folder", "preset save " + p + basic() + " --layer 1 --to " + q(dir_ / "no" / "x"), 1,
-         "no such folder"},
+        {"save into a folder that cannot be made", "preset save " + p + basic() + " --layer 1 --to " +
+                                                        q(fs::path(broken) / "x"),
+         1, "cannot create the folder"},
         {"save of a missing project", "preset save " + p + q(dir_ / "none.json") + " --layer 1 --to " + q(dir_ / "x"),
          1, "no such file"},
         {"no layer", "preset apply " + p + basic() + " " + preset("fountain") + " " + to, 2, "--layer L is required"},
@@ -854,4 +856,60 @@ TEST_F(PresetCli, PeripheralValuesBeyondTheProjectsRangesAreKeptWithin) {
     const Result rendered =
         run("render " + plugins() + q(project) + " --frames 0-0 --downsample 4 --quiet --out " + q(dir_ / "frames"));
     EXPECT_EQ(rendered.code, 0) << rendered.err;
+}
+
+// The node names of a preset are the titles of its boxes: they survive the apply (the controls
+// effects carry them), the editor that saves the graph again, and a second apply of what it saved.
+TEST_F(PresetCli, NodeNamesSurviveApplySaveAndApplyAgain) {
+    NEEDS_GENERAL_PRESETS();
+    const auto names = [](const host::Json& doc) {
+        std::vector<std::string> out;
+        for (const host::Json& node : doc.find("nodes")->items())
+            if (const host::Json* name = node.find("nodeName"))
+                out.push_back(name->string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto effectNames = [](const fs::path& project) {
+        std::vector<std::string> out;
+        const host::Json doc = host::Json::parse(slurp(project));
+        for (const host::Json& layer : doc.find("compositions")->items()[0].find("layers")->items())
+            if (const host::Json* effects = layer.find("effects"))
+                for (const host::Json& e : effects->items())
+                    if (e.find("match_name")->string() != "KM Quorvale_effect_0_6")
+                        out.push_back(e.find("name") ? e.find("name")->string() : "");
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::string source = examples() + "/presets/physics_floor.jsx";
+    const std::vector<std::string> want = names(host::parseScriptObject(slurp(source)));
+    ASSERT_EQ(want, (std::vector<std::string>{"Emitter", "Floor", "Floor Body", "Particle", "Particle Bodies",
+                                              "Tilt"}));
+
+    const fs::path first = dir_ / "first.json";
+    apply(basic(), q(source), first);
+    EXPECT_EQ(effectNames(first), want);
+    Result r = run("preset save " + plugins() + q(first) + " --layer 1 --to " + q(dir_ / "saved"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(names(host::parseScriptObject(slurp(dir_ / "saved.jsx"))), want);
+
+    const fs::path second = dir_ / "second.json";
+    apply(basic(), q(dir_ / "saved.jsx"), second);
+    EXPECT_EQ(effectNames(second), want);
+}
+
+// A preset's footage that is not found (here: the layer-set preset without its presets root) is
+// named in a warning; the layer set then has fewer layers.
+TEST_F(PresetCli, FootageNotFoundIsNamed) {
+    NEEDS_GENERAL_PRESETS();
+    const fs::path out = dir_ / "set.json";
+    const Result r = run("preset apply " + plugins() + "--presets-root " + q(dir_ / "empty root") + " " + basic() +
+                         " " + preset("layer_set") + " --layer 1 --out " + q(out));
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* file : {"layer_set_amber.png", "layer_set_teal.png"}) {
+        SCOPED_TRACE(file);
+        const size_t at = r.err.find(std::string("Footage/") + file + "\" was not found");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("quorvale: warning: ", at), r.err.rfind('\n', at) + 1) << r.err;
+    }
 }

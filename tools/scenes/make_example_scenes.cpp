@@ -146,7 +146,7 @@ struct Scene {
 
 // Main effect, emitter, Forces, particle and shading parameter indices of the effects and stand-ins.
 namespace main_effect {
-constexpr int kQuality = 15, kOcclusion = 33, kShadows = 48, kShading = 52, kDepthOfField = 53;
+constexpr int kQuality = 15, kOcclusion = 33, kOcclusionBlur = 37, kShadows = 48, kShading = 52, kDepthOfField = 53;
 }
 namespace emitter {
 constexpr int kType = 7, kEmitting = 8, kLightFilter = 9, kRate = 10, kOrigin = 11, kSpeed = 14,
@@ -278,9 +278,10 @@ const std::vector<Scene>& scenes() {
              {Node::emitter, kType, "Type:", {kBox}},
              {Node::emitter, kRate, "Particles Per Second", {400}},
              {Node::emitter, kOrigin, "Origin XY", {0.4, 0.08}, Unit::width, Unit::height},
-             {Node::emitter, kSizeX, "Size X", {560}, Unit::pixels},
-             {Node::emitter, kSizeY, "Size Y", {20}, Unit::pixels},
-             {Node::emitter, kSizeZ, "Size Z", {200}, Unit::pixels},
+             // A box spans -Size to +Size: 560 x 20 x 200 pixels.
+             {Node::emitter, kSizeX, "Size X", {280}, Unit::pixels},
+             {Node::emitter, kSizeY, "Size Y", {10}, Unit::pixels},
+             {Node::emitter, kSizeZ, "Size Z", {100}, Unit::pixels},
              {Node::emitter, kSpeed, "Speed", {90}, Unit::pixels},
              {Node::emitter, kSpeedRandom, "Speed Random", {40}},
              {Node::emitter, kDirection, "Direction:", {kDirectional}},
@@ -530,6 +531,8 @@ const std::vector<Scene>& scenes() {
              {Node::main, main_effect::kQuality, "Quality Settings:", {1}},
              {Node::main, main_effect::kShadows, "On / Off", {1}},
              {Node::main, main_effect::kOcclusion, "On / Off", {1}},
+             // Unblurred, the occlusion's samples show as grain.
+             {Node::main, main_effect::kOcclusionBlur, "AO Blur", {1}},
              {Node::emitter, kType, "Type:", {kGrid}},
              {Node::emitter, kEmitting, "Emitting:", {kOnce}},
              {Node::emitter, kRate, "Particles Per Second", {100}},

@@ -170,6 +170,11 @@ char* NodeWithExternalControlsUI::SerializeDistributed(char* out) {
     return out;
 }
 
+void NodeWithExternalControlsUI::Draw() {
+    UpdateEffectName();
+    DynamicsNodeUI::Draw();
+}
+
 void NodeWithExternalControlsUI::MouseUp() {
     KM_GlobalData* data = GetKMGlobalData();
     if (data == nullptr || data->pica_basicP == nullptr)

@@ -42,6 +42,10 @@ public:
     char* SerializeDistributed(char* out) override;
     bool IsStoredExternally() const override { return true; }
 
+    // Draws the box under the controls effect's name: the box record holds no title, the project
+    // keeps the name on the effect.
+    void Draw() override;
+
     // ---- Events ----
     // Makes the node current, tells the companion (function 32), updates the shy visibility of every
     // box when the main effect's shy switch is on, and selects the controls effect alone in the host.
