@@ -2,8 +2,8 @@
 // the arbitrary-data handler and put through every operation the host calls on a value; the same
 // bytes also go in a handle as they are, as a value the host hands back damaged.
 //
-// The first byte chooses how the host answers (the option bits below); the rest is the block. Every input also
-// makes default values, asks for a print and a scan, and leaves no handle alive behind it.
+// The first byte chooses how the host answers (the option bits below); the rest is the block. Every input
+// also makes default values, asks for a print and a scan, and leaves no handle alive behind it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +45,9 @@ struct Host {
     }
 
     void Configure(std::uint8_t options) {
-        in.utils = (options & kSuiteHandles) != 0 ? nullptr : (options & kPartialUtils) != 0 ? &partialUtils : &utils;
+        in.utils = (options & kSuiteHandles) != 0   ? nullptr
+                   : (options & kPartialUtils) != 0 ? &partialUtils
+                                                    : &utils;
         ownHandler = (options & kOwnHandler) != 0;
         host.refuseHandleLock = (options & kRefuseLocks) != 0;
         host.nullPFHandle = (options & kNoHandles) != 0;
@@ -188,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     // inside the bytes.
     GRFX_ArbBlockView view;
     const GRFX_ArbCheck check = GRFX_ReadArbBlock(data, size, &view);
-    if (GRFX_ReadArbBlock(data, size) != check || GRFX_ReadArbBlock(nullptr, size) != GRFX_ArbCheck::tooShort ||
-        GRFX_ArbCheckText(check) == nullptr ||
+    if (GRFX_ReadArbBlock(data, size) != check ||
+        GRFX_ReadArbBlock(nullptr, size) != GRFX_ArbCheck::tooShort || GRFX_ArbCheckText(check) == nullptr ||
         (check == GRFX_ArbCheck::ok && view.payload + view.length > data + size))
         __builtin_trap();
 

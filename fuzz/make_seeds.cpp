@@ -216,7 +216,7 @@ void ArbSeeds() {
     Bytes def(1 + GRFX_ARB_DEFAULT_SIZE);
     GRFX_WriteDefaultArb(def.data() + 1);
     Write(dir, "default", def);
-    block("short", 1, 1, 0x1234, "x");                                          // suite handles
+    block("short", 1, 1, 0x1234, "x"); // suite handles
     block("record", 2, 3, 0x0102030405060708ull, std::string(64, 'p') + std::string(8, '\0')); // own handler
 }
 

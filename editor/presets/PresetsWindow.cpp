@@ -74,6 +74,7 @@ const char* PresetsWindow::PresetText() const {
 }
 
 std::size_t PresetsWindow::PresetTextSize() const {
-    return fileText != nullptr && fileText->GetText() != nullptr ? static_cast<std::size_t>(fileText->GetTextSize())
-                                                                 : 0;
+    return fileText != nullptr && fileText->GetText() != nullptr
+               ? static_cast<std::size_t>(fileText->GetTextSize())
+               : 0;
 }

@@ -253,9 +253,9 @@ struct Parser {
     }
     // A hint for text in another encoding: UTF-16 has a zero in every other byte of ASCII text.
     std::string encodingHint() const {
-        const bool utf16 = s.size() >= 2 && ((s[0] == '\0') != (s[1] == '\0') ||
-                                             (s[0] == '\xFF' && s[1] == '\xFE') ||
-                                             (s[0] == '\xFE' && s[1] == '\xFF'));
+        const bool utf16 =
+            s.size() >= 2 && ((s[0] == '\0') != (s[1] == '\0') || (s[0] == '\xFF' && s[1] == '\xFE') ||
+                              (s[0] == '\xFE' && s[1] == '\xFF'));
         return utf16 ? " (the text looks like UTF-16; a project file is UTF-8)" : "";
     }
     void skip() {
@@ -360,8 +360,8 @@ struct Parser {
                 pos += 4;
                 // A high surrogate and an escaped low one are one code point; either alone is U+FFFD.
                 uint32_t lo = 0;
-                if (cp >= 0xD800 && cp < 0xDC00 && pos + 1 < s.size() && s[pos] == '\\' && s[pos + 1] == 'u' &&
-                    hex4At(pos + 2, lo) && lo >= 0xDC00 && lo < 0xE000) {
+                if (cp >= 0xD800 && cp < 0xDC00 && pos + 1 < s.size() && s[pos] == '\\' &&
+                    s[pos + 1] == 'u' && hex4At(pos + 2, lo) && lo >= 0xDC00 && lo < 0xE000) {
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                     pos += 6;
                 } else if (cp >= 0xD800 && cp < 0xE000) {
@@ -412,7 +412,8 @@ struct Parser {
             if (digits() == 0)
                 refuse("no digits in the exponent");
         }
-        if (pos < s.size() && (isalnum((unsigned char)s[pos]) || s[pos] == '.' || s[pos] == '+' || s[pos] == '-'))
+        if (pos < s.size() &&
+            (isalnum((unsigned char)s[pos]) || s[pos] == '.' || s[pos] == '+' || s[pos] == '-'))
             refuse("followed by " + describeCharAt(s, pos));
         // The value as every JSON reader of the system takes it (qrv_io::scanJsonNumber).
         const qrv_io::JsonNumber n = qrv_io::scanJsonNumber(s.data() + start, s.data() + pos);

@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"lone_surrogate", R"("\uD83Dx")", true, "\"\xEF\xBF\xBDx\""},
         ParseCase{"lone_high_at_the_end", R"("\uD800")", true, "\"\xEF\xBF\xBD\""},
         ParseCase{"lone_low", R"("\uDC00")", true, "\"\xEF\xBF\xBD\""},
-        ParseCase{"high_before_other_escape", R"("\uD800\u0041")", true, "\"\xEF\xBF\xBD" "A\""},
+        ParseCase{"high_before_other_escape", R"("\uD800\u0041")", true,
+                  "\"\xEF\xBF\xBD"
+                  "A\""},
         ParseCase{"capital_U_surrogate", R"("\UD800")", true, "\"\xEF\xBF\xBD\""},
         ParseCase{"capital_U_escape", R"("\U1F600!")", true, "\"\xF0\x9F\x98\x80!\""},
         ParseCase{"capital_U_beyond_range", R"("\U7FFFFFFF")", true, "\"\xEF\xBF\xBD\""},

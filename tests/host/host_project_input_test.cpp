@@ -352,13 +352,14 @@ TEST_F(HostProjectInput, TextThatIsNoStrictJsonIsRefusedOrRepairedOnce) {
     };
     const std::string nul = "\0"s;
     const Case cases[] = {
-        {"nul_for_a_value", with("\"fps\": 25", "\"fps\": " + nul + "25"), "unexpected character U+0000", nul},
+        {"nul_for_a_value", with("\"fps\": 25", "\"fps\": " + nul + "25"), "unexpected character U+0000",
+         nul},
         {"nul_for_a_key", with("\"fps\": 25", nul + "\"fps\": 25"), "expected '\"', found U+0000", nul},
         {"utf16", "\0{\0\"\0"s, "unexpected character U+0000 (the text looks like UTF-16", ""},
-        {"raw_newline", with("\"text\": \"Text\"", "\"text\": \"Te\nxt\""), "control character U+000A in a string",
-         "\"text\": \"Te"},
-        {"raw_tab", with("\"text\": \"Text\"", "\"text\": \"Te\txt\""), "control character U+0009 in a string",
-         "\"text\": \"Te"},
+        {"raw_newline", with("\"text\": \"Text\"", "\"text\": \"Te\nxt\""),
+         "control character U+000A in a string", "\"text\": \"Te"},
+        {"raw_tab", with("\"text\": \"Text\"", "\"text\": \"Te\txt\""),
+         "control character U+0009 in a string", "\"text\": \"Te"},
         {"leading_zero", with("\"fps\": 25", "\"fps\": 025"), "bad number: a leading zero", "\"fps\": 025"},
         {"bare_point", with("\"fps\": 25", "\"fps\": 25."), "bad number: no digits after the decimal point",
          "\"fps\": 25."},
@@ -382,8 +383,7 @@ TEST_F(HostProjectInput, TextThatIsNoStrictJsonIsRefusedOrRepairedOnce) {
     testing::internal::CaptureStderr();
     ASSERT_EQ(h->open(path, &err), PF_Err_NONE) << err;
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("quorvale: warning: " + path + ": " + lineOf(latin1, "T\xE9xt") +
-                        ", column "),
+    EXPECT_NE(said.find("quorvale: warning: " + path + ": " + lineOf(latin1, "T\xE9xt") + ", column "),
               std::string::npos)
         << said;
     EXPECT_NE(said.find("text that is not UTF-8 read as U+FFFD"), std::string::npos) << said;

@@ -78,18 +78,22 @@ TEST(HostJson, RefusedTextIsNamedWithItsPlaceAndAPrintableByte) {
         {"nul_outside_a_string", "[1,\n \0]"s, "unexpected character U+0000 at line 2, column 2"},
         {"utf16be_without_bom", "\0{\0}"s, "unexpected character U+0000"s + utf16 + " at line 1, column 1"},
         {"utf16le_without_bom", "{\0\"\0"s, "expected '\"', found U+0000"s + utf16 + " at line 1, column 2"},
-        {"utf16_with_bom", "\xFF\xFE{\0"s, "unexpected character byte 0xFF"s + utf16 + " at line 1, column 1"},
+        {"utf16_with_bom", "\xFF\xFE{\0"s,
+         "unexpected character byte 0xFF"s + utf16 + " at line 1, column 1"},
         {"stray_latin1_byte", "[\xE9]", "unexpected character byte 0xE9 at line 1, column 2"},
         {"stray_character", "[\xC3\xA9]", "unexpected character U+00E9 at line 1, column 2"},
         {"trailing_nul", "{}\0"s, "trailing characters: U+0000 at line 1, column 3"},
         {"nul_in_string", "[\"a\0b\"]"s, "control character U+0000 in a string at line 1, column 4"},
         {"newline_in_string", "{\"a\":\"x\ny\"}", "control character U+000A in a string at line 1, column 8"},
         {"tab_in_key", "{\"a\tb\":1}", "control character U+0009 in a string at line 1, column 4"},
-        {"escaped_nul_key_twice", R"({"\u0000":1,"\u0000":2})", R"(the key "\u0000" is given twice at line 1, column 13)"},
+        {"escaped_nul_key_twice", R"({"\u0000":1,"\u0000":2})",
+         R"(the key "\u0000" is given twice at line 1, column 13)"},
         {"leading_zero", "[012]", "bad number: a leading zero at line 1, column 2"},
         {"negative_leading_zero", "[-01]", "bad number: a leading zero at line 1, column 2"},
-        {"point_without_fraction", "[1.]", "bad number: no digits after the decimal point at line 1, column 2"},
-        {"point_before_exponent", "[2.e3]", "bad number: no digits after the decimal point at line 1, column 2"},
+        {"point_without_fraction", "[1.]",
+         "bad number: no digits after the decimal point at line 1, column 2"},
+        {"point_before_exponent", "[2.e3]",
+         "bad number: no digits after the decimal point at line 1, column 2"},
         {"minus_point", "[-.5]", "bad number: no digits at line 1, column 2"},
         {"point_first", "[.5]", "unexpected character '.' at line 1, column 2"},
         {"plus_sign", "[+1]", "unexpected character '+' at line 1, column 2"},
@@ -120,7 +124,8 @@ struct ReplacedCase {
 TEST(HostJson, TextThatIsNoUtf8ReadsAsTheReplacementCharacter) {
     const ReplacedCase cases[] = {
         {"valid", "\"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", ""},
-        {"latin1_byte", "\"caf\xE9\"", "caf\xEF\xBF\xBD", "line 1, column 5: text that is not UTF-8 read as U+FFFD"},
+        {"latin1_byte", "\"caf\xE9\"", "caf\xEF\xBF\xBD",
+         "line 1, column 5: text that is not UTF-8 read as U+FFFD"},
         {"overlong_slash", "\"\xC0\xAF\"", "\xEF\xBF\xBD\xEF\xBF\xBD",
          "line 1, column 2: text that is not UTF-8 read as U+FFFD (2 places in all)"},
         {"overlong_three_bytes", "\"\xE0\x80\xAF\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
@@ -129,16 +134,20 @@ TEST(HostJson, TextThatIsNoUtf8ReadsAsTheReplacementCharacter) {
          "line 1, column 2: text that is not UTF-8 read as U+FFFD (3 places in all)"},
         {"beyond_10FFFF", "\"\xF4\x90\x80\x80\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
          "line 1, column 2: text that is not UTF-8 read as U+FFFD (4 places in all)"},
-        {"truncated_sequence", "\"\xE2\x82x\"", "\xEF\xBF\xBDx", "line 1, column 2: text that is not UTF-8 read as U+FFFD"},
+        {"truncated_sequence", "\"\xE2\x82x\"", "\xEF\xBF\xBDx",
+         "line 1, column 2: text that is not UTF-8 read as U+FFFD"},
         {"high_surrogate_alone", R"("\ud83d")", "\xEF\xBF\xBD",
          "line 1, column 2: an escaped surrogate without its partner read as U+FFFD"},
         {"high_then_plain", R"("\ud83dx")", "\xEF\xBF\xBDx",
          "line 1, column 2: an escaped surrogate without its partner read as U+FFFD"},
-        {"high_then_other_escape", R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A",
+        {"high_then_other_escape", R"("\ud83d\u0041")",
+         "\xEF\xBF\xBD"
+         "A",
          "line 1, column 2: an escaped surrogate without its partner read as U+FFFD"},
         {"two_highs", R"("\ud83d\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD",
          "line 1, column 2: an escaped surrogate without its partner read as U+FFFD (2 places in all)"},
-        {"low_alone", R"("\ude00")", "\xEF\xBF\xBD", "line 1, column 2: an escaped surrogate without its partner read as U+FFFD"},
+        {"low_alone", R"("\ude00")", "\xEF\xBF\xBD",
+         "line 1, column 2: an escaped surrogate without its partner read as U+FFFD"},
         {"pair", R"("\ud83d\ude00")", "\xF0\x9F\x98\x80", ""},
     };
     for (const ReplacedCase& c : cases) {
@@ -158,7 +167,8 @@ TEST(HostJson, TextThatIsNoUtf8ReadsAsTheReplacementCharacter) {
         EXPECT_TRUE(warnings.empty());
     }
     // Numbers in their plain form pass.
-    EXPECT_EQ(Json::parse("[0, -0, 0.5, -0.5, 10, 1e5, 2.5E-1, 2.5e+3]").dump(0), "[0,-0,0.5,-0.5,10,100000,0.25,2500]");
+    EXPECT_EQ(Json::parse("[0, -0, 0.5, -0.5, 10, 1e5, 2.5E-1, 2.5e+3]").dump(0),
+              "[0,-0,0.5,-0.5,10,100000,0.25,2500]");
 }
 
 TEST(HostJson, KeysAreFoundInLargeObjectsAndTwinsAreRefused) {
@@ -183,7 +193,8 @@ TEST(HostJson, KeysAreFoundInLargeObjectsAndTwinsAreRefused) {
 
 TEST(HostJson, NumbersReadAsEveryJsonReaderReadsThem) {
     EXPECT_EQ(Json::parse("[1.6e2, 1.2E2, -2.5e-1, 1e+20]").dump(0), Json::parse("[160, 120, -0.25, 100000000000000000000]").dump(0));
-    for (const char* bad : {"[1e]", "[1.2.3]", "[-]", "[1e+]", "[0x10]", "[1e5e5]", "[012]", "[1.]", "[-.5]", "[2.e3]"}) {
+    for (const char* bad :
+         {"[1e]", "[1.2.3]", "[-]", "[1e+]", "[0x10]", "[1e5e5]", "[012]", "[1.]", "[-.5]", "[2.e3]"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(Json::parse(bad), host::JsonError);
     }

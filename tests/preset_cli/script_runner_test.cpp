@@ -389,7 +389,8 @@ TEST(ScriptAnswers, TheThreeReadersAgreeOnEscapedSurrogates) {
     } cases[] = {
         {R"(["\uD800"])", "\xEF\xBF\xBD"},
         {R"(["\uDC00x"])", "\xEF\xBF\xBDx"},
-        {R"(["\uD83D\u0041"])", "\xEF\xBF\xBD" "A"},
+        {R"(["\uD83D\u0041"])", "\xEF\xBF\xBD"
+                                "A"},
         {R"(["\uDE00\uD83D"])", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {R"(["\uD83D\uDE00"])", "\xF0\x9F\x98\x80"},
     };
