@@ -45,8 +45,10 @@ public:
     PF_Err cmdEditorPanel(EffectInstance& e, QRV_EditorPanelOp& op);
     PF_Err cmdArbitrary(Plugin& p, int index, PF_ArbParamsExtra& extra);
     // With an error, `message` gets what the effect wrote of it in return_msg, else it is emptied.
-    PF_Err cmdSmartPreRender(EffectInstance& e, PF_PreRenderExtra& extra, double time, std::string* message = nullptr);
-    PF_Err cmdSmartRender(EffectInstance& e, PF_SmartRenderExtra& extra, double time, std::string* message = nullptr);
+    PF_Err cmdSmartPreRender(EffectInstance& e, PF_PreRenderExtra& extra, double time,
+                             std::string* message = nullptr);
+    PF_Err cmdSmartRender(EffectInstance& e, PF_SmartRenderExtra& extra, double time,
+                          std::string* message = nullptr);
 
     // Flat sequence data as bytes (GET_FLATTENED, or FLATTEN then RESETUP).
     PF_Err flatSequenceData(EffectInstance& e, std::vector<uint8_t>* bytes);

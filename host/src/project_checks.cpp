@@ -97,11 +97,13 @@ A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, 
     return A_long(x);
 }
 
-double num(const Json& o, const std::string& key, double fallback, const ranges::Range& r, const std::string& where) {
+double num(const Json& o, const std::string& key, double fallback, const ranges::Range& r,
+           const std::string& where) {
     return num(o, key, fallback, r.lo, r.hi, where);
 }
 
-A_long whole(const Json& o, const std::string& key, A_long fallback, const ranges::Range& r, const std::string& where) {
+A_long whole(const Json& o, const std::string& key, A_long fallback, const ranges::Range& r,
+             const std::string& where) {
     return whole(o, key, fallback, A_long(r.lo), A_long(r.hi), where);
 }
 
@@ -129,7 +131,8 @@ std::array<double, 4> numbers(const Json& j, const std::string& where, size_t mi
     return v;
 }
 
-std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, const ranges::Range& r) {
+std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max,
+                              const ranges::Range& r) {
     return numbers(j, where, min, max, r.lo, r.hi);
 }
 

@@ -10,11 +10,11 @@
 #include "host/src/project_checks.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
-#include <climits>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -90,7 +90,8 @@ void readVertices(const Json& jm, Outline& o, const std::string& mwhere) {
         for (size_t k = 0; k < 6; ++k) {
             if (!jv.items()[k].isNumber())
                 bad(at(vwhere, k), expected(Json::Type::Number));
-            x[k] = inRange(jv.items()[k].number(), ranges::kStreamValue.lo, ranges::kStreamValue.hi, at(vwhere, k));
+            x[k] = inRange(jv.items()[k].number(), ranges::kStreamValue.lo, ranges::kStreamValue.hi,
+                           at(vwhere, k));
         }
         o.vertices.push_back(MaskVertex{x[0], x[1], x[2], x[3], x[4], x[5]});
     }
@@ -747,7 +748,8 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
                             } else if (const Json* vj = member(j, "value", Json::Type::Array, vwhere)) {
                                 const int wdt = valueWidth(s.type);
                                 if (wdt > 0)
-                                    v.v = numbers(*vj, at(vwhere, "value"), size_t(wdt), size_t(wdt), ranges::kStreamValue);
+                                    v.v = numbers(*vj, at(vwhere, "value"), size_t(wdt), size_t(wdt),
+                                                  ranges::kStreamValue);
                             }
                         };
                         readValue(jp, s.value, pwhere);

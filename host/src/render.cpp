@@ -100,13 +100,20 @@ struct PreRenderData {
 // What an effect's error code means, for a render that fails without a message of the effect.
 std::string errorText(PF_Err err) {
     switch (err) {
-    case PF_Err_OUT_OF_MEMORY: return "out of memory (error 4)";
-    case PF_Err_INTERNAL_STRUCT_DAMAGED: return "its data is damaged (error 512)";
-    case PF_Err_INVALID_INDEX: return "an index out of range (error 513)";
-    case PF_Err_UNRECOGNIZED_PARAM_TYPE: return "a parameter type it does not know (error 514)";
-    case PF_Err_INVALID_CALLBACK: return "a host function it needs is missing (error 515)";
-    case PF_Err_BAD_CALLBACK_PARAM: return "a host call was refused or a suite is missing (error 516)";
-    default: return "error " + std::to_string(err);
+    case PF_Err_OUT_OF_MEMORY:
+        return "out of memory (error 4)";
+    case PF_Err_INTERNAL_STRUCT_DAMAGED:
+        return "its data is damaged (error 512)";
+    case PF_Err_INVALID_INDEX:
+        return "an index out of range (error 513)";
+    case PF_Err_UNRECOGNIZED_PARAM_TYPE:
+        return "a parameter type it does not know (error 514)";
+    case PF_Err_INVALID_CALLBACK:
+        return "a host function it needs is missing (error 515)";
+    case PF_Err_BAD_CALLBACK_PARAM:
+        return "a host call was refused or a suite is missing (error 516)";
+    default:
+        return "error " + std::to_string(err);
     }
 }
 
@@ -178,8 +185,8 @@ public:
             }
             // A failure is told in words: what the effect said, else what its error code means.
             if (err && err != PF_Interrupt_CANCEL)
-                throw RenderRefusal("effect \"" + e->name + "\" on layer \"" + layer.name + "\" failed: " +
-                                        (message.empty() ? errorText(err) : message),
+                throw RenderRefusal("effect \"" + e->name + "\" on layer \"" + layer.name +
+                                        "\" failed: " + (message.empty() ? errorText(err) : message),
                                     err);
             if (err)
                 return err;

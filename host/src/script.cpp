@@ -334,7 +334,6 @@ const char* kDialogs[] = {"save_preset_window",          "VantrelleLaunchPresetW
                           "VantrelleLaunchGroupsWindow", "prompt",
                           "select_folder_window",        "import_obj_window"};
 
-
 // A folder as one comparable path: absolute, without "." and ".." segments or a trailing separator,
 // links resolved as far as the folder exists. Empty when the text names no folder.
 std::filesystem::path folderKey(const std::string& text) {

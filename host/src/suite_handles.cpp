@@ -189,13 +189,22 @@ std::string placeOf(const Layer* layer, const Mask* mask) {
 Value keptInRange(StreamRef* r, const Stream& s, const Value& v) {
     int width = 0;
     switch (s.type) {
-    case AEGP_StreamType_OneD: width = 1; break;
+    case AEGP_StreamType_OneD:
+        width = 1;
+        break;
     case AEGP_StreamType_TwoD:
-    case AEGP_StreamType_TwoD_SPATIAL: width = 2; break;
+    case AEGP_StreamType_TwoD_SPATIAL:
+        width = 2;
+        break;
     case AEGP_StreamType_ThreeD:
-    case AEGP_StreamType_ThreeD_SPATIAL: width = 3; break;
-    case AEGP_StreamType_COLOR: width = 4; break;
-    default: return v;
+    case AEGP_StreamType_ThreeD_SPATIAL:
+        width = 3;
+        break;
+    case AEGP_StreamType_COLOR:
+        width = 4;
+        break;
+    default:
+        return v;
     }
     Value out = v;
     for (int i = 0; i < width; ++i) {

@@ -69,10 +69,11 @@ A_Err kfInsert(AEGP_StreamRefH h, AEGP_LTimeMode mode, const A_Time* t, AEGP_Key
         // Within the times the project holds for the layer's composition.
         const Layer* l = r->effect ? r->effect->layer : r->layer;
         const double fps = l && l->comp ? l->comp->fps : 25;
-        time = H().keepInRange(ranges::time(fps), time,
-                               (r->effect ? r->effect->plugin->match_name + " parameter"
-                                          : placeOf(r->layer, r->mask) + " stream") +
-                                   " " + std::to_string(r->index) + " (\"" + s->name + "\"): a keyframe time");
+        time =
+            H().keepInRange(ranges::time(fps), time,
+                            (r->effect ? r->effect->plugin->match_name + " parameter"
+                                       : placeOf(r->layer, r->mask) + " stream") +
+                                " " + std::to_string(r->index) + " (\"" + s->name + "\"): a keyframe time");
     }
     if (const std::ptrdiff_t at = findKeyAt(s->keys, time); at >= 0) {
         if (index)

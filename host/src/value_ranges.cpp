@@ -12,7 +12,9 @@ Range time(double fps) {
     return {-max, max};
 }
 
-Range duration(double fps) { return {0, time(fps).hi}; }
+Range duration(double fps) {
+    return {0, time(fps).hi};
+}
 
 std::string text(double v) {
     char buf[32];
@@ -21,7 +23,8 @@ std::string text(double v) {
 }
 
 std::string clampNote(const std::string& what, double v, double kept, const Range& r) {
-    return what + ": " + text(v) + " set as " + text(kept) + " (valid range " + text(r.lo) + " to " + text(r.hi) + ")";
+    return what + ": " + text(v) + " set as " + text(kept) + " (valid range " + text(r.lo) + " to " +
+           text(r.hi) + ")";
 }
 
 } // namespace host::ranges

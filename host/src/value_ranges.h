@@ -13,7 +13,9 @@ namespace host::ranges {
 struct Range {
     double lo, hi;
     bool whole = false;
-    bool holds(double v) const { return std::isfinite(v) && v >= lo && v <= hi && (!whole || v == std::trunc(v)); }
+    bool holds(double v) const {
+        return std::isfinite(v) && v >= lo && v <= hi && (!whole || v == std::trunc(v));
+    }
     // v kept within the range: NaN becomes `fallback` (itself kept within), whole ones are truncated.
     double clamp(double v, double fallback = 0) const {
         if (v != v)

@@ -16,8 +16,8 @@ namespace particles {
 // held about kReplicaCopiesHeld times on the way to the picture (the node's working list, the frame's
 // list, its sorted copy and the renderer's), so the cap is what the budget holds of those.
 struct replica_budget {
-    std::uint64_t cap = 0;         // particles
-    std::uint64_t memory = 0;      // bytes the cap was made from
+    std::uint64_t cap = 0;    // particles
+    std::uint64_t memory = 0; // bytes the cap was made from
     std::atomic<std::uint64_t> made{0};
 };
 constexpr std::uint64_t kReplicaCopiesHeld = 4;

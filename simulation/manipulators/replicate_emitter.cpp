@@ -192,10 +192,10 @@ void replicate_emitter_manipulator::claim(std::uint64_t n) const {
     const double mib = static_cast<double>(budget->memory) / 1048576.0;
     char memory[64];
     std::snprintf(memory, sizeof memory, "%.0f MiB", mib);
-    throw replica_budget_exceeded("would make " + std::to_string(total) + " replicated particles in this frame (" +
-                                      std::to_string(n) + " at once), more than the " +
-                                      std::to_string(budget->cap) + " the render memory budget of " + memory +
-                                      " allows",
+    throw replica_budget_exceeded("would make " + std::to_string(total) +
+                                      " replicated particles in this frame (" + std::to_string(n) +
+                                      " at once), more than the " + std::to_string(budget->cap) +
+                                      " the render memory budget of " + memory + " allows",
                                   record);
 }
 

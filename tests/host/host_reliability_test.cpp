@@ -362,7 +362,8 @@ TEST_F(HostFixture, WhatTheSuitesWriteReadsBack) {
     ms->AEGP_DisposeMask(mask);
 
     const std::vector<std::string> notes = {
-        "layer \"Null\" stream 1 (\"Position\") [0]: 3000000000 set as 1000000000 (valid range -1000000000 to "
+        "layer \"Null\" stream 1 (\"Position\") [0]: 3000000000 set as 1000000000 (valid range -1000000000 "
+        "to "
         "1000000000)",
         "layer \"Null\" stream 1 (\"Position\"): a keyframe time: 2147483647 set as 858993.4588 (valid range "
         "-858993.4588 to 858993.4588)",
@@ -387,8 +388,9 @@ TEST_F(HostFixture, WhatTheSuitesWriteReadsBack) {
     const std::string before = slurp(path);
     h->firstComp()->layers[1]->stream(AEGP_LayerStream_POSITION)->value.v[0] = 3e9;
     EXPECT_NE(h->saveReadBack(path, &err), PF_Err_NONE);
-    EXPECT_EQ(err, path + ": not written, the project would not read back: compositions[0].layers[1].streams.\"1\"."
-                          "value[0]: 3000000000 is out of range (-1000000000 to 1000000000)");
+    EXPECT_EQ(
+        err, path + ": not written, the project would not read back: compositions[0].layers[1].streams.\"1\"."
+                    "value[0]: 3000000000 is out of range (-1000000000 to 1000000000)");
     EXPECT_EQ(slurp(path), before);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"project.json"});
 }

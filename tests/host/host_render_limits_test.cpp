@@ -207,9 +207,8 @@ TEST_F(HostFixture, AnEffectThatThrowsOrFailsInRenderNeverTakesTheHostDown) {
         *fault = c.fault;
         host::Image img;
         EXPECT_EQ(h->renderFrame(*comp, 0.0, img), c.expect);
-        EXPECT_EQ(h->renderer().lastError(),
-                  "effect \"" + layer->effects.front()->name + "\" on layer \"" +
-                      layer->name + "\" failed: " + c.why);
+        EXPECT_EQ(h->renderer().lastError(), "effect \"" + layer->effects.front()->name + "\" on layer \"" +
+                                                 layer->name + "\" failed: " + c.why);
         *fault = 0;
         EXPECT_EQ(h->renderFrame(*comp, 0.0, img), PF_Err_NONE);
         EXPECT_EQ(h->renderer().lastError(), "");

@@ -684,7 +684,8 @@ TEST(ReplicaPasses, ReplicasStopAtTheFramesBudget) {
         const char* what;
     } cases[] = {
         {"40 chained nodes of one copy", 40, 1, 100, 1001, 9,
-         "would make 1001 replicated particles in this frame (1 at once), more than the 1000 the render memory "
+         "would make 1001 replicated particles in this frame (1 at once), more than the 1000 the render "
+         "memory "
          "budget of 1 MiB allows"},
         {"density multiplies the group", 1, 1000, 2000, 1, 0,
          "would make 20019 replicated particles in this frame (20019 at once), more than the 1000 the render "
@@ -705,7 +706,8 @@ TEST(ReplicaPasses, ReplicasStopAtTheFramesBudget) {
         first.render.replica_budget->cap = 1000;
         first.render.replica_budget->memory = 1048576;
         manipulator_list list;
-        make_manipulators(list, records, first.render, &first.generator, &first.emitter, &first.context, 0.0f);
+        make_manipulators(list, records, first.render, &first.generator, &first.emitter, &first.context,
+                          0.0f);
         ASSERT_EQ(list.size(), size_t(c.nodes));
         std::vector<particle_info> working{source_particle()};
         try {

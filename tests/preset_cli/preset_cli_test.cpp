@@ -841,8 +841,8 @@ TEST_F(PresetCli, PeripheralValuesBeyondTheProjectsRangesAreKeptWithin) {
     const fs::path preset_file = dir_ / "far.jsx", project = dir_ / "project.json";
     std::ofstream(preset_file) << text;
     fs::copy_file(examples() + "/basic.json", project);
-    const Result r =
-        run("preset apply " + plugins() + q(project) + " " + q(preset_file) + " --layer 1 --out " + q(project));
+    const Result r = run("preset apply " + plugins() + q(project) + " " + q(preset_file) +
+                         " --layer 1 --out " + q(project));
     ASSERT_EQ(r.code, 0) << r.err;
     // The values as the preset's placement moved them to the composition, each kept at the top of the range.
     for (const char* warning : {"quorvale: warning: layer \"Quorvale Null\" stream 1 (\"Position\") [0]: ",
@@ -850,11 +850,12 @@ TEST_F(PresetCli, PeripheralValuesBeyondTheProjectsRangesAreKeptWithin) {
         const size_t at = r.err.find(warning);
         ASSERT_NE(at, std::string::npos) << r.err;
         const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
-        EXPECT_NE(line.find(" set as 1000000000 (valid range -1000000000 to 1000000000)"), std::string::npos) << line;
+        EXPECT_NE(line.find(" set as 1000000000 (valid range -1000000000 to 1000000000)"), std::string::npos)
+            << line;
     }
     EXPECT_EQ(lines(r.err), 3u) << r.err; // the two warnings and the closing line
-    const Result rendered =
-        run("render " + plugins() + q(project) + " --frames 0-0 --downsample 4 --quiet --out " + q(dir_ / "frames"));
+    const Result rendered = run("render " + plugins() + q(project) +
+                                " --frames 0-0 --downsample 4 --quiet --out " + q(dir_ / "frames"));
     EXPECT_EQ(rendered.code, 0) << rendered.err;
 }
 

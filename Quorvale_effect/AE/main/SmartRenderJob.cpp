@@ -182,8 +182,9 @@ void SmartRenderJob::Run() {
     } catch (const particles::replica_budget_exceeded& e) {
         err_ = PF_Err_OUT_OF_MEMORY;
         const std::string name = NodeNameOf(e.record);
-        ReportError(((name.empty() ? std::string("a replica node ") : "replica node \"" + name + "\" ") + e.what())
-                        .c_str());
+        ReportError(
+            ((name.empty() ? std::string("a replica node ") : "replica node \"" + name + "\" ") + e.what())
+                .c_str());
     } catch (const GR_EXCEPTION& e) {
         err_ = e.code == GR_EXCEPTION_MISSING_COMPANION_SUITE ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_OUT_OF_MEMORY;
     } catch (...) {
@@ -741,8 +742,8 @@ void SmartRenderJob::Simulate() {
     A_u_longlong bytes = 0;
     {
         QuorvaleSuiteHandler companion(in_data_->pica_basicP);
-        if (companion->QRV_GetRenderMemoryBudget == nullptr || companion->QRV_GetRenderMemoryBudget(&bytes) != 0 ||
-            bytes == 0)
+        if (companion->QRV_GetRenderMemoryBudget == nullptr ||
+            companion->QRV_GetRenderMemoryBudget(&bytes) != 0 || bytes == 0)
             bytes = particles::kDefaultReplicaMemory;
     }
     budget->memory = bytes;

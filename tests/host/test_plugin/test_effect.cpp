@@ -586,7 +586,8 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
     case PF_Cmd_COMPLETELY_GENERAL: return general(in, static_cast<Message*>(extra));
     case PF_Cmd_ARBITRARY_CALLBACK: return arbitrary(in, static_cast<PF_ArbParamsExtra*>(extra));
     case PF_Cmd_SMART_PRE_RENDER: return smartPreRender(in, static_cast<PF_PreRenderExtra*>(extra));
-    case PF_Cmd_SMART_RENDER: return smartRender(in, out, params, static_cast<PF_SmartRenderExtra*>(extra));
+    case PF_Cmd_SMART_RENDER:
+        return smartRender(in, out, params, static_cast<PF_SmartRenderExtra*>(extra));
     default: return PF_Err_NONE;
     }
 }
