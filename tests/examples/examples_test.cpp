@@ -197,7 +197,7 @@ const std::map<std::string, std::uint64_t> kGoldenFrames = {
     {"spline/32", 0x54bdb1662828acebull},
     {"focus/8", 0xca28cc43c40ad754ull},
     {"focus/16", 0x5a3d4fae0a5a1856ull},
-    {"focus/32", 0x5cec9614ce3bd126ull},
+    {"focus/32", 0x17e8d8969ecc2813ull},
 };
 
 std::string sceneTool(const fs::path& dir, const std::string& args) {
