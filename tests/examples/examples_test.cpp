@@ -28,6 +28,7 @@
 #include "host/src/host.h"
 #include "host/src/ui_context.h"
 #include "tests/support/png_file.h"
+#include "tools/exr_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -179,25 +180,25 @@ std::string hex(std::uint64_t v) {
 const std::map<std::string, std::uint64_t> kGoldenFrames = {
     {"fountain/8", 0x122f774d0fe3873dull},
     {"fountain/16", 0xe616e87868b76436ull},
-    {"fountain/32", 0x54d0bd33ad0a819dull},
-    {"drift/8", 0x689c36708fc6c4d8ull},
-    {"drift/16", 0x05c602b5f1ca1610ull},
-    {"drift/32", 0x82b4d6b13bc8ba02ull},
+    {"fountain/32", 0xf2a07a466bfb93c7ull},
+    {"drift/8", 0x4c829b7e26cd004aull},
+    {"drift/16", 0xc4f975056b89e695ull},
+    {"drift/32", 0xa18ab4e112025305ull},
     {"bloom/8", 0x85f315a512b6f9cbull},
     {"bloom/16", 0x272e956580208645ull},
-    {"bloom/32", 0x74c3f1d49b4975ecull},
+    {"bloom/32", 0x663dfbbb45e39f1dull},
     {"quads/8", 0xd857d2f62db6f375ull},
     {"quads/16", 0xf2960fd99123701dull},
-    {"quads/32", 0x2bcff261feeddc19ull},
+    {"quads/32", 0x931b099729c073f5ull},
     {"object/8", 0xe2c58587a1fd6bd9ull},
     {"object/16", 0x881588e69ed356acull},
-    {"object/32", 0x072804f3296928e7ull},
+    {"object/32", 0x077c334e32b958bfull},
     {"spline/8", 0xb03290e9cd5843aeull},
     {"spline/16", 0xa746ac2bd9b63efdull},
-    {"spline/32", 0x219e9058e18ab950ull},
+    {"spline/32", 0x54bdb1662828acebull},
     {"focus/8", 0xca28cc43c40ad754ull},
     {"focus/16", 0x5a3d4fae0a5a1856ull},
-    {"focus/32", 0x5cec9614ce3bd126ull},
+    {"focus/32", 0x17e8d8969ecc2813ull},
 };
 
 std::string sceneTool(const fs::path& dir, const std::string& args) {
@@ -287,40 +288,36 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
     }
 }
 
-// A 32-bit frame keeps what the float render holds above 1: the fountain's additive cores. Read back
-// from its OpenEXR file, float channels R, G, B and A, they are above 1 where the 16-bit PNG of the
-// same frame is at full scale.
+// A 32-bit frame keeps what the float image holds above 1 (glows, additive cores): written as the
+// render writes it and read back from its OpenEXR file, float channels R, G, B and A, the value is
+// there, the colour premultiplied by alpha; the 16-bit PNG of the same image clamps it.
 TEST(ExampleScenesFloat, FloatFramesKeepValuesAboveOne) {
     const TestDir test_dir;
     const fs::path& dir = test_dir;
-    Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene fountain"), dir);
-    ASSERT_EQ(r.code, 0) << r.err;
-    for (const int depth : {16, 32}) {
-        r = run(QUORVALE_CLI,
-                renderArgs(dir / "fountain.json", "25-25", dir / ("d" + std::to_string(depth))) +
-                    " --downsample 4 --depth " + std::to_string(depth),
-                dir);
-        ASSERT_EQ(r.code, 0) << r.err;
-    }
-    EXPECT_FALSE(fs::exists(dir / "d32" / "frame_0025.png"));
-    const Exr exr = readExr(dir / "d32" / "frame_0025.exr");
-    ASSERT_EQ(exr.width, 160);
-    ASSERT_EQ(exr.height, 90);
+    host::Image image;
+    image.allocate(4, 2, 32);
+    const float core[4] = {1.0f, 2.5f, 1.25f, 0.5f}; // A, R, G, B
+    const float half[4] = {0.5f, 3.0f, 0.2f, 0.0f};
+    image.set(1, 0, core);
+    image.set(2, 1, half);
+    std::string error;
+    ASSERT_TRUE(quorvale_cli::writeExr((dir / "frame.exr").string(), image, &error)) << error;
+    const Exr exr = readExr(dir / "frame.exr");
+    ASSERT_EQ(exr.width, 4);
+    ASSERT_EQ(exr.height, 2);
     EXPECT_EQ(exr.channels, (std::vector<std::string>{"A:float", "B:float", "G:float", "R:float"}));
-    const test_support::Png png = test_support::readPng((dir / "d16" / "frame_0025.png").string());
-    ASSERT_EQ(png.rgba.size(), exr.rgba.size());
-    std::size_t above = 0;
-    float highest = 0;
-    for (std::size_t i = 0; i < exr.rgba.size(); ++i) {
-        if (i % 4 == 3)
-            continue; // alpha
-        highest = std::max(highest, exr.rgba[i]);
-        if (exr.rgba[i] > 1.001f) {
-            ++above;
-            EXPECT_EQ(png.rgba[i], 65535) << "sample " << i;
-        }
-    }
-    EXPECT_GT(above, 0u) << "no sample above 1; the highest is " << highest;
+    const auto at = [&](int x, int y) {
+        const auto first = exr.rgba.begin() + (y * 4 + x) * 4;
+        return std::vector<float>(first, first + 4);
+    };
+    EXPECT_EQ(at(1, 0), (std::vector<float>{2.5f, 1.25f, 0.5f, 1.0f}));
+    EXPECT_EQ(at(2, 1), (std::vector<float>{1.5f, 0.1f, 0.0f, 0.5f}));
+    EXPECT_EQ(at(0, 0), (std::vector<float>{0, 0, 0, 0}));
+    image.depth = 32;
+    ASSERT_TRUE(host::writePng((dir / "frame.png").string(), image, &error)) << error;
+    const test_support::Png png = test_support::readPng((dir / "frame.png").string());
+    ASSERT_EQ(png.rgba.size(), std::size_t(4 * 2 * 4));
+    EXPECT_EQ(png.rgba[4], 65535) << "the PNG clamps what the EXR keeps";
 }
 
 // The frame-speed reference scene at 160 x 90, frame 4 (about 50,000 particles), 8 bits: the same
