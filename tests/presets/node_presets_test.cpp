@@ -369,7 +369,8 @@ TEST_P(KindRoundTrip, DamagedValuesChangeNothing) {
     Populate(a, *HandlerOn(kind.nodeClass, a));
     Populate(b, *HandlerOn(kind.nodeClass, b));
     auto written = Write(kind.nodeClass, a);
-    // Every value an empty list, which no parameter takes; no expressions.
+    // Every value a list holding an empty list, which no parameter takes (an empty list is a map-to
+    // graph without links); no expressions.
     for (GRFX_JsonItem* entry : (*written)("params")->children) {
         if (GRFX_JsonItem* expression = (*entry)("expression"))
             entry->RemoveItem(expression);
@@ -378,7 +379,7 @@ TEST_P(KindRoundTrip, DamagedValuesChangeNothing) {
                 if (std::string(member->key) != "value")
                     continue;
                 auto* empty = new GRFX_JsonItem();
-                empty->Parse("[]");
+                empty->Parse("[[]]");
                 GRFX_JsonItem::AllocateAndCopyStr(&empty->key, empty->keyMem, "value");
                 empty->parent = element;
                 delete member;

@@ -244,6 +244,8 @@ TEST(FrameCaches, SampledOnceAFrameAndReleasedAfterIt) {
     FrameRecords f;
     {
         frame_param_caches caches(f.info);
+        // The driver caches a lone model bundle's physics forces once the bundles are numbered.
+        cache_physics_forces_params(f.info.model_bundles[0]->physics_forces);
         // One host read per animated graph, none for the static one.
         EXPECT_EQ(f.reads(), 3);
         ASSERT_NE(f.emitter.cachedParams, nullptr);
@@ -281,6 +283,7 @@ TEST(FrameCaches, SampledOnceAFrameAndReleasedAfterIt) {
     // The next frame samples again, once.
     {
         frame_param_caches caches(f.info);
+        cache_physics_forces_params(f.info.model_bundles[0]->physics_forces);
         EXPECT_EQ(f.reads(), 6);
         EXPECT_EQ(f.modelPhysics.cachedParams, kept); // unchanged graph: reused
     }
@@ -311,6 +314,7 @@ TEST(FrameCaches, EditedCurveIsNeverReadFromAnOldCache) {
     f.wind.Set(ConstantGraph(0.125f, 31));
     f.affect.Set(ConstantGraph(0.75f, 32));
     frame_param_caches caches(f.info);
+    cache_physics_forces_params(f.info.model_bundles[0]->physics_forces); // as the driver does
     // The old cache still holds the old curve; the record reads the edited one.
     const auto* old = dynamic_cast<const force_cached_params*>(oldForce.get());
     ASSERT_NE(old, nullptr);
