@@ -833,7 +833,8 @@ public:
 
         const std::filesystem::path path = std::filesystem::path(o_.out_dir) / (std::string(scene.name) + ".json");
         std::string error;
-        if (h_.save(path.string(), &error) != PF_Err_NONE)
+        // Renamed into place only once it reads back, as every command that writes a project.
+        if (h_.saveReadBack(path.string(), &error) != PF_Err_NONE)
             fail(path.string(), error.empty() ? "cannot save" : error);
         h_.closeProject();
     }
