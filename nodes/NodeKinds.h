@@ -329,6 +329,11 @@ public:
     void GrabLayerSelection();
     // The layers of the set that still exist become the composition's selection.
     void ShowLayerSelection();
+    // Once a preset has set its values, its controls effect shows the parameters they select.
+    void PresetsApplyPostOps() override;
+    // The controls effect shows again what the current source type (7) and switches (8) select:
+    // values written through the streams reach no parameter-change command.
+    void RefreshControlsVisibility();
 
     MemManagedVector<int> nonOverridingParams; // parameters fed as named extras, never redirected
 };

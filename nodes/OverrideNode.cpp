@@ -250,6 +250,21 @@ void OverrideNode::HandleApplyToLink(LinkData* link, OverrideDataValue& value) {
     }
 }
 
+// ---- Controls visibility ----
+
+void OverrideNode::RefreshControlsVisibility() {
+    KM_GlobalData* data = externalControls.globalData;
+    if (data == nullptr || data->pica_basicP == nullptr)
+        return;
+    HeldControlsRef held(externalControls);
+    if (AEGP_EffectRefH effect = externalControls.Effect())
+        TalkToControlsEffect(effect, kTalkShowAppearanceGroup, nullptr, 0, data);
+}
+
+void OverrideNode::PresetsApplyPostOps() {
+    RefreshControlsVisibility();
+}
+
 // ---- Layer-set operations ----
 
 void OverrideNode::GrabLayerSelection() {
@@ -290,6 +305,7 @@ void OverrideNode::GrabLayerSelection() {
             value.val.one_d = kOverrideLayerSetSourceType;
             return suites.StreamSuite7()->AEGP_SetStreamValue(0, stream, &value);
         });
+        RefreshControlsVisibility();
     } catch (...) {
         Report("the layer set could not be taken from the selection");
     }

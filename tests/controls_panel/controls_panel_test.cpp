@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kMainMatch = "KM Quorvale_effect_0_6";
 constexpr const char* kTransformControls = "KM_Qorvle_cntrls_transform_1";
+constexpr const char* kOverrideControls = "KM_Qorvle_cntrls_override_1";
 constexpr int kWidth = 600;
 
 std::string ScratchDir() {
@@ -305,6 +306,46 @@ TEST_F(ControlsPanel, TheCommandWritesThePanelOfTheLayer) {
         EXPECT_EQ(r.code, b.code) << r.err;
         EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
     }
+}
+
+// The layer-set preset applied with its presets root: its source node's controls effect shows the
+// layer list that the source type "Layer Set" selects, in the saved project and in the panel drawn
+// after opening it, and the apply names no missing layer.
+TEST_F(ControlsPanel, AnAppliedLayerSetShowsItsLayerList) {
+    const std::string dir = ScratchDir();
+    const std::string examples = CONTROLS_PANEL_EXAMPLES_DIR;
+    const std::string project = dir + "/layer_set.json";
+    const CliResult r =
+        RunCli(dir, "preset apply --presets-root " + Quoted(examples + "/presets/root") + " " +
+                        Quoted(examples + "/basic.json") + " " + Quoted(examples + "/presets/layer_set.jsx") +
+                        " --layer 1 --out " + Quoted(project));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+
+    std::string error;
+    ASSERT_EQ(h->open(project, &error), PF_Err_NONE) << error;
+    host::Layer* layer = nullptr;
+    host::EffectInstance* source = nullptr;
+    for (const auto& l : h->firstComp()->layers)
+        for (const auto& e : l->effects)
+            if (e->plugin != nullptr && e->plugin->match_name == kOverrideControls) {
+                layer = l.get();
+                source = e.get();
+            }
+    ASSERT_NE(source, nullptr) << "the preset made no source node";
+    ASSERT_EQ(source->streams[7].value.v[0], 6) << "the source type is not \"Layer Set\"";
+
+    // Of the source's list, text and graph controls only the layer set shows: one target and one
+    // value parameter leave the affected-properties list hidden.
+    host::ControlsPanel panel(*h, *layer, kWidth);
+    ASSERT_EQ(panel.draw(), PF_Err_NONE);
+    std::vector<PF_ParamIndex> shown;
+    for (const host::ControlsArea& a : panel.areas())
+        if (a.effect == source && a.area == PF_EA_CONTROL) {
+            shown.push_back(a.index);
+            EXPECT_EQ(a.err, PF_Err_NONE);
+        }
+    EXPECT_EQ(shown, std::vector<PF_ParamIndex>{29});
 }
 
 } // namespace

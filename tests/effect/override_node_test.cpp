@@ -142,8 +142,17 @@ TEST_F(OverrideNodeGraph, LayerSetFromAndToTheSelection) {
         item.u.layer.layerH = reinterpret_cast<AEGP_LayerH>(l);
         comp->selection.push_back(item);
     }
+    // The new node shows the parameters of the first source type, "Layer".
+    auto hidden = [&](int index) {
+        return (source->streams[std::size_t(index)].dyn_flags & AEGP_DynStreamFlag_HIDDEN) != 0;
+    };
+    ASSERT_TRUE(hidden(29));
+    ASSERT_FALSE(hidden(27));
     OnNode([](OverrideNode& node) { node.GrabLayerSelection(); });
     EXPECT_EQ(source->streams[7].value.v[0], 6);
+    // The controls then show the layer set in place of the source layer.
+    EXPECT_FALSE(hidden(29));
+    EXPECT_TRUE(hidden(27));
     EXPECT_NE(std::find(h->undo_group_names.begin(), h->undo_group_names.end(), "Quorvale Create Layer Set"),
               h->undo_group_names.end());
     std::vector<uint8_t> bytes;
