@@ -24,6 +24,7 @@
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/PresetJson.h"
@@ -37,17 +38,13 @@ namespace {
 // The largest text size a preset's text layer is made with.
 constexpr double kMaxPresetTextSize = 100000;
 
-void Report(const std::string& what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what.c_str());
-}
-
 // ---- Reading documents ----
 
 // The member when it is an array; a member of another type is reported.
 const GRFX_JsonItem* ArrayMember(const GRFX_JsonItem* object, const char* key) {
     const GRFX_JsonItem* item = Member(object, key);
     if (item != nullptr && item->type != GRFX_JSON_ARRAY) {
-        Report(std::string("preset member \"") + key + "\" is no array; it is skipped");
+        GRFX_Report(std::string("preset member \"") + key + "\" is no array; it is skipped");
         return nullptr;
     }
     return item;
@@ -184,7 +181,7 @@ void KM_MainUiContainer::PresetsApplyPostOps() {}
 
 void KM_MainUiContainer::PresetsApply(const GRFX_JsonItem* document, bool applyMaster) {
     if (ObjectOf(document) == nullptr || ObjectOf(document)->type != GRFX_JSON_OBJECT) {
-        Report("a preset that is no object is not applied");
+        GRFX_Report("a preset that is no object is not applied");
         return;
     }
     // 1920 by 1080 for a missing or damaged "presetRes".
@@ -197,7 +194,7 @@ void KM_MainUiContainer::PresetsApply(const GRFX_JsonItem* document, bool applyM
             presetWidth = Truncated<std::int16_t>(w);
             presetHeight = Truncated<std::int16_t>(h);
         } else {
-            Report("preset member \"presetRes\" is no pair of numbers; 1920 x 1080 is used");
+            GRFX_Report("preset member \"presetRes\" is no pair of numbers; 1920 x 1080 is used");
         }
     }
     MainLayerSourceSize(GetKMGlobalData(), &compWidth, &compHeight);
@@ -210,8 +207,9 @@ void KM_MainUiContainer::PresetsApply(const GRFX_JsonItem* document, bool applyM
                 PresetsNodeUIDPair pair;
                 if (member == nullptr || !ParseUID(member->key, &pair.uid) ||
                     !NumberOf(member, &pair.presetNumber)) {
-                    Report("a \"uidConversionTable\" member is no unique number with a preset number; it is "
-                           "skipped");
+                    GRFX_Report(
+                        "a \"uidConversionTable\" member is no unique number with a preset number; it is "
+                        "skipped");
                     continue;
                 }
                 data->presetsUIDConversion.push_back(pair);
@@ -237,7 +235,7 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
     const PresetShift shift = PresetSizeShift(presetWidth, presetHeight, compWidth, compHeight);
     for (const GRFX_JsonItem* element : peripherals->children) {
         if (ObjectOf(element) == nullptr || ObjectOf(element)->type != GRFX_JSON_OBJECT) {
-            Report("a preset peripheral that is no object is skipped");
+            GRFX_Report("a preset peripheral that is no object is skipped");
             continue;
         }
         const std::string type = TextMember(element, "nodeType", "");
@@ -248,13 +246,13 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
         if (type == "AE_Light") {
             const std::string lightType = TextMember(element, "lightType", "point");
             if (lightType != "point" && lightType != "parallel" && lightType != "spot" && lightType != "ambient")
-                Report("warning: the light \"" + name + "\" has an unknown type \"" + lightType +
-                       "\"; a point light is made");
+                GRFX_Report("warning: the light \"" + name + "\" has an unknown type \"" + lightType +
+                            "\"; a point light is made");
             made = createLightInComp(data, &layer, name, lightType);
             if (made && suites.LayerSuite5()->AEGP_GetLayerID(layer, &layerId) != A_Err(0))
                 made = false;
             if (!made)
-                Report("warning: the light \"" + name + "\" of the preset could not be made");
+                GRFX_Report("warning: the light \"" + name + "\" of the preset could not be made");
         } else if (type == "AE_Text") {
             std::string text = "Quorvale";
             std::string size = QRV_DEFAULT_TEXT_SIZE;
@@ -264,9 +262,10 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
                 double number = 0;
                 if (NumberMember(element, "textSize", &number)) {
                     if (number > kMaxPresetTextSize) {
-                        Report("warning: the text layer \"" + text + "\" has the size " + std::to_string(number) +
-                               ", more than " + std::to_string(int(kMaxPresetTextSize)) + "; it is made at " +
-                               std::to_string(int(kMaxPresetTextSize)));
+                        GRFX_Report("warning: the text layer \"" + text + "\" has the size " +
+                                    std::to_string(number) + ", more than " +
+                                    std::to_string(int(kMaxPresetTextSize)) + "; it is made at " +
+                                    std::to_string(int(kMaxPresetTextSize)));
                         number = kMaxPresetTextSize;
                     }
                     char digits[64];
@@ -276,7 +275,7 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
             }
             made = createTexttInComp(data, &layer, &layerId, text, size);
             if (!made)
-                Report("warning: the text layer \"" + text + "\" of the preset could not be made");
+                GRFX_Report("warning: the text layer \"" + text + "\" of the preset could not be made");
         } else if (type == "AE_Null") {
             double is3D = 0;
             if (Member(element, "is_3d") != nullptr) {
@@ -293,7 +292,7 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
                             outlines.push_back(std::move(outline));
                     }
                 } else {
-                    Report("preset member \"mask\" is no array; the solid gets no masks");
+                    GRFX_Report("preset member \"mask\" is no array; the solid gets no masks");
                 }
                 made = createSolidWithMaskInCompWithVertices(data, &layer, &layerId, outlines);
             } else {
@@ -303,8 +302,8 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
             const std::string url = TextMember(element, "url", "");
             const std::string path = PresetsFindResourceFile(url);
             if (!path.empty() && !GRFX_FSDoesFileExist(path))
-                Report("warning: the preset's file \"" + url + "\" was not found (looked for " + path +
-                       "); its layer is not made");
+                GRFX_Report("warning: the preset's file \"" + url + "\" was not found (looked for " + path +
+                            "); its layer is not made");
             else if (!path.empty())
                 made = type == "AE_Project"
                            ? ImportProjectAsset(data, &layer, &layerId, path, TextMember(element, "name", ""))
@@ -452,8 +451,8 @@ std::string KM_MainUiContainer::PresetsFindResourceFile(const std::string& path)
             false);
     };
     const auto refuse = [&](const std::string& folder) {
-        Report("warning: the preset's resource path \"" + path + "\" leads out of " + folder +
-               "; nothing is imported");
+        GRFX_Report("warning: the preset's resource path \"" + path + "\" leads out of " + folder +
+                    "; nothing is imported");
         return std::string();
     };
     if (path.empty())
@@ -472,8 +471,8 @@ std::string KM_MainUiContainer::PresetsFindResourceFile(const std::string& path)
         }
     }
     if (presetsRootFolder.empty()) {
-        Report("warning: the preset's resource \"" + path +
-               "\" is not in its folder and no presets folder is set");
+        GRFX_Report("warning: the preset's resource \"" + path +
+                    "\" is not in its folder and no presets folder is set");
         return std::string();
     }
     const std::string rooted = inside(presetsRootFolder, path);

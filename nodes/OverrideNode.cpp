@@ -2,7 +2,6 @@
 // nodes it feeds, its visibility rules, the groups window of its box and the two layer-set
 // operations.
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
 #include "nodes/NodeKindUIs.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
@@ -26,10 +26,6 @@
 #include "nodes/tables/OverrideCatalogue.h"
 
 namespace {
-
-void Report(const char* what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what);
-}
 
 // Reads a parameter at time 0, holding its stream for the call when it was not held.
 bool ReadAtTimeZero(ExternalParam* param, KM_GlobalData* globalData) {
@@ -307,7 +303,7 @@ void OverrideNode::GrabLayerSelection() {
         });
         RefreshControlsVisibility();
     } catch (...) {
-        Report("the layer set could not be taken from the selection");
+        GRFX_Report("the layer set could not be taken from the selection");
     }
 }
 
@@ -334,7 +330,7 @@ void OverrideNode::ShowLayerSelection() {
         LayerSetUndoGroup undo(data, "Quorvale Show Layer Set");
         collection.Apply(data->comp);
     } catch (...) {
-        Report("the layer set could not be selected");
+        GRFX_Report("the layer set could not be selected");
     }
 }
 
@@ -420,7 +416,7 @@ OverrideGroupsWindowResult RunOverrideGroupsWindow(PF_InData* in_data, OverrideG
     GRFX_JsonItem parsed;
     OverrideDataValue edited;
     if (!parsed.Parse(answer) || parsed.type != GRFX_JSON_OBJECT || !OverrideDataFromJson(&parsed, &edited)) {
-        Report("the groups window answered no override data; the groups are kept");
+        GRFX_Report("the groups window answered no override data; the groups are kept");
         return OverrideGroupsWindowResult::refused;
     }
     // The value, the parameters it shows and the render request are one undo step.
@@ -433,7 +429,7 @@ OverrideGroupsWindowResult RunOverrideGroupsWindow(PF_InData* in_data, OverrideG
         ~CloseGroup() { CloseUndoGroup(data); }
     } close{&message};
     if (WriteEffectValue(basic, self.Effect(), edited) != A_Err(0)) {
-        Report("the edited groups could not be stored");
+        GRFX_Report("the edited groups could not be stored");
         return OverrideGroupsWindowResult::failed;
     }
     message.treeHouse = new TreeHouse(&message);
@@ -446,6 +442,6 @@ void OverrideNodeUI::NonEventCall(void* data) {
     try {
         RunOverrideGroupsWindow(static_cast<PF_InData*>(data), OverrideGroupsList::params);
     } catch (...) {
-        Report("the groups window could not be run");
+        GRFX_Report("the groups window could not be run");
     }
 }

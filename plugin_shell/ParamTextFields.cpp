@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
-#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
-#include "Quorvale_panel/AE/link/QuorvaleGraphIO.h"
-#include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/ui/GR_PanelDrawing.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "plugin_shell/EffectGlobalBlock.h"
 #include "plugin_shell/MainEffectAccess.h"
+#include "plugin_shell/ParamValueAccess.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ constexpr GR_RGBA kTextColour{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr const char* kFieldFont = "Helvetica";
 constexpr int kFieldFontSize = 12;
 constexpr int kTextXOffset = 10;
-constexpr A_Time kTimeZero{0, 1};
 
 AEGP_PluginID CallingPluginID(PF_InData* in_data) {
     const QuorvaleGlobalsHead* head = GlobalBlockOf<const QuorvaleGlobalsHead>(in_data);
@@ -45,26 +43,9 @@ KM_GlobalData* Quorvale_TextParamMainUI::Data() const {
 void Quorvale_TextParamMainUI::ReloadIfChanged(const std::function<bool(const void*, std::size_t)>& decode) {
     KM_GlobalData* data = Data();
     PF_InData* in_data = data != nullptr ? data->in_data : nullptr;
-    if (in_data == nullptr)
-        return;
-    GR_AE_EffectObj effect(in_data->pica_basicP);
-    if (effect.GetCurrent(in_data) != A_Err(0) || effect.Effect() == nullptr)
-        return;
-    GR_AE_ParamObj param(in_data->pica_basicP, effect.Effect(), paramIndex);
-    if (param.Aquire() != A_Err(0))
-        return;
-    // Host errors are not reported: the field keeps what it shows.
-    ReadStreamArbBlock(param.Stream(), kTimeZero, CallingPluginID(in_data), in_data->pica_basicP, true,
-                       [&](const void* bytes, std::size_t size) {
-                           GRFX_ArbBlockView view;
-                           if (GRFX_ReadArbBlock(bytes, size, &view) != GRFX_ArbCheck::ok)
-                               return false;
-                           if (view.header.uid == lastValueUID)
-                               return true;
-                           // A value that cannot be decoded is not tried (nor reported) again.
-                           lastValueUID = view.header.uid;
-                           return decode(bytes, size);
-                       });
+    ReloadParamValueIfChanged(
+        in_data, paramIndex, CallingPluginID(in_data), &lastValueUID,
+        [&](const GRFX_ArbBlockView&, const void* block, std::size_t size) { decode(block, size); });
 }
 
 void Quorvale_TextParamMainUI::UpdateFromParameter() {
@@ -79,31 +60,9 @@ void Quorvale_TextParamMainUI::UpdateFromParameter() {
 
 void Quorvale_TextParamMainUI::WriteParameter(
     PF_InData* in_data, const std::function<A_Err(AEGP_StreamRefH, AEGP_PluginID, const SPBasicSuite*)>& write) {
-    if (in_data == nullptr)
-        return;
-    KM_GlobalData* data = Data();
-    GR_AE_EffectObj effect(in_data->pica_basicP);
-    if (effect.GetCurrent(in_data) != A_Err(0) || effect.Effect() == nullptr)
-        return;
-    GR_AE_ParamObj param(in_data->pica_basicP, effect.Effect(), paramIndex);
-    if (param.Aquire() != A_Err(0))
-        return;
-    // The value and the report that follows it are one undo step.
-    const bool ownGroup = data != nullptr && data->undoGroupOpen == 0;
-    if (ownGroup) {
-        data->pica_basicP = in_data->pica_basicP;
-        OpenUndoGroup(data, kQuorvaleChangeValueUndoName);
-    }
-    struct CloseGroup {
-        KM_GlobalData* data;
-        bool own;
-        ~CloseGroup() {
-            if (own)
-                CloseUndoGroup(data);
-        }
-    } close{data, ownGroup};
-    if (write(param.Stream(), CallingPluginID(in_data), in_data->pica_basicP) == A_Err(0))
-        ReportParamChange(in_data, paramIndex);
+    WriteParamAndReport(in_data, Data(), paramIndex, [&](AEGP_StreamRefH stream, const SPBasicSuite* basic) {
+        return write(stream, CallingPluginID(in_data), basic) == A_Err(0);
+    });
 }
 
 void Quorvale_TextParamMainUI::StoreToParameter(PF_InData* in_data) {
@@ -127,10 +86,7 @@ void Quorvale_TextParamMainUI::Draw() {
     const std::string shown = ShownText();
     GR_DrawText(event, shown.c_str(), static_cast<int>(shown.size()), rect, &kTextColour, kFieldFont, kFieldFontSize,
                 1, 3, kTextXOffset, 0);
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawVisibleChildren(this);
 }
 
 void Quorvale_TextParamMainUI::MouseDown() {

@@ -8,6 +8,7 @@
 #include "controls/ui/ParamPresetButton.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/ui/GR_PanelDrawing.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
@@ -149,14 +150,10 @@ void Quorvale_controlColorGraphUI::DeleteStop(ColorGraphPoint* stop) {
 }
 
 void Quorvale_controlColorGraphUI::RefreshFromParam() {
-    ReadParamBlock([&](const void* bytes, std::size_t size) {
-        GRFX_ArbBlockView view;
-        if (GRFX_ReadArbBlock(bytes, size, &view) != GRFX_ArbCheck::ok || view.header.uid == lastUID)
-            return;
+    ReloadIfChanged([&](const GRFX_ArbBlockView& view, const void*, std::size_t) {
         ColorGraphValue graph;
         if (ReadColorGraphData(&graph, view.payload, view.length) == nullptr)
             return;
-        lastUID = view.header.uid;
         interpolation = graph.mode;
 
         // As many stops as entries: the last ones go, new ones are added at the end.
@@ -233,10 +230,7 @@ void Quorvale_controlColorGraphUI::Draw() {
     GR_LineTo(event, R, B - 20, 1, &kFootLine);
 
     // 4. The stops.
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawVisibleChildren(this);
 }
 
 void Quorvale_controlColorGraphUI::RequestPending() {
@@ -357,9 +351,5 @@ Quorvale_controlColorGraphMainUI::Quorvale_controlColorGraphMainUI(GR_UIGlobalDa
 }
 
 void Quorvale_controlColorGraphMainUI::Draw() {
-    UIeventData* event = GetEventDataUIp();
-    if (event == nullptr)
-        return;
-    MoveTo(event->currentBounds.left, event->currentBounds.top);
-    DataContainer::Draw();
+    GR_DrawPanelAtEventOrigin(this);
 }

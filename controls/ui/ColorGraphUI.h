@@ -71,7 +71,6 @@ public:
     // Moves a stop in the list so that the stops stay ordered by their left edges.
     void KeepOrdered(ColorGraphPoint* stop);
 
-    std::uint64_t lastUID = 1;
     std::int16_t pressX = 0;
     std::int32_t colorEdit = 0;
     GR_RGBA pickerStart{1, 1, 1, 1};

@@ -11,13 +11,14 @@
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
 #include "Quorvale_panel/AE/link/LayerContolEffects.h"
-#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "controls/sequence/ControlsEffectSequenceData.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"
 #include "framework/host_objects/GR_AE_EffectIdentifier.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/ui/GR_PanelDrawing.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 #include "nodes/NodeKindUIs.h"
@@ -107,10 +108,7 @@ void Quorvale_controlGenericParamUI::DrawLines(const std::vector<ControlsListLin
 }
 
 void Quorvale_controlGenericParamUI::DrawChildren() {
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawVisibleChildren(this);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "framework/host_objects/GR_AE_EffectIdentifier.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/ui/GR_PanelDrawing.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 #include "framework/uid/GR_UID.h"
@@ -118,158 +119,99 @@ void QuorvaleControlsSwitch::RefreshState() {
         currentImage = stateImages[static_cast<std::size_t>(currentState)];
 }
 
-// ---- Visibility ----
+// ---- Flag switches ----
 
-QuorvaleControlsSwitchVisibility::QuorvaleControlsSwitchVisibility(GR_UIGlobalData* globalDataP)
-    : QuorvaleControlsSwitch(globalDataP) {
-    SetStates(1, {56, 57});
+namespace {
+
+void TurnMainSoloOn(PF_InData* in_data, ControlsEffectNodeDataHandler& stored) {
+    TurnMainSwitchOn(in_data, stored, [](QuorvaleMasterRenderSwitches& s) { s.solo = true; });
 }
 
-void QuorvaleControlsSwitchVisibility::ReadState() {
+void TurnMainHelpersOn(PF_InData* in_data, ControlsEffectNodeDataHandler& stored) {
+    TurnMainSwitchOn(in_data, stored, [](QuorvaleMasterRenderSwitches& s) { s.helpers = true; });
+}
+
+// A shy box leaves the selection; the companion gets the main effect's identification with a fresh
+// unique number of its own.
+void HideShyBox(PF_InData* in_data, ControlsEffectNodeDataHandler& stored) {
+    BoxOf(stored)->selected = 0;
+    GR_AE_EffectObj main(in_data->pica_basicP);
+    if (!TakeMainEffect(in_data, stored, main))
+        return;
+    GR_AE_EffectIdentifier id;
+    id.GetDeepIdentification(main.Effect(), stored.Effect().Identifier().layerH, in_data->pica_basicP);
+    QRV_ShyRequest request{};
+    static_assert(sizeof request.identification == sizeof id);
+    std::memcpy(request.identification, &id, sizeof id);
+    request.unique = GR_GenerateUID64();
+    QuorvaleSuiteHandler companion(in_data->pica_basicP);
+    companion->QRV_ControlsShy(1, &request);
+}
+
+} // namespace
+
+const QuorvaleControlsFlagRow kQuorvaleVisibilitySwitch{
+    .offImage = 56, .onImage = 57, .defaultState = 1, .nodeFlag = &BasicNodeData::enabled};
+const QuorvaleControlsFlagRow kQuorvaleSoloSwitch{
+    .offImage = 54, .onImage = 55, .nodeFlag = &BasicNodeData::solo, .turnedOn = TurnMainSoloOn};
+const QuorvaleControlsFlagRow kQuorvaleShySwitch{.offImage = 52,
+                                                 .onImage = 53,
+                                                 .boxFlag = &BasicNodeUI::shy,
+                                                 .turnedOn = HideShyBox,
+                                                 .rendersAgain = false};
+const QuorvaleControlsFlagRow kQuorvaleHelpersSwitch{
+    .offImage = 48, .onImage = 49, .boxFlag = &BasicNodeUI::helpers, .turnedOn = TurnMainHelpersOn};
+
+QuorvaleControlsFlagSwitch::QuorvaleControlsFlagSwitch(GR_UIGlobalData* globalDataP,
+                                                       const QuorvaleControlsFlagRow& row_)
+    : QuorvaleControlsSwitch(globalDataP), row(row_) {
+    SetStates(row.defaultState, {row.offImage, row.onImage});
+}
+
+void QuorvaleControlsFlagSwitch::ReadState() {
+    currentState = row.defaultState;
     PF_InData* in_data = InDataOf(Data());
     if (in_data == nullptr)
         return;
     ControlsEffectNodeDataHandler stored(in_data);
-    if (const BasicNodeData* node = stored.NodeData())
-        currentState = node->enabled ? 1 : 0;
-}
-
-void QuorvaleControlsSwitchVisibility::WriteState() {
-    PF_InData* in_data = InDataOf(Data());
-    if (in_data == nullptr)
-        return;
-    ControlsEffectNodeDataHandler stored(in_data);
-    BasicNodeData* node = stored.NodeData();
+    const BasicNodeData* node = stored.NodeData();
     if (node == nullptr)
         return;
-    // The stored switch and the main effect's re-render are one undo step.
-    UndoGroup undo(in_data);
-    node->enabled = currentState != 0;
-    stored.SetNodeData();
-    InvalidateMainEffectBuffer(in_data, true);
-}
-
-// ---- Solo ----
-
-QuorvaleControlsSwitchSolo::QuorvaleControlsSwitchSolo(GR_UIGlobalData* globalDataP)
-    : QuorvaleControlsSwitch(globalDataP) {
-    SetStates(0, {54, 55});
-}
-
-void QuorvaleControlsSwitchSolo::ReadState() {
-    PF_InData* in_data = InDataOf(Data());
-    if (in_data == nullptr)
-        return;
-    ControlsEffectNodeDataHandler stored(in_data);
-    if (const BasicNodeData* node = stored.NodeData())
-        currentState = node->solo ? 1 : 0;
-}
-
-void QuorvaleControlsSwitchSolo::WriteState() {
-    PF_InData* in_data = InDataOf(Data());
-    if (in_data == nullptr)
-        return;
-    ControlsEffectNodeDataHandler stored(in_data);
-    BasicNodeData* node = stored.NodeData();
-    if (node == nullptr)
-        return;
-    UndoGroup undo(in_data);
-    const bool on = currentState != 0;
-    node->solo = on;
-    stored.SetNodeData();
-    // Only on: switching a node's solo off leaves the main effect's switch as it is.
-    if (on)
-        TurnMainSwitchOn(in_data, stored, [](QuorvaleMasterRenderSwitches& s) { s.solo = true; });
-    InvalidateMainEffectBuffer(in_data, true);
-}
-
-// ---- Shy ----
-
-QuorvaleControlsSwitchShy::QuorvaleControlsSwitchShy(GR_UIGlobalData* globalDataP)
-    : QuorvaleControlsSwitch(globalDataP) {
-    SetStates(0, {52, 53});
-}
-
-void QuorvaleControlsSwitchShy::ReadState() {
-    PF_InData* in_data = InDataOf(Data());
-    if (in_data == nullptr)
-        return;
-    ControlsEffectNodeDataHandler stored(in_data);
-    if (stored.NodeData() == nullptr)
-        return;
-    const BasicNodeUI* box = BoxOf(stored);
-    currentState = box != nullptr && box->shy != 0 ? 1 : 0;
-}
-
-void QuorvaleControlsSwitchShy::WriteState() {
-    QuorvaleGlobalData* data = Data();
-    PF_InData* in_data = InDataOf(data);
-    if (in_data == nullptr)
-        return;
-    ControlsEffectNodeDataHandler stored(in_data);
-    BasicNodeUI* box = BoxOf(stored);
-    if (stored.NodeData() == nullptr || box == nullptr)
-        return;
-    UndoGroup undo(in_data);
-    const bool on = currentState != 0;
-    box->shy = on ? 1 : 0;
-    if (on) {
-        box->selected = 0;
-        GR_AE_EffectObj main(in_data->pica_basicP);
-        if (TakeMainEffect(in_data, stored, main)) {
-            GR_AE_EffectIdentifier id;
-            id.GetDeepIdentification(main.Effect(), stored.Effect().Identifier().layerH, in_data->pica_basicP);
-            // The identification goes with a fresh unique number of its own.
-            QRV_ShyRequest request{};
-            static_assert(sizeof request.identification == sizeof id);
-            std::memcpy(request.identification, &id, sizeof id);
-            request.unique = GR_GenerateUID64();
-            QuorvaleSuiteHandler companion(in_data->pica_basicP);
-            companion->QRV_ControlsShy(1, &request);
-        }
+    if (row.nodeFlag != nullptr) {
+        currentState = node->*row.nodeFlag ? 1 : 0;
+    } else {
+        const BasicNodeUI* box = BoxOf(stored);
+        currentState = box != nullptr && box->*row.boxFlag != 0 ? 1 : 0;
     }
-    stored.SetUIData();
-    data->eventData.refreshUIRequest = 1;
 }
 
-// ---- Helpers ----
-
-QuorvaleControlsSwitchHelpers::QuorvaleControlsSwitchHelpers(GR_UIGlobalData* globalDataP)
-    : QuorvaleControlsSwitch(globalDataP) {
-    currentImage = 48;
-}
-
-void QuorvaleControlsSwitchHelpers::ReadState() {
-    currentState = 0;
-    if (stateCount == 0)
-        SetStates(0, {48, 49});
-    PF_InData* in_data = InDataOf(Data());
-    if (in_data == nullptr)
-        return;
-    ControlsEffectNodeDataHandler stored(in_data);
-    if (stored.NodeData() == nullptr)
-        return;
-    const BasicNodeUI* box = BoxOf(stored);
-    currentState = box != nullptr && box->helpers != 0 ? 1 : 0;
-}
-
-void QuorvaleControlsSwitchHelpers::WriteState() {
+void QuorvaleControlsFlagSwitch::WriteState() {
     QuorvaleGlobalData* data = Data();
     PF_InData* in_data = InDataOf(data);
     if (in_data == nullptr)
         return;
     ControlsEffectNodeDataHandler stored(in_data);
-    BasicNodeUI* box = BoxOf(stored);
-    if (stored.NodeData() == nullptr || box == nullptr)
+    BasicNodeData* node = stored.NodeData();
+    BasicNodeUI* box = row.boxFlag != nullptr ? BoxOf(stored) : nullptr;
+    if (node == nullptr || (row.boxFlag != nullptr && box == nullptr))
         return;
+    // The stored flag and all it sets off are one undo step.
     UndoGroup undo(in_data);
     const bool on = currentState != 0;
-    box->helpers = on ? 1 : 0;
-    stored.SetUIData();
-    if (on)
-        TurnMainSwitchOn(in_data, stored, [](QuorvaleMasterRenderSwitches& s) { s.helpers = true; });
-    data->eventData.refreshUIRequest = 1;
-    InvalidateMainEffectBuffer(in_data, true);
+    if (row.nodeFlag != nullptr)
+        node->*row.nodeFlag = on;
+    else
+        box->*row.boxFlag = on ? 1 : 0;
+    if (on && row.turnedOn != nullptr)
+        row.turnedOn(in_data, stored);
+    if (row.nodeFlag != nullptr) {
+        stored.SetNodeData();
+    } else {
+        stored.SetUIData();
+        data->eventData.refreshUIRequest = 1;
+    }
+    if (row.rendersAgain)
+        InvalidateMainEffectBuffer(in_data, true);
 }
 
 // ---- Locate ----
@@ -302,8 +244,10 @@ QuorvaleControlsSwitchesUI::QuorvaleControlsSwitchesUI(GR_UIGlobalData* globalDa
     rect = GR_Rect{0, 0, 17, 500};
     draggable = false;
     QuorvaleControlsSwitchesButtonUI* buttons[] = {
-        new QuorvaleControlsSwitchVisibility(globalDataP), new QuorvaleControlsSwitchSolo(globalDataP),
-        new QuorvaleControlsSwitchShy(globalDataP), new QuorvaleControlsSwitchHelpers(globalDataP),
+        new QuorvaleControlsFlagSwitch(globalDataP, kQuorvaleVisibilitySwitch),
+        new QuorvaleControlsFlagSwitch(globalDataP, kQuorvaleSoloSwitch),
+        new QuorvaleControlsFlagSwitch(globalDataP, kQuorvaleShySwitch),
+        new QuorvaleControlsFlagSwitch(globalDataP, kQuorvaleHelpersSwitch),
         new QuorvaleControlsSwitchesLocate(globalDataP)};
     int left = 0;
     for (QuorvaleControlsSwitchesButtonUI* button : buttons) {
@@ -339,10 +283,7 @@ void QuorvaleControlsSwitchesUI::Draw() {
     GR_FillRect(event, &background, &kRowFill);
     const double half = (static_cast<double>(area.right) - static_cast<double>(area.left)) * 0.5;
     MoveTo(static_cast<int>(std::ceil(half)) + kOffset, area.top);
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawVisibleChildren(this);
 
     // 4. The node's image.
     DrawImageFromArray(nodeImage, area.left - 2, area.top - 1, 65, 18, event, data, true);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 #include "framework/ui/GRBaseUIElement.h"
+#include "host/include/AE_Effect.h"
 
 class QuorvaleGlobalData;
 
@@ -55,38 +57,46 @@ public:
     int currentState = 0;
 };
 
-// The node's active flag: images 56 and 57, starts in state 1. A change re-renders the main effect.
-class QuorvaleControlsSwitchVisibility : public QuorvaleControlsSwitch {
-public:
-    explicit QuorvaleControlsSwitchVisibility(GR_UIGlobalData* globalDataP);
-    void ReadState() override;
-    void WriteState() override;
+class BasicNodeData;
+class BasicNodeUI;
+class ControlsEffectNodeDataHandler;
+
+// What a flag switch shows and changes: one flag of the stored node (its node data) or of its box
+// (its UI record), the images of off and on, and the state shown while no node is stored.
+struct QuorvaleControlsFlagRow {
+    int offImage = 0;
+    int onImage = 0;
+    int defaultState = 0;
+    // Exactly one is set.
+    bool BasicNodeData::*nodeFlag = nullptr;
+    std::uint8_t BasicNodeUI::*boxFlag = nullptr;
+    // Runs when a click turns the flag on, after it is set and before the record is stored; may be
+    // null.
+    void (*turnedOn)(PF_InData* in_data, ControlsEffectNodeDataHandler& stored) = nullptr;
+    // Whether a change makes the main effect render again.
+    bool rendersAgain = true;
 };
 
+// The node's active flag: images 56 and 57, on by default. A change re-renders the main effect.
+extern const QuorvaleControlsFlagRow kQuorvaleVisibilitySwitch;
 // The node's solo flag: images 54 and 55. On also turns the main effect's "Solo" on.
-class QuorvaleControlsSwitchSolo : public QuorvaleControlsSwitch {
-public:
-    explicit QuorvaleControlsSwitchSolo(GR_UIGlobalData* globalDataP);
-    void ReadState() override;
-    void WriteState() override;
-};
-
+extern const QuorvaleControlsFlagRow kQuorvaleSoloSwitch;
 // The box's shy flag: images 52 and 53. On clears the box's selection and tells the companion
-// (function 31).
-class QuorvaleControlsSwitchShy : public QuorvaleControlsSwitch {
-public:
-    explicit QuorvaleControlsSwitchShy(GR_UIGlobalData* globalDataP);
-    void ReadState() override;
-    void WriteState() override;
-};
+// (function 31); the editor's boxes are drawn again, the main effect is not rendered again.
+extern const QuorvaleControlsFlagRow kQuorvaleShySwitch;
+// The box's helpers flag: images 48 and 49. On also turns the main effect's "Draw Helpers" on.
+extern const QuorvaleControlsFlagRow kQuorvaleHelpersSwitch;
 
-// The box's helpers flag: images 48 and 49, given at the first read. On also turns the main effect's
-// "Draw Helpers" on.
-class QuorvaleControlsSwitchHelpers : public QuorvaleControlsSwitch {
+// A switch over one flag of the node this controls effect serves. Each draw shows the stored flag
+// (the default state while no node is stored); a click stores the other state as a new record, one
+// undo step with what it sets off.
+class QuorvaleControlsFlagSwitch : public QuorvaleControlsSwitch {
 public:
-    explicit QuorvaleControlsSwitchHelpers(GR_UIGlobalData* globalDataP);
+    QuorvaleControlsFlagSwitch(GR_UIGlobalData* globalDataP, const QuorvaleControlsFlagRow& row);
     void ReadState() override;
     void WriteState() override;
+
+    const QuorvaleControlsFlagRow& row;
 };
 
 // Hands the node's UID and the layer's ID to the companion (function 30); image 50.

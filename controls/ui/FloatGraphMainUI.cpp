@@ -3,7 +3,7 @@
 #include "controls/ui/LineGraphButtons.h"
 #include "controls/ui/LineGraphUI.h"
 #include "controls/ui/ParamPresetButton.h"
-#include "framework/ui_drawing/UIeventData.h"
+#include "framework/ui/GR_PanelDrawing.h"
 
 namespace {
 
@@ -31,11 +31,7 @@ Quorvale_controlFloatGraphMainUI::Quorvale_controlFloatGraphMainUI(GR_UIGlobalDa
 }
 
 void Quorvale_controlFloatGraphMainUI::Draw() {
-    UIeventData* event = GetEventDataUIp();
-    if (event == nullptr)
-        return;
-    MoveTo(event->currentBounds.left, event->currentBounds.top);
-    DataContainer::Draw();
+    GR_DrawPanelAtEventOrigin(this);
 }
 
 void Quorvale_controlFloatGraphMainUI::ShowMidLine() {

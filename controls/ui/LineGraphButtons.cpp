@@ -7,10 +7,10 @@
 #include "controls/ui/ControlsParamUIs.h"
 #include "controls/ui/LineGraphParamElement.h"
 #include "controls/ui/LineGraphUI.h"
-#include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 #include "host/include/Quorvale_Suite.h"
+#include "plugin_shell/ParamValueAccess.h"
 
 namespace {
 
@@ -112,14 +112,10 @@ template <class Call> bool GraphClipboardButton::WithStream(Call&& call) {
         return false;
     // Taken first: a missing companion suite ends the event with its failure.
     QuorvaleSuiteHandler companion(in_data->pica_basicP);
-    GR_AE_EffectObj effect(in_data->pica_basicP);
-    if (effect.GetCurrent(in_data) != A_Err(0) || effect.Effect() == nullptr)
-        return false;
-    GR_AE_ParamObj param(in_data->pica_basicP, effect.Effect(), paramIndex);
-    if (param.Aquire() != A_Err(0) || param.Stream() == nullptr)
-        return false;
-    call(companion.Suite(), param.Stream());
-    return true;
+    return WithParamStream(in_data, paramIndex, [&](AEGP_StreamRefH stream) {
+        call(companion.Suite(), stream);
+        return true;
+    });
 }
 
 GraphCopyButton::GraphCopyButton(GR_UIGlobalData* globalDataP, int index)
@@ -152,12 +148,13 @@ void GraphPasteButton::MouseDown() {
     const AEGP_PluginID pluginID = ControlsPluginID(in_data);
     // The paste and the report that follows it are one undo step; nothing is reported when the
     // companion had nothing to paste.
-    WriteParamAndReport(in_data, paramIndex, [&](AEGP_StreamRefH stream, const SPBasicSuite* basic) {
-        const std::uint64_t before = StreamUniqueNumber(stream, basic, pluginID);
-        if (Paste(companion.Suite(), stream) != A_Err(0))
-            return false;
-        return StreamUniqueNumber(stream, basic, pluginID) != before;
-    });
+    WriteParamAndReport(in_data, ControlsPortData(globalData), paramIndex,
+                        [&](AEGP_StreamRefH stream, const SPBasicSuite* basic) {
+                            const std::uint64_t before = StreamUniqueNumber(stream, basic, pluginID);
+                            if (Paste(companion.Suite(), stream) != A_Err(0))
+                                return false;
+                            return StreamUniqueNumber(stream, basic, pluginID) != before;
+                        });
 }
 
 A_Err ColorGraphCopyButton::Copy(QRV_QuorvaleSuite1* suite, AEGP_StreamRefH stream) {

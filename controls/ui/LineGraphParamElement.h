@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/ui/GRBaseUIElement.h"
 #include "host/include/AE_GeneralPlug.h"
 
@@ -34,18 +35,18 @@ public:
     // The calling build's plug-in ID (0 when unknown).
     AEGP_PluginID PluginID() const;
 
-    // Hands the stored block of the parameter (the current value, its handle locked) to `read`; false
-    // when the value cannot be had. Host errors are not reported.
+    // Hands the stored block of the parameter (its value at time 0) to `read`; false when the value
+    // cannot be had. Host errors are not reported.
     bool ReadParamBlock(const std::function<void(const void* block, std::size_t size)>& read) const;
+    // Hands the stored value, checked, to `decode` when its UID is not `lastUID`, which takes it first:
+    // a value that cannot be decoded is not tried again until another one is stored.
+    void ReloadIfChanged(const std::function<void(const GRFX_ArbBlockView& view, const void* block,
+                                                  std::size_t size)>& decode);
 
     std::int32_t paramIndex = 0;
+    // The UID of the stored value last handed to a decoder; 1 before any.
+    std::uint64_t lastUID = 1;
 };
-
-// Runs `write` with the calling effect's stream of parameter `index` inside one undo group; when it
-// answers that the value changed, the main effect is made to render again. False when the stream
-// could not be had or nothing changed.
-bool WriteParamAndReport(PF_InData* in_data, int index,
-                         const std::function<bool(AEGP_StreamRefH stream, const SPBasicSuite* basic)>& write);
 // The unique number of the stream's stored value (its flat block's header); 0 when it has none.
 std::uint64_t StreamUniqueNumber(AEGP_StreamRefH stream, const SPBasicSuite* basic, AEGP_PluginID pluginID);
 // The calling build's plug-in ID (0 when unknown).

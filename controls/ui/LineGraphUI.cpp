@@ -11,6 +11,7 @@
 #include "framework/math/GR_BSpline.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
+#include "plugin_shell/ParamValueAccess.h"
 
 namespace {
 
@@ -194,12 +195,8 @@ void Quorvale_controlLineGraphUI::SelectPreviousPoint() {
 }
 
 void Quorvale_controlLineGraphUI::RefreshFromParam() {
-    ReadParamBlock([this](const void* bytes, std::size_t size) {
-        GRFX_ArbBlockView view;
-        if (GRFX_ReadArbBlock(bytes, size, &view) != GRFX_ArbCheck::ok || view.header.uid == lastSeenUID)
-            return;
-        // A value that cannot be read is not tried again; the points stay as they are.
-        lastSeenUID = view.header.uid;
+    ReloadIfChanged([this](const GRFX_ArbBlockView&, const void* bytes, std::size_t size) {
+        // A value that cannot be read leaves the points as they are.
         LineGraphValue curve;
         if (!ReadLineGraphBlock(bytes, size, &curve)) {
             std::fprintf(stderr, "Quorvale: parameter %d holds a damaged line graph; the editor keeps its curve\n",
@@ -269,7 +266,7 @@ LineGraphValue Quorvale_controlLineGraphUI::ReadCurve() const {
 }
 
 void Quorvale_controlLineGraphUI::WriteCurve(const LineGraphValue& curve) {
-    WriteParamAndReport(InData(), paramIndex, [&](AEGP_StreamRefH stream, const SPBasicSuite* basic) {
+    WriteParamAndReport(InData(), Data(), paramIndex, [&](AEGP_StreamRefH stream, const SPBasicSuite* basic) {
         LineGraphDataHandler value;
         value.mode = curve.mode;
         value.points = curve.points;

@@ -70,7 +70,6 @@ public:
     // The curve the points give, as WriteToStream stores it.
     LineGraphValue CurveFromPoints() const;
 
-    std::uint64_t lastSeenUID = 1;
     std::int32_t curveType = kLinear;
     bool midLine = false;
     std::int32_t readoutLife = 0;

@@ -5,6 +5,7 @@
 
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
+#include "framework/ui/GR_PanelDrawing.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 
@@ -133,11 +134,7 @@ std::vector<MapToGraphBase*> Quorvale_controlMapToGraphUI::Elements() const {
 }
 
 void Quorvale_controlMapToGraphUI::RefreshFromParam() {
-    ReadParamBlock([&](const void* bytes, std::size_t size) {
-        GRFX_ArbBlockView view;
-        if (GRFX_ReadArbBlock(bytes, size, &view) != GRFX_ArbCheck::ok || view.header.uid == lastUID)
-            return;
-        lastUID = view.header.uid;
+    ReloadIfChanged([&](const GRFX_ArbBlockView& view, const void*, std::size_t) {
         const MapToGraphValue graph = ReadMapToGraphPayload(view.payload, view.length);
         const std::size_t count = std::min(graph.links.size(), static_cast<std::size_t>(kMapToGraphMaxLinks));
         for (std::size_t i = 0; i < count; ++i)
@@ -197,10 +194,7 @@ void Quorvale_controlMapToGraphUI::Draw() {
         Line(event, SourceAnchor(links[i].source), TargetAnchor(links[i].target), kLine);
 
     // 5. The points and buttons.
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawVisibleChildren(this);
 }
 
 // ---- Panel ----
@@ -209,12 +203,5 @@ Quorvale_controlMapToGraphMainUI::Quorvale_controlMapToGraphMainUI(GR_UIGlobalDa
     : DataContainer(globalDataP) {}
 
 void Quorvale_controlMapToGraphMainUI::Draw() {
-    UIeventData* event = GetEventDataUIp();
-    if (event == nullptr)
-        return;
-    MoveTo(event->currentBounds.left, event->currentBounds.top);
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawPanelAtEventOrigin(this);
 }

@@ -83,7 +83,6 @@ public:
     GR_PointShort SourceAnchor(std::int32_t source) const;
     GR_PointShort TargetAnchor(std::int32_t target) const;
 
-    std::uint64_t lastUID = 1;
     bool linking = false;
     std::int32_t linkedSource = 0;
     std::int32_t linkCount = 0;

@@ -1,12 +1,12 @@
 #include "controls/ui/ParamPresetButton.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "Quorvale_panel/AE/link/QuorvaleGraphIO.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
@@ -17,9 +17,9 @@
 #include "editor/presets/PresetsWindow.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
-#include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "nodes/ops/NodePresetHandlers.h"
 #include "plugin_shell/EffectGlobalBlock.h"
 
@@ -31,10 +31,6 @@ constexpr GR_RGBA kTitleColour{0.8f, 0.8f, 0.8f, 1.0f};
 constexpr const char* kTitleFont = "LucidaGrande";
 constexpr int kTitleFontSize = 12;
 constexpr int kTitleXOffset = 10;
-
-void Report(const std::string& what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what.c_str());
-}
 
 QuorvalePortExtraData* PortExtra(GR_UIGlobalData* globalData) {
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
@@ -110,12 +106,12 @@ void Quorvale_PresetButtonUI::NonEventCall(void* in) {
     GRFX_JsonItem preset;
     const std::size_t size = window->PresetTextSize();
     if (const auto* nul = static_cast<const char*>(std::memchr(text, '\0', size))) {
-        Report("the chosen preset holds a NUL byte at " + GRFX_JsonItem::PlaceOf(text, nul) +
-               "; nothing is applied");
+        GRFX_Report("the chosen preset holds a NUL byte at " + GRFX_JsonItem::PlaceOf(text, nul) +
+                    "; nothing is applied");
         return;
     }
     if (!preset.Parse(text, size) || preset.type != GRFX_JSON_OBJECT) {
-        Report("the chosen preset cannot be read (damaged or cut short); nothing is applied");
+        GRFX_Report("the chosen preset cannot be read (damaged or cut short); nothing is applied");
         return;
     }
     ApplyPreset(&preset, in_data);
@@ -143,7 +139,7 @@ void ParamPresetButton::ApplyPreset(const GRFX_JsonItem* preset, PF_InData* in_d
         return;
     const GRFX_JsonItem* values = (*preset)("values");
     if (values == nullptr || values->type != GRFX_JSON_ARRAY) {
-        Report("the chosen preset holds no \"values\" array; nothing is applied");
+        GRFX_Report("the chosen preset holds no \"values\" array; nothing is applied");
         return;
     }
     ControlsEffectSequenceData* session = CastControlsSequenceData(in_data);
@@ -151,7 +147,7 @@ void ParamPresetButton::ApplyPreset(const GRFX_JsonItem* preset, PF_InData* in_d
     std::unique_ptr<NodeWithExternalControls> node(
         session != nullptr ? CreateNodeOfStoredClass(globalData.get(), *session) : nullptr);
     if (node == nullptr) {
-        Report("this controls effect carries no node; the preset is not applied");
+        GRFX_Report("this controls effect carries no node; the preset is not applied");
         return;
     }
     GR_AE_EffectObj effect(in_data->pica_basicP);
@@ -160,7 +156,7 @@ void ParamPresetButton::ApplyPreset(const GRFX_JsonItem* preset, PF_InData* in_d
     std::unique_ptr<QuorvaleNodePresetHadler> handler(
         node->CreatePresetHandler(effect.Effect(), in_data->pica_basicP));
     if (handler == nullptr) {
-        Report("this node kind takes no presets; the preset is not applied");
+        GRFX_Report("this node kind takes no presets; the preset is not applied");
         return;
     }
     // The values (a keyframe each, or one value) are one undo step.

@@ -5,6 +5,7 @@
 #include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "controls/ui/ControlsParamUIs.h"
+#include "framework/ui/GR_PanelDrawing.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 
@@ -102,10 +103,5 @@ UIGroupECWControls::UIGroupECWControls(GR_UIGlobalData* globalDataP) : SimpleBox
 }
 
 void UIGroupECWControls::Draw() {
-    if (UIeventData* event = GetEventDataUIp())
-        MoveTo(event->currentBounds.left, event->currentBounds.top);
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawPanelAtEventOrigin(this);
 }

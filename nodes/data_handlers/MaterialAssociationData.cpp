@@ -9,64 +9,15 @@
 
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
+#include "framework/serialize/GRFX_PayloadBytes.h"
 #include "framework/uid/GR_UID.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "nodes/data_handlers/PresetJson.h"
 
 namespace {
 
-void Report(const char* what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what);
-}
-
 // ---- Stored form ----
-
-void PutBytes(std::vector<unsigned char>* out, const void* bytes, std::size_t n) {
-    if (n == 0)
-        return;
-    const std::size_t at = out->size();
-    out->resize(at + n);
-    std::memcpy(out->data() + at, bytes, n);
-}
-
-template <class T> void PutValue(std::vector<unsigned char>* out, T value) {
-    PutBytes(out, &value, sizeof value);
-}
-
-void PutText(std::vector<unsigned char>* out, const std::string& text) {
-    PutBytes(out, text.data(), text.size());
-    out->push_back(0);
-}
-
-// Reads a payload front to back; every read is checked against the bytes left.
-class PayloadReader {
-public:
-    PayloadReader(const unsigned char* bytes, std::size_t length) : at_(bytes), end_(bytes + length) {}
-
-    std::size_t Left() const { return static_cast<std::size_t>(end_ - at_); }
-
-    template <class T> bool Value(T* out) {
-        if (Left() < sizeof(T))
-            return false;
-        std::memcpy(out, at_, sizeof(T));
-        at_ += sizeof(T);
-        return true;
-    }
-    // A text up to its NUL, which must lie inside the payload.
-    bool Text(std::string* out) {
-        const void* nul = std::memchr(at_, 0, Left());
-        if (nul == nullptr)
-            return false;
-        const auto* stop = static_cast<const unsigned char*>(nul);
-        out->assign(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(stop - at_));
-        at_ = stop + 1;
-        return true;
-    }
-
-private:
-    const unsigned char* at_;
-    const unsigned char* end_;
-};
 
 struct ReadSet {
     std::uint8_t defaultValues = 1;
@@ -74,10 +25,9 @@ struct ReadSet {
 };
 
 // Reads one set; false when a count or text runs past the payload.
-bool ReadSetFrom(PayloadReader& reader, ReadSet* set) {
+bool ReadSetFrom(GRFX_PayloadReader& reader, ReadSet* set) {
     std::int32_t count = 0;
-    if (!reader.Value(&set->defaultValues) || !reader.Value(&count) || count < 0 ||
-        static_cast<std::size_t>(count) > reader.Left() / kMaterialAssociationEntryBytes)
+    if (!reader.Value(&set->defaultValues) || !reader.Count(kMaterialAssociationEntryBytes, &count))
         return false;
     set->meshes.resize(static_cast<std::size_t>(count));
     for (MeshAssociationData& mesh : set->meshes) {
@@ -159,20 +109,20 @@ MeshAssociationData EntryFromJson(const GRFX_JsonItem* member) {
     entry.materialNodeName = kNewEntryNodeName;
     const GRFX_JsonItem* object = ObjectOf(member);
     if (object == nullptr) {
-        Report("a mesh of a material association in preset data is no object; it gets no material");
+        GRFX_Report("a mesh of a material association in preset data is no object; it gets no material");
         return entry;
     }
     if (const GRFX_JsonItem* enabled = MemberOf(object, "enabled")) {
         if (IsNumber(enabled))
             entry.switchedOn = enabled->number != 0 ? 1 : 0;
         else
-            Report("\"enabled\" of a material association is no number; the mesh stays switched on");
+            GRFX_Report("\"enabled\" of a material association is no number; the mesh stays switched on");
     }
     if (const GRFX_JsonItem* uid = MemberOf(object, "materialUID")) {
         if (!IsString(uid) || !ParseMaterialUID(TextOf(uid), &entry.materialUID)) {
             entry.materialUID = 0;
-            Report("\"materialUID\" of a material association is no decimal UID text; the mesh gets no "
-                   "material");
+            GRFX_Report("\"materialUID\" of a material association is no decimal UID text; the mesh gets no "
+                        "material");
         }
     }
     const struct {
@@ -183,8 +133,9 @@ MeshAssociationData EntryFromJson(const GRFX_JsonItem* member) {
         if (const GRFX_JsonItem* item = MemberOf(object, index.key)) {
             if (!IsNumber(item) || !ToInt32(item->number, index.field)) {
                 *index.field = 0;
-                Report("a connector or connection index of a material association is no 32-bit number; 0 is "
-                       "kept");
+                GRFX_Report(
+                    "a connector or connection index of a material association is no 32-bit number; 0 is "
+                    "kept");
             }
         }
     }
@@ -192,7 +143,7 @@ MeshAssociationData EntryFromJson(const GRFX_JsonItem* member) {
         if (IsString(name))
             entry.materialNodeName = TextOf(name);
         else
-            Report("\"materialNodeName\" of a material association is no text; the name stays empty");
+            GRFX_Report("\"materialNodeName\" of a material association is no text; the name stays empty");
     }
     return entry;
 }
@@ -242,17 +193,17 @@ void MaterialAssociationDataHandler::Reset() {
 
 std::vector<unsigned char> MaterialAssociationDataHandler::Payload() const {
     std::vector<unsigned char> out;
-    PutValue<std::int32_t>(&out, kMaterialAssociationSetCount);
+    GRFX_PutValue<std::int32_t>(&out, kMaterialAssociationSetCount);
     for (const MaterialAssociationDataSet* set : setList) {
-        PutValue<std::uint8_t>(&out, set->defaultValues);
-        PutValue<std::int32_t>(&out, static_cast<std::int32_t>(set->meshes.size()));
+        GRFX_PutValue<std::uint8_t>(&out, set->defaultValues);
+        GRFX_PutValue<std::int32_t>(&out, static_cast<std::int32_t>(set->meshes.size()));
         for (const MeshAssociationData& mesh : set->meshes) {
-            PutValue<std::uint8_t>(&out, mesh.switchedOn);
-            PutText(&out, mesh.meshName);
-            PutValue<std::uint64_t>(&out, mesh.materialUID);
-            PutValue<std::int32_t>(&out, mesh.connectorIndex);
-            PutValue<std::int32_t>(&out, mesh.connectionIndex);
-            PutText(&out, mesh.materialNodeName);
+            GRFX_PutValue<std::uint8_t>(&out, mesh.switchedOn);
+            GRFX_PutText(&out, mesh.meshName);
+            GRFX_PutValue<std::uint64_t>(&out, mesh.materialUID);
+            GRFX_PutValue<std::int32_t>(&out, mesh.connectorIndex);
+            GRFX_PutValue<std::int32_t>(&out, mesh.connectionIndex);
+            GRFX_PutText(&out, mesh.materialNodeName);
         }
     }
     return out;
@@ -272,7 +223,7 @@ bool MaterialAssociationDataHandler::ReadStoredBlock(const void* bytes, std::siz
     ReadSet read[kMaterialAssociationSetCount];
     std::int32_t count = 0;
     if (sound && view.length > 0) {
-        PayloadReader reader(view.payload, view.length);
+        GRFX_PayloadReader reader(view.payload, view.length);
         sound = reader.Value(&count) && count >= 0;
         for (std::int32_t i = 0; sound && i < count && i < kMaterialAssociationSetCount; ++i)
             sound = ReadSetFrom(reader, &read[i]);
@@ -312,26 +263,26 @@ bool MaterialAssociationDataHandler::SetDataWithJson(const GRFX_JsonItem* value)
     const GRFX_JsonItem* object = ObjectOf(value);
     const GRFX_JsonItem* list = MemberOf(object, "sets");
     if (list == nullptr || list->type != GRFX_JSON_ARRAY) {
-        Report("a material association in preset data has no \"sets\" array; the association is kept");
+        GRFX_Report("a material association in preset data has no \"sets\" array; the association is kept");
         return false;
     }
     for (std::size_t i = 0; i < list->children.size() && i < std::size_t(kMaterialAssociationSetCount); ++i) {
         MaterialAssociationDataSet& set = *setList[i];
         const GRFX_JsonItem* element = ObjectOf(list->children[i]);
         if (element == nullptr) {
-            Report("a set of a material association in preset data is no object; the set is kept");
+            GRFX_Report("a set of a material association in preset data is no object; the set is kept");
             continue;
         }
         if (const GRFX_JsonItem* flag = MemberOf(element, "defaultValues")) {
             if (IsNumber(flag))
                 set.defaultValues = flag->number != 0 ? 1 : 0;
             else
-                Report("\"defaultValues\" of a material association is no number; the flag is kept");
+                GRFX_Report("\"defaultValues\" of a material association is no number; the flag is kept");
         }
         if (const GRFX_JsonItem* meshes = MemberOf(element, "meshes")) {
             const GRFX_JsonItem* members = ObjectOf(meshes);
             if (members == nullptr) {
-                Report("\"meshes\" of a material association is no object; the meshes are kept");
+                GRFX_Report("\"meshes\" of a material association is no object; the meshes are kept");
                 continue;
             }
             std::vector<MeshAssociationData> entries;
@@ -344,8 +295,9 @@ bool MaterialAssociationDataHandler::SetDataWithJson(const GRFX_JsonItem* value)
                     continue;
                 MeshAssociationData entry = EntryFromJson(member);
                 if (!names.insert(entry.meshName).second) {
-                    Report("a mesh of a material association in preset data repeats an earlier mesh's name; the "
-                           "first is taken");
+                    GRFX_Report(
+                        "a mesh of a material association in preset data repeats an earlier mesh's name; the "
+                        "first is taken");
                     continue;
                 }
                 entries.push_back(std::move(entry));
@@ -533,7 +485,8 @@ std::size_t MaterialAssociationConversionFromJson(const GRFX_JsonItem* general,
         UIDConversionPair pair;
         if (member == nullptr || !ParseMaterialUID(member->key, &pair.storedUID) || !IsString(member) ||
             !ParseMaterialUID(TextOf(member), &pair.currentUID)) {
-            Report("a \"uidConversion\" member of a model preset is no pair of decimal UIDs; it is skipped");
+            GRFX_Report(
+                "a \"uidConversion\" member of a model preset is no pair of decimal UIDs; it is skipped");
             continue;
         }
         state.conversionList.push_back(pair);

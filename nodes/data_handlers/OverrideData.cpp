@@ -8,65 +8,22 @@
 
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
+#include "framework/serialize/GRFX_PayloadBytes.h"
 #include "nodes/data_handlers/PresetJson.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
 
 namespace {
 
-void Report(const char* what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what);
-}
-
-// ---- Stored form ----
-
-void PutBytes(std::vector<unsigned char>* out, const void* bytes, std::size_t n) {
-    if (n == 0)
-        return;
-    const std::size_t at = out->size();
-    out->resize(at + n);
-    std::memcpy(out->data() + at, bytes, n);
-}
-
-template <class T> void PutValue(std::vector<unsigned char>* out, T value) {
-    PutBytes(out, &value, sizeof value);
-}
-
-void PutText(std::vector<unsigned char>* out, std::string_view text) {
-    PutBytes(out, text.data(), text.size());
-    out->push_back(0);
-}
-
 std::string_view FieldText(const char (&field)[kOverrideFieldSize]) {
     return std::string_view(field, strnlen(field, kOverrideFieldSize));
 }
 
-// Reads a payload front to back; every read is checked against the bytes left.
-class PayloadReader {
+// The stored form's reader, with its fixed-size fields and lists of places.
+class PayloadReader : public GRFX_PayloadReader {
 public:
-    PayloadReader(const unsigned char* bytes, std::size_t length) : at_(bytes), end_(bytes + length) {}
+    using GRFX_PayloadReader::GRFX_PayloadReader;
 
-    std::size_t Left() const { return static_cast<std::size_t>(end_ - at_); }
-
-    template <class T> bool Value(T* out) {
-        if (Left() < sizeof(T))
-            return false;
-        std::memcpy(out, at_, sizeof(T));
-        at_ += sizeof(T);
-        return true;
-    }
-    // A count that is not negative and leaves at least `minBytes` per element.
-    bool Count(std::size_t minBytes, std::int32_t* out) {
-        return Value(out) && *out >= 0 && static_cast<std::size_t>(*out) <= Left() / minBytes;
-    }
-    bool Text(std::string* out) {
-        const void* nul = std::memchr(at_, 0, Left());
-        if (nul == nullptr)
-            return false;
-        const auto* stop = static_cast<const unsigned char*>(nul);
-        out->assign(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(stop - at_));
-        at_ = stop + 1;
-        return true;
-    }
     bool Field(char (&field)[kOverrideFieldSize], const char* what) {
         std::string text;
         if (!Text(&text))
@@ -85,10 +42,6 @@ public:
                 return false;
         return true;
     }
-
-private:
-    const unsigned char* at_;
-    const unsigned char* end_;
 };
 
 // Smallest stored sizes: a target with empty texts, a parameter without entries, an entry, a group.
@@ -192,7 +145,7 @@ bool PlacesFromKeys(const GRFX_JsonItem* array, const List& list, std::vector<st
             if (list[i].key == TextOf(element))
                 found = static_cast<std::int32_t>(i);
         if (found < 0) {
-            Report("a group of override data names a key the data does not have; the name is dropped");
+            GRFX_Report("a group of override data names a key the data does not have; the name is dropped");
             continue;
         }
         out->push_back(found);
@@ -252,37 +205,37 @@ bool operator==(const OverrideDataValue& a, const OverrideDataValue& b) {
 
 std::vector<unsigned char> OverrideDataPayload(const OverrideDataValue& value) {
     std::vector<unsigned char> out;
-    PutValue<std::int32_t>(&out, value.marker);
-    PutValue<std::int32_t>(&out, value.version);
-    PutValue<std::int32_t>(&out, static_cast<std::int32_t>(value.targets.size()));
+    GRFX_PutValue<std::int32_t>(&out, value.marker);
+    GRFX_PutValue<std::int32_t>(&out, value.version);
+    GRFX_PutValue<std::int32_t>(&out, static_cast<std::int32_t>(value.targets.size()));
     for (const OverrideTargetData& target : value.targets) {
-        PutValue<std::uint8_t>(&out, target.switchedOn);
-        PutText(&out, target.key);
-        PutText(&out, target.label);
+        GRFX_PutValue<std::uint8_t>(&out, target.switchedOn);
+        GRFX_PutText(&out, target.key);
+        GRFX_PutText(&out, target.label);
     }
-    PutValue<std::int32_t>(&out, static_cast<std::int32_t>(value.params.size()));
+    GRFX_PutValue<std::int32_t>(&out, static_cast<std::int32_t>(value.params.size()));
     for (const OverrideParamData& param : value.params) {
-        PutValue<std::uint8_t>(&out, param.switchedOn);
-        PutValue<std::int32_t>(&out, param.controlsIndex);
-        PutText(&out, param.key);
-        PutText(&out, param.label);
-        PutValue<std::int32_t>(&out, static_cast<std::int32_t>(param.affected.size()));
+        GRFX_PutValue<std::uint8_t>(&out, param.switchedOn);
+        GRFX_PutValue<std::int32_t>(&out, param.controlsIndex);
+        GRFX_PutText(&out, param.key);
+        GRFX_PutText(&out, param.label);
+        GRFX_PutValue<std::int32_t>(&out, static_cast<std::int32_t>(param.affected.size()));
         for (const OverrideAffectedParam& entry : param.affected) {
-            PutText(&out, FieldText(entry.name));
-            PutText(&out, FieldText(entry.target));
+            GRFX_PutText(&out, FieldText(entry.name));
+            GRFX_PutText(&out, FieldText(entry.target));
         }
     }
-    PutValue<std::int32_t>(&out, static_cast<std::int32_t>(value.groups.size()));
+    GRFX_PutValue<std::int32_t>(&out, static_cast<std::int32_t>(value.groups.size()));
     for (const OverrideGroupData& group : value.groups) {
-        PutValue<std::uint8_t>(&out, group.switchedOn);
-        PutText(&out, FieldText(group.key));
-        PutText(&out, FieldText(group.label));
-        PutValue<std::int32_t>(&out, static_cast<std::int32_t>(group.params.size()));
+        GRFX_PutValue<std::uint8_t>(&out, group.switchedOn);
+        GRFX_PutText(&out, FieldText(group.key));
+        GRFX_PutText(&out, FieldText(group.label));
+        GRFX_PutValue<std::int32_t>(&out, static_cast<std::int32_t>(group.params.size()));
         for (std::int32_t place : group.params)
-            PutValue<std::int32_t>(&out, place);
-        PutValue<std::int32_t>(&out, static_cast<std::int32_t>(group.targets.size()));
+            GRFX_PutValue<std::int32_t>(&out, place);
+        GRFX_PutValue<std::int32_t>(&out, static_cast<std::int32_t>(group.targets.size()));
         for (std::int32_t place : group.targets)
-            PutValue<std::int32_t>(&out, place);
+            GRFX_PutValue<std::int32_t>(&out, place);
     }
     return out;
 }
@@ -402,7 +355,7 @@ GRFX_JsonItem* OverrideDataToJson(const OverrideDataValue& value) {
 bool OverrideDataFromJson(const GRFX_JsonItem* item, OverrideDataValue* value) {
     const GRFX_JsonItem* object = ObjectOf(item);
     if (object == nullptr) {
-        Report("override data in preset or window data is no object; the data is kept");
+        GRFX_Report("override data in preset or window data is no object; the data is kept");
         return false;
     }
     OverrideDataValue read = *value;
@@ -492,7 +445,7 @@ bool OverrideDataFromJson(const GRFX_JsonItem* item, OverrideDataValue* value) {
             sound = sound && place >= 0 && static_cast<std::size_t>(place) < read.targets.size();
     }
     if (!sound) {
-        Report("override data in preset or window data is damaged; the data is kept");
+        GRFX_Report("override data in preset or window data is damaged; the data is kept");
         return false;
     }
     *value = std::move(read);
@@ -526,7 +479,8 @@ bool OverrideDataHandler::ReadBlock(const void* block, std::size_t size) {
     if (view.length == 0)
         return true;
     if (!ReadOverrideDataPayload(view.payload, view.length, &data)) {
-        Report("stored override data is damaged (a count, text or place runs past its data); it is not taken");
+        GRFX_Report(
+            "stored override data is damaged (a count, text or place runs past its data); it is not taken");
         return false;
     }
     return true;
@@ -536,9 +490,9 @@ bool OverrideDataHandler::ReadBlock(const void* block, std::size_t size) {
 
 std::vector<unsigned char> LayerIDArrayPayload(const std::vector<std::int32_t>& ids) {
     std::vector<unsigned char> out;
-    PutValue<std::int32_t>(&out, static_cast<std::int32_t>(ids.size()));
+    GRFX_PutValue<std::int32_t>(&out, static_cast<std::int32_t>(ids.size()));
     for (std::int32_t id : ids)
-        PutValue<std::int32_t>(&out, id);
+        GRFX_PutValue<std::int32_t>(&out, id);
     return out;
 }
 
@@ -552,7 +506,7 @@ bool LayerIDArrayDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
         ids.push_back(id);
     }
     if (!sound) {
-        Report("a layer set in preset data has no \"layerIDs\" array of layer IDs; the set is kept");
+        GRFX_Report("a layer set in preset data has no \"layerIDs\" array of layer IDs; the set is kept");
         return false;
     }
     if (ids.empty())
@@ -563,7 +517,8 @@ bool LayerIDArrayDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
         for (std::int32_t& id : ids) {
             const std::int32_t mapped = id > 0 ? presetHandler->SearchPresetLayerIds(id) : 0;
             if (mapped == -1)
-                Report("a layer set in preset data names a layer the preset does not list; it is left out");
+                GRFX_Report(
+                    "a layer set in preset data names a layer the preset does not list; it is left out");
             id = mapped > 0 ? mapped : 0;
         }
     layerIDs = std::move(ids);
@@ -605,7 +560,7 @@ bool LayerIDArrayDataHandler::ReadBlock(const void* block, std::size_t size) {
     PayloadReader reader(view.payload, view.length);
     std::int32_t count = 0;
     if (!reader.Count(4, &count)) {
-        Report("a stored layer set is damaged (its count runs past its data); it is not taken");
+        GRFX_Report("a stored layer set is damaged (its count runs past its data); it is not taken");
         return false;
     }
     if (count == 0)

@@ -10,6 +10,7 @@
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
 #include "framework/uid/GR_UID.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
 
@@ -68,10 +69,6 @@ void AppendNumber(std::string* out, float v) {
 
 void AppendNumber(std::string* out, std::int32_t v) {
     out->append(std::to_string(v));
-}
-
-void Report(const char* what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what);
 }
 
 } // namespace
@@ -216,13 +213,13 @@ bool LineGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
     std::int32_t newMode = 0;
     if (!IsNumber(type) || !ToInt32(type->number, &newMode) || list == nullptr ||
         list->type != GRFX_JSON_ARRAY) {
-        Report("a line graph in preset data lacks its type or points; the graph is kept");
+        GRFX_Report("a line graph in preset data lacks its type or points; the graph is kept");
         return false;
     }
     for (const GRFX_JsonItem* point : list->children) {
         if (point == nullptr || point->type != GRFX_JSON_ARRAY || point->children.size() != 2 ||
             !IsNumber(point->children[0]) || !IsNumber(point->children[1])) {
-            Report("a line-graph point in preset data is not two numbers; the graph is kept");
+            GRFX_Report("a line-graph point in preset data is not two numbers; the graph is kept");
             return false;
         }
     }
@@ -290,7 +287,7 @@ bool ColorGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
     std::int32_t newMode = 0;
     if ((type != nullptr && (!IsNumber(type) || !ToInt32(type->number, &newMode))) || list == nullptr ||
         list->type != GRFX_JSON_ARRAY) {
-        Report("a colour graph in preset data lacks its points; the graph is kept");
+        GRFX_Report("a colour graph in preset data lacks its points; the graph is kept");
         return false;
     }
     for (const GRFX_JsonItem* point : list->children) {
@@ -302,7 +299,7 @@ bool ColorGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
         for (int k = 0; numbers && k < 4; ++k)
             numbers = IsNumber(point->children[1]->children[k]);
         if (!numbers) {
-            Report("a colour-graph entry in preset data is malformed; the graph is kept");
+            GRFX_Report("a colour-graph entry in preset data is malformed; the graph is kept");
             return false;
         }
     }
@@ -366,7 +363,7 @@ bool ColorGraphDataHandler::ReadBlock(const void* block, std::size_t size) {
 
 bool TextDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
     if (value == nullptr || value->type != GRFX_JSON_STRING || value->text == nullptr) {
-        Report("a text in preset data is not a string; the text is kept");
+        GRFX_Report("a text in preset data is not a string; the text is kept");
         return false;
     }
     text.assign(value->text);
@@ -395,7 +392,7 @@ bool MapToGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
     const GRFX_JsonItem* list = value;
     if (list == nullptr || list->type != GRFX_JSON_ARRAY ||
         list->children.size() > std::size_t(kMapToMaxLinks)) {
-        Report("a map-to graph in preset data is not a list of links; the links are kept");
+        GRFX_Report("a map-to graph in preset data is not a list of links; the links are kept");
         return false;
     }
     MapToGraphValue read;
@@ -405,7 +402,7 @@ bool MapToGraphDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
             !IsNumber(link->children[0]) || !IsNumber(link->children[1]) ||
             !ToInt32(link->children[0]->number, &entry.source) ||
             !ToInt32(link->children[1]->number, &entry.target)) {
-            Report("a map-to link in preset data is not two numbers; the links are kept");
+            GRFX_Report("a map-to link in preset data is not two numbers; the links are kept");
             return false;
         }
         read.links.push_back(entry);
@@ -440,7 +437,7 @@ bool MapToGraphDataHandler::ReadBlock(const void* block, std::size_t size) {
 A_Err LayerDataHandler::SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID,
                                       const SPBasicSuite* basic) {
     if (value == -1) {
-        Report("no layer to write: the layer parameter is left as it is");
+        GRFX_Report("no layer to write: the layer parameter is left as it is");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     AEGP_StreamValue2 streamValue{};
@@ -461,7 +458,7 @@ A_Err LayerDataHandler::GetParamValue(AEGP_StreamRefH stream, const A_Time& time
 bool LayerDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
     std::int32_t written = 0;
     if (!IsNumber(item) || !ToInt32(item->number, &written)) {
-        Report("a layer in preset data is not a number; no layer is set");
+        GRFX_Report("a layer in preset data is not a number; no layer is set");
         value = -1;
         return false;
     }
@@ -471,7 +468,7 @@ bool LayerDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
     }
     value = presetHandler != nullptr ? presetHandler->SearchPresetLayerIds(written) : -1;
     if (value == -1) {
-        Report("the preset names a layer it does not list; no layer is set");
+        GRFX_Report("the preset names a layer it does not list; no layer is set");
         return false;
     }
     return true;
@@ -528,7 +525,7 @@ std::string PresetPopupParamValues::ParamValNumToName(std::int32_t rowValue) con
 A_Err PresetPopupParamValues::SetParamValue(AEGP_StreamRefH stream, AEGP_PluginID pluginID,
                                             const SPBasicSuite* basic) {
     if (value == -1) {
-        Report("no popup value to write: the popup parameter is left as it is");
+        GRFX_Report("no popup value to write: the popup parameter is left as it is");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     AEGP_StreamValue2 streamValue{};
@@ -552,12 +549,12 @@ bool PresetPopupParamValues::SetDataWithJson(const GRFX_JsonItem* item) {
     if (IsNumber(item)) {
         value = ToInt32(item->number, &number) && number >= 0 ? number : -1;
         if (value == -1)
-            Report("a popup value in preset data is no popup number; the popup is left as it is");
+            GRFX_Report("a popup value in preset data is no popup number; the popup is left as it is");
         return value != -1;
     }
     value = item != nullptr && item->type == GRFX_JSON_STRING ? ParamValNameToNum(item->text) : -1;
     if (value == -1) {
-        Report("a popup value in preset data names no row; the popup is left as it is");
+        GRFX_Report("a popup value in preset data names no row; the popup is left as it is");
         return false;
     }
     return true;

@@ -2,7 +2,6 @@
 // back to them.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "nodes/data_handlers/PresetJson.h"
@@ -18,10 +18,6 @@
 using namespace preset_json;
 
 namespace {
-
-void Report(const std::string& what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what.c_str());
-}
 
 // ---- JSON items ----
 
@@ -202,7 +198,7 @@ GRFX_JsonItem* PresetEffectHandler::GetParamToJson(AEGP_StreamRefH stream, PF_Pa
     // The keyframe being written is read at its own host time, not at the seconds rounded.
     const A_Time at = seconds == readSeconds_ ? readTime_ : PresetSecondsToTime(seconds);
     if (handler->GetParamValue(stream, at, 0, basic) != A_Err(0)) {
-        Report("the value of \"" + GetParamName(index) + "\" cannot be read; it is not written");
+        GRFX_Report("the value of \"" + GetParamName(index) + "\" cannot be read; it is not written");
         return nullptr;
     }
     GRFX_JsonItem* element = handler->GetDataToJson();
@@ -380,8 +376,8 @@ void PresetEffectHandler::ApplyParamValue(const GRFX_JsonItem* element, AEGP_Str
         return;
     AEGP_StreamValue2 plain{};
     if (!HasPlainForm(StreamType(suites, stream)) || !ConvertJsonToStreamVal(value, &plain.val)) {
-        Report("a preset value of \"" + GetParamName(index) +
-               "\" does not fit its parameter; it is not applied");
+        GRFX_Report("a preset value of \"" + GetParamName(index) +
+                    "\" does not fit its parameter; it is not applied");
         return;
     }
     SetStreamValueOrKeyframe(stream, 0, basic, &plain, PresetSecondsToTime(seconds));
@@ -390,7 +386,8 @@ void PresetEffectHandler::ApplyParamValue(const GRFX_JsonItem* element, AEGP_Str
 void PresetEffectHandler::ApplyValuesToStream(const GRFX_JsonItem* values, AEGP_StreamRefH stream,
                                               PF_ParamIndex index) {
     if (values == nullptr || values->type != GRFX_JSON_ARRAY) {
-        Report("the values of \"" + GetParamName(index) + "\" are no list; the parameter is left as it is");
+        GRFX_Report("the values of \"" + GetParamName(index) +
+                    "\" are no list; the parameter is left as it is");
         return;
     }
     if (stream == nullptr || values->children.empty())
@@ -398,8 +395,8 @@ void PresetEffectHandler::ApplyValuesToStream(const GRFX_JsonItem* values, AEGP_
     const AEGP_StreamType type = StreamType(suites, stream);
     for (const GRFX_JsonItem* element : values->children) {
         if (!CheckParamValue(element, stream, type, index)) {
-            Report("a preset value of \"" + GetParamName(index) +
-                   "\" is damaged or does not fit; the parameter is left as it is");
+            GRFX_Report("a preset value of \"" + GetParamName(index) +
+                        "\" is damaged or does not fit; the parameter is left as it is");
             return;
         }
     }
@@ -429,13 +426,13 @@ void PresetEffectHandler::ApplyStreamExpression(const GRFX_JsonItem* entry, AEGP
     if (expression == nullptr)
         return;
     if (expression->type != GRFX_JSON_STRING || expression->text == nullptr) {
-        Report("the expression of \"" + GetParamName(index) + "\" is no text; it is not applied");
+        GRFX_Report("the expression of \"" + GetParamName(index) + "\" is no text; it is not applied");
         return;
     }
     A_Boolean canVary = 0;
     AEGP_StreamSuite9* streams = suites.StreamSuite9();
     if (stream == nullptr || streams->AEGP_CanVaryOverTime(stream, &canVary) != A_Err(0) || !canVary) {
-        Report("\"" + GetParamName(index) + "\" cannot vary over time; its expression is not applied");
+        GRFX_Report("\"" + GetParamName(index) + "\" cannot vary over time; its expression is not applied");
         return;
     }
     // The document reader has decoded the text's escapes already.
@@ -446,7 +443,7 @@ void PresetEffectHandler::ApplyStreamExpression(const GRFX_JsonItem* entry, AEGP
 void PresetEffectHandler::ProcessPresetParam(const GRFX_JsonItem* entry) {
     const GRFX_JsonItem* param = Member(entry, "param");
     if (param == nullptr || param->type != GRFX_JSON_STRING || param->text == nullptr) {
-        Report("a parameter entry of the preset names no parameter; it is skipped");
+        GRFX_Report("a parameter entry of the preset names no parameter; it is skipped");
         return;
     }
     const PF_ParamIndex index = GetParamIndex(param->text);
@@ -462,7 +459,7 @@ void PresetEffectHandler::ProcessPresetParam(const GRFX_JsonItem* entry) {
 
 void PresetEffectHandler::ProcessApply(const GRFX_JsonItem* params) {
     if (params == nullptr || params->type != GRFX_JSON_ARRAY) {
-        Report("the preset's parameters are no list; nothing is applied");
+        GRFX_Report("the preset's parameters are no list; nothing is applied");
         return;
     }
     for (const GRFX_JsonItem* entry : params->children)

@@ -3,21 +3,17 @@
 #include "nodes/data_handlers/PresetLayerHandler.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
 #include "nodes/data_handlers/PresetJson.h"
 
 using namespace preset_json;
 
 namespace {
-
-void Report(const std::string& what) {
-    std::fprintf(stderr, "Quorvale: warning: %s\n", what.c_str());
-}
 
 // [a, b]
 GRFX_JsonItem* NewPair(double a, double b) {
@@ -138,20 +134,21 @@ int PresetPackedHeight(std::int32_t packed) {
 bool PresetMaskOutline(const GRFX_JsonItem* mask, const PresetShift& shift, Quorvale_path_data_per* outline) {
     const GRFX_JsonItem* object = ObjectOf(mask);
     if (object == nullptr || object->type != GRFX_JSON_OBJECT) {
-        Report("a mask of the preset is no object; it is skipped");
+        GRFX_ReportWarning("a mask of the preset is no object; it is skipped");
         return false;
     }
     std::vector<std::pair<double, double>> vertices, in, out;
     if (!ReadPairs(Member(object, "vertices"), &vertices) || !ReadPairs(Member(object, "in_tan"), &in) ||
         !ReadPairs(Member(object, "out_tan"), &out)) {
-        Report("a mask of the preset lacks \"vertices\", \"in_tan\" or \"out_tan\" as lists of [x, y]; it is "
-               "skipped");
+        GRFX_ReportWarning(
+            "a mask of the preset lacks \"vertices\", \"in_tan\" or \"out_tan\" as lists of [x, y]; it is "
+            "skipped");
         return false;
     }
     if (in.size() != vertices.size() || out.size() != vertices.size()) {
-        Report("a mask of the preset has " + std::to_string(vertices.size()) + " vertices but " +
-               std::to_string(in.size()) + " incoming and " + std::to_string(out.size()) +
-               " outgoing tangents; it is skipped");
+        GRFX_ReportWarning("a mask of the preset has " + std::to_string(vertices.size()) + " vertices but " +
+                           std::to_string(in.size()) + " incoming and " + std::to_string(out.size()) +
+                           " outgoing tangents; it is skipped");
         return false;
     }
     const GRFX_JsonItem* open = Member(object, "open");
@@ -344,14 +341,15 @@ GRFX_JsonItem* ControlsPresetEffectLayerHandler::ProcessParamValues(PF_ParamInde
 void ControlsPresetEffectLayerHandler::ProcessPresetParam(const GRFX_JsonItem* entry) {
     const GRFX_JsonItem* param = Member(entry, "param");
     if (param == nullptr || param->type != GRFX_JSON_STRING || param->text == nullptr) {
-        Report("a layer entry of the preset names no stream; it is skipped");
+        GRFX_ReportWarning("a layer entry of the preset names no stream; it is skipped");
         return;
     }
     PF_ParamIndex id = GetLayerStreamIdByName(param->text);
     if (id == 0)
         id = FindParamIndexByName(param->text);
     if (id == 0) {
-        Report(std::string("the layer stream \"") + param->text + "\" is not known; it is skipped");
+        GRFX_ReportWarning(std::string("the layer stream \"") + param->text +
+                           "\" is not known; it is skipped");
         return;
     }
     // Reports name the stream by its key.

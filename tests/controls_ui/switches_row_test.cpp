@@ -239,7 +239,7 @@ TEST_F(SwitchesRow, RepeatedDrawsKeepTheHelpersSwitchAtTwoStates) {
     Start(true, false, false, true);
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(ui->draw(), PF_Err_NONE);
-    auto* helpers = dynamic_cast<QuorvaleControlsSwitchHelpers*>(ButtonAt(kHelpers));
+    auto* helpers = dynamic_cast<QuorvaleControlsFlagSwitch*>(ButtonAt(kHelpers));
     ASSERT_NE(helpers, nullptr);
     EXPECT_EQ(helpers->stateCount, 2);
     EXPECT_EQ(helpers->stateImages, (std::vector<int>{48, 49}));
@@ -272,6 +272,10 @@ TEST_F(SwitchesRow, WithoutNodeDataTheSwitchesShowTheirDefaultsAndAClickStoresNo
     EXPECT_TRUE(Calls("QRV_31", start).empty());
     EXPECT_EQ(MainParam(kMainParamSolo), 0.0);
     EXPECT_EQ(MainParam(kMainParamDrawHelpers), 0.0);
+    // Nothing was stored, so each switch still shows its default.
+    EXPECT_EQ(Image(kVisibility), 57);
+    EXPECT_EQ(Image(kSolo), 54);
+    EXPECT_EQ(Image(kShy), 52);
     EXPECT_EQ(Image(kHelpers), 48);
 }
 

@@ -9,6 +9,7 @@
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/ui/GR_PanelDrawing.h"
 #include "framework/ui_drawing/GR_UIDrawing.h"
 #include "framework/ui_drawing/UIeventData.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
@@ -183,12 +184,7 @@ Quorvale_EffectPhysicsCachePathParamMainUI::Quorvale_EffectPhysicsCachePathParam
 }
 
 void Quorvale_EffectPhysicsCachePathParamMainUI::Draw() {
-    if (UIeventData* event = GetEventDataUIp())
-        MoveTo(event->currentBounds.left, event->currentBounds.top);
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawPanelAtEventOrigin(this);
 }
 
 // ---- Presets button ----

@@ -11,6 +11,7 @@
 #include "framework/host_objects/GR_AE_EffectIdentifier.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/ui/GR_PanelDrawing.h"
 #include "plugin_shell/MainEffectAccess.h"
 
 static_assert(kMainParamSolo == 9, "the solo switch mirrors parameter 9");
@@ -217,8 +218,5 @@ void QuorvaleMasterSwitchesUI::Draw() {
         const double half = (static_cast<double>(area.right) - static_cast<double>(area.left)) / 2.0;
         MoveTo(static_cast<int>(std::ceil(half)) + kOffset, area.top);
     }
-    ForEachChildElement([](GRBaseUIElement* child) {
-        if (child->visible)
-            child->Draw();
-    });
+    GR_DrawVisibleChildren(this);
 }

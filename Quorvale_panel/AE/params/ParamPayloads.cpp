@@ -1,11 +1,11 @@
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
+#include "framework/report/GRFX_Report.h"
 
 namespace {
 
@@ -21,10 +21,6 @@ std::int32_t ReadInt(const unsigned char* p) {
 
 void WriteInt(unsigned char* p, std::int32_t v) {
     std::memcpy(p, &v, 4);
-}
-
-void Report(const char* what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what);
 }
 
 } // namespace
@@ -133,7 +129,7 @@ bool BlockPayload(const void* block, std::size_t size, const unsigned char** pay
     GRFX_ArbBlockView view;
     const GRFX_ArbCheck check = GRFX_ReadArbBlock(block, size, &view);
     if (check != GRFX_ArbCheck::ok) {
-        Report(GRFX_ArbCheckText(check));
+        GRFX_Report(GRFX_ArbCheckText(check));
         return false;
     }
     *payload = view.payload;
@@ -153,7 +149,7 @@ bool ReadLineGraphBlock(const void* block, std::size_t size, LineGraphValue* gra
         return true;
     }
     if (!ReadLineGraphPayload(payload, length, graph)) {
-        Report("a stored line graph's points run past its payload; the graph is kept");
+        GRFX_Report("a stored line graph's points run past its payload; the graph is kept");
         return false;
     }
     return true;
@@ -169,7 +165,7 @@ bool ReadColorGraphBlock(const void* block, std::size_t size, ColorGraphValue* g
         return true;
     }
     if (ReadColorGraphData(graph, payload, length) == nullptr) {
-        Report("a stored colour graph's entries run past its payload; the graph is kept");
+        GRFX_Report("a stored colour graph's entries run past its payload; the graph is kept");
         return false;
     }
     return true;
@@ -181,7 +177,7 @@ bool ReadTextBlock(const void* block, std::size_t size, std::string* text) {
     if (!BlockPayload(block, size, &payload, &length))
         return false;
     if (!ReadTextPayload(payload, length, text)) {
-        Report("a stored text has no end inside its payload; the text is kept");
+        GRFX_Report("a stored text has no end inside its payload; the text is kept");
         return false;
     }
     return true;
