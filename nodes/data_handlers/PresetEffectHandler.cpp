@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
-#include "nodes/data_handlers/PresetJson.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
 
-using namespace preset_json;
+using namespace grfx_json;
 
 namespace {
 

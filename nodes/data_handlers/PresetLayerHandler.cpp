@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
-#include "nodes/data_handlers/PresetJson.h"
 
-using namespace preset_json;
+using namespace grfx_json;
 
 namespace {
 
