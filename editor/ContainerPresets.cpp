@@ -23,15 +23,15 @@
 #include "framework/files/GRFX_FileSystem.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "framework/report/GRFX_Report.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
-#include "nodes/data_handlers/PresetJson.h"
 #include "nodes/data_handlers/PresetLayerHandler.h"
 #include "nodes/ops/NodePresetHandlers.h"
 
-using namespace preset_json;
+using namespace grfx_json;
 
 namespace {
 
@@ -39,27 +39,6 @@ namespace {
 constexpr double kMaxPresetTextSize = 100000;
 
 // ---- Reading documents ----
-
-// The member when it is an array; a member of another type is reported.
-const GRFX_JsonItem* ArrayMember(const GRFX_JsonItem* object, const char* key) {
-    const GRFX_JsonItem* item = Member(object, key);
-    if (item != nullptr && item->type != GRFX_JSON_ARRAY) {
-        GRFX_Report(std::string("preset member \"") + key + "\" is no array; it is skipped");
-        return nullptr;
-    }
-    return item;
-}
-
-bool NumberOf(const GRFX_JsonItem* item, double* value) {
-    if (item == nullptr || item->type != GRFX_JSON_NUMBER || !std::isfinite(item->number))
-        return false;
-    *value = item->number;
-    return true;
-}
-
-bool NumberMember(const GRFX_JsonItem* object, const char* key, double* value) {
-    return NumberOf(Member(object, key), value);
-}
 
 // A number truncated towards zero and held inside the type's range.
 template <class Int> Int Truncated(double value) {
@@ -77,24 +56,6 @@ std::uint64_t PresetNumberField(double value) {
         return 0;
     return value >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
                                            : static_cast<std::uint64_t>(value);
-}
-
-// The member's text; `fallback` when it is missing or no string.
-std::string TextMember(const GRFX_JsonItem* object, const char* key, const char* fallback) {
-    const GRFX_JsonItem* item = Member(object, key);
-    if (item == nullptr || item->type != GRFX_JSON_STRING)
-        return fallback;
-    return item->text != nullptr ? std::string(item->text) : std::string();
-}
-
-// ---- Building documents ----
-
-// Appends the array [a, b] under the key.
-void AddPairOfNumbers(GRFX_JsonItem* object, const char* key, double a, double b) {
-    object->AddPairArray(key);
-    GRFX_JsonItem* array = object->children.back();
-    array->AddItem(NewNumber(a));
-    array->AddItem(NewNumber(b));
 }
 
 // ---- Host ----

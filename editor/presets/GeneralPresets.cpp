@@ -23,10 +23,10 @@
 #include "framework/files/io/checked_file.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
-#include "nodes/data_handlers/PresetJson.h"
 
-using namespace preset_json;
+using namespace grfx_json;
 
 namespace {
 
@@ -38,47 +38,7 @@ constexpr const char* kPresetExtension = ".jsx";
 constexpr A_long kPresetImageWidth = 300;
 constexpr A_long kPresetImageHeight = 170;
 
-// ---- JSON reading ----
-
-bool IsNumber(const GRFX_JsonItem* item) {
-    return item != nullptr && item->type == GRFX_JSON_NUMBER;
-}
-bool IsText(const GRFX_JsonItem* item) {
-    return item != nullptr && item->type == GRFX_JSON_STRING && item->text != nullptr;
-}
-bool IsArray(const GRFX_JsonItem* item) {
-    return item != nullptr && item->type == GRFX_JSON_ARRAY;
-}
-bool IsObject(const GRFX_JsonItem* item) {
-    return item != nullptr && item->type == GRFX_JSON_OBJECT;
-}
-
-// Present and not 0.
-bool MemberSet(const GRFX_JsonItem* object, const char* key) {
-    const GRFX_JsonItem* item = Member(object, key);
-    return IsNumber(item) && item->number != 0;
-}
-
 // ---- Document check ----
-
-enum class Kind { kNumber, kInt32, kText, kArray, kObject };
-
-bool HasKind(const GRFX_JsonItem* item, Kind kind) {
-    switch (kind) {
-    case Kind::kNumber:
-        return IsNumber(item);
-    case Kind::kInt32:
-        return IsNumber(item) && item->number >= std::numeric_limits<std::int32_t>::min() &&
-               item->number <= std::numeric_limits<std::int32_t>::max();
-    case Kind::kText:
-        return IsText(item);
-    case Kind::kArray:
-        return IsArray(item);
-    case Kind::kObject:
-        return IsObject(item);
-    }
-    return false;
-}
 
 struct MemberKind {
     const char* key;

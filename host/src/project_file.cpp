@@ -199,6 +199,427 @@ void refuseNesting(const std::vector<std::vector<Shown>>& shows) {
 constexpr A_long kSavedMaskStreams[] = {AEGP_MaskStream_OPACITY, AEGP_MaskStream_FEATHER,
                                         AEGP_MaskStream_EXPANSION};
 
+// ---- Opening: the file's text, the checks, then the project ----
+
+// The file's text parsed into `root`; the error names the path.
+PF_Err readProjectJson(const std::string& path, Json& root, std::string* error) {
+    // Only a regular file is read, opened without blocking (a FIFO never hangs the host).
+    std::string text, why;
+    if (!qrv_io::readFile(path, text, &why)) {
+        if (error)
+            *error = path +
+                     ": cannot open: " + (why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    std::vector<std::string> replaced;
+    try {
+        root = Json::parse(text, &replaced);
+    } catch (const JsonError& e) {
+        if (error)
+            *error = path + ": " + e.what();
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    // Text an older save left that is no UTF-8 reads as U+FFFD; the next save writes it so.
+    for (const std::string& note : replaced)
+        std::fprintf(stderr, "quorvale: warning: %s: %s\n", path.c_str(), note.c_str());
+    return PF_Err_NONE;
+}
+
+// The format, its version and the bit depth.
+void checkHeader(const Json& root) {
+    if (!root.isObject())
+        bad("", "not a project");
+    std::string fmt = str(root, "format", kFormat, "");
+    if (fmt != kFormat)
+        bad("format", quoted(fmt) + " is not a project file format");
+    if (whole(root, "version", kFormatVersion, 1, INT32_MAX, "") > kFormatVersion)
+        bad("version", "newer than this host reads (" + std::to_string(kFormatVersion) + ")");
+    A_long depth = whole(root, "bit_depth", 8, 1, 32, "");
+    if (depth != 8 && depth != 16 && depth != 32)
+        bad("bit_depth", std::to_string(depth) + " is not 8, 16 or 32");
+}
+
+// A layer's effect list: only layers that render carry effects, and each effect is installed.
+void checkLayerEffects(const Json& jl, const std::string& type, const std::string& lwhere, Host& host) {
+    const std::vector<Json>* effects = objects(jl, "effects", lwhere);
+    if (!effects)
+        return;
+    if (!effects->empty() && (type == "camera" || type == "light"))
+        bad(at(lwhere, "effects"), "a " + type + " carries no effects");
+    for (size_t ei = 0; ei < effects->size(); ++ei) {
+        std::string ewhere = at(at(lwhere, "effects"), ei);
+        const Json* m = member((*effects)[ei], "match_name", Json::Type::String, ewhere);
+        if (!m)
+            bad(ewhere, "no match_name");
+        if (!host.findPlugin(m->string()))
+            bad(at(ewhere, "match_name"), "unknown effect " + quoted(m->string()));
+    }
+}
+
+// The compositions a composition shows through its layers (of `count` in the file); its layers'
+// effects checked on the way.
+std::vector<Shown> checkCompLayers(const Json& jc, const std::string& cwhere, size_t count, Host& host) {
+    std::vector<Shown> shows;
+    const std::vector<Json>* layers = objects(jc, "layers", cwhere);
+    for (size_t li = 0; layers && li < layers->size(); ++li) {
+        const Json& jl = (*layers)[li];
+        std::string lwhere = at(at(cwhere, "layers"), li);
+        std::string type = str(jl, "type", "solid", lwhere);
+        if (type == "comp") {
+            if (!jl.has("composition"))
+                bad(lwhere, "no \"composition\"");
+            const A_long shown = whole(jl, "composition", 0, 0, A_long(count) - 1, lwhere);
+            shows.push_back(Shown{size_t(shown), at(lwhere, "composition")});
+        }
+        checkLayerEffects(jl, type, lwhere, host);
+    }
+    return shows;
+}
+
+// What can be checked before the current project is touched: the header, the list of compositions,
+// layers and effects, that every effect is installed and that no composition holds itself.
+void checkProject(const Json& root, Host& host) {
+    checkHeader(root);
+    const std::vector<Json>* comps = objects(root, "compositions", "");
+    if (!comps || comps->empty())
+        bad("compositions", "no compositions");
+    // The compositions each one shows, by place in the list, with the place of each layer in the file.
+    std::vector<std::vector<Shown>> shows(comps->size());
+    for (size_t c = 0; c < comps->size(); ++c)
+        shows[c] = checkCompLayers((*comps)[c], at("compositions", c), comps->size(), host);
+    refuseNesting(shows);
+}
+
+// Named streams of a layer or a mask ("streams": {"<selector>": ...}).
+template <class Owner>
+void readStreams(const Json& jo, Owner& owner, const char* unknown, const ranges::Range& times,
+                 const std::string& where) {
+    const Json* streams = member(jo, "streams", Json::Type::Object, where);
+    if (!streams)
+        return;
+    for (auto& [key, js] : streams->members()) {
+        std::string swhere = at(at(where, "streams"), quoted(key));
+        std::optional<A_long> sel = selectorOf(key);
+        Stream* s = sel ? owner.stream(*sel) : nullptr;
+        if (!s)
+            bad(swhere, unknown);
+        readNumericStream(js, *s, times, swhere);
+    }
+}
+
+// Reads a checked project's compositions into the (closed) project model. A fault in the file
+// throws FileError; an effect that fails to set up is skipped and its error kept.
+class ProjectReader {
+public:
+    ProjectReader(ProjectModel& model, Host& host, const std::string& path)
+        : model_(model), host_(host), path_(path) {}
+
+    // Every composition first, so a layer may show one later in the list; then their layers.
+    void readCompositions(const std::vector<Json>& comps) {
+        for (size_t ci = 0; ci < comps.size(); ++ci)
+            made_.push_back(readComposition(comps[ci], at("compositions", ci)));
+        for (size_t ci = 0; ci < comps.size(); ++ci)
+            readLayers(comps[ci], at("compositions", ci), *made_[ci]);
+    }
+
+    // The first error of an effect's setup, or none.
+    PF_Err firstError() const { return first_err_; }
+
+private:
+    Item* readComposition(const Json& jc, const std::string& where) {
+        const std::string name = str(jc, "name", "Comp", where);
+        A_long w = whole(jc, "width", 0, ranges::kSide, where);
+        A_long h = whole(jc, "height", 0, ranges::kSide, where);
+        if (!jc.has("width") || !jc.has("height"))
+            bad(where, "width and height must be 1 to " + std::to_string(kMaxCompSide));
+        double fps = num(jc, "fps", 25, ranges::kFps, where);
+        // Every time must fit the A_Time of the comp's time scale (100 units a frame).
+        const ranges::Range times = ranges::time(fps);
+        double dur = num(jc, "duration", 0, ranges::duration(fps), where);
+        Item* item = model_.newComp(name, w, h, fps, dur);
+        Comp& comp = *item->comp;
+        comp.pixel_aspect = num(jc, "pixel_aspect", 1, ranges::kPixelAspect, where);
+        comp.current_time = num(jc, "current_time", 0, times, where);
+        if (const Json* wa = member(jc, "work_area", Json::Type::Array, where)) {
+            auto v = numbers(*wa, at(where, "work_area"), 2, 2, times);
+            if (v[1] < 0)
+                bad(at(at(where, "work_area"), 1), "a work area's duration must not be negative");
+            comp.work_start = v[0];
+            comp.work_duration = v[1];
+        }
+        if (const Json* bgj = member(jc, "background", Json::Type::Array, where))
+            comp.bg = colour(*bgj, at(where, "background"));
+        return item;
+    }
+
+    void readLayers(const Json& jc, const std::string& where, Item& item) {
+        const std::vector<Json>* layers = objects(jc, "layers", where);
+        if (!layers)
+            return;
+        Comp& comp = *item.comp;
+        const ranges::Range times = ranges::time(comp.fps);
+        for (size_t li = 0; li < layers->size(); ++li) {
+            const Json& jl = (*layers)[li];
+            const std::string lwhere = at(at(where, "layers"), li);
+            Layer* l = makeLayer(comp, item, jl, lwhere, times);
+            readLayerPlace(comp, item, *l, jl, lwhere, times);
+            readStreams(jl, *l, "unknown stream", times, lwhere);
+            readMasks(*l, jl, lwhere, times);
+            readEffects(*l, jl, lwhere, times);
+        }
+    }
+
+    // The layer of the file's type, with its name and what its type carries.
+    Layer* makeLayer(Comp& comp, const Item& item, const Json& jl, const std::string& lwhere,
+                     const ranges::Range& times) {
+        std::string type = str(jl, "type", "solid", lwhere);
+        std::string lname = str(jl, "name", "", lwhere);
+        Layer* l = nullptr;
+        if (type == "solid") {
+            std::array<double, 4> c{1, 1, 1, 1};
+            if (const Json* cj = member(jl, "color", Json::Type::Array, lwhere))
+                c = colour(*cj, at(lwhere, "color"));
+            A_long sw = whole(jl, "width", item.width, ranges::kSide, lwhere);
+            A_long sh = whole(jl, "height", item.height, ranges::kSide, lwhere);
+            l = model_.addSolid(comp, lname.empty() ? "Solid" : lname, c, sw, sh);
+        } else if (type == "footage") {
+            l = makeFootageLayer(comp, jl, lwhere);
+            if (!lname.empty())
+                l->name = lname;
+        } else if (type == "null") {
+            l = model_.addLayer(comp, AEGP_ObjectType_AV, lname.empty() ? "Null" : lname);
+            l->flags |= AEGP_LayerFlag_NULL_LAYER;
+        } else if (type == "camera") {
+            const std::string kind = str(jl, "camera_type", kCameraTypes[0], lwhere);
+            const A_long t = typeOf(kCameraTypes, kind, at(lwhere, "camera_type"), "camera");
+            l = model_.addLayer(comp, AEGP_ObjectType_CAMERA, lname.empty() ? "Camera" : lname);
+            l->camera_type = static_cast<AEGP_CameraType>(t);
+        } else if (type == "light") {
+            // Older files name no type: their lights were point lights.
+            const std::string kind = str(jl, "light_type", "point", lwhere);
+            const A_long t = typeOf(kLightTypes, kind, at(lwhere, "light_type"), "light");
+            l = model_.addLayer(comp, AEGP_ObjectType_LIGHT, lname.empty() ? "Light" : lname);
+            l->light_type = static_cast<AEGP_LightType>(t);
+        } else if (type == "comp") {
+            // Checked before: in the list, and no composition inside itself.
+            Item& shown = *made_[size_t(whole(jl, "composition", 0, 0, A_long(made_.size()) - 1, lwhere))];
+            l = model_.placeCompLayer(comp, shown);
+            if (!lname.empty())
+                l->name = lname;
+        } else if (type == "text") {
+            l = model_.addLayer(comp, AEGP_ObjectType_TEXT, lname.empty() ? "Text" : lname);
+            readText(*l, jl, lwhere, times);
+        } else {
+            bad(at(lwhere, "type"), "unknown layer type " + quoted(type));
+        }
+        return l;
+    }
+
+    Layer* makeFootageLayer(Comp& comp, const Json& jl, const std::string& lwhere) {
+        std::string fp = str(jl, "path", "", lwhere);
+        if (fp.empty())
+            bad(lwhere, "no \"path\"");
+        // A relative path is relative to the project file.
+        if (fp[0] != '/') {
+            size_t slash = path_.find_last_of('/');
+            if (slash != std::string::npos)
+                fp = path_.substr(0, slash + 1) + fp;
+        }
+        std::string ferr;
+        Layer* l = model_.addFootageLayer(comp, fp, &ferr);
+        if (!l) {
+            // The decoder's error starts with the path, which is quoted shortened.
+            if (ferr.rfind(fp + ": ", 0) == 0)
+                ferr.erase(0, fp.size() + 2);
+            bad(at(lwhere, "path"), quoted(fp) + ": " + ferr);
+        }
+        return l;
+    }
+
+    // A text layer's text, its keys, size and colour.
+    static void readText(Layer& l, const Json& jl, const std::string& lwhere, const ranges::Range& times) {
+        l.text = str(jl, "text", "", lwhere);
+        if (const std::vector<Json>* keys = objects(jl, "text_keyframes", lwhere)) {
+            for (size_t i = 0; i < keys->size(); ++i) {
+                const std::string kwhere = at(at(lwhere, "text_keyframes"), i);
+                l.text_keys.emplace_back(num((*keys)[i], "time", 0, times, kwhere),
+                                         str((*keys)[i], "text", "", kwhere));
+            }
+            settleTimedKeys(l.text_keys, [](auto& k) { return k.first; });
+        }
+        l.text_size = num(jl, "text_size", 48, ranges::kTextSize, lwhere);
+        if (const Json* cj = member(jl, "text_color", Json::Type::Array, lwhere))
+            l.text_colour = colour(*cj, at(lwhere, "text_color"));
+    }
+
+    // The layer's id (unique in its composition), flags and span.
+    static void readLayerPlace(Comp& comp, const Item& item, Layer& l, const Json& jl,
+                               const std::string& lwhere, const ranges::Range& times) {
+        if (jl.has("id")) {
+            A_long id = whole(jl, "id", 0, ranges::kId, lwhere);
+            for (auto& other : comp.layers)
+                if (other.get() != &l && other->id == id)
+                    bad(at(lwhere, "id"), "duplicate layer id " + std::to_string(id));
+            l.id = id;
+            comp.next_layer_id = std::max(comp.next_layer_id, id + 1);
+        }
+        if (jl.has("flags"))
+            l.flags = whole(jl, "flags", 0, ranges::kFlags, lwhere);
+        l.in_point = num(jl, "in_point", 0, times, lwhere);
+        l.duration = num(jl, "duration", item.duration, ranges::duration(comp.fps), lwhere);
+    }
+
+    static void readMasks(Layer& l, const Json& jl, const std::string& lwhere, const ranges::Range& times) {
+        const std::vector<Json>* masks = objects(jl, "masks", lwhere);
+        for (size_t mi = 0; masks && mi < masks->size(); ++mi) {
+            const Json& jm = (*masks)[mi];
+            const std::string mwhere = at(at(lwhere, "masks"), mi);
+            auto m = std::make_unique<Mask>();
+            m->id = whole(jm, "id", l.next_mask_id, ranges::kId, mwhere);
+            m->name = str(jm, "name", "Mask " + std::to_string(l.masks.size() + 1), mwhere);
+            m->outline.open = flag(jm, "open", false, mwhere);
+            readVertices(jm, m->outline, mwhere);
+            if (const std::vector<Json>* keys = objects(jm, "outline_keyframes", mwhere)) {
+                for (size_t i = 0; i < keys->size(); ++i) {
+                    const std::string kwhere = at(at(mwhere, "outline_keyframes"), i);
+                    OutlineKey k;
+                    k.time = num((*keys)[i], "time", 0, times, kwhere);
+                    k.outline.open = flag((*keys)[i], "open", false, kwhere);
+                    readVertices((*keys)[i], k.outline, kwhere);
+                    m->outline_keys.push_back(std::move(k));
+                }
+                settleTimedKeys(m->outline_keys, [](auto& k) { return k.time; });
+            }
+            readStreams(jm, *m, "unknown mask stream", times, mwhere);
+            l.next_mask_id = std::max(l.next_mask_id, m->id + 1);
+            l.masks.push_back(std::move(m));
+        }
+    }
+
+    // Effects: instance, values (arbitrary ones unflattened), then RESETUP with the flat data.
+    void readEffects(Layer& l, const Json& jl, const std::string& lwhere, const ranges::Range& times) {
+        const std::vector<Json>* effects = objects(jl, "effects", lwhere);
+        for (size_t ei = 0; effects && ei < effects->size(); ++ei)
+            readEffect(l, (*effects)[ei], at(at(lwhere, "effects"), ei), times);
+    }
+
+    void readEffect(Layer& l, const Json& je, const std::string& ewhere, const ranges::Range& times) {
+        Plugin* p = host_.findPlugin(str(je, "match_name", "", ewhere));
+        PF_Err err = host_.dispatch().ensureSetup(*p);
+        if (err) {
+            keepError(err);
+            return;
+        }
+        auto e = std::make_unique<EffectInstance>();
+        e->uid = model_.newUid();
+        e->plugin = p;
+        e->layer = &l;
+        e->name = str(je, "name", p->name, ewhere);
+        e->ref.instance = e.get();
+        if (!flag(je, "active", true, ewhere))
+            e->flags &= ~AEGP_EffectFlags_ACTIVE;
+        e->group_dyn_flags = whole(je, "dynamic_flags", 0, ranges::kFlags, ewhere);
+        const std::string seq = str(je, "sequence_data", "", ewhere);
+        EffectInstance* raw = e.get();
+        model_.addLive(raw);
+        l.effects.push_back(std::move(e));
+        host_.lifecycle().createStreams(*raw);
+        const std::vector<Json>* params = objects(je, "params", ewhere);
+        for (size_t pi = 0; params && pi < params->size(); ++pi)
+            readParam(*raw, *p, (*params)[pi], at(at(ewhere, "params"), pi), times);
+        keepError(setUpSequence(*raw, seq, ewhere));
+    }
+
+    // One parameter's value, keys, expression and flags.
+    void readParam(EffectInstance& raw, Plugin& p, const Json& jp, const std::string& pwhere,
+                   const ranges::Range& times) {
+        if (!jp.has("index"))
+            bad(pwhere, "no index");
+        const int idx = whole(jp, "index", 0, 1, A_long(raw.streams.size()) - 1, pwhere);
+        Stream& s = raw.streams[size_t(idx)];
+        (void)str(jp, "name", "", pwhere); // for people reading the file: checked, not used
+        readValue(p, idx, s, jp, s.value, pwhere);
+        if (const std::vector<Json>* keys = objects(jp, "keyframes", pwhere)) {
+            // Read in file order, then sorted once (settleKeys); the keys sit in the stream
+            // meanwhile, so a fault on the way leaves nothing undisposed.
+            s.keys.reserve(s.keys.size() + keys->size());
+            for (size_t ki = 0; ki < keys->size(); ++ki) {
+                const Json& jk = (*keys)[ki];
+                const std::string kwhere = at(at(pwhere, "keyframes"), ki);
+                Keyframe k{num(jk, "time", 0, times, kwhere), s.value};
+                k.value.arb = nullptr;
+                s.keys.push_back(k);
+                Value& kv = s.keys.back().value;
+                if (s.type == AEGP_StreamType_ARB && !jk.has("arb"))
+                    host_.dispatch().arbCopy(p, idx, s.value.arb, &kv.arb);
+                readValue(p, idx, s, jk, kv, kwhere);
+            }
+            settleKeys(s.keys, [&](Value& v) {
+                if (s.type == AEGP_StreamType_ARB)
+                    host_.dispatch().arbDispose(p, idx, v.arb);
+            });
+        }
+        s.expression = str(jp, "expression", "", pwhere);
+        s.expression_on = flag(jp, "expression_on", false, pwhere);
+        if (jp.has("dynamic_flags"))
+            s.dyn_flags = whole(jp, "dynamic_flags", 0, ranges::kFlags, pwhere);
+        s.revision = model_.nextRevision();
+    }
+
+    // A value of the stream's type: arbitrary data unflattened, a layer reference or numbers.
+    void readValue(Plugin& p, int idx, const Stream& s, const Json& j, Value& v, const std::string& vwhere) {
+        if (s.type == AEGP_StreamType_ARB) {
+            if (const Json* a = member(j, "arb", Json::Type::String, vwhere)) {
+                std::vector<uint8_t> bytes;
+                try {
+                    bytes = base64Decode(a->string());
+                } catch (const JsonError& x) {
+                    bad(at(vwhere, "arb"), x.what());
+                }
+                PF_Handle hnd = nullptr;
+                PF_Err aerr = host_.dispatch().arbUnflatten(p, idx, bytes, &hnd);
+                if (aerr || !hnd) {
+                    host_.dispatch().arbDispose(p, idx, hnd);
+                    bad(at(vwhere, "arb"), "damaged arbitrary data");
+                }
+                host_.dispatch().arbDispose(p, idx, v.arb);
+                v.arb = hnd;
+            }
+        } else if (s.type == AEGP_StreamType_LAYER_ID) {
+            v.layer_id = whole(j, "layer", v.layer_id, ranges::kLayerRef, vwhere);
+        } else if (const Json* vj = member(j, "value", Json::Type::Array, vwhere)) {
+            const int wdt = valueWidth(s.type);
+            if (wdt > 0)
+                v.v = numbers(*vj, at(vwhere, "value"), size_t(wdt), size_t(wdt), ranges::kStreamValue);
+        }
+    }
+
+    // RESETUP with the saved sequence data, or SETUP when there is none.
+    PF_Err setUpSequence(EffectInstance& raw, const std::string& seq, const std::string& ewhere) {
+        if (seq.empty())
+            return host_.dispatch().cmdSequenceSetup(raw);
+        std::vector<uint8_t> bytes;
+        try {
+            bytes = base64Decode(seq);
+        } catch (const JsonError& x) {
+            bad(at(ewhere, "sequence_data"), x.what());
+        }
+        PF_Handle flat = host_.handleFromBytes(bytes);
+        return flat ? host_.dispatch().cmdSequenceResetup(raw, flat) : PF_Err_OUT_OF_MEMORY;
+    }
+
+    void keepError(PF_Err err) {
+        if (err && !first_err_)
+            first_err_ = err;
+    }
+
+    ProjectModel& model_;
+    Host& host_;
+    const std::string& path_;
+    std::vector<Item*> made_;
+    PF_Err first_err_ = PF_Err_NONE;
+};
+
 } // namespace
 
 PF_Err ProjectModel::projectText(std::string& text, std::string* error) {
@@ -445,73 +866,12 @@ PF_Err ProjectModel::saveReadBack(const std::string& path, std::string* error) {
 }
 
 PF_Err ProjectModel::open(const std::string& path, std::string* error, bool render_only) {
-    // Only a regular file is read, opened without blocking (a FIFO never hangs the host).
-    std::string text, why;
-    if (!qrv_io::readFile(path, text, &why)) {
-        if (error)
-            *error = path + ": cannot open: " + (why.rfind(path + ": ", 0) == 0 ? why.substr(path.size() + 2) : why);
-        return PF_Err_BAD_CALLBACK_PARAM;
-    }
     Json root;
-    std::vector<std::string> replaced;
+    if (PF_Err err = readProjectJson(path, root, error))
+        return err;
+    // Everything that can be checked is checked before the current project is touched.
     try {
-        root = Json::parse(text, &replaced);
-    } catch (const JsonError& e) {
-        if (error)
-            *error = path + ": " + e.what();
-        return PF_Err_BAD_CALLBACK_PARAM;
-    }
-    // Text an older save left that is no UTF-8 reads as U+FFFD; the next save writes it so.
-    for (const std::string& note : replaced)
-        std::fprintf(stderr, "quorvale: warning: %s: %s\n", path.c_str(), note.c_str());
-    // Check everything that can be checked before the current project is touched: the format, the
-    // depth, the list of compositions, layers and effects, and that every effect is installed.
-    try {
-        if (!root.isObject())
-            bad("", "not a project");
-        std::string fmt = str(root, "format", kFormat, "");
-        if (fmt != kFormat)
-            bad("format", quoted(fmt) + " is not a project file format");
-        if (whole(root, "version", kFormatVersion, 1, INT32_MAX, "") > kFormatVersion)
-            bad("version", "newer than this host reads (" + std::to_string(kFormatVersion) + ")");
-        A_long depth = whole(root, "bit_depth", 8, 1, 32, "");
-        if (depth != 8 && depth != 16 && depth != 32)
-            bad("bit_depth", std::to_string(depth) + " is not 8, 16 or 32");
-        const std::vector<Json>* comps = objects(root, "compositions", "");
-        if (!comps || comps->empty())
-            bad("compositions", "no compositions");
-        // The compositions each one shows through its layers, by place in the list, with the place of
-        // each layer in the file.
-        std::vector<std::vector<Shown>> shows(comps->size());
-        for (size_t c = 0; c < comps->size(); ++c) {
-            std::string cwhere = at("compositions", c);
-            const std::vector<Json>* layers = objects((*comps)[c], "layers", cwhere);
-            for (size_t li = 0; layers && li < layers->size(); ++li) {
-                const Json& jl = (*layers)[li];
-                std::string lwhere = at(at(cwhere, "layers"), li);
-                std::string type = str(jl, "type", "solid", lwhere);
-                if (type == "comp") {
-                    if (!jl.has("composition"))
-                        bad(lwhere, "no \"composition\"");
-                    const A_long shown = whole(jl, "composition", 0, 0, A_long(comps->size()) - 1, lwhere);
-                    shows[c].push_back(Shown{size_t(shown), at(lwhere, "composition")});
-                }
-                const std::vector<Json>* effects = objects(jl, "effects", lwhere);
-                if (!effects)
-                    continue;
-                if (!effects->empty() && (type == "camera" || type == "light"))
-                    bad(at(lwhere, "effects"), "a " + type + " carries no effects");
-                for (size_t ei = 0; ei < effects->size(); ++ei) {
-                    std::string ewhere = at(at(lwhere, "effects"), ei);
-                    const Json* m = member((*effects)[ei], "match_name", Json::Type::String, ewhere);
-                    if (!m)
-                        bad(ewhere, "no match_name");
-                    if (!host_.findPlugin(m->string()))
-                        bad(at(ewhere, "match_name"), "unknown effect " + quoted(m->string()));
-                }
-            }
-        }
-        refuseNesting(shows);
+        checkProject(root, host_);
     } catch (const FileError& e) {
         if (error)
             *error = path + ": " + e.what();
@@ -519,283 +879,10 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
     }
     closeProject();
     project_.render_only = render_only;
-    PF_Err first_err = PF_Err_NONE;
+    ProjectReader reader(*this, host_, path);
     try {
         project_.bit_depth = whole(root, "bit_depth", 8, 8, 32, "");
-        const std::vector<Json>& comps = root.find("compositions")->items();
-        // Every composition first, so a layer may show one later in the list.
-        std::vector<Item*> made;
-        for (size_t ci = 0; ci < comps.size(); ++ci) {
-            const Json& jc = comps[ci];
-            const std::string where = at("compositions", ci);
-            const std::string name = str(jc, "name", "Comp", where);
-            A_long w = whole(jc, "width", 0, ranges::kSide, where);
-            A_long h = whole(jc, "height", 0, ranges::kSide, where);
-            if (!jc.has("width") || !jc.has("height"))
-                bad(where, "width and height must be 1 to " + std::to_string(kMaxCompSide));
-            double fps = num(jc, "fps", 25, ranges::kFps, where);
-            // Every time must fit the A_Time of the comp's time scale (100 units a frame).
-            const ranges::Range times = ranges::time(fps);
-            double dur = num(jc, "duration", 0, ranges::duration(fps), where);
-            Item* item = newComp(name, w, h, fps, dur);
-            Comp& comp = *item->comp;
-            comp.pixel_aspect = num(jc, "pixel_aspect", 1, ranges::kPixelAspect, where);
-            comp.current_time = num(jc, "current_time", 0, times, where);
-            if (const Json* wa = member(jc, "work_area", Json::Type::Array, where)) {
-                auto v = numbers(*wa, at(where, "work_area"), 2, 2, times);
-                if (v[1] < 0)
-                    bad(at(at(where, "work_area"), 1), "a work area's duration must not be negative");
-                comp.work_start = v[0];
-                comp.work_duration = v[1];
-            }
-            if (const Json* bgj = member(jc, "background", Json::Type::Array, where))
-                comp.bg = colour(*bgj, at(where, "background"));
-            made.push_back(item);
-        }
-        for (size_t ci = 0; ci < comps.size(); ++ci) {
-            const Json& jc = comps[ci];
-            const std::string where = at("compositions", ci);
-            Item* item = made[ci];
-            Comp& comp = *item->comp;
-            const A_long w = item->width, h = item->height;
-            const ranges::Range times = ranges::time(comp.fps);
-            const double dur = item->duration;
-            const std::vector<Json>* layers = objects(jc, "layers", where);
-            if (!layers)
-                continue;
-            for (size_t li = 0; li < layers->size(); ++li) {
-                const Json& jl = (*layers)[li];
-                const std::string lwhere = at(at(where, "layers"), li);
-                std::string type = str(jl, "type", "solid", lwhere);
-                std::string lname = str(jl, "name", "", lwhere);
-                Layer* l = nullptr;
-                if (type == "solid") {
-                    std::array<double, 4> c{1, 1, 1, 1};
-                    if (const Json* cj = member(jl, "color", Json::Type::Array, lwhere))
-                        c = colour(*cj, at(lwhere, "color"));
-                    A_long sw = whole(jl, "width", w, ranges::kSide, lwhere);
-                    A_long sh = whole(jl, "height", h, ranges::kSide, lwhere);
-                    l = addSolid(comp, lname.empty() ? "Solid" : lname, c, sw, sh);
-                } else if (type == "footage") {
-                    std::string fp = str(jl, "path", "", lwhere);
-                    if (fp.empty())
-                        bad(lwhere, "no \"path\"");
-                    // A relative path is relative to the project file.
-                    if (fp[0] != '/') {
-                        size_t slash = path.find_last_of('/');
-                        if (slash != std::string::npos)
-                            fp = path.substr(0, slash + 1) + fp;
-                    }
-                    std::string ferr;
-                    l = addFootageLayer(comp, fp, &ferr);
-                    if (!l) {
-                        // The decoder's error starts with the path, which is quoted shortened.
-                        if (ferr.rfind(fp + ": ", 0) == 0)
-                            ferr.erase(0, fp.size() + 2);
-                        bad(at(lwhere, "path"), quoted(fp) + ": " + ferr);
-                    }
-                    if (!lname.empty())
-                        l->name = lname;
-                } else if (type == "null") {
-                    l = addLayer(comp, AEGP_ObjectType_AV, lname.empty() ? "Null" : lname);
-                    l->flags |= AEGP_LayerFlag_NULL_LAYER;
-                } else if (type == "camera") {
-                    const std::string kind = str(jl, "camera_type", kCameraTypes[0], lwhere);
-                    const A_long t = typeOf(kCameraTypes, kind, at(lwhere, "camera_type"), "camera");
-                    l = addLayer(comp, AEGP_ObjectType_CAMERA, lname.empty() ? "Camera" : lname);
-                    l->camera_type = static_cast<AEGP_CameraType>(t);
-                } else if (type == "light") {
-                    // Older files name no type: their lights were point lights.
-                    const std::string kind = str(jl, "light_type", "point", lwhere);
-                    const A_long t = typeOf(kLightTypes, kind, at(lwhere, "light_type"), "light");
-                    l = addLayer(comp, AEGP_ObjectType_LIGHT, lname.empty() ? "Light" : lname);
-                    l->light_type = static_cast<AEGP_LightType>(t);
-                } else if (type == "comp") {
-                    // Checked above: in the list, and no composition inside itself.
-                    Item& shown = *made[size_t(whole(jl, "composition", 0, 0, A_long(made.size()) - 1, lwhere))];
-                    l = placeCompLayer(comp, shown);
-                    if (!lname.empty())
-                        l->name = lname;
-                } else if (type == "text") {
-                    l = addLayer(comp, AEGP_ObjectType_TEXT, lname.empty() ? "Text" : lname);
-                    l->text = str(jl, "text", "", lwhere);
-                    if (const std::vector<Json>* keys = objects(jl, "text_keyframes", lwhere)) {
-                        for (size_t i = 0; i < keys->size(); ++i) {
-                            const std::string kwhere = at(at(lwhere, "text_keyframes"), i);
-                            l->text_keys.emplace_back(num((*keys)[i], "time", 0, times, kwhere),
-                                                      str((*keys)[i], "text", "", kwhere));
-                        }
-                        settleTimedKeys(l->text_keys, [](auto& k) { return k.first; });
-                    }
-                    l->text_size = num(jl, "text_size", 48, ranges::kTextSize, lwhere);
-                    if (const Json* cj = member(jl, "text_color", Json::Type::Array, lwhere))
-                        l->text_colour = colour(*cj, at(lwhere, "text_color"));
-                } else {
-                    bad(at(lwhere, "type"), "unknown layer type " + quoted(type));
-                }
-                if (jl.has("id")) {
-                    A_long id = whole(jl, "id", 0, ranges::kId, lwhere);
-                    for (auto& other : comp.layers)
-                        if (other.get() != l && other->id == id)
-                            bad(at(lwhere, "id"), "duplicate layer id " + std::to_string(id));
-                    l->id = id;
-                    comp.next_layer_id = std::max(comp.next_layer_id, id + 1);
-                }
-                if (jl.has("flags"))
-                    l->flags = whole(jl, "flags", 0, ranges::kFlags, lwhere);
-                l->in_point = num(jl, "in_point", 0, times, lwhere);
-                l->duration = num(jl, "duration", dur, ranges::duration(comp.fps), lwhere);
-                if (const Json* streams = member(jl, "streams", Json::Type::Object, lwhere)) {
-                    for (auto& [key, js] : streams->members()) {
-                        std::string swhere = at(at(lwhere, "streams"), quoted(key));
-                        std::optional<A_long> sel = selectorOf(key);
-                        Stream* s = sel ? l->stream(*sel) : nullptr;
-                        if (!s)
-                            bad(swhere, "unknown stream");
-                        readNumericStream(js, *s, times, swhere);
-                    }
-                }
-                if (const std::vector<Json>* masks = objects(jl, "masks", lwhere)) {
-                    for (size_t mi = 0; mi < masks->size(); ++mi) {
-                        const Json& jm = (*masks)[mi];
-                        const std::string mwhere = at(at(lwhere, "masks"), mi);
-                        auto m = std::make_unique<Mask>();
-                        m->id = whole(jm, "id", l->next_mask_id, ranges::kId, mwhere);
-                        m->name = str(jm, "name", "Mask " + std::to_string(l->masks.size() + 1), mwhere);
-                        m->outline.open = flag(jm, "open", false, mwhere);
-                        readVertices(jm, m->outline, mwhere);
-                        if (const std::vector<Json>* keys = objects(jm, "outline_keyframes", mwhere)) {
-                            for (size_t i = 0; i < keys->size(); ++i) {
-                                const std::string kwhere = at(at(mwhere, "outline_keyframes"), i);
-                                OutlineKey k;
-                                k.time = num((*keys)[i], "time", 0, times, kwhere);
-                                k.outline.open = flag((*keys)[i], "open", false, kwhere);
-                                readVertices((*keys)[i], k.outline, kwhere);
-                                m->outline_keys.push_back(std::move(k));
-                            }
-                            settleTimedKeys(m->outline_keys, [](auto& k) { return k.time; });
-                        }
-                        if (const Json* mstreams = member(jm, "streams", Json::Type::Object, mwhere)) {
-                            for (auto& [key, js] : mstreams->members()) {
-                                std::string swhere = at(at(mwhere, "streams"), quoted(key));
-                                std::optional<A_long> sel = selectorOf(key);
-                                Stream* s = sel ? m->stream(*sel) : nullptr;
-                                if (!s)
-                                    bad(swhere, "unknown mask stream");
-                                readNumericStream(js, *s, times, swhere);
-                            }
-                        }
-                        l->next_mask_id = std::max(l->next_mask_id, m->id + 1);
-                        l->masks.push_back(std::move(m));
-                    }
-                }
-                // Effects: instance, values (arbitrary ones unflattened), then RESETUP with the flat data.
-                const std::vector<Json>* effects = objects(jl, "effects", lwhere);
-                if (!effects)
-                    continue;
-                for (size_t ei = 0; ei < effects->size(); ++ei) {
-                    const Json& je = (*effects)[ei];
-                    const std::string ewhere = at(at(lwhere, "effects"), ei);
-                    Plugin* p = host_.findPlugin(str(je, "match_name", "", ewhere));
-                    PF_Err err = host_.dispatch().ensureSetup(*p);
-                    if (err) {
-                        first_err = first_err ? first_err : err;
-                        continue;
-                    }
-                    auto e = std::make_unique<EffectInstance>();
-                    e->uid = next_uid_++;
-                    e->plugin = p;
-                    e->layer = l;
-                    e->name = str(je, "name", p->name, ewhere);
-                    e->ref.instance = e.get();
-                    if (!flag(je, "active", true, ewhere))
-                        e->flags &= ~AEGP_EffectFlags_ACTIVE;
-                    e->group_dyn_flags = whole(je, "dynamic_flags", 0, ranges::kFlags, ewhere);
-                    const std::string seq = str(je, "sequence_data", "", ewhere);
-                    EffectInstance* raw = e.get();
-                    addLive(raw);
-                    l->effects.push_back(std::move(e));
-                    host_.lifecycle().createStreams(*raw);
-                    const std::vector<Json>* params = objects(je, "params", ewhere);
-                    for (size_t pi = 0; params && pi < params->size(); ++pi) {
-                        const Json& jp = (*params)[pi];
-                        const std::string pwhere = at(at(ewhere, "params"), pi);
-                        if (!jp.has("index"))
-                            bad(pwhere, "no index");
-                        const int idx = whole(jp, "index", 0, 1, A_long(raw->streams.size()) - 1, pwhere);
-                        Stream& s = raw->streams[size_t(idx)];
-                        (void)str(jp, "name", "", pwhere); // for people reading the file: checked, not used
-                        auto readValue = [&](const Json& j, Value& v, const std::string& vwhere) {
-                            if (s.type == AEGP_StreamType_ARB) {
-                                if (const Json* a = member(j, "arb", Json::Type::String, vwhere)) {
-                                    std::vector<uint8_t> bytes;
-                                    try {
-                                        bytes = base64Decode(a->string());
-                                    } catch (const JsonError& x) {
-                                        bad(at(vwhere, "arb"), x.what());
-                                    }
-                                    PF_Handle hnd = nullptr;
-                                    PF_Err aerr = host_.dispatch().arbUnflatten(*p, idx, bytes, &hnd);
-                                    if (aerr || !hnd) {
-                                        host_.dispatch().arbDispose(*p, idx, hnd);
-                                        bad(at(vwhere, "arb"), "damaged arbitrary data");
-                                    }
-                                    host_.dispatch().arbDispose(*p, idx, v.arb);
-                                    v.arb = hnd;
-                                }
-                            } else if (s.type == AEGP_StreamType_LAYER_ID) {
-                                v.layer_id = whole(j, "layer", v.layer_id, ranges::kLayerRef, vwhere);
-                            } else if (const Json* vj = member(j, "value", Json::Type::Array, vwhere)) {
-                                const int wdt = valueWidth(s.type);
-                                if (wdt > 0)
-                                    v.v = numbers(*vj, at(vwhere, "value"), size_t(wdt), size_t(wdt),
-                                                  ranges::kStreamValue);
-                            }
-                        };
-                        readValue(jp, s.value, pwhere);
-                        if (const std::vector<Json>* keys = objects(jp, "keyframes", pwhere)) {
-                            // Read in file order, then sorted once (settleKeys); the keys sit in the
-                            // stream meanwhile, so a fault on the way leaves nothing undisposed.
-                            s.keys.reserve(s.keys.size() + keys->size());
-                            for (size_t ki = 0; ki < keys->size(); ++ki) {
-                                const Json& jk = (*keys)[ki];
-                                const std::string kwhere = at(at(pwhere, "keyframes"), ki);
-                                Keyframe k{num(jk, "time", 0, times, kwhere), s.value};
-                                k.value.arb = nullptr;
-                                s.keys.push_back(k);
-                                Value& kv = s.keys.back().value;
-                                if (s.type == AEGP_StreamType_ARB && !jk.has("arb"))
-                                    host_.dispatch().arbCopy(*p, idx, s.value.arb, &kv.arb);
-                                readValue(jk, kv, kwhere);
-                            }
-                            settleKeys(s.keys, [&](Value& v) {
-                                if (s.type == AEGP_StreamType_ARB)
-                                    host_.dispatch().arbDispose(*p, idx, v.arb);
-                            });
-                        }
-                        s.expression = str(jp, "expression", "", pwhere);
-                        s.expression_on = flag(jp, "expression_on", false, pwhere);
-                        if (jp.has("dynamic_flags"))
-                            s.dyn_flags = whole(jp, "dynamic_flags", 0, ranges::kFlags, pwhere);
-                        s.revision = ++revision_;
-                    }
-                    if (!seq.empty()) {
-                        std::vector<uint8_t> bytes;
-                        try {
-                            bytes = base64Decode(seq);
-                        } catch (const JsonError& x) {
-                            bad(at(ewhere, "sequence_data"), x.what());
-                        }
-                        PF_Handle flat = host_.handleFromBytes(bytes);
-                        err = flat ? host_.dispatch().cmdSequenceResetup(*raw, flat) : PF_Err_OUT_OF_MEMORY;
-                    } else {
-                        err = host_.dispatch().cmdSequenceSetup(*raw);
-                    }
-                    if (err && !first_err)
-                        first_err = err;
-                }
-            }
-        }
+        reader.readCompositions(root.find("compositions")->items());
     } catch (const FileError& e) {
         if (error)
             *error = path + ": " + e.what();
@@ -804,6 +891,7 @@ PF_Err ProjectModel::open(const std::string& path, std::string* error, bool rend
     }
     project_.path = absoluteProjectPath(path);
     project_.dirty = false;
+    const PF_Err first_err = reader.firstError();
     if (first_err && error)
         *error = path + ": an effect failed to open (error " + std::to_string(first_err) + ")";
     return first_err;

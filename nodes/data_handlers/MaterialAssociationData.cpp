@@ -8,12 +8,15 @@
 #include <set>
 
 #include "framework/arb/GRFX_ArbDataHeader.h"
+#include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "framework/report/GRFX_Report.h"
 #include "framework/serialize/GRFX_PayloadBytes.h"
 #include "framework/uid/GR_UID.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
-#include "nodes/data_handlers/PresetJson.h"
+
+using grfx_json::ExactMember;
+using grfx_json::TextOf;
 
 namespace {
 
@@ -60,16 +63,8 @@ void AppendQuoted(std::string* out, const std::string& text) {
     out->push_back('"');
 }
 
-bool IsNumber(const GRFX_JsonItem* item) {
-    return item != nullptr && item->type == GRFX_JSON_NUMBER && std::isfinite(item->number);
-}
-
 bool IsString(const GRFX_JsonItem* item) {
     return item != nullptr && item->type == GRFX_JSON_STRING;
-}
-
-const char* TextOf(const GRFX_JsonItem* item) {
-    return item->text != nullptr ? item->text : "";
 }
 
 // The members of an object item: a parsed object carries them itself; a built keyed member holds one
@@ -81,16 +76,6 @@ const GRFX_JsonItem* ObjectOf(const GRFX_JsonItem* item) {
         item->children[0]->type == GRFX_JSON_OBJECT)
         return item->children[0];
     return item;
-}
-
-// The first member with the key (exact, no path walking: keys may hold dots).
-const GRFX_JsonItem* MemberOf(const GRFX_JsonItem* object, const char* key) {
-    if (object == nullptr)
-        return nullptr;
-    for (const GRFX_JsonItem* child : object->children)
-        if (child != nullptr && child->key != nullptr && std::strcmp(child->key, key) == 0)
-            return child;
-    return nullptr;
 }
 
 bool ToInt32(double number, std::int32_t* out) {
@@ -112,13 +97,13 @@ MeshAssociationData EntryFromJson(const GRFX_JsonItem* member) {
         GRFX_Report("a mesh of a material association in preset data is no object; it gets no material");
         return entry;
     }
-    if (const GRFX_JsonItem* enabled = MemberOf(object, "enabled")) {
-        if (IsNumber(enabled))
+    if (const GRFX_JsonItem* enabled = ExactMember(object, "enabled")) {
+        if (grfx_json::IsFiniteNumber(enabled))
             entry.switchedOn = enabled->number != 0 ? 1 : 0;
         else
             GRFX_Report("\"enabled\" of a material association is no number; the mesh stays switched on");
     }
-    if (const GRFX_JsonItem* uid = MemberOf(object, "materialUID")) {
+    if (const GRFX_JsonItem* uid = ExactMember(object, "materialUID")) {
         if (!IsString(uid) || !ParseMaterialUID(TextOf(uid), &entry.materialUID)) {
             entry.materialUID = 0;
             GRFX_Report("\"materialUID\" of a material association is no decimal UID text; the mesh gets no "
@@ -130,8 +115,8 @@ MeshAssociationData EntryFromJson(const GRFX_JsonItem* member) {
         std::int32_t* field;
     } indices[] = {{"connectorIndex", &entry.connectorIndex}, {"connectionIndex", &entry.connectionIndex}};
     for (const auto& index : indices) {
-        if (const GRFX_JsonItem* item = MemberOf(object, index.key)) {
-            if (!IsNumber(item) || !ToInt32(item->number, index.field)) {
+        if (const GRFX_JsonItem* item = ExactMember(object, index.key)) {
+            if (!grfx_json::IsFiniteNumber(item) || !ToInt32(item->number, index.field)) {
                 *index.field = 0;
                 GRFX_Report(
                     "a connector or connection index of a material association is no 32-bit number; 0 is "
@@ -139,7 +124,7 @@ MeshAssociationData EntryFromJson(const GRFX_JsonItem* member) {
             }
         }
     }
-    if (const GRFX_JsonItem* name = MemberOf(object, "materialNodeName")) {
+    if (const GRFX_JsonItem* name = ExactMember(object, "materialNodeName")) {
         if (IsString(name))
             entry.materialNodeName = TextOf(name);
         else
@@ -172,7 +157,7 @@ std::string MaterialUIDText(std::uint64_t uid) {
 }
 
 bool ParseMaterialUID(const char* text, std::uint64_t* uid) {
-    return preset_json::ParseUID(text, uid);
+    return grfx_json::ParseUID(text, uid);
 }
 
 // ---- Handler ----
@@ -261,7 +246,7 @@ A_Err MaterialAssociationDataHandler::GetParamValue(AEGP_StreamRefH stream, cons
 
 bool MaterialAssociationDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
     const GRFX_JsonItem* object = ObjectOf(value);
-    const GRFX_JsonItem* list = MemberOf(object, "sets");
+    const GRFX_JsonItem* list = ExactMember(object, "sets");
     if (list == nullptr || list->type != GRFX_JSON_ARRAY) {
         GRFX_Report("a material association in preset data has no \"sets\" array; the association is kept");
         return false;
@@ -273,13 +258,13 @@ bool MaterialAssociationDataHandler::SetDataWithJson(const GRFX_JsonItem* value)
             GRFX_Report("a set of a material association in preset data is no object; the set is kept");
             continue;
         }
-        if (const GRFX_JsonItem* flag = MemberOf(element, "defaultValues")) {
-            if (IsNumber(flag))
+        if (const GRFX_JsonItem* flag = ExactMember(element, "defaultValues")) {
+            if (grfx_json::IsFiniteNumber(flag))
                 set.defaultValues = flag->number != 0 ? 1 : 0;
             else
                 GRFX_Report("\"defaultValues\" of a material association is no number; the flag is kept");
         }
-        if (const GRFX_JsonItem* meshes = MemberOf(element, "meshes")) {
+        if (const GRFX_JsonItem* meshes = ExactMember(element, "meshes")) {
             const GRFX_JsonItem* members = ObjectOf(meshes);
             if (members == nullptr) {
                 GRFX_Report("\"meshes\" of a material association is no object; the meshes are kept");
@@ -477,7 +462,7 @@ GRFX_JsonItem* MaterialAssociationConversionToJson(const MaterialAssociationData
 
 std::size_t MaterialAssociationConversionFromJson(const GRFX_JsonItem* general,
                                                   MaterialAssociationState& state) {
-    const GRFX_JsonItem* conversion = ObjectOf(MemberOf(ObjectOf(general), "uidConversion"));
+    const GRFX_JsonItem* conversion = ObjectOf(ExactMember(ObjectOf(general), "uidConversion"));
     if (conversion == nullptr)
         return 0;
     std::size_t taken = 0;

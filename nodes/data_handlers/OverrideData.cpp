@@ -7,11 +7,14 @@
 #include <memory>
 
 #include "framework/arb/GRFX_ArbDataHeader.h"
+#include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "framework/report/GRFX_Report.h"
 #include "framework/serialize/GRFX_PayloadBytes.h"
-#include "nodes/data_handlers/PresetJson.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
+
+using grfx_json::ExactMember;
+using grfx_json::TextOf;
 
 namespace {
 
@@ -63,26 +66,12 @@ void AppendQuoted(std::string* out, std::string_view text) {
 const GRFX_JsonItem* ObjectOf(const GRFX_JsonItem* item) {
     if (item == nullptr || item->type != GRFX_JSON_OBJECT)
         return nullptr;
-    return preset_json::ObjectOf(item);
-}
-
-// The first member with the key (exact: keys may hold dots).
-const GRFX_JsonItem* MemberOf(const GRFX_JsonItem* object, const char* key) {
-    if (object == nullptr)
-        return nullptr;
-    for (const GRFX_JsonItem* child : object->children)
-        if (child != nullptr && child->key != nullptr && std::strcmp(child->key, key) == 0)
-            return child;
-    return nullptr;
-}
-
-const char* TextOf(const GRFX_JsonItem* item) {
-    return item->text != nullptr ? item->text : "";
+    return grfx_json::ObjectOf(item);
 }
 
 // Optional members: absent keeps the default; present of the wrong kind is damage (false).
 bool OptionalText(const GRFX_JsonItem* object, const char* key, std::string* out) {
-    const GRFX_JsonItem* item = MemberOf(object, key);
+    const GRFX_JsonItem* item = ExactMember(object, key);
     if (item == nullptr)
         return true;
     if (item->type != GRFX_JSON_STRING)
@@ -92,10 +81,10 @@ bool OptionalText(const GRFX_JsonItem* object, const char* key, std::string* out
 }
 
 bool OptionalSwitch(const GRFX_JsonItem* object, const char* key, std::uint8_t* out) {
-    const GRFX_JsonItem* item = MemberOf(object, key);
+    const GRFX_JsonItem* item = ExactMember(object, key);
     if (item == nullptr)
         return true;
-    if (!preset_json::IsFiniteNumber(item))
+    if (!grfx_json::IsFiniteNumber(item))
         return false;
     *out = item->number != 0 ? 1 : 0;
     return true;
@@ -111,16 +100,16 @@ bool ToInt32(double number, std::int32_t* out) {
 }
 
 bool OptionalInt(const GRFX_JsonItem* object, const char* key, std::int32_t* out) {
-    const GRFX_JsonItem* item = MemberOf(object, key);
+    const GRFX_JsonItem* item = ExactMember(object, key);
     if (item == nullptr)
         return true;
-    return preset_json::IsFiniteNumber(item) && ToInt32(item->number, out);
+    return grfx_json::IsFiniteNumber(item) && ToInt32(item->number, out);
 }
 
 // An optional member that must be an object (or an array for `array`); null and true when absent.
 bool OptionalContainer(const GRFX_JsonItem* object, const char* key, bool array, const GRFX_JsonItem** out) {
     *out = nullptr;
-    const GRFX_JsonItem* item = MemberOf(object, key);
+    const GRFX_JsonItem* item = ExactMember(object, key);
     if (item == nullptr)
         return true;
     if (array) {
@@ -361,8 +350,8 @@ bool OverrideDataFromJson(const GRFX_JsonItem* item, OverrideDataValue* value) {
     OverrideDataValue read = *value;
     bool sound = true;
     read.version = 0;
-    if (const GRFX_JsonItem* version = MemberOf(object, "dataVersion"))
-        sound = preset_json::IsFiniteNumber(version) && ToInt32(version->number, &read.version);
+    if (const GRFX_JsonItem* version = ExactMember(object, "dataVersion"))
+        sound = grfx_json::IsFiniteNumber(version) && ToInt32(version->number, &read.version);
 
     const GRFX_JsonItem* targets = nullptr;
     const GRFX_JsonItem* params = nullptr;
@@ -459,8 +448,8 @@ bool OverrideDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
 }
 
 GRFX_JsonItem* OverrideDataHandler::GetDataToJson() {
-    auto element = std::unique_ptr<GRFX_JsonItem>(preset_json::NewParsed("{\"time\": 0}"));
-    preset_json::AddKeyed(element.get(), "value", OverrideDataToJson(data));
+    auto element = std::unique_ptr<GRFX_JsonItem>(grfx_json::NewParsed("{\"time\": 0}"));
+    grfx_json::AddKeyed(element.get(), "value", OverrideDataToJson(data));
     return element.release();
 }
 
@@ -497,12 +486,12 @@ std::vector<unsigned char> LayerIDArrayPayload(const std::vector<std::int32_t>& 
 }
 
 bool LayerIDArrayDataHandler::SetDataWithJson(const GRFX_JsonItem* value) {
-    const GRFX_JsonItem* list = MemberOf(ObjectOf(value), "layerIDs");
+    const GRFX_JsonItem* list = ExactMember(ObjectOf(value), "layerIDs");
     std::vector<std::int32_t> ids;
     bool sound = list != nullptr && list->type == GRFX_JSON_ARRAY;
     for (std::size_t i = 0; sound && i < list->children.size(); ++i) {
         std::int32_t id = 0;
-        sound = preset_json::IsFiniteNumber(list->children[i]) && ToInt32(list->children[i]->number, &id);
+        sound = grfx_json::IsFiniteNumber(list->children[i]) && ToInt32(list->children[i]->number, &id);
         ids.push_back(id);
     }
     if (!sound) {
@@ -540,7 +529,7 @@ GRFX_JsonItem* LayerIDArrayDataHandler::GetDataToJson() {
     for (std::size_t i = 0; i < layerIDs.size(); ++i)
         text += (i > 0 ? ", " : "") + std::to_string(layerIDs[i]);
     text += "]}}";
-    return preset_json::NewParsed(text.c_str());
+    return grfx_json::NewParsed(text.c_str());
 }
 
 std::vector<unsigned char> LayerIDArrayDataHandler::Payload() const {

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "framework/report/GRFX_Report.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
-#include "nodes/data_handlers/PresetJson.h"
 #include "nodes/data_handlers/PresetPeripherals.h"
 
-using namespace preset_json;
+using namespace grfx_json;
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
 #include "framework/report/GRFX_Report.h"
 #include "nodes/data_handlers/ParamDataHandlers.h"
-#include "nodes/data_handlers/PresetJson.h"
 
-using namespace preset_json;
+using namespace grfx_json;
 
 namespace {
 
