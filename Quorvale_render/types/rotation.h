@@ -22,6 +22,10 @@ render::matrix translation(const render::vec3& t);
 // Scaling by s on the three axes.
 render::matrix scaling(const render::vec3& s);
 
+// v turned by `a` radians about the y axis, x toward z: (x cos a - z sin a, y, z cos a + x sin a),
+// written out rather than as a matrix product.
+render::vec3 turn_about_y(const render::vec3& v, float a);
+
 // Degrees to radians as node parameters are converted: degrees x 3.1415927 x 0.0055555557.
 constexpr float degrees_to_radians(float degrees) {
     return degrees * 3.1415927f * 0.0055555557f;

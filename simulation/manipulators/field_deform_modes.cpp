@@ -255,9 +255,7 @@ void deformer_manipulator::deform_twist(particle_info& particle) {
     const render::vec3 saved = particle.position;
     const render::vec3 l = rotate_vector(rotation_inverse_, particle.position - origin);
     const float theta = k * l.y;
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
-    const render::vec3 twisted{l.x * c - l.z * s, l.y, l.z * c + l.x * s};
+    const render::vec3 twisted = turn_about_y(l, theta);
     track_turn(particle, rotation_, orient, theta);
     particle.position = origin + rotate_vector(rotation_, twisted);
     over_life_blend(saved, particle);
