@@ -42,19 +42,8 @@ render::matrix euler_rotation(const render::vec3& angles) {
 }
 
 render::matrix euler_rotation_expanded(const render::vec3& angles) {
-    const float sx = std::sin(angles.x), cx = std::cos(angles.x);
-    const float sy = std::sin(angles.y), cy = std::cos(angles.y);
-    const float sz = std::sin(angles.z), cz = std::cos(angles.z);
     render::matrix r = render::matrix::identity();
-    r.m[0][0] = cy * cz;
-    r.m[0][1] = sx * sy * cz - cx * sz;
-    r.m[0][2] = cx * sy * cz + sx * sz;
-    r.m[1][0] = cy * sz;
-    r.m[1][1] = sx * sy * sz + cx * cz;
-    r.m[1][2] = cx * sy * sz - sx * cz;
-    r.m[2][0] = -sy;
-    r.m[2][1] = sx * cy;
-    r.m[2][2] = cx * cy;
+    write_euler_rotation<float>(r, angles);
     return r;
 }
 

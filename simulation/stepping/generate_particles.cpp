@@ -325,11 +325,9 @@ private:
     // Sub-step i as the steps read it: its span, the time its parameters are read at (t1 in single
     // precision), the life and its randomness there, and whether its births die before the run's time.
     struct step_clock {
-        double t0 = 0.0;
-        double t1 = 0.0;
+        double t0 = 0.0, t1 = 0.0;
         float at = 0.0f;
-        double life = 0.0;
-        double life_random = 0.0;
+        double life = 0.0, life_random = 0.0;
         bool too_early = false;
     };
 
