@@ -41,6 +41,18 @@ render::matrix euler_rotation(const render::vec3& angles) {
     return rotation_z(angles.z) * rotation_y(angles.y) * rotation_x(angles.x);
 }
 
+render::matrix euler_rotation_expanded(const render::vec3& angles) {
+    render::matrix r = render::matrix::identity();
+    write_euler_rotation<float>(r, angles);
+    return r;
+}
+
+render::vec3 turn_about_y(const render::vec3& v, float a) {
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    return {v.x * c - v.z * s, v.y, v.z * c + v.x * s};
+}
+
 render::matrix translation(const render::vec3& t) {
     render::matrix r = render::matrix::identity();
     r.m[0][3] = t.x;

@@ -2,6 +2,7 @@
 
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
+#include "Quorvale_render/types/rotation.h"
 #include "models/prepare/surface_deformers.h"
 #include "models/prepare/surface_noise.h"
 

@@ -1,5 +1,6 @@
 #include "models/prepare/model_prepare.h"
 
+#include "Quorvale_render/types/rotation.h"
 #include "models/mesh/smooth_mesh.h"
 
 #include <algorithm>
@@ -22,26 +23,6 @@ struct box {
     }
     float largest_extent() const { return std::max({high.x - low.x, high.y - low.y, high.z - low.z}); }
 };
-
-// 3x3 rows applied to a column vector.
-struct mat3 {
-    float m[3][3];
-
-    render::vec3 operator*(const render::vec3& v) const {
-        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-    }
-};
-
-// Rz Ry Rx: X first.
-mat3 rotation(const render::vec3& angles) {
-    const float cx = std::cos(angles.x), sx = std::sin(angles.x);
-    const float cy = std::cos(angles.y), sy = std::sin(angles.y);
-    const float cz = std::cos(angles.z), sz = std::sin(angles.z);
-    return {{{cy * cz, sx * sy * cz - cx * sz, sx * sz + cx * sy * cz},
-             {cy * sz, sx * sy * sz + cx * cz, cx * sy * sz - sx * cz},
-             {-sy, sx * cy, cx * cy}}};
-}
 
 // Steps shared with finalize_obj: matrix, size, texture projection, model and smoothing.
 obj_reader::model finish(obj_reader::object& obj, const model_properties& props, box placed_box,
@@ -88,13 +69,13 @@ bool names(std::int32_t index, std::size_t count) {
 
 // Placement of the positions: scale R (F p + offset), then the snap to the centre on request.
 // Returns the placed box (before the snap).
-box place_positions(obj_reader::object& obj, const model_properties& props, const mat3& r,
+box place_positions(obj_reader::object& obj, const model_properties& props, const render::matrix& r,
                     const render::vec3& flip) {
     box placed;
     for (render::vec3& p : obj.positions) {
         const render::vec3 q{flip.x * p.x + props.offset.x, flip.y * p.y + props.offset.y,
                              flip.z * p.z + props.offset.z};
-        p = (r * q) * props.scale;
+        p = particles::rotate_vector(r, q) * props.scale;
         placed.add(p);
     }
     if (props.snap_center && !obj.positions.empty()) {
@@ -109,7 +90,7 @@ box place_positions(obj_reader::object& obj, const model_properties& props, cons
 } // namespace
 
 obj_reader::model transform_obj(obj_reader::object& obj, const model_properties& props) {
-    const mat3 r = rotation(props.rotation);
+    const render::matrix r = particles::euler_rotation_expanded(props.rotation);
     const render::vec3 flip{props.flip_x ? -1.0f : 1.0f, props.flip_y ? -1.0f : 1.0f,
                             props.flip_z ? -1.0f : 1.0f};
 
@@ -119,7 +100,7 @@ obj_reader::model transform_obj(obj_reader::object& obj, const model_properties&
     const float sign = props.invert_normals ? -1.0f : 1.0f;
     for (render::vec3& n : obj.normals) {
         const render::vec3 f{flip.x * n.x, flip.y * n.y, flip.z * n.z};
-        n = (r * f) * props.scale * sign;
+        n = particles::rotate_vector(r, f) * props.scale * sign;
     }
 
     // Winding: swap the first and third corners unless exactly one of mirroring and inversion
@@ -140,7 +121,7 @@ obj_reader::model transform_obj(obj_reader::object& obj, const model_properties&
 }
 
 void transform_model_vertices(obj_reader::object& obj, const model_properties& props) {
-    const mat3 r = rotation(props.rotation);
+    const render::matrix r = particles::euler_rotation_expanded(props.rotation);
     const render::vec3 flip{props.flip_x ? -1.0f : 1.0f, props.flip_y ? -1.0f : 1.0f,
                             props.flip_z ? -1.0f : 1.0f};
 
@@ -150,7 +131,7 @@ void transform_model_vertices(obj_reader::object& obj, const model_properties& p
     const float sign = props.invert_normals ? -props.scale : props.scale;
     for (render::vec3& n : obj.normals) {
         const render::vec3 f{flip.x * n.x, flip.y * n.y, flip.z * n.z};
-        const render::vec3 t = (r * f) * sign;
+        const render::vec3 t = particles::rotate_vector(r, f) * sign;
         const float length = std::sqrt(render::dot(t, t));
         n = length > 0.0f ? render::vec3{t.x / length, t.y / length, t.z / length} : render::vec3{};
     }

@@ -95,18 +95,6 @@ public:
     }
 };
 
-// Degrees to radians as the node parameters are converted: angle x 3.1415927 x 0.0055555557.
-constexpr float degrees_to_radians(float degrees) {
-    return degrees * 3.1415927f * 0.0055555557f;
-}
-
-// The linear part of m applied to v (no translation, no division).
-constexpr render::vec3 rotate_vector(const render::matrix& m, const render::vec3& v) {
-    return {(m.m[0][0] * v.x + m.m[0][1] * v.y) + m.m[0][2] * v.z,
-            (m.m[1][0] * v.x + m.m[1][1] * v.y) + m.m[1][2] * v.z,
-            (m.m[2][0] * v.x + m.m[2][1] * v.y) + m.m[2][2] * v.z};
-}
-
 // The unit vector along v; false (and `out` untouched) for a zero-length or non-finite vector.
 bool unit_direction(const render::vec3& v, render::vec3& out);
 

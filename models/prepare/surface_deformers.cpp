@@ -134,11 +134,7 @@ surface_twist_manipulator::surface_twist_manipulator(SimForceData* node_, quorva
     : point_deformer(surface_, node_), surface_bending_base(node_, time) {}
 
 void surface_twist_manipulator::deform_point(surface_point& point) {
-    bend_point(point, [](const render::vec3& L, float k) {
-        const float theta = k * L.y;
-        const float c = std::cos(theta), s = std::sin(theta);
-        return render::vec3{L.x * c - L.z * s, L.y, L.z * c + L.x * s};
-    });
+    bend_point(point, [](const render::vec3& L, float k) { return turn_about_y(L, k * L.y); });
 }
 
 surface_bend_manipulator::surface_bend_manipulator(SimForceData* node_, quorvale_surface& surface_,

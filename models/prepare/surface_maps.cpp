@@ -8,14 +8,12 @@
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "Quorvale_panel/AE/render/TextureFrameBitmap.h"
+#include "Quorvale_render/types/map_projection.h"
 #include "Quorvale_render/types/rotation.h"
 
 namespace particles {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 constexpr std::int32_t kFromModel = 1;
 constexpr std::int32_t kProjectXY = 1, kProjectXZ = 2, kProjectYZ = 3, kProjectXYZ = 4, kProjectSphere = 5,
@@ -25,6 +23,12 @@ constexpr std::int32_t kApplyXYZ = 7, kApplySphere = 8, kApplyNormal = 9;
 // The texture-cache pixel kind of a render's bits per channel; 0 (no frame is read) for any other.
 std::int32_t pixel_kind_of_bits(std::int32_t bits) {
     return bits == 8 ? 1 : bits == 16 ? 2 : bits == 32 ? 3 : 0;
+}
+
+// The projection a "Projection:" value names; the deformer's menu has no single-axis entries.
+map_projection projection_of(std::int32_t value) {
+    return value >= kProjectXY && value <= kProjectUV ? static_cast<map_projection>(value + 3)
+                                                      : map_projection::none;
 }
 
 float unit_clamp(float c) {
@@ -113,10 +117,8 @@ bool surface_maps_manipulator::map_coordinates(const surface_point& point, rende
         // A point on the origin has no direction.
         if (!unit_direction(point.position - origin, n))
             return false;
-        const double y = std::clamp(static_cast<double>(n.y), -1.0, 1.0);
-        uvw = {
-            static_cast<float>(std::atan2(static_cast<double>(n.z), static_cast<double>(n.x)) / kTwoPi + 0.5),
-            static_cast<float>(std::asin(y) / kPi + 0.5), 0.0f};
+        const render::vec2 uv = sphere_map_uv(n);
+        uvw = {uv.x, uv.y, 0.0f};
         return true;
     }
     default: {
@@ -150,36 +152,17 @@ void surface_maps_manipulator::deform_point(surface_point& point) {
         return;
 
     render::vec3& p = point.position;
-    float s = 0.0f, q = 0.0f;
-    std::int32_t default_component = 2;
-    switch (projection) {
-    case kProjectSphere: {
+    if (projection == kProjectSphere) {
         const map_texel c = sample_map(frame, uvw.x, uvw.y, sample_quality);
         const float k = amount * (((c.red + c.green + c.blue) / 3.0f + sample_offset) * strength) + 1.0f;
         p = origin + (p - origin) * k;
         return;
     }
-    case kProjectXY:
-    case kProjectUV:
-        s = uvw.x;
-        q = uvw.y;
-        default_component = 2;
-        break;
-    case kProjectXZ:
-        s = uvw.x;
-        q = uvw.z;
-        default_component = 1;
-        break;
-    case kProjectYZ:
-        s = uvw.y;
-        q = uvw.z;
-        default_component = 0;
-        break;
-    default:
+    map_plane_sample on;
+    if (!sample_on_plane(projection_of(projection), uvw, on))
         return;
-    }
 
-    const map_texel c = sample_map(frame, s, q, sample_quality);
+    const map_texel c = sample_map(frame, on.s, on.t, sample_quality);
     const float value = ((c.red + c.green + c.blue) / 3.0f + sample_offset) * strength * amount * 100.0f;
     switch (apply_axis) {
     case 1:
@@ -205,7 +188,7 @@ void surface_maps_manipulator::deform_point(surface_point& point) {
         p.z += (c.blue + sample_offset) * strength * amount * 100.0f;
         break;
     case kApplySphere:
-        component(p, default_component) += value;
+        component(p, on.component) += value;
         break;
     case kApplyNormal: {
         render::vec3 n;

@@ -1,6 +1,6 @@
 #include "simulation/emission/emitter_transform.h"
 
-#include <cmath>
+#include "Quorvale_render/types/rotation.h"
 
 namespace particles {
 
@@ -25,19 +25,8 @@ matrix4d translation(double x, double y, double z) {
 }
 
 matrix4d emitter_rotation(const render::vec3& angles) {
-    const double cx = std::cos(angles.x), sx = std::sin(angles.x);
-    const double cy = std::cos(angles.y), sy = std::sin(angles.y);
-    const double cz = std::cos(angles.z), sz = std::sin(angles.z);
     matrix4d r;
-    r.m[0][0] = cy * cz;
-    r.m[0][1] = sx * sy * cz - cx * sz;
-    r.m[0][2] = cx * sy * cz + sx * sz;
-    r.m[1][0] = cy * sz;
-    r.m[1][1] = sx * sy * sz + cx * cz;
-    r.m[1][2] = cx * sy * sz - sx * cz;
-    r.m[2][0] = -sy;
-    r.m[2][1] = sx * cy;
-    r.m[2][2] = cx * cy;
+    write_euler_rotation<double>(r, angles);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Quorvale_render/types/rotation.h"
 #include "simulation/manipulators/field_deformer.h"
 #include "simulation/maths/quaternion.h"
 
@@ -51,14 +52,14 @@ void deformer_manipulator::deform_box(particle_info& particle) {
     const field_saved_state saved = field_saved_state::of(particle);
     if (box_degenerate_)
         return;
-    const render::vec3 l = field_rotate(box_to_local_, particle.position - origin);
+    const render::vec3 l = rotate_vector(box_to_local_, particle.position - origin);
     const float m = std::max({std::fabs(l.x), std::fabs(l.y), std::fabs(l.z)});
     if (m == 0.0f)
         return; // at the centre: no direction to push along
     if (enclose ? !(m > 1.0f) : !(m < 1.0f))
         return;
     const float k = (1.0f - randomize * r) * amount;
-    const render::vec3 target = origin + field_rotate(box_from_local_, l * (1.0f / m));
+    const render::vec3 target = origin + rotate_vector(box_from_local_, l * (1.0f / m));
     property_pass(saved, particle, k, target);
     apply_field_transform(particle);
     const float ratio = field_length(saved.position - origin) / field_length(target - origin);
@@ -73,7 +74,7 @@ void deformer_manipulator::deform_gradient(particle_info& particle) {
     if (size == 0.0f)
         return;
     const render::rgba<float> saved = particle.colour;
-    const float height = field_rotate(local_rotation_, particle.position - origin).y;
+    const float height = rotate_vector(local_rotation_, particle.position - origin).y;
     if (height <= 0.0f)
         return;
     const float f = std::max(0.0f, 1.0f - height / size);
@@ -127,8 +128,8 @@ void deformer_manipulator::deform_black_hole(particle_info& particle) {
     const float turn = t * 12.566371f;
     if (apply_angles.x == 0.0f && apply_angles.y == 0.0f && apply_angles.z == 0.0f)
         return; // R(0) leaves the point where it is
-    const render::matrix swirl = field_rotation(apply_angles * turn);
-    particle.position = origin + field_rotate(swirl, particle.position - origin);
+    const render::matrix swirl = euler_rotation_expanded(apply_angles * turn);
+    particle.position = origin + rotate_vector(swirl, particle.position - origin);
 }
 
 // Object: particles inside the model (outside with "Enclose") go to its surface along the ray from
@@ -210,7 +211,7 @@ static void track_turn(particle_info& particle, const render::matrix& rotation, 
     if (particle.shape_kind < 1 || particle.shape_kind > 3)
         return;
     const render::vec3 turn{0.0f, 0.0f, theta};
-    particle.rotation = particle.rotation + field_rotate(rotation, turn);
+    particle.rotation = particle.rotation + rotate_vector(rotation, turn);
     const render::vec3 axis = rotate(quaternion_from_euler(orient), turn);
     store_quaternion(quaternion_from_euler(axis) * load_quaternion(particle.path_orientation),
                      particle.path_orientation);
@@ -223,12 +224,12 @@ void deformer_manipulator::deform_bend(particle_info& particle) {
     if (k == 0.0f)
         return;
     const render::vec3 saved = particle.position;
-    const render::vec3 l = field_rotate(rotation_inverse_, particle.position - origin);
+    const render::vec3 l = rotate_vector(rotation_inverse_, particle.position - origin);
     const float theta = k * l.x;
     const float radius = 1.0f / k;
     const render::vec3 bent{-std::sin(theta) * (l.y - radius), std::cos(theta) * (l.y - radius) + radius, l.z};
     track_turn(particle, rotation_, orient, theta);
-    particle.position = origin + field_rotate(rotation_, bent);
+    particle.position = origin + rotate_vector(rotation_, bent);
     over_life_blend(saved, particle);
 }
 
@@ -238,10 +239,10 @@ void deformer_manipulator::deform_stretch(particle_info& particle) {
     if (a == 0.0f)
         return;
     const render::vec3 saved = particle.position;
-    const render::vec3 l = field_rotate(rotation_inverse_, particle.position - origin);
+    const render::vec3 l = rotate_vector(rotation_inverse_, particle.position - origin);
     const float h = 1.0f + a * (l.y * l.y - 1.0f);
     const render::vec3 stretched{h * l.x, (1.0f + a) * l.y, h * l.z};
-    particle.position = origin + field_rotate(rotation_, stretched);
+    particle.position = origin + rotate_vector(rotation_, stretched);
     over_life_blend(saved, particle);
 }
 
@@ -252,13 +253,11 @@ void deformer_manipulator::deform_twist(particle_info& particle) {
     if (k == 0.0f)
         return;
     const render::vec3 saved = particle.position;
-    const render::vec3 l = field_rotate(rotation_inverse_, particle.position - origin);
+    const render::vec3 l = rotate_vector(rotation_inverse_, particle.position - origin);
     const float theta = k * l.y;
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
-    const render::vec3 twisted{l.x * c - l.z * s, l.y, l.z * c + l.x * s};
+    const render::vec3 twisted = turn_about_y(l, theta);
     track_turn(particle, rotation_, orient, theta);
-    particle.position = origin + field_rotate(rotation_, twisted);
+    particle.position = origin + rotate_vector(rotation_, twisted);
     over_life_blend(saved, particle);
 }
 

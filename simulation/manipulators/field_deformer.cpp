@@ -80,27 +80,6 @@ void compute_bbox(simple_scene& scene) {
 
 } // namespace
 
-float field_radians(float degrees) {
-    return degrees * 3.1415927f * 0.0055555557f;
-}
-
-render::matrix field_rotation(float x, float y, float z) {
-    const float sx = std::sin(x), cx = std::cos(x);
-    const float sy = std::sin(y), cy = std::cos(y);
-    const float sz = std::sin(z), cz = std::cos(z);
-    render::matrix r = render::matrix::identity();
-    r.m[0][0] = cy * cz;
-    r.m[0][1] = sx * sy * cz - cx * sz;
-    r.m[0][2] = cx * sy * cz + sx * sz;
-    r.m[1][0] = cy * sz;
-    r.m[1][1] = sx * sy * sz + cx * cz;
-    r.m[1][2] = cx * sy * sz - sx * cz;
-    r.m[2][0] = -sy;
-    r.m[2][1] = sx * cy;
-    r.m[2][2] = cx * cy;
-    return r;
-}
-
 float sample_field_curve(const cached_curve& curve, double q) {
     if (curve.samples.empty())
         return 1.0f;
@@ -150,12 +129,12 @@ deformer_manipulator::deformer_manipulator(SimForceData* record_, const SimRende
         const GR_ARGB c = colour.GetValueAtTime(t);
         particle_color = {c.a, c.r, c.g, c.b};
     }
-    apply_angles = {field_radians(number_at(r, &SimForceData::rotateX, t)),
-                    field_radians(number_at(r, &SimForceData::rotateY, t)),
-                    field_radians(number_at(r, &SimForceData::rotateZ, t))};
-    orient = {field_radians(number_at(r, &SimForceData::orientationX, t)),
-              field_radians(number_at(r, &SimForceData::orientationY, t)),
-              field_radians(number_at(r, &SimForceData::orientationZ, t))};
+    apply_angles = {degrees_to_radians(number_at(r, &SimForceData::rotateX, t)),
+                    degrees_to_radians(number_at(r, &SimForceData::rotateY, t)),
+                    degrees_to_radians(number_at(r, &SimForceData::rotateZ, t))};
+    orient = {degrees_to_radians(number_at(r, &SimForceData::orientationX, t)),
+              degrees_to_radians(number_at(r, &SimForceData::orientationY, t)),
+              degrees_to_radians(number_at(r, &SimForceData::orientationZ, t))};
     projection_type = popup_at(r, &SimForceData::projectionType, t);
     field_affect = popup_at(r, &SimForceData::affectArea, t);
 
@@ -217,15 +196,15 @@ void deformer_manipulator::load_object_scene() {
         factor = size / (scene.bbox_max.x - scene.bbox_min.x);
     }
     const float s = factor * (number_at(r, &SimForceData::modelSize, t) / 100.0f);
-    const render::vec3 angles{field_radians(number_at(r, &SimForceData::modelAngleX, t)),
-                              field_radians(number_at(r, &SimForceData::modelAngleY, t)),
-                              field_radians(number_at(r, &SimForceData::modelAngleZ, t))};
+    const render::vec3 angles{degrees_to_radians(number_at(r, &SimForceData::modelAngleX, t)),
+                              degrees_to_radians(number_at(r, &SimForceData::modelAngleY, t)),
+                              degrees_to_radians(number_at(r, &SimForceData::modelAngleZ, t))};
     const render::vec2 xy = SimParamPointAt(r->modelPositionXY, t);
     const render::vec3 position{xy.x, xy.y, SimParamNumberAt(r->modelPositionZ, t)};
 
     // origin + s R(angles) (v + offset + position).
     const render::matrix m =
-        translation(origin) * scaling({s, s, s}) * field_rotation(angles) *
+        translation(origin) * scaling({s, s, s}) * euler_rotation_expanded(angles) *
         translation({offset.x + position.x, offset.y + position.y, offset.z + position.z});
     for (render::vec3& v : scene.vertices)
         v = render::transform_point(m, v);
@@ -234,12 +213,12 @@ void deformer_manipulator::load_object_scene() {
 }
 
 void deformer_manipulator::prepare_matrices() {
-    rotation_ = field_rotation(orient);
+    rotation_ = euler_rotation_expanded(orient);
     rotation_inverse_ = render::inverse(rotation_);
-    local_rotation_ = field_rotation(-orient.x, -orient.y, -orient.z);
+    local_rotation_ = euler_rotation_expanded(-orient);
     apply_transform_identity_ =
         scale.x == 1.0f && apply_angles.x == 0.0f && apply_angles.y == 0.0f && apply_angles.z == 0.0f;
-    apply_transform_ = scaling({scale.x, scale.x, scale.x}) * field_rotation(apply_angles);
+    apply_transform_ = scaling({scale.x, scale.x, scale.x}) * euler_rotation_expanded(apply_angles);
     box_to_local_ = scaling({1.0f / size, 1.0f / size_y, 1.0f / size_z}) * local_rotation_;
     box_from_local_ = render::inverse(box_to_local_);
     box_degenerate_ = size == 0.0f || size_y == 0.0f || size_z == 0.0f;
@@ -326,7 +305,7 @@ void deformer_manipulator::property_pass(const field_saved_state& saved, particl
 void deformer_manipulator::apply_field_transform(particle_info& particle) const {
     if (apply_transform_identity_)
         return;
-    particle.position = origin + field_rotate(apply_transform_, particle.position - origin);
+    particle.position = origin + rotate_vector(apply_transform_, particle.position - origin);
 }
 
 void deformer_manipulator::feather_blend(const field_saved_state& saved, particle_info& particle,

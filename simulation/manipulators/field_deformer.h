@@ -40,25 +40,9 @@ enum field_type_value : std::int32_t {
     kFieldMaps = 11,
 };
 
-// Degrees to radians as the fields do it: degrees x 3.1415927 x 0.0055555557, single precision.
-float field_radians(float degrees);
-
-// R(x, y, z) = Rz(z) Ry(y) Rx(x) for column vectors, as a 4x4 matrix without translation.
-render::matrix field_rotation(float x, float y, float z);
-inline render::matrix field_rotation(const render::vec3& a) {
-    return field_rotation(a.x, a.y, a.z);
-}
-
 // The sample of a cached curve at relative position q: the first sample of a constant curve, else
 // the sample at floor(min(q, 1) x 1000) (0 when q is not above 0). An empty curve gives 1.
 float sample_field_curve(const cached_curve& curve, double q);
-
-// The upper 3x3 part of m applied to v (rotations and scales, whose homogeneous component is 1).
-inline render::vec3 field_rotate(const render::matrix& m, const render::vec3& v) {
-    return {(m.m[0][0] * v.x + m.m[0][1] * v.y) + m.m[0][2] * v.z,
-            (m.m[1][0] * v.x + m.m[1][1] * v.y) + m.m[1][2] * v.z,
-            (m.m[2][0] * v.x + m.m[2][1] * v.y) + m.m[2][2] * v.z};
-}
 
 inline float field_length(const render::vec3& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

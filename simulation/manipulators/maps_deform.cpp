@@ -9,6 +9,7 @@
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "Quorvale_panel/AE/render/TextureFrameBitmap.h"
+#include "Quorvale_render/types/map_projection.h"
 #include "Quorvale_render/types/rotation.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/SimInfo.h"
@@ -23,7 +24,6 @@ namespace particles {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr float kSmallestSize = 0.00001f;
 
 constexpr std::int32_t kProjectX = 1, kProjectY = 2, kProjectZ = 3, kProjectXY = 4, kProjectXZ = 5,
@@ -36,6 +36,12 @@ constexpr std::int32_t kFromEmitter = 1;
 constexpr std::int32_t kCurrentTime = 1;
 constexpr std::int32_t kByNoise = 2;
 constexpr std::int32_t kLayerEmitterKind = 4;
+
+// The projection a "Projection:" value names; none for a value off the menu.
+map_projection projection_of(std::int32_t value) {
+    return value >= kProjectX && value <= kProjectUV ? static_cast<map_projection>(value)
+                                                     : map_projection::none;
+}
 
 // Position components as indices 0 x, 1 y, 2 z; -1 for none.
 struct component_choice {
@@ -100,27 +106,8 @@ float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// The single-precision cos and sin of pi/2.
-constexpr float kCosQuarter = -4.371139e-08f;
-constexpr float kSinQuarter = 1.0f;
-
-render::matrix quarter_turn_x() {
-    render::matrix r = render::matrix::identity();
-    r.m[1][1] = kCosQuarter;
-    r.m[1][2] = -kSinQuarter;
-    r.m[2][1] = kSinQuarter;
-    r.m[2][2] = kCosQuarter;
-    return r;
-}
-
-render::matrix quarter_turn_y() {
-    render::matrix r = render::matrix::identity();
-    r.m[0][0] = kCosQuarter;
-    r.m[0][2] = kSinQuarter;
-    r.m[2][0] = -kSinQuarter;
-    r.m[2][2] = kCosQuarter;
-    return r;
-}
+// pi/2 in single precision.
+constexpr float kQuarterTurn = 1.5707964f;
 
 // Adds the angles to the particle's rotation and turns its orientation by them: q = Q(angles) q.
 void turn_particle(particle_info& particle, const render::vec3& angles) {
@@ -219,8 +206,7 @@ render::matrix maps_deform_manipulator::make_box_matrix(const render::vec3& at) 
     inverse_scale.m[0][0] = 1.0f / size;
     inverse_scale.m[1][1] = 1.0f / size_y;
     inverse_scale.m[2][2] = 1.0f / size_z;
-    return inverse_scale * field_rotation(-orient.x, -orient.y, -orient.z) *
-           translation({-at.x, -at.y, -at.z});
+    return inverse_scale * euler_rotation_expanded(-orient) * translation({-at.x, -at.y, -at.z});
 }
 
 void maps_deform_manipulator::set_step_time(float t) {
@@ -379,43 +365,18 @@ void maps_deform_manipulator::map_layer_deform(particle_info& particle) {
         // A particle on the origin has no direction: it stays as it is.
         if (!(length > 0.0f))
             return;
-        const float dx = radial.x / length, dy = radial.y / length, dz = radial.z / length;
-        uvw.x =
-            static_cast<float>(std::atan2(static_cast<double>(dz), static_cast<double>(dx)) / kTwoPi + 0.5);
-        uvw.y = static_cast<float>(std::asin(std::clamp(static_cast<double>(dy), -1.0, 1.0)) / kPi + 0.5);
-        uvw.x = unit_clamp(uvw.x);
-        uvw.y = unit_clamp(uvw.y);
+        const render::vec2 uv = sphere_map_uv({radial.x / length, radial.y / length, radial.z / length});
+        uvw.x = unit_clamp(uv.x);
+        uvw.y = unit_clamp(uv.y);
     } else {
         uvw = map_box_coordinates(particle.position);
     }
 
-    float c1 = 0.0f, c2 = 0.0f;
-    std::int32_t fallback_component = 0;
-    switch (project) {
-    case kProjectXY:
-    case kProjectUV:
-        c1 = uvw.x;
-        c2 = uvw.y;
-        fallback_component = 2;
-        break;
-    case kProjectXZ:
-        c1 = uvw.x;
-        c2 = uvw.z;
-        fallback_component = 1;
-        break;
-    case kProjectYZ:
-        c1 = uvw.y;
-        c2 = uvw.z;
-        fallback_component = 0;
-        break;
-    case kProjectSphere:
-        c1 = uvw.x;
-        c2 = uvw.y;
-        fallback_component = 0;
-        break;
-    default:
+    map_plane_sample on;
+    if (!sample_on_plane(projection_of(project), uvw, on))
         return;
-    }
+    const float c1 = on.s, c2 = on.t;
+    const std::int32_t fallback_component = on.component;
 
     const map_texel texel = sample_map_layer(c1, c2);
     const float m = (texel.red + texel.green + texel.blue) / 3.0f;
@@ -534,8 +495,8 @@ void maps_deform_manipulator::display_map_box(std::vector<particle_info>& list) 
     constexpr std::int32_t n = 200;
     list.reserve(list.size() + 4 * 4 * (2 * n + 1));
     const render::matrix xy = translation(origin);
-    const render::matrix xz = xy * quarter_turn_x();
-    const render::matrix yz = xy * quarter_turn_y();
+    const render::matrix xz = xy * rotation_x(kQuarterTurn);
+    const render::matrix yz = xy * rotation_y(kQuarterTurn);
     add_rectangle_outline(size, size_y, list, xy, n);
     add_rectangle_outline(size, size_z, list, xz, n);
     add_rectangle_outline(size_z, size_y, list, yz, n);

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <stdexcept>
-#include <thread>
-
+#include <utility>
 
 #include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
@@ -35,127 +30,19 @@
 #include "simulation/stepping/display_particles.h"
 #include "simulation/stepping/host_checks.h"
 #include "simulation/stepping/physics_results.h"
+#include "simulation/stepping/split_generation.h"
 #include "simulation/stepping/stepping_rules.h"
 #include "simulation/stepping/worker_count.h"
 
 namespace {
 
-constexpr std::size_t kMemoryCheckInterval = 500000;
-constexpr std::size_t kAbortPollInterval = 100000;
 constexpr float kDeadLimit = 1e-7f;
 // The most particle records a run reserves up front.
 constexpr double kMaxReservedRecords = 10'000'000.0;
 // A part of a split run hands on its count of particles after this many.
 constexpr std::size_t kPartCountInterval = 1024;
-// Chunks of a split run, at least in all and per worker: small chunks keep the particles made but
-// not yet appended few (the parts run at most their count and two chunks ahead).
-constexpr std::size_t kMinChunks = 128;
-constexpr std::size_t kChunksPerWorker = 16;
 
 std::atomic<std::size_t> g_split_minimum{10000};
-
-// Sub-steps [first, end) of a split run and the list its part makes of them.
-struct split_chunk {
-    std::int64_t first = 0;
-    std::int64_t end = 0;
-    std::size_t instances = 0; // particle instances the clock gives these sub-steps
-    std::vector<particle_info> list;
-    bool done = false; // under split_share::mutex
-};
-
-// What the parts of a split run share. Each part takes chunks in order and generates their births
-// into the chunk's list; a part that finishes a chunk appends every finished chunk that is next in
-// order to the run's list (one part at a time). A part waits before a chunk that lies too far past
-// the last one appended, so that few particles wait in chunk lists. The calling thread makes the
-// host checks on the count of particles made.
-struct split_share {
-    explicit split_share(std::vector<particle_info>& out_) : out(out_) {}
-
-    std::vector<particle_info>& out;
-    std::vector<split_chunk> chunks;
-    std::size_t window = 1; // chunks a part may run ahead of the appended ones
-    std::atomic<std::size_t> next_chunk{0};
-    std::atomic<std::size_t> made{0};
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::condition_variable wake;     // the calling thread: a count to check, the parts ended
-    std::condition_variable progress; // the parts: chunks appended, or a stop
-    const std::size_t base = out.size(); // the list's particles before the run
-    std::size_t limit = std::numeric_limits<std::size_t>::max(); // under mutex; see stop_at
-    std::size_t appended = 0;         // under mutex
-    bool appending = false;           // under mutex
-    int running = 0;                  // under mutex
-    std::exception_ptr failure;       // under mutex; the first one
-    // Lists of appended chunks, kept for later chunks so that their pages are reused, not given
-    // back and faulted in again. Under mutex.
-    std::vector<std::vector<particle_info>> spare;
-
-    // Marks chunk c finished (or left unfinished by a stop) and appends what is next in order,
-    // unless another part is appending.
-    void finish_chunk(std::size_t c, bool finished) {
-        std::unique_lock lock(mutex);
-        chunks[c].done = finished;
-        if (appending)
-            return;
-        appending = true;
-        while (appended < chunks.size() && chunks[appended].done && !stop.load()) {
-            split_chunk& chunk = chunks[appended];
-            lock.unlock();
-            out.insert(out.end(), chunk.list.begin(), chunk.list.end());
-            chunk.list.clear();
-            lock.lock();
-            spare.push_back(std::move(chunk.list));
-            ++appended;
-            cut_at_limit();
-            progress.notify_all();
-        }
-        appending = false;
-    }
-
-    // Stops the run once the first `count` particles of the run, in a serial run's order, are in
-    // the list: a serial run stopped by the host's check at that count keeps exactly those. The
-    // parts go on until the chunks that hold them are appended.
-    void stop_at(std::size_t count) {
-        std::lock_guard lock(mutex);
-        limit = std::min(limit, count);
-        if (!appending)
-            cut_at_limit();
-    }
-
-    // Under mutex, not while another thread appends.
-    void cut_at_limit() {
-        if (out.size() - base < limit)
-            return;
-        out.resize(base + limit);
-        stop = true;
-        progress.notify_all();
-        wake.notify_all();
-    }
-
-    // Blocks until chunk c lies within the window past the appended chunks, or the run stops.
-    void wait_for_room(std::size_t c) {
-        std::unique_lock lock(mutex);
-        progress.wait(lock, [&] { return c < appended + window || stop.load(); });
-    }
-
-    // Gives `list` a spare list, whose pages are already touched, when there is one.
-    void take_list(std::vector<particle_info>& list) {
-        std::lock_guard lock(mutex);
-        if (!spare.empty()) {
-            list.swap(spare.back());
-            spare.pop_back();
-        }
-    }
-
-    void halt() {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        progress.notify_all();
-        wake.notify_all();
-    }
-};
 
 // Whether reading the parameter writes nothing: none, an inert reader, or one value over time.
 bool fixed_param(const ExternalParam* param) {
@@ -292,16 +179,14 @@ public:
         const bool all_points = particles::emits_all_points(generator_->kind, generator_->emitting,
                                                             generator_->path_emit_type, generator_->model_emit_type);
         for (std::int64_t i = 0; particles::runs_sub_step(time_, clock.dt, i); ++i) {
-            clock.t0 = static_cast<double>(i) * clock.dt;
-            clock.t1 = static_cast<double>(i + 1) * clock.dt;
-            const float t1 = static_cast<float>(clock.t1);
-            double rate = generator_->evaluate_param(t1);
+            const step_clock step = read_clock(i);
+            clock.t0 = step.t0;
+            clock.t1 = step.t1;
+            double rate = generator_->evaluate_param(step.at);
             if (all_points)
                 rate = generator_->count > 0 ? rate / static_cast<double>(generator_->count) : 0.0;
-            const double life = SimParamNumberAt(bundle_.particle->life, t1);
-            const double life_random = SimParamNumberAt(bundle_.particle->lifeRandom, t1);
             std::size_t instances = 0;
-            if (may_skip_ && time_ > clock.t1 + particles::longest_life(life, life_random)) {
+            if (step.too_early) {
                 particles::run_births(clock, rate, [](std::int64_t, double) { return true; });
             } else {
                 // Only "Once" makes the spawn decision depend on the birth; otherwise every birth
@@ -347,32 +232,26 @@ public:
         }
     }
 
-    // A part of a split run: takes the share's chunks in order and generates the births of their
-    // sub-steps into the chunks' lists; the sub-steps before a chunk it takes run without births,
-    // so that the run's state there is a serial run's. Calls no host: the calling thread makes the
-    // checks on the share's count.
-    void run_part(split_share& share) {
-        share_ = &share;
-        std::int64_t i = 0;
-        for (;;) {
-            const std::size_t c = share.next_chunk.fetch_add(1);
-            if (c >= share.chunks.size() || stopped())
-                break;
-            split_chunk& chunk = share.chunks[c];
-            births_on_ = false;
-            for (; i < chunk.first && !stopped(); ++i)
-                sub_step(i);
-            share.wait_for_room(c);
-            share.take_list(chunk.list);
-            list_ = &chunk.list;
-            counted_ = 0;
-            reserve(chunk.instances);
-            births_on_ = true;
-            for (; i < chunk.end && !stopped(); ++i)
-                sub_step(i);
-            hand_on_count();
-            share.finish_chunk(c, !stopped());
-        }
+    // A part of a split run (see split_part): the run's share gives the part's stop and takes its
+    // count; the part calls no host, the calling thread makes the checks on the share's count.
+    void bind(particles::split_share& share) { share_ = &share; }
+
+    bool stopped() const { return thread_.abort || (share_ != nullptr && share_->stopped()); }
+
+    void skip_to(std::int64_t end) {
+        births_on_ = false;
+        for (; next_step_ < end && !stopped(); ++next_step_)
+            sub_step(next_step_);
+    }
+
+    void generate_to(std::int64_t end, std::vector<particle_info>& list, std::size_t expected) {
+        list_ = &list;
+        counted_ = 0;
+        reserve(expected);
+        births_on_ = true;
+        for (; next_step_ < end && !stopped(); ++next_step_)
+            sub_step(next_step_);
+        hand_on_count();
     }
 
     void set_up() {
@@ -443,7 +322,25 @@ public:
     }
 
 private:
-    bool stopped() const { return thread_.abort || (share_ != nullptr && share_->stop.load(std::memory_order_relaxed)); }
+    // Sub-step i as the steps read it: its span, the time its parameters are read at (t1 in single
+    // precision), the life and its randomness there, and whether its births die before the run's time.
+    struct step_clock {
+        double t0 = 0.0, t1 = 0.0;
+        float at = 0.0f;
+        double life = 0.0, life_random = 0.0;
+        bool too_early = false;
+    };
+
+    step_clock read_clock(std::int64_t i) const {
+        step_clock step;
+        step.t0 = static_cast<double>(i) * clock_.dt;
+        step.t1 = static_cast<double>(i + 1) * clock_.dt;
+        step.at = static_cast<float>(step.t1);
+        step.life = SimParamNumberAt(bundle_.particle->life, step.at);
+        step.life_random = SimParamNumberAt(bundle_.particle->lifeRandom, step.at);
+        step.too_early = may_skip_ && time_ > step.t1 + particles::longest_life(step.life, step.life_random);
+        return step;
+    }
 
     // Adds the particles this part made since it last did to the share's count; wakes the calling
     // thread when the count reaches another abort poll.
@@ -452,9 +349,7 @@ private:
         counted_ = list_->size();
         if (added == 0)
             return;
-        const std::size_t before = share_->made.fetch_add(added);
-        if ((before + added) / kAbortPollInterval != before / kAbortPollInterval)
-            share_->wake.notify_all();
+        share_->count_made(added);
     }
 
     // Reserves the list for the births the clock gives in the sub-steps that are not skipped as too
@@ -464,13 +359,10 @@ private:
     void reserve_expected_births() {
         double births = 0.0;
         for (std::int64_t i = 0; particles::runs_sub_step(time_, clock_.dt, i); ++i) {
-            const double t1 = static_cast<double>(i + 1) * clock_.dt;
-            const float t = static_cast<float>(t1);
-            const double life = SimParamNumberAt(bundle_.particle->life, t);
-            const double life_random = SimParamNumberAt(bundle_.particle->lifeRandom, t);
-            if (may_skip_ && time_ > t1 + particles::longest_life(life, life_random))
+            const step_clock step = read_clock(i);
+            if (step.too_early)
                 continue;
-            const double rate = generator_->evaluate_param(t);
+            const double rate = generator_->evaluate_param(step.at);
             if (rate > 0.0 && std::isfinite(rate))
                 births += rate * clock_.dt;
             if (!(births < kMaxReservedRecords)) {
@@ -499,9 +391,10 @@ private:
         seed_ = particles::minstd_next(seed_);
         triple_ = particles::derive_triple(seed_);
 
-        clock_.t0 = static_cast<double>(i) * clock_.dt;
-        clock_.t1 = static_cast<double>(i + 1) * clock_.dt;
-        const float t1 = static_cast<float>(clock_.t1);
+        const step_clock step = read_clock(i);
+        clock_.t0 = step.t0;
+        clock_.t1 = step.t1;
+        const float t1 = step.at;
         const float t0 = static_cast<float>(clock_.t0);
 
         // 5. The emission rate.
@@ -513,13 +406,11 @@ private:
         // 6. The context's step times; life and its randomness at t1.
         context_->t1 = t1;
         context_->t0 = t0;
-        const double life = SimParamNumberAt(bundle_.particle->life, t1);
-        const double life_random = SimParamNumberAt(bundle_.particle->lifeRandom, t1);
-        context_->life = life;
-        context_->life_random = life_random / 100.0;
+        context_->life = step.life;
+        context_->life_random = step.life_random / 100.0;
 
         // 7. Too early: births of this step die before the target time; only the clock moves on.
-        if (may_skip_ && time_ > clock_.t1 + particles::longest_life(life, life_random)) {
+        if (step.too_early) {
             particles::run_births(clock_, rate, [](std::int64_t, double) { return true; });
             return;
         }
@@ -831,7 +722,8 @@ private:
     std::int64_t sub_step_index_ = 0;
     std::size_t progress_mark_ = 0;
     std::size_t memory_mark_ = 0;
-    split_share* share_ = nullptr; // set in a part of a split run
+    particles::split_share* share_ = nullptr; // set in a part of a split run
+    std::int64_t next_step_ = 0;              // a part's next sub-step
     bool births_on_ = true;        // the sub-steps' births are generated
     std::size_t counted_ = 0;      // a part's particles of its current chunk handed on
     particles::spawn_inputs spawn_;
@@ -845,105 +737,27 @@ private:
     std::vector<particle_info> scratch_;
 };
 
-// Generates a splittable run's births with `workers` parts side by side: the sub-steps cut into
-// chunks of about equal instances, each part a run of its own set up here, the chunks' lists
-// appended to `out` in order as they finish (so that few particles wait), the abort poll and the
-// memory check made here on the parts' count, as a serial run makes them on its list.
-void run_split(const std::vector<std::size_t>& steps, std::size_t total, int workers, double time,
-               const render::matrix& camera, std::vector<particle_info>& out, SimBundle& bundle,
-               SimRenderData& render, particles::genrate_thread_data& thread) {
-    split_share share(out);
-    const std::size_t wanted = std::max(static_cast<std::size_t>(workers) * kChunksPerWorker, kMinChunks);
-    const std::size_t target = std::max<std::size_t>(total / wanted, 1);
-    split_chunk current;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        current.instances += steps[i];
-        current.end = static_cast<std::int64_t>(i + 1);
-        if (current.instances >= target || i + 1 == steps.size()) {
-            share.chunks.push_back(std::move(current));
-            current = split_chunk{};
-            current.first = current.end = static_cast<std::int64_t>(i + 1);
-        }
-    }
-    const int parts = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers), share.chunks.size()));
-    share.window = static_cast<std::size_t>(parts) + 2;
-    thread.generation_parts = parts;
-
-    // The parts' runs are set up here, one after the other: set-up reads the host and fills caches.
-    std::vector<particles::genrate_thread_data> threads(static_cast<std::size_t>(parts), thread);
-    std::vector<std::vector<particle_info>> idle(static_cast<std::size_t>(parts));
-    std::vector<std::unique_ptr<bundle_run>> runs;
-    for (int k = 0; k < parts; ++k) {
-        runs.push_back(std::make_unique<bundle_run>(time, camera, idle[static_cast<std::size_t>(k)], bundle, false,
-                                                    render, threads[static_cast<std::size_t>(k)]));
-        runs.back()->set_up();
+// A part of a split run: a run of the bundle of its own, over a copy of the caller's thread data.
+class bundle_part final : public particles::split_part {
+public:
+    bundle_part(particles::split_share& share, double time, const render::matrix& camera, SimBundle& bundle,
+                SimRenderData& render, const particles::genrate_thread_data& thread)
+        : thread_(thread), run_(time, camera, idle_, bundle, false, render, thread_) {
+        run_.set_up();
+        run_.bind(share);
     }
 
-    std::vector<std::thread> pool;
-    try {
-        share.running = parts;
-        for (int k = 0; k < parts; ++k)
-            pool.emplace_back([&share, part = runs[static_cast<std::size_t>(k)].get()] {
-                try {
-                    part->run_part(share);
-                } catch (...) {
-                    {
-                        std::lock_guard lock(share.mutex);
-                        if (!share.failure)
-                            share.failure = std::current_exception();
-                    }
-                    share.halt();
-                }
-                {
-                    std::lock_guard lock(share.mutex);
-                    --share.running;
-                }
-                share.wake.notify_all();
-            });
-
-        // The host checks, on the calling thread.
-        std::size_t abort_mark = kAbortPollInterval;
-        std::size_t memory_mark = kMemoryCheckInterval;
-        for (;;) {
-            bool finished = false;
-            {
-                std::unique_lock lock(share.mutex);
-                share.wake.wait_for(lock, std::chrono::milliseconds(5), [&] {
-                    return share.running == 0 ||
-                           (!thread.abort && share.made.load() >= std::min(abort_mark, memory_mark));
-                });
-                finished = share.running == 0;
-            }
-            // One check for every interval the count has passed, in the order a serial run makes
-            // them (at a count that is due for both, the memory check first); a serial run checks
-            // at a count only when it goes on past it.
-            const std::size_t made = share.made.load();
-            const auto due = [&](std::size_t mark) { return made > mark || (made == mark && !finished); };
-            while (!thread.abort) {
-                const bool memory = memory_mark <= abort_mark;
-                std::size_t& mark = memory ? memory_mark : abort_mark;
-                if (!due(mark))
-                    break;
-                if ((memory ? Memory_Check(render) : Abort_Check(render)) != 0) {
-                    thread.abort = true;
-                    share.stop_at(mark);
-                }
-                mark += memory ? kMemoryCheckInterval : kAbortPollInterval;
-            }
-            if (finished)
-                break;
-        }
-    } catch (...) {
-        share.halt();
-        for (std::thread& t : pool)
-            t.join();
-        throw;
+    bool stopped() const override { return run_.stopped(); }
+    void skip_to(std::int64_t end) override { run_.skip_to(end); }
+    void generate_to(std::int64_t end, std::vector<particle_info>& list, std::size_t expected) override {
+        run_.generate_to(end, list, expected);
     }
-    for (std::thread& t : pool)
-        t.join();
-    if (share.failure)
-        std::rethrow_exception(share.failure);
-}
+
+private:
+    particles::genrate_thread_data thread_;
+    std::vector<particle_info> idle_; // the run's list until its first chunk; births go to the chunks
+    bundle_run run_;
+};
 
 } // namespace
 
@@ -975,7 +789,14 @@ void generate_particles(double time, const render::matrix& camera, std::vector<p
         return;
     }
     run.reserve(total);
-    run_split(steps, total, workers, time, camera, out, bundle, render, thread);
+    particles::split_plan plan = particles::plan_split(steps, total, workers);
+    thread.generation_parts = plan.parts;
+    particles::run_split(
+        std::move(plan), out,
+        [&](particles::split_share& share) {
+            return std::make_unique<bundle_part>(share, time, camera, bundle, render, thread);
+        },
+        render, thread.abort);
     run.finish();
 }
 

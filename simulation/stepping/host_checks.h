@@ -3,6 +3,8 @@
 // The two host checks of a simulation run: the host's abort callback and a small memory handle
 // that proves the host can still give memory. Both answer 2 to stop and 0 to go on.
 
+#include <cstddef>
+
 struct SimInfo;
 struct SimRenderData;
 
@@ -13,6 +15,11 @@ int Abort_Check(SimInfo& info);
 // Formats `format` with n and hands the text to the companion suite's status line. Best effort: a
 // missing host input record, suite or status call shows nothing and reports nothing.
 void Print_Status_Text(const SimRenderData& render, const char* format, int n);
+
+// A run polls the abort callback each time its particles grow by kAbortPollInterval, and checks
+// memory each time they grow by kMemoryCheckInterval.
+inline constexpr std::size_t kAbortPollInterval = 100000;
+inline constexpr std::size_t kMemoryCheckInterval = 500000;
 
 // Size of the handle Memory_Check asks for.
 inline constexpr unsigned kMemoryCheckBytes = 10000;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_render/types/rotation.h"
 #include "simulation/caches/param_cache.h"
 #include "tests/field_deform/field_node.h"
 
@@ -98,8 +99,8 @@ TEST(FieldDeformer, ReadsItsParametersWithTheirScaling) {
 }
 
 TEST(FieldDeformer, DegreesBecomeRadiansInSinglePrecision) {
-    EXPECT_EQ(field_radians(90.0f), 90.0f * 3.1415927f * 0.0055555557f);
-    EXPECT_NEAR(field_radians(-45.0f), -kPi / 4, 1e-6);
+    EXPECT_EQ(degrees_to_radians(90.0f), 90.0f * 3.1415927f * 0.0055555557f);
+    EXPECT_NEAR(degrees_to_radians(-45.0f), -kPi / 4, 1e-6);
 }
 
 // R(x, y, z) = Rz(z) Ry(y) Rx(x), compared with the product of the three plain rotations.
@@ -117,7 +118,7 @@ TEST(FieldDeformer, RotationIsZThenYThenXForColumnVectors) {
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k)
                 r[i][j] += zy[i][k] * rx[k][j];
-    const render::matrix m = field_rotation(0.3f, -0.7f, 1.1f);
+    const render::matrix m = euler_rotation_expanded({0.3f, -0.7f, 1.1f});
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_NEAR(m.m[i][j], r[i][j], 1e-6) << i << "," << j;

@@ -97,4 +97,28 @@ TEST(render_core_matrix, EulerRotationTurnsXFirst) {
     }
 }
 
+// The written-out turn about y takes x toward z, the opposite sense of rotation_y.
+TEST(render_core_matrix, TurnAboutYTakesXTowardZ) {
+    constexpr float q = 1.5707964f;
+    const struct {
+        const char* name;
+        float angle;
+        render::vec3 from, to;
+    } cases[] = {
+        {"x to z", q, {1, 0, 0}, {0, 0, 1}},
+        {"z to -x", q, {0, 0, 1}, {-1, 0, 0}},
+        {"y stays", q, {0, 2, 0}, {0, 2, 0}},
+        {"back again", -q, {0, 0, 1}, {1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const render::vec3 p = particles::turn_about_y(c.from, c.angle);
+        const render::vec3 r = render::transform_point(particles::rotation_y(-c.angle), c.from);
+        EXPECT_NEAR(p.x, c.to.x, 1e-6f) << c.name;
+        EXPECT_NEAR(p.y, c.to.y, 1e-6f) << c.name;
+        EXPECT_NEAR(p.z, c.to.z, 1e-6f) << c.name;
+        EXPECT_NEAR(p.x, r.x, 1e-6f) << c.name;
+        EXPECT_NEAR(p.z, r.z, 1e-6f) << c.name;
+    }
+}
+
 } // namespace
