@@ -387,7 +387,7 @@ namespace {
 // Walks a C or C++ source and calls code(i, line, line_start) at each character outside comments and
 // literals (line_start: only blanks before it on its line); code returns how many more characters it
 // consumed.
-template <class Code> void walk_code(const std::string& text, Code code) {
+template <class OnCode> void walk_code(const std::string& text, OnCode code) {
     enum class State { Code, LineComment, BlockComment, String, Char, Raw };
     State st = State::Code;
     std::string raw_end;

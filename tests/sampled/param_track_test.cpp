@@ -60,13 +60,20 @@ protected:
         return controls;
     }
 
-    std::size_t StreamReads() const {
-        std::size_t n = 0;
-        for (const host::CallRecord& call : h->calls)
-            n += call.name == "AEGP_GetNewStreamValue" ? 1 : 0;
-        return n;
+    // Stream-value reads of the host from the first call on: a failure armed behind more skips than
+    // any test reads, each read taking one skip.
+    void CountStreamReads() {
+        h->inject["AEGP_GetNewStreamValue"] = PF_Err_INTERNAL_STRUCT_DAMAGED;
+        h->inject_skip["AEGP_GetNewStreamValue"] = kReadRoom;
+    }
+    int StreamReads() const { return kReadRoom - h->inject_skip.at("AEGP_GetNewStreamValue"); }
+    void TearDown() override {
+        h->inject.erase("AEGP_GetNewStreamValue");
+        h->inject_skip.erase("AEGP_GetNewStreamValue");
+        CatalogueHost::TearDown();
     }
 
+    static constexpr int kReadRoom = 1'000'000;
     host::EffectInstance* emitter = nullptr;
     std::unique_ptr<GR_AE_EffectObj> effectObj;
 };
@@ -184,18 +191,19 @@ TEST_F(ParamTracks, ReadingASampledParameterCallsNoHostAndWritesNothing) {
     const float linkedBefore = linked;
     const std::vector<float> samples = rate->cache.floats;
     const std::size_t callsBefore = h->calls.size();
-    const std::size_t readsBefore = StreamReads();
+    CountStreamReads();
     std::vector<float> read;
+    std::vector<float> written; // times after whose read the parameter or its target changed
     for (float t : FrameAndSubStepTimes()) {
         read.push_back(SimParamNumberAt(rate, t));
         SimParamPos3D{controls->FindParam(kOriginXY), controls->FindParam(kOriginZ)}.GetValueAtTime(t);
         SimParamPos3D{controls->FindParam(kOriginXY), controls->FindParam(kOriginZ)}.GetInterValueAtTime(t);
+        if (rate->Number() != stored || linked != linkedBefore || rate->cache.floats != samples)
+            written.push_back(t);
     }
     EXPECT_EQ(h->calls.size(), callsBefore) << "a read of a sampled parameter called the host";
-    EXPECT_EQ(StreamReads(), readsBefore);
-    EXPECT_EQ(rate->Number(), stored);
-    EXPECT_EQ(linked, linkedBefore);
-    EXPECT_EQ(rate->cache.floats, samples);
+    EXPECT_EQ(StreamReads(), 0);
+    EXPECT_EQ(written, std::vector<float>{});
     // The reads did move with the parameter.
     EXPECT_LT(read.front(), read.back());
 }
@@ -211,12 +219,12 @@ TEST_F(ParamTracks, UncachedAnimatedParametersReadTheHostButWriteNothing) {
     ASSERT_FALSE(controls->FindParam(kVelocity)->Track()->Live());
 
     const float stored = rate->Number();
-    const std::size_t readsBefore = StreamReads();
+    CountStreamReads();
     EXPECT_NEAR(SimParamNumberAt(rate, 0.5f), 220, 1e-3);
-    EXPECT_EQ(StreamReads(), readsBefore + 1);
+    EXPECT_EQ(StreamReads(), 1);
     EXPECT_EQ(rate->Number(), stored);
     EXPECT_EQ(SimParamNumberAt(controls->FindParam(kVelocity), 0.5f), 7);
-    EXPECT_EQ(StreamReads(), readsBefore + 1);
+    EXPECT_EQ(StreamReads(), 1);
 }
 
 // Clearing the caches takes the tracks away; a reader outside a frame reads as before.
