@@ -1,7 +1,7 @@
 #include "simulation/caches/record_curves.h"
 
-#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
+#include "Quorvale_panel/AE/records/SimParams.h"
 #include "simulation/caches/graph_sources.h"
 
 namespace {
@@ -50,8 +50,5 @@ bool record_curve_current(SimParamColorGraph& graph, const cached_color_curve& c
 void refresh_force_type(SimForceData* record) {
     if (record == nullptr || record->type == nullptr)
         return;
-    ExternalParam* type = record->type;
-    if (SimParamAnimated(type))
-        type->GetValue(0.0f, type->owner != nullptr ? type->owner->globalData : nullptr);
-    record->typeValue = type->Popup();
+    record->typeValue = SimParamPopupAt(record->type, 0.0f);
 }

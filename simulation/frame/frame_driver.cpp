@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "Quorvale_render/particles/particle_info.h"
 #include "Quorvale_render/raster/z_buffer.h"
@@ -119,19 +118,9 @@ void report_unusable_camera(const SimRenderData& settings) {
                      static_cast<double>(settings.camera_distance));
 }
 
-// A parameter's value at time 0, read again first when it is animated.
-void read_at_time_0(ExternalParam& param) {
-    if (SimParamAnimated(&param))
-        param.GetValue(0.0f, param.owner != nullptr ? param.owner->globalData : nullptr);
-}
-
 // The physics switch of a physics-parameters record (1 = on).
 std::int32_t physics_switch(const SimPhysicsParamsData& params) {
-    ExternalParam* type = params.physicsType;
-    if (type == nullptr)
-        return 0;
-    read_at_time_0(*type);
-    return type->Popup();
+    return SimParamPopupAt(params.physicsType, 0.0f);
 }
 
 // The drawable particles' sort records: neither discarded, clipped nor drawn by the model pass,

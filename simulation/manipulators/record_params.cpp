@@ -1,6 +1,5 @@
 // The manipulator records' parameters that the list builders and the physics manipulators read.
 
-#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "simulation/manipulators/make_manipulators.h"
@@ -17,10 +16,7 @@ std::string record_name_filter(SimForceData* record) {
 std::int32_t record_noise_type(SimForceData* record) {
     if (record == nullptr || record->noiseOrReplicaType == nullptr)
         return 0;
-    ExternalParam* param = record->noiseOrReplicaType;
-    if (SimParamAnimated(param))
-        param->GetValue(0.0f, param->owner != nullptr ? param->owner->globalData : nullptr);
-    return param->Popup();
+    return SimParamPopupAt(record->noiseOrReplicaType, 0.0f);
 }
 
 } // namespace particles

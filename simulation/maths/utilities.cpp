@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
 #include "framework/matrix/GR_Matrix.h"
 #include "nodes/records/SimEmitterParticleData.h"
@@ -89,9 +88,7 @@ double particle_distributon_select(SimEmitterData* emitter) {
     ExternalParam* direction = emitter != nullptr ? emitter->direction : nullptr;
     if (direction == nullptr)
         return -1.0;
-    if (SimParamAnimated(direction))
-        direction->GetValue(0.0f, direction->owner != nullptr ? direction->owner->globalData : nullptr);
-    switch (direction->Popup()) {
+    switch (SimParamPopupAt(direction, 0.0f)) {
     case 2:
     case 3:
         return 0.0;

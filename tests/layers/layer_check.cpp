@@ -382,10 +382,13 @@ Table parse_table(const fs::path& root, const std::string& rel) {
 
 // ---- sources ----
 
-std::vector<Include> scan_includes(const std::string& text) {
+namespace {
+
+// Walks a C or C++ source and calls code(i, line, line_start) at each character outside comments and
+// literals (line_start: only blanks before it on its line); code returns how many more characters it
+// consumed.
+template <class OnCode> void walk_code(const std::string& text, OnCode code) {
     enum class State { Code, LineComment, BlockComment, String, Char, Raw };
-    static const std::regex directive(R"(^#\s*include\s*(["<])([^">\n]*)[">])");
-    std::vector<Include> out;
     State st = State::Code;
     std::string raw_end;
     int line = 1;
@@ -426,16 +429,7 @@ std::vector<Include> scan_includes(const std::string& text) {
             const bool was_line_start = line_start;
             if (c != ' ' && c != '\t')
                 line_start = false;
-            if (c == '#' && was_line_start) {
-                const size_t eol = text.find('\n', i);
-                const std::string rest =
-                    text.substr(i, eol == std::string::npos ? std::string::npos : eol - i);
-                std::smatch m;
-                if (std::regex_search(rest, m, directive)) {
-                    out.push_back({line, m[2], m[1] == "\""});
-                    i += static_cast<size_t>(m.length(0)) - 1;
-                }
-            } else if (c == '/' && next == '/') {
+            if (c == '/' && next == '/') {
                 st = State::LineComment;
             } else if (c == '/' && next == '*') {
                 st = State::BlockComment;
@@ -464,10 +458,49 @@ std::vector<Include> scan_includes(const std::string& text) {
                     --b;
                 if (b == i || !std::isdigit(static_cast<unsigned char>(text[b])))
                     st = State::Char;
+            } else {
+                i += code(i, line, was_line_start);
             }
             break;
         }
         }
+    }
+}
+
+} // namespace
+
+std::vector<Include> scan_includes(const std::string& text) {
+    static const std::regex directive(R"(^#\s*include\s*(["<])([^">\n]*)[">])");
+    std::vector<Include> out;
+    walk_code(text, [&](size_t i, int line, bool line_start) -> size_t {
+        if (text[i] != '#' || !line_start)
+            return 0;
+        const size_t eol = text.find('\n', i);
+        const std::string rest = text.substr(i, eol == std::string::npos ? std::string::npos : eol - i);
+        std::smatch m;
+        if (!std::regex_search(rest, m, directive))
+            return 0;
+        out.push_back({line, m[2], m[1] == "\""});
+        return static_cast<size_t>(m.length(0)) - 1;
+    });
+    return out;
+}
+
+std::vector<MemberCall> scan_member_calls(const std::string& text, const std::set<std::string>& names) {
+    std::vector<MemberCall> out;
+    // The code's characters with comments and literals left out, each with its line.
+    std::string code;
+    std::vector<int> lines;
+    walk_code(text, [&](size_t i, int line, bool) -> size_t {
+        code.push_back(text[i]);
+        lines.push_back(line);
+        return 0;
+    });
+    static const std::regex call(R"((\.|->)\s*([A-Za-z_][A-Za-z_0-9]*)\s*\()");
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[2];
+        if (names.count(name))
+            out.push_back({lines[static_cast<size_t>(it->position(2))], name});
     }
     return out;
 }

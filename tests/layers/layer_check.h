@@ -102,4 +102,11 @@ struct Include {
 };
 std::vector<Include> scan_includes(const std::string& text);
 
+// Calls of members named in `names` (".name(" or "->name(") outside comments and literals.
+struct MemberCall {
+    int line;
+    std::string name;
+};
+std::vector<MemberCall> scan_member_calls(const std::string& text, const std::set<std::string>& names);
+
 } // namespace layer_check

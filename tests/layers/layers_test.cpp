@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +155,85 @@ TEST(LayerCheck, IncludesOutsideCommentsAndLiterals) {
                           (inc.quoted ? "\"" + inc.path + "\"" : "<" + inc.path + ">"));
         EXPECT_EQ(got, c.expected);
     }
+}
+
+TEST(LayerCheck, MemberCallsOutsideCommentsAndLiterals) {
+    const std::set<std::string> names = {"GetValue", "CacheValues"};
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> expected; // "line name"
+    };
+    const Case cases[] = {
+        {"through a pointer and a reference",
+         "p->GetValue(0, g);\nq.CacheValues(0, 1, 24, g);\n",
+         {"1 GetValue", "2 CacheValues"}},
+        {"blanks and a line break", "p ->\n  GetValue (0, g);\n", {"2 GetValue"}},
+        {"another member", "p->GetValueAtTime(0);\nq.Number();\n", {}},
+        {"a free function of the name", "GetValue(0);\n", {}},
+        {"comments and literals", "// p->GetValue(0)\n/* q.GetValue(1) */ s = \"r->GetValue(2)\";\n", {}},
+        {"a raw string", "auto s = R\"(p->GetValue(0))\";\nq->CacheValues(1);\n", {"2 CacheValues"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> got;
+        for (const auto& call : layer_check::scan_member_calls(c.text, names))
+            got.push_back(std::to_string(call.line) + " " + call.name);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// The controls-parameter readers' members that may call the host or write the reader: reads at a
+// time, caching, linking, conversion, writing back.
+const std::set<std::string> kParameterHostAccess = {
+    "GetValue",
+    "SetValue",
+    "GetRef",
+    "ConvertValue",
+    "ConvertValueToExternal",
+    "ReadLiveInto",
+    "CacheValues",
+    "CacheNonVaryValues",
+    "CacheSomeValues",
+    "SetCacheSpan",
+    "GetCachedValue",
+    "GetInerpolatedCachedValue",
+    "GetIndexedCachedValue",
+    "ClearCache",
+    "GetAllValues",
+    "CacheAllValues",
+    "SetupMassAccess",
+    "TrackLiveValues",
+    "ClearCacheAll",
+};
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The simulation reads controls parameters only through their tracks (records/SimParams.h), which
+// the command thread made before the frame: no simulation source calls a reader's host access.
+TEST(RealTree, SimulationReadsParametersOnlyThroughTracks) {
+    namespace fs = std::filesystem;
+    const fs::path root = QUORVALE_SOURCE_DIR;
+    // Every name is a member the reader header declares, so that a rename cannot empty the check.
+    const std::string header = read_file(root / "Quorvale_panel/AE/params/ExternalParam.h");
+    for (const std::string& name : kParameterHostAccess)
+        EXPECT_NE(header.find(" " + name + "("), std::string::npos) << name << " is no member of the readers";
+    std::size_t scanned = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "simulation")) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+            continue;
+        ++scanned;
+        for (const auto& call : layer_check::scan_member_calls(read_file(entry.path()), kParameterHostAccess))
+            ADD_FAILURE() << fs::relative(entry.path(), root).string() << ":" << call.line << ": "
+                          << call.name << " reads a controls parameter outside its track";
+    }
+    EXPECT_GT(scanned, 0u);
 }
 
 TEST(RealTree, FollowsTheLayerTable) {

@@ -556,6 +556,8 @@ void SmartRenderJob::ReadLightsAndLayers() {
         link->AddParam(kLightPointOfInterestStream);
         link->AddMatrixParam();
         Check(link->SetupMassAccess());
+        // A light is read at the exact times the simulation asks for.
+        link->TrackLiveValues();
     }
     ThrowIfFailed();
 

@@ -177,55 +177,120 @@ void ExternalParam::ReleaseRef(KM_GlobalData* globalData) {
     linked_ = 0;
 }
 
-void ExternalParam::ConvertValue(const AEGP_StreamVal2& value, KM_GlobalData* globalData) {
+namespace {
+
+// The host's stream value into the kind's field of `out` (a block into its copy). False for a kind
+// without storage.
+bool ConvertStreamValue(std::int32_t kind, const AEGP_StreamVal2& value, const SPBasicSuite* basic,
+                        ParamValue& out) {
     switch (kind) {
     case kExternalCheckbox:
-        checkbox = value.one_d != 0 ? 1 : 0;
-        break;
+        out.checkbox = value.one_d != 0 ? 1 : 0;
+        return true;
     case kExternalNumber:
     case kExternalAngle:
-        number = static_cast<float>(value.one_d);
-        break;
+        out.number = static_cast<float>(value.one_d);
+        return true;
     case kExternalPoint2D:
-        point[0] = static_cast<float>(value.two_d.x);
-        point[1] = static_cast<float>(value.two_d.y);
-        break;
+        out.point[0] = static_cast<float>(value.two_d.x);
+        out.point[1] = static_cast<float>(value.two_d.y);
+        return true;
     case kExternalPoint3D:
-        point[0] = static_cast<float>(value.three_d.x);
-        point[1] = static_cast<float>(value.three_d.y);
-        point[2] = static_cast<float>(value.three_d.z);
-        break;
+        out.point[0] = static_cast<float>(value.three_d.x);
+        out.point[1] = static_cast<float>(value.three_d.y);
+        out.point[2] = static_cast<float>(value.three_d.z);
+        return true;
     case kExternalPopup:
-        popup = static_cast<std::int32_t>(value.one_d);
-        break;
+        out.popup = static_cast<std::int32_t>(value.one_d);
+        return true;
     case kExternalLayer:
-        layerID = static_cast<std::int32_t>(value.layer_id);
-        break;
+        out.layerID = static_cast<std::int32_t>(value.layer_id);
+        return true;
     case kExternalColour:
-        colour[0] = static_cast<float>(value.color.redF);
-        colour[1] = static_cast<float>(value.color.greenF);
-        colour[2] = static_cast<float>(value.color.blueF);
-        colour[3] = static_cast<float>(value.color.alphaF);
-        break;
+        out.colour[0] = static_cast<float>(value.color.redF);
+        out.colour[1] = static_cast<float>(value.color.greenF);
+        out.colour[2] = static_cast<float>(value.color.blueF);
+        out.colour[3] = static_cast<float>(value.color.alphaF);
+        return true;
     case kExternalArb: {
-        arb.clear();
-        const SPBasicSuite* basic = BasicOf(globalData);
+        out.arbCopy.clear();
         if (value.arbH != nullptr && basic != nullptr) {
             AEGP_SuiteHandler suites(basic);
             PF_HandleSuite1* handles = suites.HandleSuite1();
             const A_u_longlong size = handles->host_get_handle_size(value.arbH);
             if (const void* bytes = handles->host_lock_handle(value.arbH)) {
-                arb.assign(static_cast<const std::uint8_t*>(bytes),
-                           static_cast<const std::uint8_t*>(bytes) + size);
+                out.arbCopy.assign(static_cast<const std::uint8_t*>(bytes),
+                                   static_cast<const std::uint8_t*>(bytes) + size);
                 handles->host_unlock_handle(value.arbH);
             }
         }
-        break;
+        out.arb = out.arbCopy.empty() ? nullptr : out.arbCopy.data();
+        out.arbLength = out.arbCopy.size();
+        return true;
     }
     default:
-        return;
+        return false;
     }
+}
+
+} // namespace
+
+void ExternalParam::ConvertValue(const AEGP_StreamVal2& value, KM_GlobalData* globalData) {
+    ParamValue converted;
+    if (!ConvertStreamValue(kind, value, BasicOf(globalData), converted))
+        return;
+    TakeValue(converted);
     HandToTargets(globalData);
+}
+
+void ExternalParam::TakeValue(ParamValue& value) {
+    switch (kind) {
+    case kExternalCheckbox:
+        checkbox = value.checkbox;
+        break;
+    case kExternalNumber:
+    case kExternalAngle:
+        number = value.number;
+        break;
+    case kExternalPoint2D:
+        std::copy_n(value.point, 2, point);
+        break;
+    case kExternalPoint3D:
+        std::copy_n(value.point, 3, point);
+        break;
+    case kExternalPopup:
+        popup = value.popup;
+        break;
+    case kExternalLayer:
+        layerID = value.layerID;
+        break;
+    case kExternalColour:
+        std::copy_n(value.colour, 4, colour);
+        break;
+    case kExternalArb:
+        arb = std::move(value.arbCopy);
+        break;
+    case kExternalMatrix:
+        if (value.matrix != nullptr)
+            std::copy_n(value.matrix, 16, matrix);
+        break;
+    default:
+        break;
+    }
+}
+
+ParamValue ExternalParam::StoredValue() const {
+    ParamValue value;
+    value.checkbox = checkbox;
+    value.number = number;
+    std::copy_n(point, 3, value.point);
+    value.popup = popup;
+    value.layerID = layerID;
+    std::copy_n(colour, 4, value.colour);
+    value.matrix = matrix;
+    value.arb = ArbData();
+    value.arbLength = ArbLength();
+    return value;
 }
 
 void ExternalParam::HandToTargets(KM_GlobalData* globalData) {
@@ -334,19 +399,20 @@ private:
 
 } // namespace
 
-void ExternalParam::ReadLive(float time, KM_GlobalData* globalData) {
+bool ExternalParam::ReadLiveInto(float time, KM_GlobalData* globalData, ParamValue& out) {
     const SPBasicSuite* basic = BasicOf(globalData);
     if (basic == nullptr)
-        return;
+        return false;
     const bool wasLinked = linked_ != 0;
     OwnerLink ownerLink(wasLinked ? nullptr : owner);
     if (!wasLinked && GetRef(globalData) != A_Err(0))
-        return;
+        return false;
     if (unsupported || stream == nullptr) {
         if (!wasLinked)
             ReleaseRef(globalData);
-        return;
+        return false;
     }
+    bool read = false;
     {
         AEGP_SuiteHandler suites(basic);
         const A_Time t = HostTime(time, globalData);
@@ -354,12 +420,21 @@ void ExternalParam::ReadLive(float time, KM_GlobalData* globalData) {
         std::memset(&value, 0, sizeof value);
         if (suites.StreamSuite7()->AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_LayerTime, &t, 0,
                                                           &value) == A_Err(0)) {
-            ConvertValue(value.val, globalData);
+            read = ConvertStreamValue(kind, value.val, basic, out);
             suites.StreamSuite7()->AEGP_DisposeStreamValue(&value);
         }
     }
     if (!wasLinked)
         ReleaseRef(globalData);
+    return read;
+}
+
+void ExternalParam::ReadLive(float time, KM_GlobalData* globalData) {
+    ParamValue value;
+    if (!ReadLiveInto(time, globalData, value))
+        return;
+    TakeValue(value);
+    HandToTargets(globalData);
 }
 
 void ExternalParam::GetValue(float time, KM_GlobalData* globalData) {
@@ -423,6 +498,7 @@ bool ExternalParam::StreamVaries(KM_GlobalData* globalData) {
 }
 
 void ExternalParam::SetCacheSpan(float start, float end, float rate, KM_GlobalData* globalData) {
+    track_.reset();
     cache.cached = 0;
     cache.varies = StreamVaries(globalData) ? 1 : 0;
     cache.start = start;
@@ -466,6 +542,7 @@ void ExternalParam::CacheValues(float start, float end, float rate, KM_GlobalDat
         }
     }
     cache.cached = 1;
+    PublishTrack();
     if (!wasLinked)
         ReleaseRef(globalData);
 }
@@ -486,6 +563,7 @@ void ExternalParam::CacheNonVaryValues(float start, float end, float rate, KM_Gl
         }
         cache.cached = 1;
     }
+    PublishTrack();
     if (!wasLinked)
         ReleaseRef(globalData);
 }
@@ -500,29 +578,15 @@ void ExternalParam::CacheSomeValues(float from, float to, float rate, KM_GlobalD
             StoreSample(i);
         }
     }
+    PublishTrack();
 }
-
-namespace {
-
-// The sample of `time`: the first for a constant cache or a time at or before the span, the last
-// for one at or after it, else `step` of the fractional sample position, kept inside the cache.
-template <class Step> int CacheIndexForTime(const ExternalParam::Cache& cache, float time, Step step) {
-    if (!cache.varies || time <= cache.start || cache.count <= 1)
-        return 0;
-    if (time >= cache.end)
-        return cache.count - 1;
-    const double i = step(static_cast<double>((time - cache.start) * cache.rate));
-    return static_cast<int>(std::clamp<double>(i, 0, cache.count - 1));
-}
-
-} // namespace
 
 int ExternalParam::GetCacheIndexForTime(float time) const {
-    return CacheIndexForTime(cache, time, [](double x) { return static_cast<double>(std::lround(x)); });
+    return ParamSampleIndex(cache, time, false);
 }
 
 int ExternalParam::GetGloorIndexForTime(float time) const {
-    return CacheIndexForTime(cache, time, [](double x) { return std::floor(x); });
+    return ParamSampleIndex(cache, time, true);
 }
 
 void ExternalParam::GetIndexedCachedValue(int i, KM_GlobalData* globalData) {
@@ -541,32 +605,35 @@ void ExternalParam::GetInerpolatedCachedValue(float time, KM_GlobalData* globalD
         GetCachedValue(time, globalData);
         return;
     }
-    const double x = static_cast<double>((time - cache.start) * cache.rate);
-    const int b = std::clamp(static_cast<int>(std::floor(x)), 0, cache.count - 1);
-    const int n = std::min(b + 1, cache.count - 1);
-    const double f = x - b;
-    auto mix = [f](float a, float c) { return static_cast<float>((1.0 - f) * a + f * c); };
+    ParamValue value = StoredValue();
+    LoadInterpolatedParamSample(cache, kind, time, value);
     switch (kind) {
     case kExternalNumber:
     case kExternalAngle:
-        number = mix(cache.floats[b], cache.floats[n]);
+        number = value.number;
         break;
     case kExternalPoint2D:
-        for (int k = 0; k < 2; ++k)
-            point[k] = mix(cache.points2[2 * b + k], cache.points2[2 * n + k]);
-        break;
     case kExternalPoint3D:
-        for (int k = 0; k < 3; ++k)
-            point[k] = mix(cache.points3[3 * b + k], cache.points3[3 * n + k]);
+        std::copy_n(value.point, 3, point);
         break;
     default:
-        LoadSample(b);
+        LoadSample(GetGloorIndexForTime(time));
         break;
     }
     HandToTargets(globalData);
 }
 
+void ExternalParam::PublishTrack() {
+    if (cache.cached)
+        track_ = std::make_shared<const ParamTrack>(*this, false);
+    else if (cache.varies && !unsupported)
+        track_ = std::make_shared<const ParamTrack>(*this, true);
+    else
+        track_.reset();
+}
+
 void ExternalParam::ClearCache() {
+    track_.reset();
     cache.cached = 0;
     cache.varies = 1;
     cache.count = 0;
@@ -611,12 +678,12 @@ void ExternalParamLayerMatrix::ReleaseRef(KM_GlobalData*) {
     linked_ = 0;
 }
 
-void ExternalParamLayerMatrix::ReadLive(float time, KM_GlobalData* globalData) {
+bool ExternalParamLayerMatrix::ReadLiveInto(float time, KM_GlobalData* globalData, ParamValue& out) {
     OwnerLink ownerLink(owner);
     const SPBasicSuite* basic = BasicOf(globalData);
     AEGP_LayerH layer = owner != nullptr ? owner->layer : nullptr;
     if (basic == nullptr || layer == nullptr)
-        return;
+        return false;
     AEGP_SuiteHandler suites(basic);
     A_Time t = HostTime(time, globalData);
     // The main effect's layer may sit at an offset in its composition.
@@ -626,11 +693,12 @@ void ExternalParamLayerMatrix::ReadLive(float time, KM_GlobalData* globalData) {
                                              static_cast<double>(globalData->compTime.scale)));
     A_Matrix4 m;
     if (suites.LayerSuite13()->AEGP_GetLayerToWorldXform(layer, &t, &m) != A_Err(0))
-        return;
+        return false;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            matrix[4 * r + c] = m.mat[r][c];
-    HandToTargets(globalData);
+            out.matrixCopy[4 * r + c] = m.mat[r][c];
+    out.matrix = out.matrixCopy;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -798,6 +866,12 @@ void ExternalControls::CacheNonVaryValues(float start, float end, float rate) {
     OwnerLink link(this);
     for (ExternalParam* p : params_)
         p->CacheNonVaryValues(start, end + 0.00001f, rate, globalData);
+}
+
+void ExternalControls::TrackLiveValues() {
+    for (ExternalParam* p : params_)
+        if (p->Track() == nullptr)
+            p->PublishTrack();
 }
 
 void ExternalControls::ClearCacheAll() {

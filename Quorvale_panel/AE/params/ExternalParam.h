@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "Quorvale_panel/AE/params/ParamTrack.h"
 
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/memory/GR_MemManagedClass.h"
@@ -41,7 +44,9 @@ using ExternalValueConverter = void (*)(const void* value, std::int32_t kind, vo
 
 // One parameter of a controls effect (or property of a layer) that a node reads. It converts the
 // host's stream value into its storage and into the node fields linked to it, and can cache the
-// values over a time span so that later reads come from memory.
+// values over a time span so that later reads come from memory. Filling the cache (or finding the
+// parameter animated and uncached) publishes the parameter's track, which the simulation reads at
+// its times without writing anything here. Every other read is for the command thread.
 class ExternalParam : public GR_MemManagedClass {
 public:
     ExternalParam(ExternalControls* owner, PF_ParamIndex index);
@@ -66,6 +71,10 @@ public:
     // host's exact value, even when cached.
     virtual void GetValue(float time, KM_GlobalData* globalData, bool interpolate);
 
+    // Reads the host value at `time` into `value` (its kind's field; the stored fields stay as they are).
+    // The stream is linked for the call when it is not held. False when nothing was read.
+    virtual bool ReadLiveInto(float time, KM_GlobalData* globalData, ParamValue& value);
+
     // ---- Cache ----
     void SetCacheSpan(float start, float end, float rate, KM_GlobalData* globalData);
     void CacheValues(float start, float end, float rate, KM_GlobalData* globalData);
@@ -77,6 +86,11 @@ public:
     void GetInerpolatedCachedValue(float time, KM_GlobalData* globalData);
     void GetIndexedCachedValue(int index, KM_GlobalData* globalData);
     void ClearCache();
+
+    // The track of the last sampling: null when the parameter was not sampled since its cache was cleared.
+    const ParamTrack* Track() const { return track_.get(); }
+    // The stored values as a read leaves them.
+    ParamValue StoredValue() const;
 
     bool IsLinked() const { return linked_ != 0; }
     bool IsCached() const { return cache.cached != 0; }
@@ -105,23 +119,8 @@ public:
     AEGP_StreamRefH stream = nullptr;
     std::uint8_t unsupported = 0;
 
-    struct Cache {
-        std::uint8_t cached = 0;
-        float start = 0;
-        float end = 0;
-        float rate = 0;
-        std::int32_t count = 0;
-        std::uint8_t varies = 1;
-        std::vector<std::uint8_t> bits;
-        std::vector<float> floats;
-        std::vector<float> points2; // 2 per sample
-        std::vector<float> points3; // 3 per sample
-        std::vector<std::int32_t> popups;
-        std::vector<std::int32_t> layers;
-        std::vector<float> colours; // 4 per sample
-        std::vector<std::vector<std::uint8_t>> blocks;
-        std::vector<double> matrices; // 16 per sample
-    } cache;
+    using Cache = ParamSamples;
+    Cache cache;
 
     // Storage of every kind.
     std::uint8_t checkbox = 0;
@@ -145,11 +144,18 @@ protected:
     void LoadSample(int i);
     // Hands the storage to the linked targets.
     void HandToTargets(KM_GlobalData* globalData);
-    // Reads the host value at the time, bypassing the cache.
-    virtual void ReadLive(float time, KM_GlobalData* globalData);
+    // Reads the host value at the time, bypassing the cache, into the storage and the targets.
+    void ReadLive(float time, KM_GlobalData* globalData);
+    // Stores the kind's field of a value read from the host.
+    void TakeValue(ParamValue& value);
     bool StreamVaries(KM_GlobalData* globalData);
+    friend class ExternalControls;
+    // Publishes the track of the cache just filled, or a live track when the cache stays empty for an
+    // animated parameter.
+    void PublishTrack();
 
     std::uint8_t linked_ = 0;
+    std::shared_ptr<const ParamTrack> track_;
 };
 
 // A reader of one property of the owner's layer (ExternalControlsLayer): the index is the host's
@@ -166,9 +172,7 @@ public:
     ExternalParamLayerMatrix(ExternalControls* owner, PF_ParamIndex index);
     A_Err GetRef(KM_GlobalData* globalData) override;
     void ReleaseRef(KM_GlobalData* globalData) override;
-
-protected:
-    void ReadLive(float time, KM_GlobalData* globalData) override;
+    bool ReadLiveInto(float time, KM_GlobalData* globalData, ParamValue& value) override;
 };
 
 // A node's link to its controls effect: finds the effect on the main effect's layer by UID and owns
@@ -216,6 +220,9 @@ public:
     void GetAllValues(float time);
     void CacheAllValues(float start, float end, float rate);
     void CacheNonVaryValues(float start, float end, float rate);
+    // Gives every reader without a track a live one, so that the simulation reads the host's values at
+    // its times without storing them (readers whose every value is needed exactly).
+    void TrackLiveValues();
     void ClearCacheAll();
 
     // The controls effect's active flag; true when no controls effect is found.

@@ -1,5 +1,6 @@
 #include "Quorvale_panel/AE/records/SimParams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,35 +18,79 @@ KM_GlobalData* GlobalOf(const ExternalParam* param) {
     return param != nullptr && param->owner != nullptr ? param->owner->globalData : nullptr;
 }
 
-void Refresh(ExternalParam* param, float time) {
-    if (param != nullptr)
-        param->GetValue(time, GlobalOf(param));
-}
-
-void RefreshExact(ExternalParam* param, float time, bool interpolate) {
-    if (param != nullptr)
-        param->GetValue(time, GlobalOf(param), interpolate);
-}
-
 float NumberOf(const ExternalParam* param) {
     return param != nullptr ? param->Number() : 0.0f;
 }
 
-// The stored block of an arbitrary-data parameter, read again at time 0 when animated. False when the
-// parameter holds no sound block.
-bool ArbBlock(ExternalParam* param, GRFX_ArbBlockView* view) {
+enum class ReadKind { plain, interpolated, exact };
+
+// The value a read of the parameter at `time` gives, over its stored fields. A sampled parameter is
+// read from its track, which writes nothing. A parameter that no sampling has seen (outside a frame)
+// is read as its own GetValue reads it, into its storage.
+void ReadAt(ExternalParam* param, float time, ReadKind kind, ParamValue& value) {
+    if (!param->unsupported) {
+        if (const ParamTrack* track = param->Track()) {
+            value = param->StoredValue();
+            switch (kind) {
+            case ReadKind::plain:
+                track->Read(time, value);
+                break;
+            case ReadKind::interpolated:
+                track->ReadInterpolated(time, value);
+                break;
+            case ReadKind::exact:
+                track->ReadExact(time, value);
+                break;
+            }
+            return;
+        }
+        if (kind == ReadKind::plain)
+            param->GetValue(time, GlobalOf(param));
+        else
+            param->GetValue(time, GlobalOf(param), kind == ReadKind::interpolated);
+    }
+    value = param->StoredValue();
+}
+
+// The parameter's value at the time: read when animated, else the stored fields.
+void ValueAt(ExternalParam* param, float time, ParamValue& value) {
+    if (SimParamAnimated(param))
+        ReadAt(param, time, ReadKind::plain, value);
+    else
+        value = param->StoredValue();
+}
+
+// A matrix that lives in the value's own copy (read from the host), kept past the read until the next
+// such read on the thread, as the parameter's storage kept it until its next read.
+const double* KeptMatrix(const ParamValue& value) {
+    if (value.matrix != value.matrixCopy)
+        return value.matrix;
+    thread_local double kept[16];
+    std::copy_n(value.matrixCopy, 16, kept);
+    return kept;
+}
+
+// The stored block of an arbitrary-data parameter into `value`, read again at time 0 when animated.
+// False when the parameter holds no sound block.
+bool ArbBlock(ExternalParam* param, ParamValue& value, GRFX_ArbBlockView* view) {
     if (param == nullptr)
         return false;
-    if (SimParamAnimated(param))
-        Refresh(param, 0.0f);
-    const GRFX_ArbCheck check = GRFX_ReadArbBlock(param->ArbData(), param->ArbLength(), view);
+    ValueAt(param, 0.0f, value);
+    const GRFX_ArbCheck check = GRFX_ReadArbBlock(value.arb, value.arbLength, view);
     if (check != GRFX_ArbCheck::ok) {
-        if (param->ArbData() != nullptr)
+        if (value.arb != nullptr)
             std::fprintf(stderr, "Quorvale: parameter %d: %s\n", static_cast<int>(param->index),
                          GRFX_ArbCheckText(check));
         return false;
     }
     return true;
+}
+
+// A 3D position from a 2D point value and a number value (either missing reads as 0).
+render::vec3 Position(const ExternalParam* point, const ParamValue& xy, const ExternalParam* depth,
+                      const ParamValue& z) {
+    return render::vec3{point != nullptr ? xy.point[0] : 0.0f, point != nullptr ? xy.point[1] : 0.0f,
+                        depth != nullptr ? z.number : 0.0f};
 }
 
 // x of the k-th table entry.
@@ -151,29 +196,40 @@ float GetLineGraphValueAtPhase(const std::vector<GR_PointTemplate<float>>& point
 
 // ---- Positions and plain values ----
 
-render::vec3 SimParamPos3D::GetValueAtTime(float time) {
-    if (SimParamAnimated(point) || SimParamAnimated(depth)) {
-        Refresh(point, time);
-        Refresh(depth, time);
-    }
+namespace {
+
+// Both parameters of a position read the same way at the time (a missing one reads as 0).
+render::vec3 ReadPosition(ExternalParam* point, ExternalParam* depth, float time, ReadKind kind) {
+    ParamValue xy;
+    ParamValue z;
+    if (point != nullptr)
+        ReadAt(point, time, kind, xy);
+    if (depth != nullptr)
+        ReadAt(depth, time, kind, z);
+    return Position(point, xy, depth, z);
+}
+
+render::vec3 StoredPosition(const ExternalParam* point, const ExternalParam* depth) {
     const float* p = point != nullptr ? point->Point() : nullptr;
     return render::vec3{p != nullptr ? p[0] : 0.0f, p != nullptr ? p[1] : 0.0f, NumberOf(depth)};
 }
 
-render::vec3 SimParamPos3D::GetInterValueAtTime(float time) {
-    if (SimParamAnimated(point) || SimParamAnimated(depth)) {
-        RefreshExact(point, time, true);
-        RefreshExact(depth, time, true);
-    }
-    const float* p = point != nullptr ? point->Point() : nullptr;
-    return render::vec3{p != nullptr ? p[0] : 0.0f, p != nullptr ? p[1] : 0.0f, NumberOf(depth)};
+} // namespace
+
+render::vec3 SimParamPos3D::GetValueAtTime(float time) const {
+    if (SimParamAnimated(point) || SimParamAnimated(depth))
+        return ReadPosition(point, depth, time, ReadKind::plain);
+    return StoredPosition(point, depth);
 }
 
-render::vec3 SimParamPos3D::GetExactValueAtTime(float time) {
-    RefreshExact(point, time, false);
-    RefreshExact(depth, time, false);
-    const float* p = point != nullptr ? point->Point() : nullptr;
-    return render::vec3{p != nullptr ? p[0] : 0.0f, p != nullptr ? p[1] : 0.0f, NumberOf(depth)};
+render::vec3 SimParamPos3D::GetInterValueAtTime(float time) const {
+    if (SimParamAnimated(point) || SimParamAnimated(depth))
+        return ReadPosition(point, depth, time, ReadKind::interpolated);
+    return StoredPosition(point, depth);
+}
+
+render::vec3 SimParamPos3D::GetExactValueAtTime(float time) const {
+    return ReadPosition(point, depth, time, ReadKind::exact);
 }
 
 void SimParamPos3D::ReCacheValues(float start, float end, float samplesPerSecond) {
@@ -215,84 +271,105 @@ render::vec3 SimParamPos3D::GetFirstChangeValue() const {
     return change;
 }
 
-render::vec3 SimParamPos3DJoined::GetValueAtTime(float time) {
+render::vec3 SimParamPos3DJoined::GetValueAtTime(float time) const {
     if (param == nullptr)
         return render::vec3{};
-    if (SimParamAnimated(param))
-        Refresh(param, time);
-    const float* p = param->Point();
-    return render::vec3{p[0], p[1], p[2]};
+    ParamValue value;
+    ValueAt(param, time, value);
+    return render::vec3{value.point[0], value.point[1], value.point[2]};
 }
 
 float SimParamNumberAt(ExternalParam* param, float time) {
-    if (SimParamAnimated(param))
-        Refresh(param, time);
-    return NumberOf(param);
+    if (!SimParamAnimated(param))
+        return NumberOf(param);
+    ParamValue value;
+    ReadAt(param, time, ReadKind::plain, value);
+    return value.number;
 }
 
 std::int32_t SimParamPopupAt(ExternalParam* param, float time) {
-    if (SimParamAnimated(param))
-        Refresh(param, time);
-    return param != nullptr ? param->Popup() : 0;
+    if (param == nullptr)
+        return 0;
+    ParamValue value;
+    ValueAt(param, time, value);
+    return value.popup;
 }
 
 bool SimParamCheckboxAt(ExternalParam* param, float time) {
-    if (SimParamAnimated(param))
-        Refresh(param, time);
-    return param != nullptr && param->Checkbox();
+    if (param == nullptr)
+        return false;
+    ParamValue value;
+    ValueAt(param, time, value);
+    return value.checkbox != 0;
 }
 
 render::vec2 SimParamPointAt(ExternalParam* param, float time) {
-    if (SimParamAnimated(param))
-        Refresh(param, time);
-    return param != nullptr ? render::vec2{param->Point()[0], param->Point()[1]} : render::vec2{};
+    if (param == nullptr)
+        return render::vec2{};
+    ParamValue value;
+    ValueAt(param, time, value);
+    return render::vec2{value.point[0], value.point[1]};
 }
 
 std::int32_t SimParamLayerAt(ExternalParam* param, float time) {
-    if (SimParamAnimated(param))
-        Refresh(param, time);
-    return param != nullptr ? param->LayerID() : 0;
+    if (param == nullptr)
+        return 0;
+    ParamValue value;
+    ValueAt(param, time, value);
+    return value.layerID;
 }
 
-render::vec3 SimParamGen3D::GetValueAtTime(float time) {
-    if (SimParamAnimated(x) || SimParamAnimated(y) || SimParamAnimated(z)) {
-        Refresh(x, time);
-        Refresh(y, time);
-        Refresh(z, time);
+render::vec3 SimParamGen3D::GetValueAtTime(float time) const {
+    if (!SimParamAnimated(x) && !SimParamAnimated(y) && !SimParamAnimated(z))
+        return render::vec3{NumberOf(x), NumberOf(y), NumberOf(z)};
+    float out[3] = {0.0f, 0.0f, 0.0f};
+    ExternalParam* params[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) {
+        if (params[k] == nullptr)
+            continue;
+        ParamValue value;
+        ReadAt(params[k], time, ReadKind::plain, value);
+        out[k] = value.number;
     }
-    return render::vec3{NumberOf(x), NumberOf(y), NumberOf(z)};
+    return render::vec3{out[0], out[1], out[2]};
 }
 
-GR_ARGB SimParamARGB::GetValueAtTime(float time) {
+GR_ARGB SimParamARGB::GetValueAtTime(float time) const {
     if (param == nullptr)
         return GR_ARGB{};
-    if (SimParamAnimated(param))
-        Refresh(param, time);
-    const float* c = param->Colour();
+    ParamValue value;
+    ValueAt(param, time, value);
+    const float* c = value.colour;
     return GR_ARGB{c[3], c[0], c[1], c[2]};
 }
 
-const std::uint8_t* SimParamArb::GetValueAtTime(float) {
+const std::uint8_t* SimParamArb::GetValueAtTime(float) const {
     if (param == nullptr)
         return nullptr;
-    if (SimParamAnimated(param))
-        Refresh(param, 0.0f);
-    return param->ArbData();
+    ParamValue value;
+    ValueAt(param, 0.0f, value);
+    if (value.arb == nullptr || value.arb != value.arbCopy.data())
+        return value.arb;
+    // A block read from the host lives in the value: kept until the next such read on the thread.
+    thread_local std::vector<std::uint8_t> kept;
+    kept = std::move(value.arbCopy);
+    return kept.data();
 }
 
-const double* SimParamMatrix::GetValueAtTime(float time) {
+const double* SimParamMatrix::GetValueAtTime(float time) const {
     if (param == nullptr)
         return nullptr;
-    if (SimParamAnimated(param))
-        Refresh(param, time);
-    return param->Matrix();
+    ParamValue value;
+    ValueAt(param, time, value);
+    return KeptMatrix(value);
 }
 
-const double* SimParamMatrix::GetExactValueAtTime(float time) {
+const double* SimParamMatrix::GetExactValueAtTime(float time) const {
     if (param == nullptr)
         return nullptr;
-    RefreshExact(param, time, false);
-    return param->Matrix();
+    ParamValue value;
+    ReadAt(param, time, ReadKind::exact, value);
+    return KeptMatrix(value);
 }
 
 void SimParamMatrix::ReCacheValues(float start, float end, float samplesPerSecond) {
@@ -305,8 +382,9 @@ void SimParamMatrix::ReCacheValues(float start, float end, float samplesPerSecon
 // ---- Texts and file paths ----
 
 std::string SimParamTextBox::GetTextValue(float) {
+    ParamValue value;
     GRFX_ArbBlockView view;
-    if (!ArbBlock(param, &view) || (valid && view.header.uid == uid))
+    if (!ArbBlock(param, value, &view) || (valid && view.header.uid == uid))
         return text;
     uid = view.header.uid;
     if (!ReadTextPayload(view.payload, view.length, &text))
@@ -319,21 +397,22 @@ std::string SimParamTextBox::GetTextValue(float) {
 namespace {
 
 // The first path of a file-path block, read as every file-path reader reads it.
-bool ReadFilePathBlock(const ExternalParam* param, const GRFX_ArbBlockView&, FilePathInfo* info) {
+bool ReadFilePathBlock(const ParamValue& value, FilePathInfo* info) {
     std::int32_t firstValue = 0;
     std::int32_t secondValue = 0;
-    return ReadFilePathStoredBlock(param->ArbData(), param->ArbLength(), info, &firstValue, &secondValue);
+    return ReadFilePathStoredBlock(value.arb, value.arbLength, info, &firstValue, &secondValue);
 }
 
 } // namespace
 
 std::string SimParamFilePath::GetFilePath(float) {
+    ParamValue value;
     GRFX_ArbBlockView view;
-    if (!ArbBlock(param, &view) || (valid && view.header.uid == uid))
+    if (!ArbBlock(param, value, &view) || (valid && view.header.uid == uid))
         return path;
     uid = view.header.uid;
     FilePathInfo info;
-    if (ReadFilePathBlock(param, view, &info)) {
+    if (ReadFilePathBlock(value, &info)) {
         KM_GlobalData* globalData = GlobalOf(param);
         const SPBasicSuite* basic = globalData != nullptr ? globalData->pica_basicP : nullptr;
         std::string resolved = basic != nullptr ? info.GetPath(basic) : std::string();
@@ -348,9 +427,10 @@ std::string SimParamFilePath::GetFilePath(float) {
 
 std::string SimParamFilePath::GetAbsoluteFilePath(float) {
     // Read afresh every time; the resolved path kept for GetFilePath stays as it is.
+    ParamValue value;
     GRFX_ArbBlockView view;
     FilePathInfo info;
-    if (!ArbBlock(param, &view) || !ReadFilePathBlock(param, view, &info))
+    if (!ArbBlock(param, value, &view) || !ReadFilePathBlock(value, &info))
         return std::string();
     return info.path;
 }
@@ -390,11 +470,12 @@ void SimParamLineGraph::BuildTable(std::int32_t mode, const std::vector<GR_Point
 
 float SimParamLineGraph::GetValueAtPhase(float phase) {
     const int i = SimGraphTableIndex(phase);
+    ParamValue value;
     GRFX_ArbBlockView view;
-    if (ArbBlock(param, &view) && !(valid && view.header.uid == uid)) {
+    if (ArbBlock(param, value, &view) && !(valid && view.header.uid == uid)) {
         uid = view.header.uid;
         LineGraphValue graph;
-        if (ReadLineGraphBlock(param->ArbData(), param->ArbLength(), &graph))
+        if (ReadLineGraphBlock(value.arb, value.arbLength, &graph))
             BuildTable(graph.mode, graph.points);
         valid = 1;
     }
@@ -436,11 +517,12 @@ void SimParamColorGraph::BuildTable(const ColorGraphValue& graph) {
 
 GR_ARGB SimParamColorGraph::GetValueAtPhase(float phase) {
     const int i = SimGraphTableIndex(phase);
+    ParamValue value;
     GRFX_ArbBlockView view;
-    if (ArbBlock(param, &view) && !(valid && view.header.uid == uid)) {
+    if (ArbBlock(param, value, &view) && !(valid && view.header.uid == uid)) {
         uid = view.header.uid;
         ColorGraphValue graph;
-        if (ReadColorGraphBlock(param->ArbData(), param->ArbLength(), &graph))
+        if (ReadColorGraphBlock(value.arb, value.arbLength, &graph))
             BuildTable(graph);
         valid = 1;
     }

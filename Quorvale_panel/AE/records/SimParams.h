@@ -2,7 +2,10 @@
 
 // Sampled parameters: the members of the node simulation records that read one value made of one or
 // more controls parameters. A value whose parameters are not animated is the parameters' stored
-// value (no host call); otherwise the parameters are read again for the time. Texts, file paths and
+// value (no host call); otherwise the parameters are read for the time from their tracks, which the
+// frame made before stepping: a read writes nothing into the parameters, and calls the host only for
+// a live track (an animated parameter the frame does not cache) or an exact read. A parameter without
+// a track (never sampled: outside a frame) is read again into its storage. Texts, file paths and
 // graphs keep derived data (a string, a 1001-entry table) and rebuild it only when the value gets a
 // new unique number. The parameters are not owned; the records bind them through their value slots.
 
@@ -25,7 +28,7 @@ bool SimParamAnimated(const ExternalParam* param);
 // The table index of a phase: trunc(phase × 1000), with the phase clamped to 0 … 1 first (NaN gives 0).
 int SimGraphTableIndex(float phase);
 
-// Plain parameters at a time: read again first when animated, else the stored value; 0 (false, the
+// Plain parameters at a time: the track's value when animated, else the stored value; 0 (false, the
 // origin) without a parameter.
 float SimParamNumberAt(ExternalParam* param, float time);
 std::int32_t SimParamPopupAt(ExternalParam* param, float time);
@@ -36,11 +39,11 @@ std::int32_t SimParamLayerAt(ExternalParam* param, float time);
 // A position from a 2D point parameter (x, y) and a float parameter (z).
 class SimParamPos3D {
 public:
-    render::vec3 GetValueAtTime(float time);
-    // As GetValueAtTime, with the interpolated read from the parameters' caches.
-    render::vec3 GetInterValueAtTime(float time);
+    render::vec3 GetValueAtTime(float time) const;
+    // As GetValueAtTime, blending the samples either side of the time.
+    render::vec3 GetInterValueAtTime(float time) const;
     // Always reads both parameters from the host (exact read), animated or not.
-    render::vec3 GetExactValueAtTime(float time);
+    render::vec3 GetExactValueAtTime(float time) const;
     // Clears both parameters' caches and caches them again over [start, end].
     void ReCacheValues(float start, float end, float samplesPerSecond);
     // The first step of the cached samples at which the position changes; (0, 0, 0) when none.
@@ -53,7 +56,7 @@ public:
 // A position from one 3D point parameter.
 class SimParamPos3DJoined {
 public:
-    render::vec3 GetValueAtTime(float time);
+    render::vec3 GetValueAtTime(float time) const;
 
     ExternalParam* param = nullptr;
 };
@@ -61,7 +64,7 @@ public:
 // A triple from three float parameters; when any is animated, all three are read again.
 class SimParamGen3D {
 public:
-    render::vec3 GetValueAtTime(float time);
+    render::vec3 GetValueAtTime(float time) const;
 
     ExternalParam* x = nullptr;
     ExternalParam* y = nullptr;
@@ -71,16 +74,17 @@ public:
 // A colour parameter (stored R, G, B, A) as A, R, G, B.
 class SimParamARGB {
 public:
-    GR_ARGB GetValueAtTime(float time);
+    GR_ARGB GetValueAtTime(float time) const;
 
     ExternalParam* param = nullptr;
 };
 
 // An arbitrary-data parameter: its stored block (header and payload), or null when it holds none.
-// Read again at time 0 when animated; the time is not used.
+// Read at time 0 when animated; the time is not used. A block read from the host stays valid until
+// the next such read on the thread.
 class SimParamArb {
 public:
-    const std::uint8_t* GetValueAtTime(float time);
+    const std::uint8_t* GetValueAtTime(float time) const;
 
     ExternalParam* param = nullptr;
 };
@@ -88,9 +92,10 @@ public:
 // A 4 × 4 double matrix parameter (a layer's matrix).
 class SimParamMatrix {
 public:
-    // The stored matrix (16 doubles) or null without a parameter.
-    const double* GetValueAtTime(float time);
-    const double* GetExactValueAtTime(float time);
+    // The matrix (16 doubles) at the time, or null without a parameter. A matrix read from the host
+    // stays valid until the next such read on the thread.
+    const double* GetValueAtTime(float time) const;
+    const double* GetExactValueAtTime(float time) const;
     void ReCacheValues(float start, float end, float samplesPerSecond);
 
     ExternalParam* param = nullptr;
