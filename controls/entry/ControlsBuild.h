@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <span>
 
-#include "controls/params/ControlsParamRow.h"
+#include "controls/rows/ControlsParamRow.h"
 #include "host/include/AE_Effect.h"
 
 // Parameters that open every controls build: 1 "uid", 2 "undo data", 3 "undo ui", the topic areas
 // 4 and 5, and 6 "Dummy".
 inline constexpr std::size_t kControlsHeaderParamCount = 6;
+static_assert(kControlsFirstRowIndex == 1 + kControlsHeaderParamCount);
 
 // The host's parameter count of a build whose own table has `rows` rows: the input layer, the
 // header and the rows.

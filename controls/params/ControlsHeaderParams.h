@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "controls/params/ControlsParamRow.h"
+#include "controls/rows/ControlsParamRow.h"
 
 // Parameter indices of the header that every controls build opens with.
 enum ControlsHeaderParamIndex : PF_ParamIndex {

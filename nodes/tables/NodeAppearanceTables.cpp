@@ -1,5 +1,12 @@
 #include "nodes/tables/NodeAppearanceTables.h"
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
+#include "Quorvale_controls_model_deform/params/ModelDeformControlsParamRows.h"
+#include "Quorvale_controls_particle/params/ParticleControlsParamRows.h"
+#include "Quorvale_controls_phys_forces/params/PhysForcesControlsParamRows.h"
+#include "Quorvale_controls_spaceforce/params/SpaceForceControlsParamRows.h"
+#include "Quorvale_controls_transform/params/TransformControlsParamRows.h"
+
 namespace {
 
 // Writes `list` and a closing 0 into `out` (room entries at most).
@@ -14,27 +21,127 @@ void WriteList(std::span<const A_long> list, A_long* out, std::size_t room) {
 
 namespace emitter {
 // clang-format off
-constexpr A_long kBaselineHide[] = {18, 19, 20, 40, 41, 49, 69, 64, 9};
-constexpr A_long kShow1[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23};
-constexpr A_long kHide1[] = {18, 19, 20, 40, 41, 49, 69, 64, 9};
-constexpr A_long kShow2_3[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20};
-constexpr A_long kHide2_3[] = {40, 41, 49, 69, 64, 9};
-constexpr A_long kShow4[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 20, 64};
-constexpr A_long kHide4[] = {40, 41, 49, 69, 18, 19, 9, 21, 22, 23};
-constexpr A_long kShow5[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 20, 64, 49, 57, 51};
-constexpr A_long kHide5[] = {40, 41, 18, 19, 69, 50, 59, 60, 9};
-constexpr A_long kShow6[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20, 41};
-constexpr A_long kHide6[] = {40, 49, 69, 64, 9};
-constexpr A_long kShow7[] = {7, 8, 9, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90};
-constexpr A_long kHide7[] = {40, 41, 49, 69, 64, 18, 19, 20, 21, 22, 23};
-constexpr A_long kShow8[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20, 40};
-constexpr A_long kHide8[] = {41, 49, 69, 64, 9};
-constexpr A_long kShow9[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 69};
-constexpr A_long kHide9[] = {40, 41, 49, 64, 9, 19, 20};
-constexpr A_long kShow10[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 9, 49, 50};
-constexpr A_long kHide10[] = {41, 40, 69, 18, 19, 20, 57, 51, 59, 60, 64};
-constexpr A_long kShow11[] = {7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 64, 9, 49, 59, 50};
-constexpr A_long kHide11[] = {41, 40, 69, 18, 19, 20, 57, 51, 60};
+constexpr A_long kBaselineHide[] = {
+    kEmitterParamSizeX, kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamRingParticles,
+    kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup, kEmitterParamObjectPropertiesGroup,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow1[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ,
+};
+constexpr A_long kHide1[] = {
+    kEmitterParamSizeX, kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamRingParticles,
+    kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup, kEmitterParamObjectPropertiesGroup,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow2_3[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX, kEmitterParamSizeY,
+    kEmitterParamSizeZ,
+};
+constexpr A_long kHide2_3[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup,
+    kEmitterParamObjectPropertiesGroup, kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow4[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamSizeZ, kEmitterParamLayerPropertiesGroup,
+};
+constexpr A_long kHide4[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup,
+    kEmitterParamObjectPropertiesGroup, kEmitterParamSizeX, kEmitterParamSizeY, kEmitterParamStartingWith,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ,
+};
+constexpr A_long kShow5[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeZ,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamPathPropertiesGroup, kEmitterParamPathSubdividePixels,
+    kEmitterParamTextMaskEmitType,
+};
+constexpr A_long kHide5[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamSizeX, kEmitterParamSizeY,
+    kEmitterParamObjectPropertiesGroup, kEmitterParamSplineSamples, kEmitterParamLayerPathOutTime,
+    kEmitterParamLayerPathRandomize, kEmitterParamStartingWith,
+};
+constexpr A_long kShow6[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX, kEmitterParamSizeY,
+    kEmitterParamSizeZ, kEmitterParamGridPropertiesGroup,
+};
+constexpr A_long kHide6[] = {
+    kEmitterParamRingParticles, kEmitterParamPathPropertiesGroup, kEmitterParamObjectPropertiesGroup,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow7[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamStartingWith, kEmitterParamParticlesPerSecond,
+    kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed,
+    kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection,
+    kEmitterParamRandomSeed,
+};
+constexpr A_long kHide7[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup,
+    kEmitterParamObjectPropertiesGroup, kEmitterParamLayerPropertiesGroup, kEmitterParamSizeX, kEmitterParamSizeY,
+    kEmitterParamSizeZ, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ,
+};
+constexpr A_long kShow8[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX, kEmitterParamSizeY,
+    kEmitterParamSizeZ, kEmitterParamRingParticles,
+};
+constexpr A_long kHide8[] = {
+    kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup, kEmitterParamObjectPropertiesGroup,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow9[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX,
+    kEmitterParamObjectPropertiesGroup,
+};
+constexpr A_long kHide9[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith, kEmitterParamSizeY, kEmitterParamSizeZ,
+};
+constexpr A_long kShow10[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamStartingWith,
+    kEmitterParamPathPropertiesGroup, kEmitterParamSplineSamples,
+};
+constexpr A_long kHide10[] = {
+    kEmitterParamGridPropertiesGroup, kEmitterParamRingParticles, kEmitterParamObjectPropertiesGroup,
+    kEmitterParamSizeX, kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamPathSubdividePixels,
+    kEmitterParamTextMaskEmitType, kEmitterParamLayerPathOutTime, kEmitterParamLayerPathRandomize,
+    kEmitterParamLayerPropertiesGroup,
+};
+constexpr A_long kShow11[] = {
+    kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamLayerPropertiesGroup,
+    kEmitterParamStartingWith, kEmitterParamPathPropertiesGroup, kEmitterParamLayerPathOutTime,
+    kEmitterParamSplineSamples,
+};
+constexpr A_long kHide11[] = {
+    kEmitterParamGridPropertiesGroup, kEmitterParamRingParticles, kEmitterParamObjectPropertiesGroup,
+    kEmitterParamSizeX, kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamPathSubdividePixels,
+    kEmitterParamTextMaskEmitType, kEmitterParamLayerPathRandomize,
+};
 constexpr NodeAppearanceRow kRows[] = {
     {NodeAppearanceValues({1}), kShow1, kHide1},
     {NodeAppearanceValues({2, 3}), kShow2_3, kHide2_3},
@@ -52,24 +159,106 @@ constexpr NodeAppearanceRow kRows[] = {
 
 namespace auxilary {
 // clang-format off
-constexpr A_long kBaselineShow[] = {29, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90};
-constexpr A_long kBaselineHide[] = {7, 21, 22, 23, 18, 19, 20, 40, 41, 49, 69, 64, 9};
-constexpr A_long kShow1[] = {29, 7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90};
-constexpr A_long kHide1[] = {21, 22, 23, 18, 19, 20, 40, 41, 49, 69, 64, 9};
-constexpr A_long kShow2_3[] = {29, 7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20};
-constexpr A_long kHide2_3[] = {40, 41, 49, 69, 64, 9};
-constexpr A_long kShow4_5[] = {29, 7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20, 64, 9};
-constexpr A_long kHide4_5[] = {40, 41, 49, 69};
-constexpr A_long kShow6[] = {29, 7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20, 41};
-constexpr A_long kHide6[] = {40, 49, 69, 64, 9};
-constexpr A_long kShow7[] = {29, 7, 8, 9, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20};
-constexpr A_long kHide7[] = {40, 41, 49, 69, 64};
-constexpr A_long kShow8[] = {29, 7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20, 40};
-constexpr A_long kHide8[] = {41, 49, 69, 64, 9};
-constexpr A_long kShow9[] = {29, 7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20, 69};
-constexpr A_long kHide9[] = {40, 41, 49, 64, 9};
-constexpr A_long kShow10_11[] = {29, 7, 8, 10, 11, 12, 28, 14, 16, 15, 17, 24, 90, 21, 22, 23, 18, 19, 20, 64, 9, 49};
-constexpr A_long kHide10_11[] = {41, 40, 69};
+constexpr A_long kBaselineShow[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamEmitting, kEmitterParamParticlesPerSecond, kEmitterParamOriginXY,
+    kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed, kEmitterParamSpeedOverLife,
+    kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection, kEmitterParamRandomSeed,
+};
+constexpr A_long kBaselineHide[] = {
+    kEmitterParamType, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX,
+    kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup,
+    kEmitterParamPathPropertiesGroup, kEmitterParamObjectPropertiesGroup, kEmitterParamLayerPropertiesGroup,
+    kEmitterParamStartingWith,
+};
+constexpr A_long kShow1[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond,
+    kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed,
+    kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection,
+    kEmitterParamRandomSeed,
+};
+constexpr A_long kHide1[] = {
+    kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX, kEmitterParamSizeY,
+    kEmitterParamSizeZ, kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup,
+    kEmitterParamPathPropertiesGroup, kEmitterParamObjectPropertiesGroup, kEmitterParamLayerPropertiesGroup,
+    kEmitterParamStartingWith,
+};
+constexpr A_long kShow2_3[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond,
+    kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed,
+    kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection,
+    kEmitterParamRandomSeed, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX,
+    kEmitterParamSizeY, kEmitterParamSizeZ,
+};
+constexpr A_long kHide2_3[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup,
+    kEmitterParamObjectPropertiesGroup, kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow4_5[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond,
+    kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed,
+    kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection,
+    kEmitterParamRandomSeed, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX,
+    kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kHide4_5[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup,
+    kEmitterParamObjectPropertiesGroup,
+};
+constexpr A_long kShow6[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond,
+    kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed,
+    kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection,
+    kEmitterParamRandomSeed, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX,
+    kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamGridPropertiesGroup,
+};
+constexpr A_long kHide6[] = {
+    kEmitterParamRingParticles, kEmitterParamPathPropertiesGroup, kEmitterParamObjectPropertiesGroup,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow7[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamType, kEmitterParamEmitting, kEmitterParamStartingWith,
+    kEmitterParamParticlesPerSecond, kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan,
+    kEmitterParamSpeed, kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia,
+    kEmitterParamDirection, kEmitterParamRandomSeed, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ,
+    kEmitterParamSizeX, kEmitterParamSizeY, kEmitterParamSizeZ,
+};
+constexpr A_long kHide7[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup,
+    kEmitterParamObjectPropertiesGroup, kEmitterParamLayerPropertiesGroup,
+};
+constexpr A_long kShow8[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond,
+    kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed,
+    kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection,
+    kEmitterParamRandomSeed, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX,
+    kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamRingParticles,
+};
+constexpr A_long kHide8[] = {
+    kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup, kEmitterParamObjectPropertiesGroup,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow9[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond,
+    kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed,
+    kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection,
+    kEmitterParamRandomSeed, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX,
+    kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamObjectPropertiesGroup,
+};
+constexpr A_long kHide9[] = {
+    kEmitterParamRingParticles, kEmitterParamGridPropertiesGroup, kEmitterParamPathPropertiesGroup,
+    kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+};
+constexpr A_long kShow10_11[] = {
+    kEmitterParamAuxiliaryGroup, kEmitterParamType, kEmitterParamEmitting, kEmitterParamParticlesPerSecond,
+    kEmitterParamOriginXY, kEmitterParamOriginZ, kEmitterParamDirectionSpan, kEmitterParamSpeed,
+    kEmitterParamSpeedOverLife, kEmitterParamSpeedRandom, kEmitterParamInertia, kEmitterParamDirection,
+    kEmitterParamRandomSeed, kEmitterParamAngleX, kEmitterParamAngleY, kEmitterParamAngleZ, kEmitterParamSizeX,
+    kEmitterParamSizeY, kEmitterParamSizeZ, kEmitterParamLayerPropertiesGroup, kEmitterParamStartingWith,
+    kEmitterParamPathPropertiesGroup,
+};
+constexpr A_long kHide10_11[] = {
+    kEmitterParamGridPropertiesGroup, kEmitterParamRingParticles, kEmitterParamObjectPropertiesGroup,
+};
 constexpr NodeAppearanceRow kRows[] = {
     {NodeAppearanceValues({1}), kShow1, kHide1},
     {NodeAppearanceValues({2, 3}), kShow2_3, kHide2_3},
@@ -85,16 +274,37 @@ constexpr NodeAppearanceRow kRows[] = {
 
 namespace particle {
 // clang-format off
-constexpr A_long kBaselineHide[] = {30, 46, 12};
-constexpr A_long kHide1[] = {30, 46, 71, 12};
-constexpr A_long kShow2[] = {30, 12};
-constexpr A_long kHide2[] = {46, 71};
-constexpr A_long kShow3[] = {71};
-constexpr A_long kHide3[] = {30, 46, 12};
-constexpr A_long kShow4[] = {30, 46, 12};
-constexpr A_long kHide4[] = {71};
-constexpr A_long kShow5_6[] = {30, 12};
-constexpr A_long kHide5_6[] = {46, 71};
+constexpr A_long kBaselineHide[] = {
+    kParticleParamRotationPropertiesGroup, kParticleParamTextureGroup, kParticleParamSizeYPixels,
+};
+constexpr A_long kHide1[] = {
+    kParticleParamRotationPropertiesGroup, kParticleParamTextureGroup, kParticleParamCloudPropertiesGroup,
+    kParticleParamSizeYPixels,
+};
+constexpr A_long kShow2[] = {
+    kParticleParamRotationPropertiesGroup, kParticleParamSizeYPixels,
+};
+constexpr A_long kHide2[] = {
+    kParticleParamTextureGroup, kParticleParamCloudPropertiesGroup,
+};
+constexpr A_long kShow3[] = {
+    kParticleParamCloudPropertiesGroup,
+};
+constexpr A_long kHide3[] = {
+    kParticleParamRotationPropertiesGroup, kParticleParamTextureGroup, kParticleParamSizeYPixels,
+};
+constexpr A_long kShow4[] = {
+    kParticleParamRotationPropertiesGroup, kParticleParamTextureGroup, kParticleParamSizeYPixels,
+};
+constexpr A_long kHide4[] = {
+    kParticleParamCloudPropertiesGroup,
+};
+constexpr A_long kShow5_6[] = {
+    kParticleParamRotationPropertiesGroup, kParticleParamSizeYPixels,
+};
+constexpr A_long kHide5_6[] = {
+    kParticleParamTextureGroup, kParticleParamCloudPropertiesGroup,
+};
 constexpr NodeAppearanceRow kRows[] = {
     {NodeAppearanceValues({1}), {}, kHide1},
     {NodeAppearanceValues({2}), kShow2, kHide2},
@@ -107,25 +317,156 @@ constexpr NodeAppearanceRow kRows[] = {
 
 namespace fields {
 // clang-format off
-constexpr A_long kBaselineHide[] = {14, 15, 16, 63, 64, 61, 62, 65, 17, 66, 43, 38, 10};
-constexpr A_long kShow1_2[] = {7, 8, 9, 11, 12, 32, 33, 34, 35, 36, 37, 41, 13, 46, 47, 49, 48, 50, 51, 39, 54, 55, 56, 57, 58, 59, 42, 53, 45};
-constexpr A_long kHide1_2[] = {14, 15, 16, 69, 63, 64, 61, 62, 43, 38, 17, 10, 65};
-constexpr A_long kShow3_4[] = {7, 8, 9, 11, 12, 32, 35, 36, 37, 13, 47, 49, 48, 50, 51, 39, 54, 55, 56, 57, 58, 59, 38, 45};
-constexpr A_long kHide3_4[] = {14, 15, 16, 42, 66, 63, 64, 51, 61, 62, 33, 34, 53, 43, 46, 41, 17, 10};
-constexpr A_long kShow5[] = {7, 8, 9, 11, 12, 13, 54, 55, 56, 42, 53};
-constexpr A_long kHide5[] = {14, 15, 16, 63, 64, 51, 61, 62, 66, 43, 38, 39, 41, 57, 58, 59, 46, 47, 49, 48, 50, 51, 32, 33, 34, 35, 36, 37, 45, 17, 10};
-constexpr A_long kShow6[] = {7, 8, 9, 43, 11, 12, 32, 33, 34, 35, 36, 37, 41, 13, 46, 47, 49, 48, 50, 51, 39, 54, 55, 56, 57, 58, 59, 66, 53, 45};
-constexpr A_long kHide6[] = {14, 15, 16, 42, 63, 64, 51, 61, 62, 38, 17, 10};
-constexpr A_long kShow7[] = {7, 8, 9, 11, 12, 35, 36, 37, 13, 54, 55, 56, 42, 14, 38};
-constexpr A_long kHide7[] = {15, 16, 66, 63, 64, 51, 61, 62, 43, 57, 58, 59, 39, 49, 48, 50, 51, 46, 47, 43, 39, 32, 33, 34, 41, 53, 45, 17, 10};
-constexpr A_long kShow8[] = {7, 8, 9, 11, 12, 13, 35, 36, 37, 54, 55, 56, 42, 15, 38};
-constexpr A_long kHide8[] = {14, 16, 66, 63, 64, 51, 61, 62, 43, 57, 58, 59, 39, 49, 48, 50, 51, 46, 47, 39, 32, 33, 34, 41, 53, 45, 17, 10};
-constexpr A_long kShow9[] = {7, 8, 9, 11, 12, 32, 13, 35, 36, 37, 39, 54, 55, 56, 42, 16, 38, 10};
-constexpr A_long kHide9[] = {14, 15, 63, 64, 51, 61, 62, 43, 57, 58, 59, 39, 49, 48, 50, 51, 46, 47, 66, 33, 34, 41, 53, 45, 17};
-constexpr A_long kShow10[] = {7, 8, 9, 43, 11, 12, 32, 33, 34, 35, 36, 37, 41, 13, 61, 62, 63, 64, 65, 39, 54, 55, 56, 57, 58, 59, 38};
-constexpr A_long kHide10[] = {14, 15, 16, 42, 46, 47, 49, 48, 50, 51, 66, 43, 39, 17, 10};
-constexpr A_long kShow11[] = {7, 8, 9, 11, 12, 32, 33, 34, 13, 46, 47, 49, 48, 50, 51, 42, 17, 35, 36, 37, 45};
-constexpr A_long kHide11[] = {14, 15, 16, 63, 64, 61, 62, 66, 43, 53, 38, 39, 41, 43, 10};
+constexpr A_long kBaselineHide[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamStretchAmount, kSpaceForceParamTwisterAmount,
+    kSpaceForceParamSpiralType, kSpaceForceParamSpiralAmount, kSpaceForceParamTwistAmount,
+    kSpaceForceParamTwistDistance, kSpaceForceParamSpiralSizeAmount, kSpaceForceParamMapsGroup,
+    kSpaceForceParamObjectPropertiesGroup, kSpaceForceParamProjectionType, kSpaceForceParamAxis,
+    kSpaceForceParamFieldAffect,
+};
+constexpr A_long kShow1_2[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith, kSpaceForceParamOriginXY,
+    kSpaceForceParamOriginZ, kSpaceForceParamFieldSize, kSpaceForceParamSizeY, kSpaceForceParamSizeZ,
+    kSpaceForceParamOrientX, kSpaceForceParamOrientY, kSpaceForceParamOrientZ, kSpaceForceParamEnclose,
+    kSpaceForceParamAmount, kSpaceForceParamPosition, kSpaceForceParamAffectedSize, kSpaceForceParamParticleColor,
+    kSpaceForceParamColor, kSpaceForceParamOpacity, kSpaceForceParamBlur, kSpaceForceParamFeather,
+    kSpaceForceParamApplyAngleX, kSpaceForceParamApplyAngleY, kSpaceForceParamApplyAngleZ, kSpaceForceParamScaleX,
+    kSpaceForceParamScaleY, kSpaceForceParamScaleZ, kSpaceForceParamAffectOverLife, kSpaceForceParamApplyGroup,
+    kSpaceForceParamAffectedPropertiesGroup,
+};
+constexpr A_long kHide1_2[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamStretchAmount, kSpaceForceParamTwisterAmount,
+    kSpaceForceParamObjectOriginZ, kSpaceForceParamSpiralType, kSpaceForceParamSpiralAmount,
+    kSpaceForceParamTwistAmount, kSpaceForceParamTwistDistance, kSpaceForceParamProjectionType,
+    kSpaceForceParamAxis, kSpaceForceParamMapsGroup, kSpaceForceParamFieldAffect, kSpaceForceParamSpiralSizeAmount,
+};
+constexpr A_long kShow3_4[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith, kSpaceForceParamOriginXY,
+    kSpaceForceParamOriginZ, kSpaceForceParamFieldSize, kSpaceForceParamOrientX, kSpaceForceParamOrientY,
+    kSpaceForceParamOrientZ, kSpaceForceParamAmount, kSpaceForceParamAffectedSize, kSpaceForceParamParticleColor,
+    kSpaceForceParamColor, kSpaceForceParamOpacity, kSpaceForceParamBlur, kSpaceForceParamFeather,
+    kSpaceForceParamApplyAngleX, kSpaceForceParamApplyAngleY, kSpaceForceParamApplyAngleZ, kSpaceForceParamScaleX,
+    kSpaceForceParamScaleY, kSpaceForceParamScaleZ, kSpaceForceParamAxis, kSpaceForceParamAffectedPropertiesGroup,
+};
+constexpr A_long kHide3_4[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamStretchAmount, kSpaceForceParamTwisterAmount,
+    kSpaceForceParamAffectOverLife, kSpaceForceParamObjectPropertiesGroup, kSpaceForceParamSpiralType,
+    kSpaceForceParamSpiralAmount, kSpaceForceParamBlur, kSpaceForceParamTwistAmount, kSpaceForceParamTwistDistance,
+    kSpaceForceParamSizeY, kSpaceForceParamSizeZ, kSpaceForceParamApplyGroup, kSpaceForceParamProjectionType,
+    kSpaceForceParamPosition, kSpaceForceParamEnclose, kSpaceForceParamMapsGroup, kSpaceForceParamFieldAffect,
+};
+constexpr A_long kShow5[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith, kSpaceForceParamOriginXY,
+    kSpaceForceParamOriginZ, kSpaceForceParamAmount, kSpaceForceParamApplyAngleX, kSpaceForceParamApplyAngleY,
+    kSpaceForceParamApplyAngleZ, kSpaceForceParamAffectOverLife, kSpaceForceParamApplyGroup,
+};
+constexpr A_long kHide5[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamStretchAmount, kSpaceForceParamTwisterAmount,
+    kSpaceForceParamSpiralType, kSpaceForceParamSpiralAmount, kSpaceForceParamBlur, kSpaceForceParamTwistAmount,
+    kSpaceForceParamTwistDistance, kSpaceForceParamObjectPropertiesGroup, kSpaceForceParamProjectionType,
+    kSpaceForceParamAxis, kSpaceForceParamFeather, kSpaceForceParamEnclose, kSpaceForceParamScaleX,
+    kSpaceForceParamScaleY, kSpaceForceParamScaleZ, kSpaceForceParamPosition, kSpaceForceParamAffectedSize,
+    kSpaceForceParamParticleColor, kSpaceForceParamColor, kSpaceForceParamOpacity, kSpaceForceParamBlur,
+    kSpaceForceParamFieldSize, kSpaceForceParamSizeY, kSpaceForceParamSizeZ, kSpaceForceParamOrientX,
+    kSpaceForceParamOrientY, kSpaceForceParamOrientZ, kSpaceForceParamAffectedPropertiesGroup,
+    kSpaceForceParamMapsGroup, kSpaceForceParamFieldAffect,
+};
+constexpr A_long kShow6[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith,
+    kSpaceForceParamProjectionType, kSpaceForceParamOriginXY, kSpaceForceParamOriginZ, kSpaceForceParamFieldSize,
+    kSpaceForceParamSizeY, kSpaceForceParamSizeZ, kSpaceForceParamOrientX, kSpaceForceParamOrientY,
+    kSpaceForceParamOrientZ, kSpaceForceParamEnclose, kSpaceForceParamAmount, kSpaceForceParamPosition,
+    kSpaceForceParamAffectedSize, kSpaceForceParamParticleColor, kSpaceForceParamColor, kSpaceForceParamOpacity,
+    kSpaceForceParamBlur, kSpaceForceParamFeather, kSpaceForceParamApplyAngleX, kSpaceForceParamApplyAngleY,
+    kSpaceForceParamApplyAngleZ, kSpaceForceParamScaleX, kSpaceForceParamScaleY, kSpaceForceParamScaleZ,
+    kSpaceForceParamObjectPropertiesGroup, kSpaceForceParamApplyGroup, kSpaceForceParamAffectedPropertiesGroup,
+};
+constexpr A_long kHide6[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamStretchAmount, kSpaceForceParamTwisterAmount,
+    kSpaceForceParamAffectOverLife, kSpaceForceParamSpiralType, kSpaceForceParamSpiralAmount, kSpaceForceParamBlur,
+    kSpaceForceParamTwistAmount, kSpaceForceParamTwistDistance, kSpaceForceParamAxis, kSpaceForceParamMapsGroup,
+    kSpaceForceParamFieldAffect,
+};
+constexpr A_long kShow7[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith, kSpaceForceParamOriginXY,
+    kSpaceForceParamOriginZ, kSpaceForceParamOrientX, kSpaceForceParamOrientY, kSpaceForceParamOrientZ,
+    kSpaceForceParamAmount, kSpaceForceParamApplyAngleX, kSpaceForceParamApplyAngleY, kSpaceForceParamApplyAngleZ,
+    kSpaceForceParamAffectOverLife, kSpaceForceParamBendAmount, kSpaceForceParamAxis,
+};
+constexpr A_long kHide7[] = {
+    kSpaceForceParamStretchAmount, kSpaceForceParamTwisterAmount, kSpaceForceParamObjectPropertiesGroup,
+    kSpaceForceParamSpiralType, kSpaceForceParamSpiralAmount, kSpaceForceParamBlur, kSpaceForceParamTwistAmount,
+    kSpaceForceParamTwistDistance, kSpaceForceParamProjectionType, kSpaceForceParamScaleX, kSpaceForceParamScaleY,
+    kSpaceForceParamScaleZ, kSpaceForceParamFeather, kSpaceForceParamParticleColor, kSpaceForceParamColor,
+    kSpaceForceParamOpacity, kSpaceForceParamBlur, kSpaceForceParamPosition, kSpaceForceParamAffectedSize,
+    kSpaceForceParamProjectionType, kSpaceForceParamFeather, kSpaceForceParamFieldSize, kSpaceForceParamSizeY,
+    kSpaceForceParamSizeZ, kSpaceForceParamEnclose, kSpaceForceParamApplyGroup,
+    kSpaceForceParamAffectedPropertiesGroup, kSpaceForceParamMapsGroup, kSpaceForceParamFieldAffect,
+};
+constexpr A_long kShow8[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith, kSpaceForceParamOriginXY,
+    kSpaceForceParamOriginZ, kSpaceForceParamAmount, kSpaceForceParamOrientX, kSpaceForceParamOrientY,
+    kSpaceForceParamOrientZ, kSpaceForceParamApplyAngleX, kSpaceForceParamApplyAngleY, kSpaceForceParamApplyAngleZ,
+    kSpaceForceParamAffectOverLife, kSpaceForceParamStretchAmount, kSpaceForceParamAxis,
+};
+constexpr A_long kHide8[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamTwisterAmount, kSpaceForceParamObjectPropertiesGroup,
+    kSpaceForceParamSpiralType, kSpaceForceParamSpiralAmount, kSpaceForceParamBlur, kSpaceForceParamTwistAmount,
+    kSpaceForceParamTwistDistance, kSpaceForceParamProjectionType, kSpaceForceParamScaleX, kSpaceForceParamScaleY,
+    kSpaceForceParamScaleZ, kSpaceForceParamFeather, kSpaceForceParamParticleColor, kSpaceForceParamColor,
+    kSpaceForceParamOpacity, kSpaceForceParamBlur, kSpaceForceParamPosition, kSpaceForceParamAffectedSize,
+    kSpaceForceParamFeather, kSpaceForceParamFieldSize, kSpaceForceParamSizeY, kSpaceForceParamSizeZ,
+    kSpaceForceParamEnclose, kSpaceForceParamApplyGroup, kSpaceForceParamAffectedPropertiesGroup,
+    kSpaceForceParamMapsGroup, kSpaceForceParamFieldAffect,
+};
+constexpr A_long kShow9[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith, kSpaceForceParamOriginXY,
+    kSpaceForceParamOriginZ, kSpaceForceParamFieldSize, kSpaceForceParamAmount, kSpaceForceParamOrientX,
+    kSpaceForceParamOrientY, kSpaceForceParamOrientZ, kSpaceForceParamFeather, kSpaceForceParamApplyAngleX,
+    kSpaceForceParamApplyAngleY, kSpaceForceParamApplyAngleZ, kSpaceForceParamAffectOverLife,
+    kSpaceForceParamTwisterAmount, kSpaceForceParamAxis, kSpaceForceParamFieldAffect,
+};
+constexpr A_long kHide9[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamStretchAmount, kSpaceForceParamSpiralType,
+    kSpaceForceParamSpiralAmount, kSpaceForceParamBlur, kSpaceForceParamTwistAmount, kSpaceForceParamTwistDistance,
+    kSpaceForceParamProjectionType, kSpaceForceParamScaleX, kSpaceForceParamScaleY, kSpaceForceParamScaleZ,
+    kSpaceForceParamFeather, kSpaceForceParamParticleColor, kSpaceForceParamColor, kSpaceForceParamOpacity,
+    kSpaceForceParamBlur, kSpaceForceParamPosition, kSpaceForceParamAffectedSize,
+    kSpaceForceParamObjectPropertiesGroup, kSpaceForceParamSizeY, kSpaceForceParamSizeZ, kSpaceForceParamEnclose,
+    kSpaceForceParamApplyGroup, kSpaceForceParamAffectedPropertiesGroup, kSpaceForceParamMapsGroup,
+};
+constexpr A_long kShow10[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith,
+    kSpaceForceParamProjectionType, kSpaceForceParamOriginXY, kSpaceForceParamOriginZ, kSpaceForceParamFieldSize,
+    kSpaceForceParamSizeY, kSpaceForceParamSizeZ, kSpaceForceParamOrientX, kSpaceForceParamOrientY,
+    kSpaceForceParamOrientZ, kSpaceForceParamEnclose, kSpaceForceParamAmount, kSpaceForceParamTwistAmount,
+    kSpaceForceParamTwistDistance, kSpaceForceParamSpiralType, kSpaceForceParamSpiralAmount,
+    kSpaceForceParamSpiralSizeAmount, kSpaceForceParamFeather, kSpaceForceParamApplyAngleX,
+    kSpaceForceParamApplyAngleY, kSpaceForceParamApplyAngleZ, kSpaceForceParamScaleX, kSpaceForceParamScaleY,
+    kSpaceForceParamScaleZ, kSpaceForceParamAxis,
+};
+constexpr A_long kHide10[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamStretchAmount, kSpaceForceParamTwisterAmount,
+    kSpaceForceParamAffectOverLife, kSpaceForceParamPosition, kSpaceForceParamAffectedSize,
+    kSpaceForceParamParticleColor, kSpaceForceParamColor, kSpaceForceParamOpacity, kSpaceForceParamBlur,
+    kSpaceForceParamObjectPropertiesGroup, kSpaceForceParamProjectionType, kSpaceForceParamFeather,
+    kSpaceForceParamMapsGroup, kSpaceForceParamFieldAffect,
+};
+constexpr A_long kShow11[] = {
+    kSpaceForceParamFieldType, kSpaceForceParamOriginUse, kSpaceForceParamStartingWith, kSpaceForceParamOriginXY,
+    kSpaceForceParamOriginZ, kSpaceForceParamFieldSize, kSpaceForceParamSizeY, kSpaceForceParamSizeZ,
+    kSpaceForceParamAmount, kSpaceForceParamPosition, kSpaceForceParamAffectedSize, kSpaceForceParamParticleColor,
+    kSpaceForceParamColor, kSpaceForceParamOpacity, kSpaceForceParamBlur, kSpaceForceParamAffectOverLife,
+    kSpaceForceParamMapsGroup, kSpaceForceParamOrientX, kSpaceForceParamOrientY, kSpaceForceParamOrientZ,
+    kSpaceForceParamAffectedPropertiesGroup,
+};
+constexpr A_long kHide11[] = {
+    kSpaceForceParamBendAmount, kSpaceForceParamStretchAmount, kSpaceForceParamTwisterAmount,
+    kSpaceForceParamSpiralType, kSpaceForceParamSpiralAmount, kSpaceForceParamTwistAmount,
+    kSpaceForceParamTwistDistance, kSpaceForceParamObjectPropertiesGroup, kSpaceForceParamProjectionType,
+    kSpaceForceParamApplyGroup, kSpaceForceParamAxis, kSpaceForceParamFeather, kSpaceForceParamEnclose,
+    kSpaceForceParamProjectionType, kSpaceForceParamFieldAffect,
+};
 constexpr NodeAppearanceRow kRows[] = {
     {NodeAppearanceValues({1, 2}), kShow1_2, kHide1_2},
     {NodeAppearanceValues({3, 4}), kShow3_4, kHide3_4},
@@ -142,17 +483,83 @@ constexpr NodeAppearanceRow kRows[] = {
 
 namespace motion {
 // clang-format off
-constexpr A_long kBaselineHide[] = {80, 84, 85, 86, 87, 88, 89, 82, 98, 96, 99, 97, 100, 91, 92, 93, 90, 102, 105, 106, 81, 104};
-constexpr A_long kShow1[] = {79, 83, 94, 108, 107, 101, 95, 103};
-constexpr A_long kHide1[] = {80, 84, 85, 86, 87, 88, 89, 82, 98, 96, 99, 97, 100, 91, 92, 93, 90, 102, 105, 106, 81, 104};
-constexpr A_long kShow2[] = {79, 80, 85, 86, 87, 88, 89, 94, 108, 95, 91, 92, 93};
-constexpr A_long kHide2[] = {83, 84, 82, 98, 96, 99, 97, 101, 100, 90, 102, 105, 106, 81, 104, 103, 107};
-constexpr A_long kShow3[] = {79, 80, 85, 86, 87, 88, 89, 94, 82, 98, 96, 99, 97, 95};
-constexpr A_long kHide3[] = {83, 84, 108, 101, 100, 91, 92, 93, 90, 102, 105, 106, 81, 104, 103, 107};
-constexpr A_long kShow4[] = {79, 85, 86, 87, 88, 89, 98, 96, 99, 100, 91, 92, 93, 102, 105, 106, 81, 104, 103};
-constexpr A_long kHide4[] = {80, 83, 84, 94, 82, 108, 97, 101, 95, 90, 107};
-constexpr A_long kShow5[] = {79, 83, 108};
-constexpr A_long kHide5[] = {80, 84, 85, 86, 87, 88, 89, 94, 82, 98, 96, 99, 97, 101, 95, 100, 91, 92, 93, 90, 102, 105, 106, 81, 104, 103, 107};
+constexpr A_long kBaselineHide[] = {
+    kSpaceForceParamOriginType, kSpaceForceParamLayer, kSpaceForceParamMotionOriginXY,
+    kSpaceForceParamMotionOriginZ, kSpaceForceParamAngleX, kSpaceForceParamAngleY, kSpaceForceParamAngleZ,
+    kSpaceForceParamMotionSubType, kSpaceForceParamFrequency, kSpaceForceParamAmplitude, kSpaceForceParamDecay,
+    kSpaceForceParamAmplitudeRandom, kSpaceForceParamBounceInSeconds, kSpaceForceParamOffsetX,
+    kSpaceForceParamOffsetY, kSpaceForceParamOffsetZ, kSpaceForceParamAngleRandom, kSpaceForceParamMaxDelayPercent,
+    kSpaceForceParamPositionPercent, kSpaceForceParamScalePercent, kSpaceForceParamBounceOriginType,
+    kSpaceForceParamBounceRandom,
+};
+constexpr A_long kShow1[] = {
+    kSpaceForceParamMotionType, kSpaceForceParamMotionStartingWith, kSpaceForceParamSpeed,
+    kSpaceForceParamMotionOverLife, kSpaceForceParamOrientToPath, kSpaceForceParamMaxDelaySeconds,
+    kSpaceForceParamSpeedRandom, kSpaceForceParamDelayRandom,
+};
+constexpr A_long kHide1[] = {
+    kSpaceForceParamOriginType, kSpaceForceParamLayer, kSpaceForceParamMotionOriginXY,
+    kSpaceForceParamMotionOriginZ, kSpaceForceParamAngleX, kSpaceForceParamAngleY, kSpaceForceParamAngleZ,
+    kSpaceForceParamMotionSubType, kSpaceForceParamFrequency, kSpaceForceParamAmplitude, kSpaceForceParamDecay,
+    kSpaceForceParamAmplitudeRandom, kSpaceForceParamBounceInSeconds, kSpaceForceParamOffsetX,
+    kSpaceForceParamOffsetY, kSpaceForceParamOffsetZ, kSpaceForceParamAngleRandom, kSpaceForceParamMaxDelayPercent,
+    kSpaceForceParamPositionPercent, kSpaceForceParamScalePercent, kSpaceForceParamBounceOriginType,
+    kSpaceForceParamBounceRandom,
+};
+constexpr A_long kShow2[] = {
+    kSpaceForceParamMotionType, kSpaceForceParamOriginType, kSpaceForceParamMotionOriginXY,
+    kSpaceForceParamMotionOriginZ, kSpaceForceParamAngleX, kSpaceForceParamAngleY, kSpaceForceParamAngleZ,
+    kSpaceForceParamSpeed, kSpaceForceParamMotionOverLife, kSpaceForceParamSpeedRandom, kSpaceForceParamOffsetX,
+    kSpaceForceParamOffsetY, kSpaceForceParamOffsetZ,
+};
+constexpr A_long kHide2[] = {
+    kSpaceForceParamMotionStartingWith, kSpaceForceParamLayer, kSpaceForceParamMotionSubType,
+    kSpaceForceParamFrequency, kSpaceForceParamAmplitude, kSpaceForceParamDecay, kSpaceForceParamAmplitudeRandom,
+    kSpaceForceParamMaxDelaySeconds, kSpaceForceParamBounceInSeconds, kSpaceForceParamAngleRandom,
+    kSpaceForceParamMaxDelayPercent, kSpaceForceParamPositionPercent, kSpaceForceParamScalePercent,
+    kSpaceForceParamBounceOriginType, kSpaceForceParamBounceRandom, kSpaceForceParamDelayRandom,
+    kSpaceForceParamOrientToPath,
+};
+constexpr A_long kShow3[] = {
+    kSpaceForceParamMotionType, kSpaceForceParamOriginType, kSpaceForceParamMotionOriginXY,
+    kSpaceForceParamMotionOriginZ, kSpaceForceParamAngleX, kSpaceForceParamAngleY, kSpaceForceParamAngleZ,
+    kSpaceForceParamSpeed, kSpaceForceParamMotionSubType, kSpaceForceParamFrequency, kSpaceForceParamAmplitude,
+    kSpaceForceParamDecay, kSpaceForceParamAmplitudeRandom, kSpaceForceParamSpeedRandom,
+};
+constexpr A_long kHide3[] = {
+    kSpaceForceParamMotionStartingWith, kSpaceForceParamLayer, kSpaceForceParamMotionOverLife,
+    kSpaceForceParamMaxDelaySeconds, kSpaceForceParamBounceInSeconds, kSpaceForceParamOffsetX,
+    kSpaceForceParamOffsetY, kSpaceForceParamOffsetZ, kSpaceForceParamAngleRandom, kSpaceForceParamMaxDelayPercent,
+    kSpaceForceParamPositionPercent, kSpaceForceParamScalePercent, kSpaceForceParamBounceOriginType,
+    kSpaceForceParamBounceRandom, kSpaceForceParamDelayRandom, kSpaceForceParamOrientToPath,
+};
+constexpr A_long kShow4[] = {
+    kSpaceForceParamMotionType, kSpaceForceParamMotionOriginXY, kSpaceForceParamMotionOriginZ,
+    kSpaceForceParamAngleX, kSpaceForceParamAngleY, kSpaceForceParamAngleZ, kSpaceForceParamFrequency,
+    kSpaceForceParamAmplitude, kSpaceForceParamDecay, kSpaceForceParamBounceInSeconds, kSpaceForceParamOffsetX,
+    kSpaceForceParamOffsetY, kSpaceForceParamOffsetZ, kSpaceForceParamMaxDelayPercent,
+    kSpaceForceParamPositionPercent, kSpaceForceParamScalePercent, kSpaceForceParamBounceOriginType,
+    kSpaceForceParamBounceRandom, kSpaceForceParamDelayRandom,
+};
+constexpr A_long kHide4[] = {
+    kSpaceForceParamOriginType, kSpaceForceParamMotionStartingWith, kSpaceForceParamLayer, kSpaceForceParamSpeed,
+    kSpaceForceParamMotionSubType, kSpaceForceParamMotionOverLife, kSpaceForceParamAmplitudeRandom,
+    kSpaceForceParamMaxDelaySeconds, kSpaceForceParamSpeedRandom, kSpaceForceParamAngleRandom,
+    kSpaceForceParamOrientToPath,
+};
+constexpr A_long kShow5[] = {
+    kSpaceForceParamMotionType, kSpaceForceParamMotionStartingWith, kSpaceForceParamMotionOverLife,
+};
+constexpr A_long kHide5[] = {
+    kSpaceForceParamOriginType, kSpaceForceParamLayer, kSpaceForceParamMotionOriginXY,
+    kSpaceForceParamMotionOriginZ, kSpaceForceParamAngleX, kSpaceForceParamAngleY, kSpaceForceParamAngleZ,
+    kSpaceForceParamSpeed, kSpaceForceParamMotionSubType, kSpaceForceParamFrequency, kSpaceForceParamAmplitude,
+    kSpaceForceParamDecay, kSpaceForceParamAmplitudeRandom, kSpaceForceParamMaxDelaySeconds,
+    kSpaceForceParamSpeedRandom, kSpaceForceParamBounceInSeconds, kSpaceForceParamOffsetX, kSpaceForceParamOffsetY,
+    kSpaceForceParamOffsetZ, kSpaceForceParamAngleRandom, kSpaceForceParamMaxDelayPercent,
+    kSpaceForceParamPositionPercent, kSpaceForceParamScalePercent, kSpaceForceParamBounceOriginType,
+    kSpaceForceParamBounceRandom, kSpaceForceParamDelayRandom, kSpaceForceParamOrientToPath,
+};
 constexpr NodeAppearanceRow kRows[] = {
     {NodeAppearanceValues({1}), kShow1, kHide1},
     {NodeAppearanceValues({2}), kShow2, kHide2},
@@ -165,15 +572,86 @@ constexpr NodeAppearanceRow kRows[] = {
 
 namespace physicsforces {
 // clang-format off
-constexpr A_long kBaselineHide[] = {22, 23, 24, 10, 11, 14, 9, 18, 12, 8, 15, 16, 26, 25, 29, 30, 31, 32, 35, 34, 33, 36, 37, 38, 39, 40, 27, 28, 41, 42, 43, 44, 45, 46};
-constexpr A_long kShow1[] = {19, 20, 21, 13, 17};
-constexpr A_long kHide1[] = {22, 23, 24, 10, 11, 14, 9, 18, 12, 8, 15, 16, 26, 25, 29, 30, 31, 32, 35, 34, 33, 36, 37, 38, 39, 40, 27, 28, 41, 42, 43, 44, 45, 46};
-constexpr A_long kShow2[] = {13, 17, 10, 11, 14, 9, 18, 12, 8, 15, 16};
-constexpr A_long kHide2[] = {19, 20, 21, 22, 23, 24, 26, 25, 29, 30, 31, 32, 35, 34, 33, 36, 37, 38, 39, 40, 27, 28, 41, 42, 43, 44, 45, 46};
-constexpr A_long kShow3[] = {26, 25, 29, 30, 31, 32, 35, 34, 33, 36, 37, 38, 39, 40, 27, 28, 41, 42};
-constexpr A_long kHide3[] = {19, 20, 21, 22, 23, 24, 13, 17, 10, 11, 14, 9, 18, 12, 8, 15, 16, 43, 44, 45, 46};
-constexpr A_long kShow4[] = {13, 17, 14, 12, 43, 44, 45, 46};
-constexpr A_long kHide4[] = {10, 11, 8, 15, 16, 9, 18, 19, 20, 21, 22, 23, 24, 26, 25, 29, 30, 31, 32, 35, 34, 33, 36, 37, 38, 39, 40, 27, 28, 41, 42};
+constexpr A_long kBaselineHide[] = {
+    kPhysForcesParamAngularVelocityX, kPhysForcesParamAngularVelocityY, kPhysForcesParamAngularVelocityZ,
+    kPhysForcesParamOriginXY, kPhysForcesParamOriginZ, kPhysForcesParamAmount, kPhysForcesParamSphereAffect,
+    kPhysForcesParamSphereSize, kPhysForcesParamStartingWith, kPhysForcesParamOriginUse, kPhysForcesParamSwirl,
+    kPhysForcesParamRotationAxis, kPhysForcesParamTurbulenceType, kPhysForcesParamNoiseType,
+    kPhysForcesParamTurbulenceOriginXY, kPhysForcesParamTurbulenceOriginZ, kPhysForcesParamTurbulenceAmount,
+    kPhysForcesParamNoiseScale, kPhysForcesParamNoiseFrequency, kPhysForcesParamNoiseAmplitude,
+    kPhysForcesParamNoiseLevels, kPhysForcesParamNoiseSpeed, kPhysForcesParamNoiseEvolution,
+    kPhysForcesParamNoiseOffsetX, kPhysForcesParamNoiseOffsetY, kPhysForcesParamNoiseOffsetZ,
+    kPhysForcesParamChooseAxis, kPhysForcesParamTurbulenceAffect, kPhysForcesParamTurbulenceSphereSize,
+    kPhysForcesParamSphereFeather, kPhysForcesParamSpeedAlongPath, kPhysForcesParamSpeedRandom,
+    kPhysForcesParamMaxDelaySeconds, kPhysForcesParamDelayRandom,
+};
+constexpr A_long kShow1[] = {
+    kPhysForcesParamVelocityX, kPhysForcesParamVelocityY, kPhysForcesParamVelocityZ, kPhysForcesParamRandomize,
+    kPhysForcesParamAffectOverLife,
+};
+constexpr A_long kHide1[] = {
+    kPhysForcesParamAngularVelocityX, kPhysForcesParamAngularVelocityY, kPhysForcesParamAngularVelocityZ,
+    kPhysForcesParamOriginXY, kPhysForcesParamOriginZ, kPhysForcesParamAmount, kPhysForcesParamSphereAffect,
+    kPhysForcesParamSphereSize, kPhysForcesParamStartingWith, kPhysForcesParamOriginUse, kPhysForcesParamSwirl,
+    kPhysForcesParamRotationAxis, kPhysForcesParamTurbulenceType, kPhysForcesParamNoiseType,
+    kPhysForcesParamTurbulenceOriginXY, kPhysForcesParamTurbulenceOriginZ, kPhysForcesParamTurbulenceAmount,
+    kPhysForcesParamNoiseScale, kPhysForcesParamNoiseFrequency, kPhysForcesParamNoiseAmplitude,
+    kPhysForcesParamNoiseLevels, kPhysForcesParamNoiseSpeed, kPhysForcesParamNoiseEvolution,
+    kPhysForcesParamNoiseOffsetX, kPhysForcesParamNoiseOffsetY, kPhysForcesParamNoiseOffsetZ,
+    kPhysForcesParamChooseAxis, kPhysForcesParamTurbulenceAffect, kPhysForcesParamTurbulenceSphereSize,
+    kPhysForcesParamSphereFeather, kPhysForcesParamSpeedAlongPath, kPhysForcesParamSpeedRandom,
+    kPhysForcesParamMaxDelaySeconds, kPhysForcesParamDelayRandom,
+};
+constexpr A_long kShow2[] = {
+    kPhysForcesParamRandomize, kPhysForcesParamAffectOverLife, kPhysForcesParamOriginXY, kPhysForcesParamOriginZ,
+    kPhysForcesParamAmount, kPhysForcesParamSphereAffect, kPhysForcesParamSphereSize, kPhysForcesParamStartingWith,
+    kPhysForcesParamOriginUse, kPhysForcesParamSwirl, kPhysForcesParamRotationAxis,
+};
+constexpr A_long kHide2[] = {
+    kPhysForcesParamVelocityX, kPhysForcesParamVelocityY, kPhysForcesParamVelocityZ,
+    kPhysForcesParamAngularVelocityX, kPhysForcesParamAngularVelocityY, kPhysForcesParamAngularVelocityZ,
+    kPhysForcesParamTurbulenceType, kPhysForcesParamNoiseType, kPhysForcesParamTurbulenceOriginXY,
+    kPhysForcesParamTurbulenceOriginZ, kPhysForcesParamTurbulenceAmount, kPhysForcesParamNoiseScale,
+    kPhysForcesParamNoiseFrequency, kPhysForcesParamNoiseAmplitude, kPhysForcesParamNoiseLevels,
+    kPhysForcesParamNoiseSpeed, kPhysForcesParamNoiseEvolution, kPhysForcesParamNoiseOffsetX,
+    kPhysForcesParamNoiseOffsetY, kPhysForcesParamNoiseOffsetZ, kPhysForcesParamChooseAxis,
+    kPhysForcesParamTurbulenceAffect, kPhysForcesParamTurbulenceSphereSize, kPhysForcesParamSphereFeather,
+    kPhysForcesParamSpeedAlongPath, kPhysForcesParamSpeedRandom, kPhysForcesParamMaxDelaySeconds,
+    kPhysForcesParamDelayRandom,
+};
+constexpr A_long kShow3[] = {
+    kPhysForcesParamTurbulenceType, kPhysForcesParamNoiseType, kPhysForcesParamTurbulenceOriginXY,
+    kPhysForcesParamTurbulenceOriginZ, kPhysForcesParamTurbulenceAmount, kPhysForcesParamNoiseScale,
+    kPhysForcesParamNoiseFrequency, kPhysForcesParamNoiseAmplitude, kPhysForcesParamNoiseLevels,
+    kPhysForcesParamNoiseSpeed, kPhysForcesParamNoiseEvolution, kPhysForcesParamNoiseOffsetX,
+    kPhysForcesParamNoiseOffsetY, kPhysForcesParamNoiseOffsetZ, kPhysForcesParamChooseAxis,
+    kPhysForcesParamTurbulenceAffect, kPhysForcesParamTurbulenceSphereSize, kPhysForcesParamSphereFeather,
+};
+constexpr A_long kHide3[] = {
+    kPhysForcesParamVelocityX, kPhysForcesParamVelocityY, kPhysForcesParamVelocityZ,
+    kPhysForcesParamAngularVelocityX, kPhysForcesParamAngularVelocityY, kPhysForcesParamAngularVelocityZ,
+    kPhysForcesParamRandomize, kPhysForcesParamAffectOverLife, kPhysForcesParamOriginXY, kPhysForcesParamOriginZ,
+    kPhysForcesParamAmount, kPhysForcesParamSphereAffect, kPhysForcesParamSphereSize, kPhysForcesParamStartingWith,
+    kPhysForcesParamOriginUse, kPhysForcesParamSwirl, kPhysForcesParamRotationAxis, kPhysForcesParamSpeedAlongPath,
+    kPhysForcesParamSpeedRandom, kPhysForcesParamMaxDelaySeconds, kPhysForcesParamDelayRandom,
+};
+constexpr A_long kShow4[] = {
+    kPhysForcesParamRandomize, kPhysForcesParamAffectOverLife, kPhysForcesParamAmount, kPhysForcesParamStartingWith,
+    kPhysForcesParamSpeedAlongPath, kPhysForcesParamSpeedRandom, kPhysForcesParamMaxDelaySeconds,
+    kPhysForcesParamDelayRandom,
+};
+constexpr A_long kHide4[] = {
+    kPhysForcesParamOriginXY, kPhysForcesParamOriginZ, kPhysForcesParamOriginUse, kPhysForcesParamSwirl,
+    kPhysForcesParamRotationAxis, kPhysForcesParamSphereAffect, kPhysForcesParamSphereSize,
+    kPhysForcesParamVelocityX, kPhysForcesParamVelocityY, kPhysForcesParamVelocityZ,
+    kPhysForcesParamAngularVelocityX, kPhysForcesParamAngularVelocityY, kPhysForcesParamAngularVelocityZ,
+    kPhysForcesParamTurbulenceType, kPhysForcesParamNoiseType, kPhysForcesParamTurbulenceOriginXY,
+    kPhysForcesParamTurbulenceOriginZ, kPhysForcesParamTurbulenceAmount, kPhysForcesParamNoiseScale,
+    kPhysForcesParamNoiseFrequency, kPhysForcesParamNoiseAmplitude, kPhysForcesParamNoiseLevels,
+    kPhysForcesParamNoiseSpeed, kPhysForcesParamNoiseEvolution, kPhysForcesParamNoiseOffsetX,
+    kPhysForcesParamNoiseOffsetY, kPhysForcesParamNoiseOffsetZ, kPhysForcesParamChooseAxis,
+    kPhysForcesParamTurbulenceAffect, kPhysForcesParamTurbulenceSphereSize, kPhysForcesParamSphereFeather,
+};
 constexpr NodeAppearanceRow kRows[] = {
     {NodeAppearanceValues({1}), kShow1, kHide1},
     {NodeAppearanceValues({2}), kShow2, kHide2},
@@ -185,17 +663,116 @@ constexpr NodeAppearanceRow kRows[] = {
 
 namespace modeldeform {
 // clang-format off
-constexpr A_long kBaselineHide[] = {9, 10, 22, 23, 24, 30, 11, 32, 12, 29, 21, 31, 28, 13, 15, 17, 20, 14, 25, 26, 27, 18, 8, 16, 19, 51, 52, 53, 54, 55, 56, 57, 58, 59};
-constexpr A_long kShow1[] = {33, 36, 37, 38, 39, 42, 41, 40, 43, 44, 45, 46, 47, 34, 35, 49, 50, 48};
-constexpr A_long kHide1[] = {9, 10, 22, 23, 24, 30, 11, 32, 12, 29, 21, 31, 28, 13, 15, 17, 20, 14, 25, 26, 27, 18, 8, 16, 19, 51, 52, 53, 54, 55, 56, 57, 58, 59};
-constexpr A_long kShow2[] = {9, 10, 51, 52, 53, 54, 55, 56, 57, 58, 59};
-constexpr A_long kHide2[] = {22, 23, 24, 30, 11, 32, 21, 31, 29, 12, 8, 25, 26, 27, 28, 33, 36, 37, 38, 39, 42, 41, 40, 43, 44, 45, 46, 47, 34, 35, 49, 50, 48, 13, 15, 17, 20, 14, 18, 16, 19};
-constexpr A_long kShow3[] = {9, 10, 22, 23, 24, 30, 11, 32, 29, 21, 31};
-constexpr A_long kHide3[] = {12, 8, 25, 26, 27, 28, 33, 36, 37, 38, 39, 42, 41, 40, 43, 44, 45, 46, 47, 34, 35, 49, 50, 48, 13, 15, 17, 20, 14, 18, 16, 19, 51, 52, 53, 54, 55, 56, 57, 58, 59};
-constexpr A_long kShow4_5_6[] = {9, 10, 22, 23, 24, 11, 12, 29, 21, 31, 28, 25, 26, 27, 8};
-constexpr A_long kHide4_5_6[] = {32, 30, 33, 36, 37, 38, 39, 42, 41, 40, 43, 44, 45, 46, 47, 34, 35, 49, 50, 48, 13, 15, 17, 20, 14, 18, 16, 19, 51, 52, 53, 54, 55, 56, 57, 58, 59};
-constexpr A_long kShow7[] = {9, 10, 11, 32, 13, 15, 17, 20, 14, 22, 23, 24, 25, 26, 27, 18, 16, 19, 21};
-constexpr A_long kHide7[] = {12, 29, 21, 28, 25, 26, 27, 8, 30, 33, 36, 37, 38, 39, 42, 41, 40, 43, 44, 45, 46, 47, 34, 35, 49, 50, 48, 51, 52, 53, 54, 55, 56, 57, 58, 59};
+constexpr A_long kBaselineHide[] = {
+    kModelDeformParamOriginXY, kModelDeformParamOriginZ, kModelDeformParamSize, kModelDeformParamSizeY,
+    kModelDeformParamSizeZ, kModelDeformParamEnclose, kModelDeformParamAmount, kModelDeformParamPosition,
+    kModelDeformParamDistortAmount, kModelDeformParamFeather, kModelDeformParamFieldPropertiesGroup,
+    kModelDeformParamFieldPropertiesEnd, kModelDeformParamAxis, kModelDeformParamMapsGroup, kModelDeformParamLayer,
+    kModelDeformParamProject, kModelDeformParamMapsEnd, kModelDeformParamSizeType, kModelDeformParamOrientX,
+    kModelDeformParamOrientY, kModelDeformParamOrientZ, kModelDeformParamApplyAxis, kModelDeformParamDeformAffect,
+    kModelDeformParamSampleQuality, kModelDeformParamOffsetSamplePercent, kModelDeformParamPositionX,
+    kModelDeformParamPositionY, kModelDeformParamPositionZ, kModelDeformParamAngleX, kModelDeformParamAngleY,
+    kModelDeformParamAngleZ, kModelDeformParamScaleX, kModelDeformParamScaleY, kModelDeformParamScaleZ,
+};
+constexpr A_long kShow1[] = {
+    kModelDeformParamTurbulenceType, kModelDeformParamTurbulenceOriginXY, kModelDeformParamTurbulenceOriginZ,
+    kModelDeformParamPositionOffset, kModelDeformParamNoiseScale, kModelDeformParamNoiseFrequency,
+    kModelDeformParamNoiseAmplitude, kModelDeformParamNoiseLevels, kModelDeformParamNoiseSpeed,
+    kModelDeformParamNoiseEvolution, kModelDeformParamNoiseOffsetX, kModelDeformParamNoiseOffsetY,
+    kModelDeformParamNoiseOffsetZ, kModelDeformParamChooseAxis, kModelDeformParamTurbulenceAffect,
+    kModelDeformParamSphereSize, kModelDeformParamSphereFeather, kModelDeformParamNoiseIterations,
+};
+constexpr A_long kHide1[] = {
+    kModelDeformParamOriginXY, kModelDeformParamOriginZ, kModelDeformParamSize, kModelDeformParamSizeY,
+    kModelDeformParamSizeZ, kModelDeformParamEnclose, kModelDeformParamAmount, kModelDeformParamPosition,
+    kModelDeformParamDistortAmount, kModelDeformParamFeather, kModelDeformParamFieldPropertiesGroup,
+    kModelDeformParamFieldPropertiesEnd, kModelDeformParamAxis, kModelDeformParamMapsGroup, kModelDeformParamLayer,
+    kModelDeformParamProject, kModelDeformParamMapsEnd, kModelDeformParamSizeType, kModelDeformParamOrientX,
+    kModelDeformParamOrientY, kModelDeformParamOrientZ, kModelDeformParamApplyAxis, kModelDeformParamDeformAffect,
+    kModelDeformParamSampleQuality, kModelDeformParamOffsetSamplePercent, kModelDeformParamPositionX,
+    kModelDeformParamPositionY, kModelDeformParamPositionZ, kModelDeformParamAngleX, kModelDeformParamAngleY,
+    kModelDeformParamAngleZ, kModelDeformParamScaleX, kModelDeformParamScaleY, kModelDeformParamScaleZ,
+};
+constexpr A_long kShow2[] = {
+    kModelDeformParamOriginXY, kModelDeformParamOriginZ, kModelDeformParamPositionX, kModelDeformParamPositionY,
+    kModelDeformParamPositionZ, kModelDeformParamAngleX, kModelDeformParamAngleY, kModelDeformParamAngleZ,
+    kModelDeformParamScaleX, kModelDeformParamScaleY, kModelDeformParamScaleZ,
+};
+constexpr A_long kHide2[] = {
+    kModelDeformParamSize, kModelDeformParamSizeY, kModelDeformParamSizeZ, kModelDeformParamEnclose,
+    kModelDeformParamAmount, kModelDeformParamPosition, kModelDeformParamFieldPropertiesGroup,
+    kModelDeformParamFieldPropertiesEnd, kModelDeformParamFeather, kModelDeformParamDistortAmount,
+    kModelDeformParamDeformAffect, kModelDeformParamOrientX, kModelDeformParamOrientY, kModelDeformParamOrientZ,
+    kModelDeformParamAxis, kModelDeformParamTurbulenceType, kModelDeformParamTurbulenceOriginXY,
+    kModelDeformParamTurbulenceOriginZ, kModelDeformParamPositionOffset, kModelDeformParamNoiseScale,
+    kModelDeformParamNoiseFrequency, kModelDeformParamNoiseAmplitude, kModelDeformParamNoiseLevels,
+    kModelDeformParamNoiseSpeed, kModelDeformParamNoiseEvolution, kModelDeformParamNoiseOffsetX,
+    kModelDeformParamNoiseOffsetY, kModelDeformParamNoiseOffsetZ, kModelDeformParamChooseAxis,
+    kModelDeformParamTurbulenceAffect, kModelDeformParamSphereSize, kModelDeformParamSphereFeather,
+    kModelDeformParamNoiseIterations, kModelDeformParamMapsGroup, kModelDeformParamLayer, kModelDeformParamProject,
+    kModelDeformParamMapsEnd, kModelDeformParamSizeType, kModelDeformParamApplyAxis, kModelDeformParamSampleQuality,
+    kModelDeformParamOffsetSamplePercent,
+};
+constexpr A_long kShow3[] = {
+    kModelDeformParamOriginXY, kModelDeformParamOriginZ, kModelDeformParamSize, kModelDeformParamSizeY,
+    kModelDeformParamSizeZ, kModelDeformParamEnclose, kModelDeformParamAmount, kModelDeformParamPosition,
+    kModelDeformParamFeather, kModelDeformParamFieldPropertiesGroup, kModelDeformParamFieldPropertiesEnd,
+};
+constexpr A_long kHide3[] = {
+    kModelDeformParamDistortAmount, kModelDeformParamDeformAffect, kModelDeformParamOrientX,
+    kModelDeformParamOrientY, kModelDeformParamOrientZ, kModelDeformParamAxis, kModelDeformParamTurbulenceType,
+    kModelDeformParamTurbulenceOriginXY, kModelDeformParamTurbulenceOriginZ, kModelDeformParamPositionOffset,
+    kModelDeformParamNoiseScale, kModelDeformParamNoiseFrequency, kModelDeformParamNoiseAmplitude,
+    kModelDeformParamNoiseLevels, kModelDeformParamNoiseSpeed, kModelDeformParamNoiseEvolution,
+    kModelDeformParamNoiseOffsetX, kModelDeformParamNoiseOffsetY, kModelDeformParamNoiseOffsetZ,
+    kModelDeformParamChooseAxis, kModelDeformParamTurbulenceAffect, kModelDeformParamSphereSize,
+    kModelDeformParamSphereFeather, kModelDeformParamNoiseIterations, kModelDeformParamMapsGroup,
+    kModelDeformParamLayer, kModelDeformParamProject, kModelDeformParamMapsEnd, kModelDeformParamSizeType,
+    kModelDeformParamApplyAxis, kModelDeformParamSampleQuality, kModelDeformParamOffsetSamplePercent,
+    kModelDeformParamPositionX, kModelDeformParamPositionY, kModelDeformParamPositionZ, kModelDeformParamAngleX,
+    kModelDeformParamAngleY, kModelDeformParamAngleZ, kModelDeformParamScaleX, kModelDeformParamScaleY,
+    kModelDeformParamScaleZ,
+};
+constexpr A_long kShow4_5_6[] = {
+    kModelDeformParamOriginXY, kModelDeformParamOriginZ, kModelDeformParamSize, kModelDeformParamSizeY,
+    kModelDeformParamSizeZ, kModelDeformParamAmount, kModelDeformParamDistortAmount, kModelDeformParamFeather,
+    kModelDeformParamFieldPropertiesGroup, kModelDeformParamFieldPropertiesEnd, kModelDeformParamAxis,
+    kModelDeformParamOrientX, kModelDeformParamOrientY, kModelDeformParamOrientZ, kModelDeformParamDeformAffect,
+};
+constexpr A_long kHide4_5_6[] = {
+    kModelDeformParamPosition, kModelDeformParamEnclose, kModelDeformParamTurbulenceType,
+    kModelDeformParamTurbulenceOriginXY, kModelDeformParamTurbulenceOriginZ, kModelDeformParamPositionOffset,
+    kModelDeformParamNoiseScale, kModelDeformParamNoiseFrequency, kModelDeformParamNoiseAmplitude,
+    kModelDeformParamNoiseLevels, kModelDeformParamNoiseSpeed, kModelDeformParamNoiseEvolution,
+    kModelDeformParamNoiseOffsetX, kModelDeformParamNoiseOffsetY, kModelDeformParamNoiseOffsetZ,
+    kModelDeformParamChooseAxis, kModelDeformParamTurbulenceAffect, kModelDeformParamSphereSize,
+    kModelDeformParamSphereFeather, kModelDeformParamNoiseIterations, kModelDeformParamMapsGroup,
+    kModelDeformParamLayer, kModelDeformParamProject, kModelDeformParamMapsEnd, kModelDeformParamSizeType,
+    kModelDeformParamApplyAxis, kModelDeformParamSampleQuality, kModelDeformParamOffsetSamplePercent,
+    kModelDeformParamPositionX, kModelDeformParamPositionY, kModelDeformParamPositionZ, kModelDeformParamAngleX,
+    kModelDeformParamAngleY, kModelDeformParamAngleZ, kModelDeformParamScaleX, kModelDeformParamScaleY,
+    kModelDeformParamScaleZ,
+};
+constexpr A_long kShow7[] = {
+    kModelDeformParamOriginXY, kModelDeformParamOriginZ, kModelDeformParamAmount, kModelDeformParamPosition,
+    kModelDeformParamMapsGroup, kModelDeformParamLayer, kModelDeformParamProject, kModelDeformParamMapsEnd,
+    kModelDeformParamSizeType, kModelDeformParamSize, kModelDeformParamSizeY, kModelDeformParamSizeZ,
+    kModelDeformParamOrientX, kModelDeformParamOrientY, kModelDeformParamOrientZ, kModelDeformParamApplyAxis,
+    kModelDeformParamSampleQuality, kModelDeformParamOffsetSamplePercent, kModelDeformParamFieldPropertiesGroup,
+};
+constexpr A_long kHide7[] = {
+    kModelDeformParamDistortAmount, kModelDeformParamFeather, kModelDeformParamFieldPropertiesGroup,
+    kModelDeformParamAxis, kModelDeformParamOrientX, kModelDeformParamOrientY, kModelDeformParamOrientZ,
+    kModelDeformParamDeformAffect, kModelDeformParamEnclose, kModelDeformParamTurbulenceType,
+    kModelDeformParamTurbulenceOriginXY, kModelDeformParamTurbulenceOriginZ, kModelDeformParamPositionOffset,
+    kModelDeformParamNoiseScale, kModelDeformParamNoiseFrequency, kModelDeformParamNoiseAmplitude,
+    kModelDeformParamNoiseLevels, kModelDeformParamNoiseSpeed, kModelDeformParamNoiseEvolution,
+    kModelDeformParamNoiseOffsetX, kModelDeformParamNoiseOffsetY, kModelDeformParamNoiseOffsetZ,
+    kModelDeformParamChooseAxis, kModelDeformParamTurbulenceAffect, kModelDeformParamSphereSize,
+    kModelDeformParamSphereFeather, kModelDeformParamNoiseIterations, kModelDeformParamPositionX,
+    kModelDeformParamPositionY, kModelDeformParamPositionZ, kModelDeformParamAngleX, kModelDeformParamAngleY,
+    kModelDeformParamAngleZ, kModelDeformParamScaleX, kModelDeformParamScaleY, kModelDeformParamScaleZ,
+};
 constexpr NodeAppearanceRow kRows[] = {
     {NodeAppearanceValues({1}), kShow1, kHide1},
     {NodeAppearanceValues({2}), kShow2, kHide2},
@@ -208,18 +785,49 @@ constexpr NodeAppearanceRow kRows[] = {
 
 namespace replicatoremitter {
 // clang-format off
-constexpr A_long kBaselineHide[] = {93, 88, 70, 61, 34};
-constexpr A_long kShow2[] = {70};
-constexpr A_long kHide2[] = {93, 88, 61, 34};
-constexpr A_long kShow3[] = {61};
-constexpr A_long kHide3[] = {93, 88, 70, 34};
-constexpr A_long kShow5[] = {88};
-constexpr A_long kHide5[] = {93, 70, 61, 34};
-constexpr A_long kShow6_7[] = {34};
-constexpr A_long kHide6_7[] = {93, 70, 61, 88};
-constexpr A_long kShow9[] = {93};
-constexpr A_long kHide9[] = {70, 61, 88, 34};
-constexpr A_long kHide1_4_8[] = {93, 88, 70, 61, 34};
+constexpr A_long kBaselineHide[] = {
+    kTransformParamFlowPropertiesGroup, kTransformParamCornersPropertiesGroup, kTransformParamGridPropertiesGroup,
+    kTransformParamSpherePropertiesGroup, kTransformParamStartingWith,
+};
+constexpr A_long kShow2[] = {
+    kTransformParamGridPropertiesGroup,
+};
+constexpr A_long kHide2[] = {
+    kTransformParamFlowPropertiesGroup, kTransformParamCornersPropertiesGroup, kTransformParamSpherePropertiesGroup,
+    kTransformParamStartingWith,
+};
+constexpr A_long kShow3[] = {
+    kTransformParamSpherePropertiesGroup,
+};
+constexpr A_long kHide3[] = {
+    kTransformParamFlowPropertiesGroup, kTransformParamCornersPropertiesGroup, kTransformParamGridPropertiesGroup,
+    kTransformParamStartingWith,
+};
+constexpr A_long kShow5[] = {
+    kTransformParamCornersPropertiesGroup,
+};
+constexpr A_long kHide5[] = {
+    kTransformParamFlowPropertiesGroup, kTransformParamGridPropertiesGroup, kTransformParamSpherePropertiesGroup,
+    kTransformParamStartingWith,
+};
+constexpr A_long kShow6_7[] = {
+    kTransformParamStartingWith,
+};
+constexpr A_long kHide6_7[] = {
+    kTransformParamFlowPropertiesGroup, kTransformParamGridPropertiesGroup, kTransformParamSpherePropertiesGroup,
+    kTransformParamCornersPropertiesGroup,
+};
+constexpr A_long kShow9[] = {
+    kTransformParamFlowPropertiesGroup,
+};
+constexpr A_long kHide9[] = {
+    kTransformParamGridPropertiesGroup, kTransformParamSpherePropertiesGroup, kTransformParamCornersPropertiesGroup,
+    kTransformParamStartingWith,
+};
+constexpr A_long kHide1_4_8[] = {
+    kTransformParamFlowPropertiesGroup, kTransformParamCornersPropertiesGroup, kTransformParamGridPropertiesGroup,
+    kTransformParamSpherePropertiesGroup, kTransformParamStartingWith,
+};
 constexpr NodeAppearanceRow kRows[] = {
     {NodeAppearanceValues({2}), kShow2, kHide2},
     {NodeAppearanceValues({3}), kShow3, kHide3},
@@ -265,18 +873,22 @@ constexpr NodeAppearanceRow kPrimitiveRows[] = {
 
 } // namespace
 
-const NodeAppearanceTable kEmitterAppearance{7, false, {}, emitter::kBaselineHide, emitter::kRows};
-const NodeAppearanceTable kAuxilaryAppearance{7, true, auxilary::kBaselineShow, auxilary::kBaselineHide,
-                                              auxilary::kRows};
-const NodeAppearanceTable kParticleAppearance{7, false, {}, particle::kBaselineHide, particle::kRows};
-const NodeAppearanceTable kFieldsAppearance{7, false, {}, fields::kBaselineHide, fields::kRows};
-const NodeAppearanceTable kMotionAppearance{79, false, {}, motion::kBaselineHide, motion::kRows};
+const NodeAppearanceTable kEmitterAppearance{
+    kEmitterParamType, false, {}, emitter::kBaselineHide, emitter::kRows};
+const NodeAppearanceTable kAuxilaryAppearance{kEmitterParamType, true, auxilary::kBaselineShow,
+                                              auxilary::kBaselineHide, auxilary::kRows};
+const NodeAppearanceTable kParticleAppearance{
+    kParticleParamShape, false, {}, particle::kBaselineHide, particle::kRows};
+const NodeAppearanceTable kFieldsAppearance{
+    kSpaceForceParamFieldType, false, {}, fields::kBaselineHide, fields::kRows};
+const NodeAppearanceTable kMotionAppearance{
+    kSpaceForceParamMotionType, false, {}, motion::kBaselineHide, motion::kRows};
 const NodeAppearanceTable kPhysicsForcesAppearance{
-    7, false, {}, physicsforces::kBaselineHide, physicsforces::kRows};
+    kPhysForcesParamType, false, {}, physicsforces::kBaselineHide, physicsforces::kRows};
 const NodeAppearanceTable kModelDeformAppearance{
-    7, false, {}, modeldeform::kBaselineHide, modeldeform::kRows};
+    kModelDeformParamDeformType, false, {}, modeldeform::kBaselineHide, modeldeform::kRows};
 const NodeAppearanceTable kReplicatorEmitterAppearance{
-    29, false, {}, replicatoremitter::kBaselineHide, replicatoremitter::kRows};
+    kTransformParamReplicateType, false, {}, replicatoremitter::kBaselineHide, replicatoremitter::kRows};
 
 const NodeAppearanceTable kModelTypeAppearance{7, false, {}, model::kBaselineHide, model::kTypeRows};
 const NodeAppearanceTable kModelPrimitiveAppearance{18, false, {}, {}, model::kPrimitiveRows};

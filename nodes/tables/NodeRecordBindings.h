@@ -4,16 +4,39 @@
 // indices have no row.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "host/include/AE_Effect.h"
 #include "nodes/NodeSimRecords.h"
 
 class NodeWithExternalControls;
 
+// What a record member takes from its parameter, known from the member's type: a plain value
+// (number, popup, checkbox, point, angle, colour or layer), or the block a sampled member samples.
+enum class RecordParamKind : std::uint8_t { value, lineGraph, colourGraph, text, filePath };
+
+template <class Member> constexpr RecordParamKind RecordParamKindOf() {
+    if constexpr (std::is_same_v<Member, SimParamLineGraph>)
+        return RecordParamKind::lineGraph;
+    else if constexpr (std::is_same_v<Member, SimParamColorGraph>)
+        return RecordParamKind::colourGraph;
+    else if constexpr (std::is_same_v<Member, SimParamTextBox>)
+        return RecordParamKind::text;
+    else if constexpr (std::is_same_v<Member, SimParamFilePath>)
+        return RecordParamKind::filePath;
+    else {
+        static_assert(std::is_same_v<Member, ExternalParam*>,
+                      "a record member is a reference or a sampled member");
+        return RecordParamKind::value;
+    }
+}
+
 template <class Record> struct NodeRecordBinding {
     PF_ParamIndex index;
     const char* member;               // the member's name, for lookups and messages
+    RecordParamKind reads;            // what the member takes from the parameter
     ExternalParam** (*slot)(Record&); // where the member keeps its parameter
 };
 
@@ -24,6 +47,14 @@ inline ExternalParam** RecordParamSlot(ExternalParam*& param) {
 template <class Sampled> ExternalParam** RecordParamSlot(Sampled& sampled) {
     return &sampled.param;
 }
+
+// A binding row of `Record`: `index` to the member `member` (a reference or a sampled member), listed
+// under `name`.
+#define QV_RECORD_BINDING(Record, index, name, member)                                                       \
+    NodeRecordBinding<Record> {                                                                              \
+        index, name, RecordParamKindOf<decltype(Record::member)>(),                                          \
+            [](Record& r) -> ExternalParam** { return RecordParamSlot(r.member); }                           \
+    }
 
 // The slot of the member bound to `index`; null when no row names the index.
 template <class Record>

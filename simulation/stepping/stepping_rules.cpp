@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "simulation/emission/emitter_generator.h"
+
 namespace particles {
 
 std::uint32_t bundle_seed(float clone_shift, float emitter_seed, float particle_shift) {
@@ -37,11 +39,11 @@ std::uint32_t next_instance_state(instance_triple& t) {
 namespace {
 
 bool once_like(std::int32_t emitting) {
-    return emitting == 2 || emitting == 5 || emitting == 6;
+    return emitting == kEmittingOnce || emitting == kEmittingPattern || emitting == kEmittingRepeated;
 }
 
 bool default_or_once_like(std::int32_t emitting) {
-    return emitting == 1 || once_like(emitting);
+    return emitting == kEmittingDefault || once_like(emitting);
 }
 
 } // namespace
@@ -49,15 +51,15 @@ bool default_or_once_like(std::int32_t emitting) {
 bool emits_all_points(std::int32_t kind, std::int32_t emitting, std::int32_t path_emit_type,
                       std::int32_t model_emit_type) {
     switch (kind) {
-    case 5:
+    case kEmitterTextMask:
         return path_emit_type == 3 && once_like(emitting);
-    case 6:
-    case 10:
-    case 11:
+    case kEmitterGrid:
+    case kEmitterSpline:
+    case kEmitterLayerPath:
         return default_or_once_like(emitting);
-    case 7:
-        return emitting == 2;
-    case 9:
+    case kEmitterLight:
+        return emitting == kEmittingOnce;
+    case kEmitterObject:
         return (model_emit_type == 1 || model_emit_type == 2 || model_emit_type == 4) && once_like(emitting);
     default:
         return false;
@@ -70,35 +72,35 @@ spawn_plan plan_birth_event(const spawn_inputs& in) {
     const bool first_birth = in.birth_index == 0;
     bool once_rule = first_step;
     switch (in.kind) {
-    case 5:
+    case kEmitterTextMask:
         once_rule = in.path_emit_type == 1 || in.path_emit_type == 2 ? first_step
                     : in.path_emit_type == 3                        ? first_birth
                                                                     : true;
         plan.count = in.path_emit_type == 3 ? in.count : 1;
         break;
-    case 6:
-    case 10:
+    case kEmitterGrid:
+    case kEmitterSpline:
         once_rule = first_birth;
         plan.count = in.count;
         break;
-    case 7:
+    case kEmitterLight:
         plan.count = in.count;
         break;
-    case 9: {
+    case kEmitterObject: {
         const std::int32_t om = in.model_emit_type;
         const bool per_element = om == 1 || om == 2 || om == 4;
         once_rule = per_element ? first_birth : (om == 3 || om == 5) ? first_step : true;
         plan.count = per_element ? in.count : 1;
         break;
     }
-    case 11:
+    case kEmitterLayerPath:
         once_rule = in.randomize ? first_step : first_birth;
         plan.count = in.count;
         break;
     default:
         break;
     }
-    plan.emits = in.emitting != 2 || once_rule;
+    plan.emits = in.emitting != kEmittingOnce || once_rule;
     plan.all_points = emits_all_points(in.kind, in.emitting, in.path_emit_type, in.model_emit_type);
     return plan;
 }

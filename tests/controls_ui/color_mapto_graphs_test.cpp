@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
+#include "Quorvale_controls_transform/params/TransformControlsParamRows.h"
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "controls/params/ControlsArbHandlers.h"
@@ -29,8 +31,8 @@ using Pixel = std::array<std::uint8_t, 4>;
 
 constexpr const char* kTransformMatch = "KM_Qorvle_cntrls_transform_1";
 constexpr const char* kEmitterMatch = "KM_Qorvle_cntrls_emitter_1";
-constexpr int kColorIndex = 82;
-constexpr int kMapToIndex = 53;
+constexpr int kColorIndex = kTransformParamAlongPathColor;
+constexpr int kMapToIndex = kEmitterParamMapTo;
 constexpr int kAreaWidth = 500;
 constexpr int kAreaHeight = 140;
 

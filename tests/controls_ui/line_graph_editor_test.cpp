@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quorvale_controls_transform/params/TransformControlsParamRows.h"
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
@@ -29,8 +30,8 @@ using Points = std::vector<std::pair<float, float>>;
 
 constexpr const char* kTransformMatch = "KM_Qorvle_cntrls_transform_1";
 // The transform build's colour graph and line graph.
-constexpr int kColourGraph = 82;
-constexpr int kLineGraph = 83;
+constexpr int kColourGraph = kTransformParamAlongPathColor;
+constexpr int kLineGraph = kTransformParamColorMixPathLife;
 enum PanelChild { kArea, kNext, kPrevious, kType, kCopy, kPaste, kPresets };
 
 class LineGraphEditor : public ControlsUiMainFixture {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
+#include "Quorvale_controls_particle/params/ParticleControlsParamRows.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/host_objects/GR_AE_Camera.h"
 #include "nodes/NodeKinds.h"
@@ -348,8 +350,9 @@ TEST_F(RenderJob, NodesCacheVaryingValuesOnlyWhenTheFrameAllowsIt) {
     BuildGraph({"EmitterNode", "ParticleNode"});
     host::EffectInstance* emitter = Controls(kEmitterControls);
     ASSERT_NE(emitter, nullptr);
-    ASSERT_EQ(h->setParam(*emitter, 10, Number(100), 0.0), PF_Err_NONE); // "rate", animated
-    ASSERT_EQ(h->setParam(*emitter, 10, Number(500), 1.0), PF_Err_NONE);
+    ASSERT_EQ(h->setParam(*emitter, kEmitterParamParticlesPerSecond, Number(100), 0.0),
+              PF_Err_NONE); // "rate", animated
+    ASSERT_EQ(h->setParam(*emitter, kEmitterParamParticlesPerSecond, Number(500), 1.0), PF_Err_NONE);
     const struct {
         const char* name;
         bool cacheParams, remap, blur, backwards;
@@ -399,14 +402,15 @@ TEST_F(RenderJob, EmitterLayersAreCachedForTheEmitterType) {
     BuildGraph({"EmitterNode", "ParticleNode"});
     host::EffectInstance* emitter = Controls(kEmitterControls);
     ASSERT_NE(emitter, nullptr);
-    ASSERT_EQ(h->setParam(*emitter, 65, LayerValue(source->id)), PF_Err_NONE);
-    ASSERT_EQ(h->setParam(*emitter, 59, Number(2)), PF_Err_NONE); // shape out time, seconds
+    ASSERT_EQ(h->setParam(*emitter, kEmitterParamLayer, LayerValue(source->id)), PF_Err_NONE);
+    ASSERT_EQ(h->setParam(*emitter, kEmitterParamLayerPathOutTime, Number(2)),
+              PF_Err_NONE); // shape out time, seconds
     const struct {
         int type;
         int samples;
     } cases[] = {{10, 501}, {11, 501}, {1, 11}};
     for (const auto& c : cases) {
-        ASSERT_EQ(h->setParam(*emitter, 7, Number(c.type)), PF_Err_NONE);
+        ASSERT_EQ(h->setParam(*emitter, kEmitterParamType, Number(c.type)), PF_Err_NONE);
         int samples = -1, layerID = 0;
         float inPoint = 0, width = 0, height = 0;
         OnFrame() = [&](SimInfo& info, float) {
@@ -674,8 +678,9 @@ TEST_F(RenderJob, ParticleTextureLayersBecomeTextureCacheEntries) {
     BuildGraph({"EmitterNode", "ParticleNode"});
     host::EffectInstance* particle = Controls("KM_Qorvle_cntrls_particle_1");
     ASSERT_NE(particle, nullptr);
-    ASSERT_EQ(h->setParam(*particle, 47, LayerValue(front->id)), PF_Err_NONE); // texture layer
-    ASSERT_EQ(h->setParam(*particle, 48, LayerValue(back->id)), PF_Err_NONE);  // dark side
+    ASSERT_EQ(h->setParam(*particle, kParticleParamLayer, LayerValue(front->id)),
+              PF_Err_NONE); // texture layer
+    ASSERT_EQ(h->setParam(*particle, kParticleParamDarkSide, LayerValue(back->id)), PF_Err_NONE); // dark side
     struct Seen {
         std::vector<std::int32_t> indices, darkIndices, counts, darkCounts, bundleTextures;
         std::vector<std::int32_t> entryIDs, entryTimes, entryWidths;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
+#include "Quorvale_controls_particle/params/ParticleControlsParamRows.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "tests/effect/render_job_fixture.h"
 
@@ -18,9 +20,11 @@ constexpr const char* kEmitterControls = "KM_Qorvle_cntrls_emitter_1";
 constexpr const char* kParticleControls = "KM_Qorvle_cntrls_particle_1";
 
 // Emitter and particle controls parameters.
-constexpr int kEmitterType = 7, kEmitting = 8, kRate = 10, kVelocity = 14, kRingCount = 40, kGridX = 43,
-              kGridY = 44, kGridZ = 45, kShapeSamples = 50, kModelEmitType = 71;
-constexpr int kLife = 8;
+constexpr int kEmitterType = kEmitterParamType, kEmitting = kEmitterParamEmitting,
+              kRate = kEmitterParamParticlesPerSecond, kVelocity = kEmitterParamSpeed,
+              kRingCount = kEmitterParamRingParticles, kGridX = kEmitterParamGridX, kGridY = 44, kGridZ = 45,
+              kShapeSamples = 50, kModelEmitType = 71;
+constexpr int kLife = kParticleParamLifeSeconds;
 
 class Stepping : public RenderJobFixture {
 protected:

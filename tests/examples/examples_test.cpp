@@ -23,6 +23,7 @@
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
 
+#include "Quorvale_controls_particle/params/ParticleControlsParamRows.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "host/src/controls_panel.h"
 #include "host/src/host.h"
@@ -633,8 +634,8 @@ TEST(ExampleScenesTool, BadInputGivesAOneLineErrorAndWritesNothing) {
 // particles fade out of the frame.
 TEST(ExampleScenesCurveEditor, DrawnInTheControlsPictureAndAnEditedCurveReachesTheFrames) {
     constexpr const char* kParticleMatch = "KM_Qorvle_cntrls_particle_1";
-    constexpr int kSizeCurve = 27;
-    constexpr int kOpacityCurve = 28;
+    constexpr int kSizeCurve = kParticleParamOverLifeSize;
+    constexpr int kOpacityCurve = kParticleParamOverLifeOpacity;
     const TestDir test_dir;
     const fs::path& dir = test_dir;
     Result r = run(QUORVALE_SCENES_TOOL, sceneTool(dir, "--scene fountain --size 160,90"), dir);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
 #include "nodes/tables/NodeAppearanceTables.h"
@@ -207,10 +208,10 @@ TEST_F(NodeControlsCommands, LayerEmitterTypesInstallTheExpression) {
             // From another type, so that the value changes.
             host::Value other;
             other.v[0] = type == 1 ? 2 : 1;
-            e->streams[7].value = other;
+            e->streams[kEmitterParamType].value = other;
             host::Value v;
             v.v[0] = type;
-            ASSERT_EQ(h->setParam(*e, 7, v), PF_Err_NONE);
+            ASSERT_EQ(h->setParam(*e, kEmitterParamType, v), PF_Err_NONE);
             const bool watches = type == 4 || type == 5 || type == 10 || type == 11;
             EXPECT_EQ(link.expression, watches ? std::string(kQuorvaleLayerLinkExpression) : std::string())
                 << cls << " type " << type;

@@ -13,15 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "host/src/renderer.h"
 #include "tests/preset_apply/preset_apply_fixture.h"
 
 namespace {
 
-constexpr int kEmitterRateParam = 10;   // "emitter_rate"
-constexpr int kEmitterOriginParam = 11; // "emitter_originxy"
-constexpr int kEmitterLayerParam = 65;  // "emitter_layer_layer"
+constexpr int kEmitterRateParam = kEmitterParamParticlesPerSecond; // "emitter_rate"
+constexpr int kEmitterOriginParam = kEmitterParamOriginXY;         // "emitter_originxy"
+constexpr int kEmitterLayerParam = kEmitterParamLayer;             // "emitter_layer_layer"
 
 class PresetApply : public PresetContainerHost {
 protected:

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
+#include "Quorvale_controls_particle/params/ParticleControlsParamRows.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "host/src/renderer.h"
 #include "nodes/ops/NodePresetHandlers.h"
@@ -16,8 +18,8 @@
 
 namespace {
 
-constexpr int kEmitterLayerParam = 65;    // "emitter_layer_layer"
-constexpr int kParticleTextureParam = 47; // "particle_texture_layer"
+constexpr int kEmitterLayerParam = kEmitterParamLayer;     // "emitter_layer_layer"
+constexpr int kParticleTextureParam = kParticleParamLayer; // "particle_texture_layer"
 
 using PresetCreate = PresetContainerHost;
 

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_controls_airforce/params/AirForceControlsParamRows.h"
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
+#include "Quorvale_controls_particle/params/ParticleControlsParamRows.h"
 #include "host/src/editor_panel.h"
 #include "host/src/host.h"
 #include "host/src/json.h"
@@ -37,15 +40,15 @@ constexpr int kGravity = 72;
 constexpr int kWorldScale = 73;
 
 // Emitter, particle and air-force parameters used here.
-constexpr int kEmitterType = 7;
-constexpr int kEmitterRate = 10;
-constexpr int kEmitterOrigin = 11;
-constexpr int kEmitterSpeedOverLife = 16;
-constexpr int kEmitterLayer = 65;
-constexpr int kEmitterFile = 70;
-constexpr int kParticleGradient = 20;
-constexpr int kAirGravity = 7;
-constexpr int kAirWindX = 10;
+constexpr int kEmitterType = kEmitterParamType;
+constexpr int kEmitterRate = kEmitterParamParticlesPerSecond;
+constexpr int kEmitterOrigin = kEmitterParamOriginXY;
+constexpr int kEmitterSpeedOverLife = kEmitterParamSpeedOverLife;
+constexpr int kEmitterLayer = kEmitterParamLayer;
+constexpr int kEmitterFile = kEmitterParamFileName;
+constexpr int kParticleGradient = kParticleParamColorGradient;
+constexpr int kAirGravity = kAirForceParamGravity;
+constexpr int kAirWindX = kAirForceParamWindX;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
+#include "Quorvale_controls_spaceforce/params/SpaceForceControlsParamRows.h"
 #include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
@@ -437,31 +439,31 @@ TEST_F(NodePresets, AuxiliaryAndEmitter) {
 // number.
 TEST_F(NodePresets, PopupNamesOnTheControlsEffects) {
     host::EffectInstance* e = Apply("KM_Qorvle_cntrls_emitter_1");
-    ASSERT_EQ(h->setParam(*e, 7, host::Value{{11, 0, 0, 0}}), PF_Err_NONE);
+    ASSERT_EQ(h->setParam(*e, kEmitterParamType, host::Value{{11, 0, 0, 0}}), PF_Err_NONE);
     auto written = Write("EmitterNode", e);
     EXPECT_STREQ((*(*(*EntriesOf(written.get()).at("emitter_type"))("values"))[0])("value")->text,
                  "QUORVALE_EMITTER_TYPE_SHAPE");
     auto file = Json(R"({"params": [{"param": "emitter_type", "values": [{"time": 0, "value": "QUORVALE_EMITTER_TYPE_FILE"}]}]})");
     ApplyTo("EmitterNode", e, file.get());
-    EXPECT_EQ(StreamOf(e, 7).value.v[0], 12);
+    EXPECT_EQ(StreamOf(e, kEmitterParamType).value.v[0], 12);
 
     host::EffectInstance* space = Apply("KM_Qorvle_cntrls_space_1");
     for (const char* value : {"3", "\"QUORVALE_FORCES_SPATIAL_TYPE_GRAD\""}) {
-        ASSERT_EQ(h->setParam(*space, 7, host::Value{{1, 0, 0, 0}}), PF_Err_NONE);
+        ASSERT_EQ(h->setParam(*space, kSpaceForceParamFieldType, host::Value{{1, 0, 0, 0}}), PF_Err_NONE);
         auto fields = Json(std::string(R"({"params": [{"param": "forces_spatial_type", "values": [{"time": 0, "value": )") +
                            value + "}]}]}");
         ApplyTo("FieldsNode", space, fields.get());
-        EXPECT_EQ(StreamOf(space, 7).value.v[0], 3) << value;
+        EXPECT_EQ(StreamOf(space, kSpaceForceParamFieldType).value.v[0], 3) << value;
     }
     // The motion type 5 has no name: it is written and applied as its number.
-    ASSERT_EQ(h->setParam(*space, 79, host::Value{{5, 0, 0, 0}}), PF_Err_NONE);
+    ASSERT_EQ(h->setParam(*space, kSpaceForceParamMotionType, host::Value{{5, 0, 0, 0}}), PF_Err_NONE);
     auto motion = Write("MotionNode", space);
     const GRFX_JsonItem* five = (*(*(*EntriesOf(motion.get()).at("motion_node_motion_type"))("values"))[0])("value");
     ASSERT_EQ(five->type, GRFX_JSON_NUMBER);
     EXPECT_EQ(five->number, 5);
-    ASSERT_EQ(h->setParam(*space, 79, host::Value{{1, 0, 0, 0}}), PF_Err_NONE);
+    ASSERT_EQ(h->setParam(*space, kSpaceForceParamMotionType, host::Value{{1, 0, 0, 0}}), PF_Err_NONE);
     ApplyTo("MotionNode", space, motion.get());
-    EXPECT_EQ(StreamOf(space, 79).value.v[0], 5);
+    EXPECT_EQ(StreamOf(space, kSpaceForceParamMotionType).value.v[0], 5);
 }
 
 // The emitter's origin follows the composition size; its OBJ origin, which has no origin handler,

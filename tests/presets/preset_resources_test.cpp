@@ -9,14 +9,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "tests/presets/preset_test_handler.h"
 #include "tests/presets/presets_fixture.h"
 
 namespace {
 
-constexpr int kEmitterFileName = 70;
-constexpr int kEmitterSequence = 86;
+constexpr int kEmitterFileName = kEmitterParamFileName;
+constexpr int kEmitterSequence = kEmitterParamLoadSequence;
 
 class PresetResources : public PresetsHost {
 protected:

@@ -3,6 +3,9 @@
 // main effect's match name), has the effect lay out the graph emitter -> Forces -> particle (and a
 // shading node when the scene has one) as the editor does, adds the scene's lights, camera and
 // texture layers, sets the controls effects' parameters through the host layer and saves the project.
+#include "Quorvale_controls_airforce/params/AirForceControlsParamRows.h"
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
+#include "Quorvale_controls_particle/params/ParticleControlsParamRows.h"
 #include "host/src/host.h"
 #include "tools/scenes/scene_request.h"
 
@@ -144,28 +147,67 @@ struct Scene {
     std::vector<std::array<int, 2>> links = {};
 };
 
-// Main effect, emitter, Forces, particle and shading parameter indices of the effects and stand-ins.
+// Main effect, emitter, Forces, particle and shading parameter indices of the effects and stand-ins;
+// the controls builds' indices by their rows' names.
 namespace main_effect {
 constexpr int kQuality = 15, kOcclusion = 33, kOcclusionBlur = 37, kShadows = 48, kShading = 52, kDepthOfField = 53;
 }
 namespace emitter {
-constexpr int kType = 7, kEmitting = 8, kLightFilter = 9, kRate = 10, kOrigin = 11, kSpeed = 14,
-              kSpeedRandom = 15, kSizeX = 18, kSizeY = 19, kSizeZ = 20, kDirection = 24, kOrientZ = 27,
-              kSpan = 28, kGridX = 43, kGridY = 44, kGridZ = 45, kModelFile = 70, kModelEmitType = 71,
-              kModelAngleX = 74, kModelAngleZ = 76, kModelSize = 77, kEdgeSamples = 79, kModelCentre = 81,
-              kNormalizeScale = 85;
+constexpr int kType = kEmitterParamType;
+constexpr int kEmitting = kEmitterParamEmitting;
+constexpr int kLightFilter = kEmitterParamStartingWith;
+constexpr int kRate = kEmitterParamParticlesPerSecond;
+constexpr int kOrigin = kEmitterParamOriginXY;
+constexpr int kSpeed = kEmitterParamSpeed;
+constexpr int kSpeedRandom = kEmitterParamSpeedRandom;
+constexpr int kSizeX = kEmitterParamSizeX;
+constexpr int kSizeY = kEmitterParamSizeY;
+constexpr int kSizeZ = kEmitterParamSizeZ;
+constexpr int kDirection = kEmitterParamDirection;
+constexpr int kOrientZ = kEmitterParamOrientZ;
+constexpr int kSpan = kEmitterParamDirectionSpan;
+constexpr int kGridX = kEmitterParamGridX;
+constexpr int kGridY = kEmitterParamGridY;
+constexpr int kGridZ = kEmitterParamGridZ;
+constexpr int kModelFile = kEmitterParamFileName;
+constexpr int kModelEmitType = kEmitterParamEmitType;
+constexpr int kModelAngleX = kEmitterParamObjectAngleX;
+constexpr int kModelAngleZ = kEmitterParamObjectAngleZ;
+constexpr int kModelSize = kEmitterParamSize;
+constexpr int kEdgeSamples = kEmitterParamEdgesSubdivide;
+constexpr int kModelCentre = kEmitterParamCenter;
+constexpr int kNormalizeScale = kEmitterParamNormalizeScale;
 constexpr double kPoint = 1, kBox = 2, kSphere = 3, kGrid = 6, kObject = 9, kSpline = 10;
 constexpr double kOnce = 2, kDirectional = 2, kOutwards = 4, kFaceOutline = 1;
 } // namespace emitter
 namespace forces {
-constexpr int kGravity = 7, kGravityRandom = 8, kWindX = 10, kWindY = 11, kAirDensity = 17;
+constexpr int kGravity = kAirForceParamGravity;
+constexpr int kGravityRandom = kAirForceParamGravityRandom;
+constexpr int kWindX = kAirForceParamWindX;
+constexpr int kWindY = kAirForceParamWindY;
+constexpr int kAirDensity = kAirForceParamAirDensity;
 }
 namespace particle {
-constexpr int kShape = 7, kLife = 8, kLifeRandom = 9, kSize = 11, kSizeRandom = 13, kColorMode = 18,
-              kColor = 19, kGradient = 20, kFeather = 22, kTransfer = 23, kOpacityOverLife = 28, kAngleY = 34,
-              kTexture = 47, kShadows = 60, kShadowSize = 62, kShadowBlur = 63, kShadowDistance = 64,
-              kShadowOpacity = 65, kPreserveTransparency = 68;
-constexpr int kAngleX = 33;
+constexpr int kShape = kParticleParamShape;
+constexpr int kLife = kParticleParamLifeSeconds;
+constexpr int kLifeRandom = kParticleParamLifeRandom;
+constexpr int kSize = kParticleParamSizePixels;
+constexpr int kSizeRandom = kParticleParamSizeRandom;
+constexpr int kColorMode = kParticleParamColorType;
+constexpr int kColor = kParticleParamColor;
+constexpr int kGradient = kParticleParamColorGradient;
+constexpr int kFeather = kParticleParamParticleFeather;
+constexpr int kTransfer = kParticleParamTransferMode;
+constexpr int kOpacityOverLife = kParticleParamOverLifeOpacity;
+constexpr int kAngleY = kParticleParamAngleY;
+constexpr int kTexture = kParticleParamLayer;
+constexpr int kShadows = kParticleParamOnOff;
+constexpr int kShadowSize = kParticleParamShadowSize;
+constexpr int kShadowBlur = kParticleParamBlur;
+constexpr int kShadowDistance = kParticleParamDistance;
+constexpr int kShadowOpacity = kParticleParamShadowOpacity;
+constexpr int kPreserveTransparency = kParticleParamPreserveTransparency;
+constexpr int kAngleX = kParticleParamAngleX;
 constexpr double kTextured = 4, kModel = 6, kColorOverLife = 2, kAdd = 2;
 } // namespace particle
 namespace shading {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "host/include/AE_Effect.h"
 
@@ -42,6 +44,20 @@ struct ControlsParamRow {
     PF_Pixel color{0, 0, 0, 0};   // colour default (alpha, red, green, blue)
     ControlsArbKind arb = ControlsArbKind::plain;
 };
+
+// A build's own rows start after the input layer and the six header parameters every build opens with.
+inline constexpr PF_ParamIndex kControlsFirstRowIndex = 7;
+
+// The host index of the row with this ID among a build's own rows; a missing ID fails the build where
+// the index is a constant.
+constexpr PF_ParamIndex ControlsRowIndex(std::span<const ControlsParamRow> rows, A_long id) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].id == id) {
+            return kControlsFirstRowIndex + static_cast<PF_ParamIndex>(i);
+        }
+    }
+    throw "no controls parameter with this ID";
+}
 
 // Row helpers. Flags: S supervised, T not keyframable, U starts twirled up.
 namespace controls_rows {
