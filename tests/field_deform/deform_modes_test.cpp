@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
 #include "tests/field_deform/field_node.h"
 
 namespace {
@@ -63,7 +64,7 @@ void FieldColour(FieldNode& n, float r, float g, float b) {
 }
 // The cube.obj model (two units wide from 0 to 2) centred and scaled by 100: half extent 100.
 void Cube(FieldNode& n) {
-    n.Model(std::string(QUORVALE_TESTDATA_DIR) + "/obj/cube.obj");
+    n.Model(TestDataFile("obj/cube.obj"));
     n.Checkbox(&SimForceData::modelSnapToCentre, true);
     n.Number(&SimForceData::modelSize, 10000.0f);
 }
@@ -95,6 +96,8 @@ class DeformModes : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(DeformModes, MoveAndChangeTheParticleAsWorkedOut) {
     const ModeCase& c = GetParam();
+    if (c.type == kFieldObject)
+        QUORVALE_SKIP_WITHOUT_TEST_DATA("obj/cube.obj");
     FieldNode node(c.type);
     if (c.setup)
         c.setup(node);

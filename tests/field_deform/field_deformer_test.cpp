@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
 #include "Quorvale_render/types/rotation.h"
 #include "simulation/caches/param_cache.h"
 #include "tests/field_deform/field_node.h"
@@ -224,6 +225,7 @@ TEST(FieldDeformer, BlackHolePicksOneListedOrigin) {
 
 // The Object field's model: centred, normalised to "Size", scaled, turned and placed at the origin.
 TEST(FieldDeformer, ObjectModelIsCentredScaledAndPlaced) {
+    QUORVALE_SKIP_WITHOUT_TEST_DATA("obj/cube.obj");
     struct Case {
         const char* name;
         bool centre, normalize;
@@ -245,7 +247,7 @@ TEST(FieldDeformer, ObjectModelIsCentredScaledAndPlaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FieldNode node(kFieldObject);
-        node.Model(std::string(QUORVALE_TESTDATA_DIR) + "/obj/cube.obj");
+        node.Model(TestDataFile("obj/cube.obj"));
         node.Checkbox(&SimForceData::modelSnapToCentre, c.centre);
         node.Checkbox(&SimForceData::modelNormalizeToSize, c.normalize);
         node.Number(&SimForceData::size, c.size);
@@ -280,9 +282,10 @@ TEST(FieldDeformer, MissingModelGivesOneVertexAndNoTriangles) {
 
 // Far takes the farthest crossing whatever the order of the triangles.
 TEST(FieldDeformer, ObjectFarIgnoresTriangleOrder) {
+    QUORVALE_SKIP_WITHOUT_TEST_DATA("obj/cube.obj");
     for (bool reversed : {false, true}) {
         FieldNode node(kFieldObject);
-        node.Model(std::string(QUORVALE_TESTDATA_DIR) + "/obj/cube.obj");
+        node.Model(TestDataFile("obj/cube.obj"));
         node.Checkbox(&SimForceData::modelSnapToCentre, true);
         node.Number(&SimForceData::modelSize, 10000);
         node.Origin(300, 30, 5);

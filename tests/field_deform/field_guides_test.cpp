@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
 #include "tests/field_deform/field_node.h"
 
 namespace {
@@ -83,8 +84,9 @@ TEST(FieldGuides, BoxDrawsFourFacesWithTheirAlphas) {
 
 // The Object field's faces in world space, with the alphas of their index.
 TEST(FieldGuides, ObjectDrawsTheModelFaces) {
+    QUORVALE_SKIP_WITHOUT_TEST_DATA("obj/cube.obj");
     FieldNode node(kFieldObject);
-    node.Model(std::string(QUORVALE_TESTDATA_DIR) + "/obj/cube.obj");
+    node.Model(TestDataFile("obj/cube.obj"));
     node.Number(&SimForceData::modelSize, 1000);
     auto quads = Guides(node);
     ASSERT_EQ(quads.size(), 6u);
