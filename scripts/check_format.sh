@@ -45,10 +45,17 @@ done < <({
   git ls-files -z --others --exclude-standard
 } | sort -zu)
 
+# One formatter per file, as many at once as there are cores; the files that differ come back.
 unformatted=()
-for path in ${changed[@]+"${changed[@]}"}; do
-  "$formatter" --style=file "$path" | cmp -s - "$path" || unformatted+=("$path")
-done
+if [ ${#changed[@]} -gt 0 ]; then
+  while IFS= read -r -d '' path; do
+    unformatted+=("$path")
+  done < <(printf '%s\0' "${changed[@]}" |
+    xargs -0 -n 8 -P "$(nproc 2>/dev/null || echo 2)" sh -c '
+      f=$1; shift
+      for p; do "$f" --style=file "$p" | cmp -s - "$p" || printf "%s\0" "$p"; done' sh "$formatter" |
+    sort -z)
+fi
 
 if [ ${#unformatted[@]} -gt 0 ]; then
   echo "check_format: ${#unformatted[@]} of ${#changed[@]} changed C/C++ files are not formatted:" >&2
