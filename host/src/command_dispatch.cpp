@@ -185,7 +185,7 @@ PF_Err CommandDispatch::cmdAbout(Plugin& p, std::string* message) {
     return err;
 }
 
-void CommandDispatch::checkGlobalSetup(Plugin& p) {
+void CommandDispatch::checkGlobalSetup([[maybe_unused]] Plugin& p) {
 #ifndef NDEBUG
     // Contract at the seam: the flag totals of the known effects.
     auto breach = [&](const std::string& what) { host_.recordError(p.match_name + ": " + what); };
