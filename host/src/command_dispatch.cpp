@@ -122,9 +122,9 @@ PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_O
     if (editor)
         host_.record("EditorPanel", p.match_name + "," +
                                         std::to_string(static_cast<QRV_EditorPanelOp*>(extra)->op) +
-                                        (e ? "," + std::to_string(e->uid) : ""));
+                                        (e ? ',' + std::to_string(e->uid) : ""));
     else
-        host_.record("Cmd", p.match_name + "," + std::to_string(cmd) + (e ? "," + std::to_string(e->uid) : ""));
+        host_.record("Cmd", p.match_name + "," + std::to_string(cmd) + (e ? ',' + std::to_string(e->uid) : ""));
     if (e)
         t_calling.push_back(e);
     const size_t held_mark = t_held_arbs.size();
