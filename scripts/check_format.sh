@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the C and C++ files changed since the format base are formatted as .clang-format says:
 # the files that differ from the commit named in scripts/format-base (committed since, staged,
-# unstaged or new and not ignored). Without git, outside a clone or without the base file it says so
+# unstaged or new and not ignored). That file holds the hash of the commit that formatted the whole
+# tree (lines starting with # are comments). Without git, outside a clone or without the base file it says so
 # and passes. CLANG_FORMAT names the formatter (default: clang-format-14, else clang-format).
 set -euo pipefail
 cd "$(dirname "$0")/.."
