@@ -15,6 +15,12 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # Several algorithms rely on exact single float steps: no contraction, no fast maths.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+# The CI build (scripts/test.sh) fails on any warning; other builds only show them, so that a newer
+# compiler's new warnings do not stop a user's build.
+option(QUORVALE_WERROR "Treat compiler warnings as errors" OFF)
+if(QUORVALE_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # The sanitizer and fuzz builds carry line tables only (-g1): their reports still name function, file
 # and line, and compiling and linking them takes far less time and disk than full debug info.

@@ -684,7 +684,8 @@ void MainUiContainer::PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeDa
     if (name != nullptr && name->type == GRFX_JSON_STRING && name->text != nullptr) {
         controlled->SetNodeName(name->text);
         if (box != nullptr)
-            std::snprintf(box->title, sizeof box->title, "%s", controlled->nodeName);
+            std::snprintf(box->title, sizeof box->title, "%.*s", static_cast<int>(sizeof box->title - 1),
+                          controlled->nodeName); // the title holds fewer characters than a node name
     }
 
     GR_AE_EffectObj effect(data->pica_basicP);

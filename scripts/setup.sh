@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-dejavu-core  # the host's text layers are drawn with DejaVu Sans
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri  # find_package(OpenGL COMPONENTS EGL) wants libOpenGL.so
   lld  # the faster linker the build uses when present
+  clang-format  # scripts/check_format.sh checks changed files with it (Debian 12: version 14)
 )
 if [ "${1:-}" = fuzz ]; then
   PACKAGES+=(clang libclang-rt-14-dev)  # the libFuzzer build: clang and its libFuzzer runtime

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with the sanitizers on, and runs every test, the fuzz targets'
-# replays of their seed corpora among them. scripts/fuzz.sh runs the same targets under libFuzzer.
+# Sets up the machine, checks the format of changed files (scripts/check_format.sh), builds everything
+# with the sanitizers on and warnings as errors, and runs every test, the fuzz targets' replays of their
+# seed corpora among them. scripts/fuzz.sh runs the same targets under libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each step says how long it took, so that CI logs show where the time goes.
@@ -13,10 +14,13 @@ step() {
 }
 bash scripts/setup.sh
 step "package setup"
+bash scripts/check_format.sh
+step "format check"
 # Compiler caches hit across clones of the project: paths are hashed relative to the folder above it.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(cd .. && pwd)}
 BUILD=${QUORVALE_TEST_BUILD:-build-test}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQUORVALE_SANITIZE=ON -DQUORVALE_TESTS=ON
+# Warnings fail this build; the Release build users make leaves them warnings.
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQUORVALE_SANITIZE=ON -DQUORVALE_TESTS=ON -DQUORVALE_WERROR=ON
 step "configure"
 cmake --build "$BUILD" -j"$(nproc)"
 step "sanitizer build"

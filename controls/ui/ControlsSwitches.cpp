@@ -100,7 +100,7 @@ void QuorvaleControlsSwitchesButtonUI::MouseUp() {
 }
 
 void QuorvaleControlsSwitch::SetStates(int current, std::initializer_list<int> images) {
-    stateImages.insert(stateImages.end(), images.begin(), images.end());
+    stateImages = images;
     stateCount = static_cast<int>(images.size());
     currentState = current >= 0 && current < stateCount ? current : 0;
     if (currentState < static_cast<int>(stateImages.size()))

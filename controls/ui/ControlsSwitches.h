@@ -43,7 +43,7 @@ class QuorvaleControlsSwitch : public QuorvaleControlsSwitchesButtonUI {
 public:
     using QuorvaleControlsSwitchesButtonUI::QuorvaleControlsSwitchesButtonUI;
 
-    // Appends the images, sets the count and the current state, and shows the current state's image.
+    // Sets the images, one per state, and the current state, and shows the current state's image.
     void SetStates(int current, std::initializer_list<int> images);
 
     void MouseDown() override;

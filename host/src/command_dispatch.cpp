@@ -122,9 +122,9 @@ PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_O
     if (editor)
         host_.record("EditorPanel", p.match_name + "," +
                                         std::to_string(static_cast<QRV_EditorPanelOp*>(extra)->op) +
-                                        (e ? "," + std::to_string(e->uid) : ""));
+                                        (e ? ',' + std::to_string(e->uid) : ""));
     else
-        host_.record("Cmd", p.match_name + "," + std::to_string(cmd) + (e ? "," + std::to_string(e->uid) : ""));
+        host_.record("Cmd", p.match_name + "," + std::to_string(cmd) + (e ? ',' + std::to_string(e->uid) : ""));
     if (e)
         t_calling.push_back(e);
     const size_t held_mark = t_held_arbs.size();
@@ -185,7 +185,7 @@ PF_Err CommandDispatch::cmdAbout(Plugin& p, std::string* message) {
     return err;
 }
 
-void CommandDispatch::checkGlobalSetup(Plugin& p) {
+void CommandDispatch::checkGlobalSetup([[maybe_unused]] Plugin& p) {
 #ifndef NDEBUG
     // Contract at the seam: the flag totals of the known effects.
     auto breach = [&](const std::string& what) { host_.recordError(p.match_name + ": " + what); };

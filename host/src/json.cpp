@@ -220,7 +220,7 @@ struct Parser {
         size_t count = 0;
         size_t first = 0;
     };
-    Replaced bad_utf8, lone_surrogates;
+    Replaced bad_utf8{}, lone_surrogates{};
 
     std::string place(size_t at) const {
         size_t line = 1, col = 1;

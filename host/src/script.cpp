@@ -521,8 +521,11 @@ std::string savePresetWindowAnswer(const std::string& file_path, std::string_vie
                                    bool collect_files, bool export_master) {
     std::string out = "{filePath:" + jsonQuoted(file_path) + ",tags:[";
     const std::vector<std::string> tags = splitPresetTags(tags_field);
-    for (size_t i = 0; i < tags.size(); ++i)
-        out += (i ? "," : "") + jsonQuoted(tags[i]);
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (i)
+            out += ',';
+        out += jsonQuoted(tags[i]);
+    }
     out += std::string("],collectFiles:") + (collect_files ? "true" : "false") +
            ",exportMaster:" + (export_master ? "true" : "false") + "}";
     return out;

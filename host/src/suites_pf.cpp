@@ -21,7 +21,7 @@ PF_Err appGetMouse(PF_ContextH, PF_Point* m) {
     return PF_Err_NONE;
 }
 PF_Err appInvalidate(PF_ContextH ctx, const PF_Rect* r) {
-    H().record("PF_InvalidateRect", std::to_string(ctx ? ctx->w_type : -1) + (r ? "," + std::to_string(r->left) + "," +
+    H().record("PF_InvalidateRect", std::to_string(ctx ? ctx->w_type : -1) + (r ? ',' + std::to_string(r->left) + "," +
                                     std::to_string(r->top) + "," + std::to_string(r->right) + "," +
                                     std::to_string(r->bottom) : ",all"));
     return H().injected("PF_InvalidateRect");

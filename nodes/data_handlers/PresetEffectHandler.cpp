@@ -432,7 +432,7 @@ void PresetEffectHandler::ApplyStreamExpression(const GRFX_JsonItem* entry, AEGP
     A_Boolean canVary = 0;
     AEGP_StreamSuite9* streams = suites.StreamSuite9();
     if (stream == nullptr || streams->AEGP_CanVaryOverTime(stream, &canVary) != A_Err(0) || !canVary) {
-        GRFX_Report("\"" + GetParamName(index) + "\" cannot vary over time; its expression is not applied");
+        GRFX_Report('"' + GetParamName(index) + "\" cannot vary over time; its expression is not applied");
         return;
     }
     // The document reader has decoded the text's escapes already.

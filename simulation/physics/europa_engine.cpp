@@ -227,7 +227,7 @@ void europa_engine::set_up_cache(const std::string& cache_path) {
     const std::size_t slash = cache_path_setting.rfind('/');
     std::string parent = slash == std::string::npos ? std::string(".") : cache_path_setting.substr(0, slash);
     if (parent.empty())
-        parent = "/";
+        parent = '/';
     if (make_folder(parent)) {
         cache_folder.clear();
         if (!cache_path_setting.empty() && make_folder(cache_path_setting))

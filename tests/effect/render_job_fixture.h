@@ -92,8 +92,9 @@ protected:
         MakeHost(host_options);
         std::string error;
         ASSERT_EQ(h->loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
-        if (load_standins)
+        if (load_standins) {
             ASSERT_GE(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error; // lights and splitter among them
+        }
         host::Plugin* plugin = h->findPlugin(kMainMatch);
         ASSERT_NE(plugin, nullptr);
         plugin->entry = &InProcessMainEntry;

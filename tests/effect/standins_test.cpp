@@ -209,8 +209,9 @@ TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
         host::Host h;
         std::string error;
         ASSERT_EQ(h.loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
-        if (withStandIns)
+        if (withStandIns) {
             ASSERT_EQ(h.loadPlugins(QUORVALE_STANDIN_DIR, &error), int(StandIns().size())) << error;
+        }
         {
             AEGP_SuiteHandler suites(h.basicSuite());
             IdentityVariables ids{};
@@ -295,8 +296,9 @@ TEST(StandInCli, EffectsListsTheStandInsWhenTheyAreLoaded) {
             const char* match = s.match;
             const bool found = std::find(names.begin(), names.end(), match) != names.end();
             EXPECT_EQ(found, c.listed) << match;
-            if (c.listed)
+            if (c.listed) {
                 EXPECT_TRUE(std::find(names.begin() + 8, names.end(), match) != names.end()) << match;
+            }
         }
     }
     // A stand-in folder that is not there is refused, with one line.

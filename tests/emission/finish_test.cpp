@@ -100,8 +100,9 @@ TEST(FinishBlur, ParticlesWithoutSizeOrOpacityAreDiscarded) {
         p.blur_radius = 8.0f;
         finish_particle_blur(context, p);
         EXPECT_EQ(p.discard, c.discard) << c.name;
-        if (c.discard)
+        if (c.discard) {
             EXPECT_FLOAT_EQ(p.size, c.size) << c.name;
+        }
     }
 }
 

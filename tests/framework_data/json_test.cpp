@@ -47,7 +47,7 @@ std::string Describe(const GRFX_JsonItem* item) {
         out += "]";
         break;
     case GRFX_JSON_STRING:
-        out += "\"" + std::string(item->text != nullptr ? item->text : "") + "\"";
+        out += '"' + std::string(item->text != nullptr ? item->text : "") + '"';
         break;
     case GRFX_JSON_NUMBER: {
         char buffer[64];
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"huge_exponent", "[1e400, -1e400, 1e-400]", true, "[inf,-inf,0]"},
         ParseCase{"duplicate_key_is_malformed", R"({"nodes": [1], "nodes": []})", false, "{nodes:[1]}"},
         ParseCase{"same_key_in_two_objects", R"({"a": {"k": 1}, "b": {"k": 2}})", true, "{a:{k:1},b:{k:2}}"},
-        ParseCase{"huge_number", "[" + std::string(400, '9') + "]", true, "[inf]"},
+        ParseCase{"huge_number", '[' + std::string(400, '9') + "]", true, "[inf]"},
         ParseCase{"tiny_number", "[-0." + std::string(400, '0') + "1]", true, "[-0]"},
         // Keywords.
         ParseCase{"keywords", "[true, TRUE, false, FALSE, null, Null, NULL]", true, "[1,1,0,0,0,0,0]"},

@@ -370,8 +370,9 @@ TEST_F(HostProjectInput, TextThatIsNoStrictJsonIsRefusedOrRepairedOnce) {
         std::string err;
         EXPECT_EQ(h->open(path, &err), PF_Err_BAD_CALLBACK_PARAM);
         EXPECT_EQ(err.rfind(path + ": " + c.expect, 0), 0u) << err;
-        if (!c.mark.empty())
+        if (!c.mark.empty()) {
             EXPECT_NE(err.find(" at " + lineOf(c.text, c.mark) + ", column "), std::string::npos) << err;
+        }
         EXPECT_EQ(err.find('\n'), std::string::npos) << err;
         EXPECT_EQ(err.find('\0'), std::string::npos);
     }

@@ -506,7 +506,7 @@ TEST_F(HostRenderSources, TextLayersDrawNoncharactersAsTheReplacementMark) {
         EXPECT_TRUE(frame.bytes == want.bytes);
     }
     // Code points next to them are drawn as themselves.
-    textLayer("a\xEF\xB7\x8F\xEF\xB7\xB0b", 12); // U+FDCF, U+FDF0
+    textLayer("a\xEF\xB7\x8F\xEF\xB7\xB0\x62", 12); // a, U+FDCF, U+FDF0, b
     host::Image frame;
     ASSERT_EQ(h->renderFrame(*comp, 0, frame), PF_Err_NONE) << h->renderer().lastError();
 }

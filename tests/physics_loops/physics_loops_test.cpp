@@ -247,8 +247,9 @@ TEST_F(PhysicsLoops, FreezeReadsOnlyWholeStoredFramesOfAnySettings) {
         EXPECT_EQ(Step(c.frame), 0);
         EXPECT_EQ(collect_runs, 0) << "Freeze never simulates";
         ASSERT_EQ(results.size(), c.shown ? 2u : 0u);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(results[1].position.y, frame1[1].position.y);
+        }
     }
     EXPECT_FALSE(Cached(2));
 }
@@ -467,8 +468,9 @@ TEST_F(PhysicsLoops, LoneModelBodies) {
         EXPECT_EQ(counter, c.counter_after);
         EXPECT_EQ(bodies[0].position.x, c.position.x);
         EXPECT_EQ(bodies[0].position.y, c.position.y);
-        if (c.type == 2)
+        if (c.type == 2) {
             EXPECT_EQ(std::memcmp(bodies[0].orientation, before.orientation, sizeof before.orientation), 0);
+        }
         ASSERT_EQ(engine.records.size(), 1u);
         const particles::particle_info_physics& record = engine.records[0];
         EXPECT_EQ(record.body_id, 3);

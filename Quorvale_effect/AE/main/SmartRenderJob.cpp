@@ -124,7 +124,7 @@ double Ratio(const PF_RationalScale& r) {
 void CopyName(char (&out)[32], const char* layerName, const char* sourceName) {
     const char* name = layerName[0] != 0 ? layerName : sourceName;
     std::memset(out, 0, sizeof out);
-    std::strncpy(out, name, sizeof out - 1);
+    std::memcpy(out, name, strnlen(name, sizeof out - 1));
 }
 
 std::int32_t PixelKindOf(PF_PixelFormat format) {

@@ -90,8 +90,9 @@ PF_Handle newLive(PF_InData* in, A_long counter, const char* text) {
     l->magic = kLiveMagic;
     l->counter = counter;
     l->text = static_cast<char*>(std::malloc(16));
-    std::strncpy(l->text, text, 15);
-    l->text[15] = 0;
+    const size_t n = strnlen(text, 15); // at most 15 characters and the terminator
+    std::memcpy(l->text, text, n);
+    l->text[n] = 0;
     in->utils->host_unlock_handle(h);
     return h;
 }
