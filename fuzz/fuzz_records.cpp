@@ -42,8 +42,8 @@ struct Instance {
     MainUiContainer* container = nullptr;
 
     Instance() {
-        data.treeHouse = new TreeHouse(&data);
-        data.currentTree = data.treeHouse;
+        data.graph.treeHouse = new TreeHouse(&data);
+        data.graph.currentTree = data.graph.treeHouse;
         container = new MainUiContainer(&data);
         data.mainUiContainer = container;
     }
@@ -51,7 +51,7 @@ struct Instance {
         delete container;
         data.mainUiContainer = nullptr;
     }
-    TreeHouse& tree() { return *data.treeHouse; }
+    TreeHouse& tree() { return *data.graph.treeHouse; }
 
     void PostLoad() {
         tree().DeserializePostOps();
@@ -60,9 +60,9 @@ struct Instance {
         tree().CheckNodesActiveState();
         BundleData built;
         BuildNodeBundles(&tree(), &built);
-        if (data.generalBundleData == nullptr)
-            data.generalBundleData = new GeneralBundleData();
-        ConvertBundleDataToGeneralBundleData(&built, data.generalBundleData);
+        if (data.persist.generalBundleData == nullptr)
+            data.persist.generalBundleData = new GeneralBundleData();
+        ConvertBundleDataToGeneralBundleData(&built, data.persist.generalBundleData);
         container->CheckGroupsVisibility();
     }
 };

@@ -44,7 +44,7 @@ KM_GlobalData* Quorvale_TextParamMainUI::Data() const {
 
 void Quorvale_TextParamMainUI::ReloadIfChanged(const std::function<bool(const void*, std::size_t)>& decode) {
     KM_GlobalData* data = Data();
-    PF_InData* in_data = data != nullptr ? data->in_data : nullptr;
+    PF_InData* in_data = data != nullptr ? data->host.in_data : nullptr;
     if (in_data == nullptr)
         return;
     GR_AE_EffectObj effect(in_data->pica_basicP);
@@ -89,9 +89,9 @@ void Quorvale_TextParamMainUI::WriteParameter(
     if (param.Aquire() != A_Err(0))
         return;
     // The value and the report that follows it are one undo step.
-    const bool ownGroup = data != nullptr && data->undoGroupOpen == 0;
+    const bool ownGroup = data != nullptr && data->editor.undoGroupOpen == 0;
     if (ownGroup) {
-        data->pica_basicP = in_data->pica_basicP;
+        data->host.pica_basicP = in_data->pica_basicP;
         OpenUndoGroup(data, kQuorvaleChangeValueUndoName);
     }
     struct CloseGroup {
@@ -144,8 +144,8 @@ void Quorvale_TextParamMainUI::MouseDrag() {
 void Quorvale_TextParamMainUI::MouseUp() {
     MarkHandled();
     KM_GlobalData* data = Data();
-    if (data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = this;
+    if (data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = this;
 }
 
 bool Quorvale_TextParamMainUI::RunDialog(PF_InData* in_data, const std::string& dialog, std::string* result) const {
@@ -164,8 +164,8 @@ bool Quorvale_TextParamMainUI::RunDialog(PF_InData* in_data, const std::string& 
 
 void Quorvale_TextParamMainUI::NonEventCall(void* in) {
     KM_GlobalData* data = Data();
-    if (data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = nullptr;
+    if (data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = nullptr;
     auto* in_data = static_cast<PF_InData*>(in);
     if (in_data == nullptr)
         return;
@@ -196,7 +196,7 @@ std::string QuorvaleDialogPath(const std::string& answer) {
 
 void Quorvale_FilePathParamWithOptionsMainUI::UpdateFromParameter() {
     KM_GlobalData* data = Data();
-    const SPBasicSuite* basic = data != nullptr && data->in_data != nullptr ? data->in_data->pica_basicP : nullptr;
+    const SPBasicSuite* basic = data != nullptr && data->host.in_data != nullptr ? data->host.in_data->pica_basicP : nullptr;
     ReloadIfChanged([this, basic](const void* bytes, std::size_t size) {
         FilePathDataHandler value(nullptr, basic);
         if (!value.ReadStoredBlock(bytes, size))
@@ -218,8 +218,8 @@ void Quorvale_FilePathParamWithOptionsMainUI::StoreToParameter(PF_InData* in_dat
 
 void Quorvale_FilePathParamWithOptionsMainUI::NonEventCall(void* in) {
     KM_GlobalData* data = Data();
-    if (data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = nullptr;
+    if (data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = nullptr;
     auto* in_data = static_cast<PF_InData*>(in);
     if (in_data == nullptr || dialogScript.empty())
         return;

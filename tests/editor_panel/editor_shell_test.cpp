@@ -13,7 +13,7 @@ namespace {
 class EditorShellTest : public ::testing::Test {
 protected:
     EditorShellTest() : editor(&data) {
-        data.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = new TreeHouse(&data);
         data.eventData.currentBounds = kArea;
     }
 

@@ -12,7 +12,7 @@ namespace {
 class GraphUiElements : public ::testing::Test {
 protected:
     void SetUp() override {
-        data.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = new TreeHouse(&data);
         editor = new MainUiContainer(&data);
     }
     void TearDown() override { delete editor; }
@@ -233,7 +233,7 @@ TEST_F(GraphUiElements, RemovingANodeTakesItsLinesAndDataLinks) {
     ASSERT_EQ(editor->LinkCount(), 2);
     editor->RemoveNode(b);
     EXPECT_EQ(editor->LinkCount(), 0);
-    EXPECT_EQ(data.treeHouse->NodeCount(), 2);
+    EXPECT_EQ(data.graph.treeHouse->NodeCount(), 2);
     EXPECT_TRUE(CheckNodeZeroConnections(a->node));
     EXPECT_TRUE(CheckNodeZeroConnections(c->node));
 }
