@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "host/src/renderer.h"
 #include "nodes/ops/NodePresetHandlers.h"
 #include "nodes/tables/NodePresetTables.h"
