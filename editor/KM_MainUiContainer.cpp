@@ -220,7 +220,7 @@ void KM_MainUiContainer::ClearNodes() {
 
 void KM_MainUiContainer::RelinkData() {
     KM_GlobalData* data = GetKMGlobalData();
-    TreeHouse* tree = data != nullptr ? data->graph.treeHouse : nullptr;
+    TreeHouse* tree = data != nullptr ? data->graph.treeHouse.get() : nullptr;
     std::size_t i = 0;
     while (i < nodeContainer->children.size()) {
         auto* box = dynamic_cast<BasicNodeUI*>(nodeContainer->children[i]);

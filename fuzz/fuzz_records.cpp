@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
@@ -42,8 +43,8 @@ struct Instance {
     MainUiContainer* container = nullptr;
 
     Instance() {
-        data.graph.treeHouse = new TreeHouse(&data);
-        data.graph.currentTree = data.graph.treeHouse;
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
+        data.graph.currentTree = data.graph.treeHouse.get();
         container = new MainUiContainer(&data);
         data.mainUiContainer = container;
     }
@@ -61,8 +62,8 @@ struct Instance {
         BundleData built;
         BuildNodeBundles(&tree(), &built);
         if (data.persist.generalBundleData == nullptr)
-            data.persist.generalBundleData = new GeneralBundleData();
-        ConvertBundleDataToGeneralBundleData(&built, data.persist.generalBundleData);
+            data.persist.generalBundleData = std::make_unique<GeneralBundleData>();
+        ConvertBundleDataToGeneralBundleData(&built, data.persist.generalBundleData.get());
         container->CheckGroupsVisibility();
     }
 };

@@ -420,7 +420,7 @@ OverrideGroupsWindowResult RunOverrideGroupsWindow(PF_InData* in_data, OverrideG
         Report("the edited groups could not be stored");
         return OverrideGroupsWindowResult::failed;
     }
-    message.graph.treeHouse = new TreeHouse(&message);
+    message.graph.treeHouse = std::make_unique<TreeHouse>(&message);
     TalkToControlsEffect(self.Effect(), 15, nullptr, 0, &message);
     ExternalControlsParamHandler::RenderMainAgain(in_data);
     return OverrideGroupsWindowResult::stored;

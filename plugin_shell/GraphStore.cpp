@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "plugin_shell/MainEffectAccess.h"
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
@@ -44,36 +45,36 @@ MainUiContainer* ContainerOf(QuorvaleGlobalData* globalData) {
 class TemporaryGraph {
 public:
     explicit TemporaryGraph(QuorvaleGlobalData* globalData)
-        : data_(globalData), savedTree_(globalData->graph.treeHouse), savedCurrent_(globalData->graph.currentTree),
-          savedMain_(globalData->mainUiContainer), savedLoader_(globalData->persist.loaderUiContainer) {
-        tree_ = new TreeHouse(globalData);
-        data_->graph.treeHouse = tree_;
+        : data_(globalData), savedTree_(std::move(globalData->graph.treeHouse)),
+          savedCurrent_(globalData->graph.currentTree), savedMain_(globalData->mainUiContainer),
+          savedLoader_(globalData->persist.loaderUiContainer) {
+        data_->graph.treeHouse = std::make_unique<TreeHouse>(globalData);
+        tree_ = data_->graph.treeHouse.get();
         data_->graph.currentTree = tree_;
-        container_ = new MainUiContainer(globalData); // registers itself as the main container
-        data_->mainUiContainer = container_;
+        container_ = std::make_unique<MainUiContainer>(globalData); // registers itself as the main container
+        data_->mainUiContainer = container_.get();
     }
     ~TemporaryGraph() {
-        data_->graph.treeHouse = savedTree_;
+        std::unique_ptr<TreeHouse> temporary = std::exchange(data_->graph.treeHouse, std::move(savedTree_));
         data_->graph.currentTree = savedCurrent_;
         data_->mainUiContainer = savedMain_;
         data_->persist.loaderUiContainer = savedLoader_;
-        delete container_; // the boxes go before the nodes they show
-        delete tree_;
+        container_.reset(); // the boxes go before the nodes they show
     }
     TemporaryGraph(const TemporaryGraph&) = delete;
     TemporaryGraph& operator=(const TemporaryGraph&) = delete;
 
     TreeHouse* Tree() const { return tree_; }
-    MainUiContainer* Container() const { return container_; }
+    MainUiContainer* Container() const { return container_.get(); }
 
 private:
     QuorvaleGlobalData* data_;
-    TreeHouse* savedTree_;
+    std::unique_ptr<TreeHouse> savedTree_;
     TreeHouse* savedCurrent_;
     BasicDataFacilities* savedMain_;
     BasicDataFacilities* savedLoader_;
     TreeHouse* tree_ = nullptr;
-    MainUiContainer* container_ = nullptr;
+    std::unique_ptr<MainUiContainer> container_;
 };
 
 // A record read from the main effect with its size and copy commands; empty when unanswered.
@@ -97,14 +98,14 @@ std::int32_t ReadMainRecord(AEGP_EffectRefH mainEffect, QuorvaleGlobalData* glob
 // The global data's bundles made anew from its graph.
 void RebuildBundles(QuorvaleGlobalData* globalData) {
     if (globalData->persist.generalBundleData == nullptr)
-        globalData->persist.generalBundleData = new GeneralBundleData();
+        globalData->persist.generalBundleData = std::make_unique<GeneralBundleData>();
     if (globalData->graph.treeHouse == nullptr) {
         globalData->persist.generalBundleData->Clear();
         return;
     }
     BundleData built;
-    BuildNodeBundles(globalData->graph.treeHouse, &built);
-    ConvertBundleDataToGeneralBundleData(&built, globalData->persist.generalBundleData);
+    BuildNodeBundles(globalData->graph.treeHouse.get(), &built);
+    ConvertBundleDataToGeneralBundleData(&built, globalData->persist.generalBundleData.get());
 }
 
 // Gives a copied node (and its box) a new UID, remembered in the conversion list and sent to its
@@ -182,9 +183,8 @@ void Rebuild(QuorvaleGlobalData* globalData, AEGP_EffectRefH mainEffect, const L
         container->ClearNodes();
     if (globalData->persist.generalBundleData != nullptr)
         globalData->persist.generalBundleData->Clear(); // the bundles point into the old graph
-    delete globalData->graph.treeHouse;
-    globalData->graph.treeHouse = new TreeHouse(globalData);
-    TreeHouse* tree = globalData->graph.treeHouse;
+    globalData->graph.treeHouse = std::make_unique<TreeHouse>(globalData);
+    TreeHouse* tree = globalData->graph.treeHouse.get();
     globalData->graph.currentTree = tree;
 
     // The main effect's own records: the graph and UI of the nodes without controls effect.
@@ -303,7 +303,7 @@ A_Err SerializeData(QuorvaleGlobalData* globalData, uint64_t* generalState) {
         report.Fail("the main effect was not found on its layer");
 
     MainUiContainer* container = ContainerOf(globalData);
-    TreeHouse* tree = globalData->graph.treeHouse;
+    TreeHouse* tree = globalData->graph.treeHouse.get();
     GRFX_ScopedMem treeBlock, uiBlock;
     std::int32_t treeLength = 0, uiLength = 0;
     LayerContolEffects catalogue(globalData->host.layer, globalData);
@@ -465,6 +465,8 @@ std::vector<EffectNodePair> DeserNodes(QuorvaleGlobalData* globalData, TreeHouse
 
 // ---- QuorvaleFlowStructure ----
 
+QuorvaleFlowStructure::QuorvaleFlowStructure() = default;
+
 QuorvaleFlowStructure::~QuorvaleFlowStructure() {
     if (globalData_ != nullptr) {
         if (container_ != nullptr)
@@ -472,17 +474,17 @@ QuorvaleFlowStructure::~QuorvaleFlowStructure() {
         if (TreeHouse* tree = GetNodeTree())
             tree->GeneralSetdown();
     }
-    if (owning_) {
+    if (ownContainer_ != nullptr) {
         if (internal_.mainUiContainer == container_)
             internal_.mainUiContainer = nullptr;
-        delete container_;
+        ownContainer_.reset();
     }
     if (outside_ != nullptr) {
-        // A load replaced the lent tree by one of its own making, which belongs to nobody else.
-        if (outside_->graph.treeHouse != lentTree_ && outside_->graph.treeHouse != outsideTree_)
-            delete outside_->graph.treeHouse;
-        outside_->graph.treeHouse = outsideTree_;
-        outside_->graph.currentTree = outsideTree_;
+        // The lender keeps its tree; one that a load made in its place belongs to nobody else and goes.
+        std::unique_ptr<TreeHouse> inSlot = std::exchange(outside_->graph.treeHouse, std::move(outsideTree_));
+        if (inSlot.get() == lentTree_)
+            static_cast<void>(inSlot.release());
+        outside_->graph.currentTree = outside_->graph.treeHouse.get();
         outside_->mainUiContainer = outsideContainer_;
     }
 }
@@ -493,11 +495,11 @@ void QuorvaleFlowStructure::UseInternalFacilities(const IdentityVariables* ident
     internal_.host.pica_basicP = basic;
     if (identity != nullptr)
         internal_.host.identity = *identity;
-    internal_.graph.treeHouse = new TreeHouse(&internal_);
-    internal_.graph.currentTree = internal_.graph.treeHouse;
-    container_ = new MainUiContainer(&internal_);
+    internal_.graph.treeHouse = std::make_unique<TreeHouse>(&internal_);
+    internal_.graph.currentTree = internal_.graph.treeHouse.get();
+    ownContainer_ = std::make_unique<MainUiContainer>(&internal_);
+    container_ = ownContainer_.get();
     internal_.mainUiContainer = container_;
-    owning_ = true;
     generalState_ = &ownGeneralState_;
 }
 
@@ -505,18 +507,18 @@ void QuorvaleFlowStructure::UseExternalFacilities(QuorvaleGlobalData* globalData
                                                   TreeHouse* tree, uint64_t* generalState) {
     globalData_ = globalData;
     outside_ = globalData;
-    outsideTree_ = globalData->graph.treeHouse;
+    outsideTree_ = std::move(globalData->graph.treeHouse);
     outsideContainer_ = globalData->mainUiContainer;
     lentTree_ = tree;
     container_ = container;
     globalData->mainUiContainer = container;
-    globalData->graph.treeHouse = tree;
+    globalData->graph.treeHouse.reset(tree); // lent: the destructor gives it back
     globalData->graph.currentTree = tree;
     generalState_ = generalState != nullptr ? generalState : &ownGeneralState_;
 }
 
 TreeHouse* QuorvaleFlowStructure::GetNodeTree() const {
-    return globalData_ != nullptr ? globalData_->graph.treeHouse : nullptr;
+    return globalData_ != nullptr ? globalData_->graph.treeHouse.get() : nullptr;
 }
 
 void QuorvaleFlowStructure::InitFromLayer(AEGP_LayerH layer) {
@@ -566,7 +568,7 @@ void QuorvaleFlowStructure::Load() {
         return;
     DeserializeData(globalData_, generalState_, true);
     // The load may have replaced the tree.
-    if (TreeHouse* tree = globalData_->graph.treeHouse) {
+    if (TreeHouse* tree = globalData_->graph.treeHouse.get()) {
         tree->globalData = globalData_;
         tree->GeneralSetup();
     }

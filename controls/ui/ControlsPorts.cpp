@@ -1,5 +1,7 @@
 #include "controls/ui/ControlsPorts.h"
 
+#include <memory>
+
 #include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsListUIs.h"
 #include "controls/ui/ControlsMainUIParams.h"
@@ -16,7 +18,7 @@ Quorvale_ControlParamUIPort::Quorvale_ControlParamUIPort() {
     // list elements, which expect the effect's global data, run on the port's own record.
     auto* data = new QuorvaleGlobalData();
     SetUIGlobalData(data);
-    data->editor.portExtra = new QuorvaleControlsPortExtraData();
+    data->editor.portExtra = std::make_unique<QuorvaleControlsPortExtraData>();
     data->editor.imageTable = images;
 }
 
@@ -25,7 +27,7 @@ QuorvaleGlobalData* Quorvale_ControlParamUIPort::GlobalData() const {
 }
 
 QuorvaleControlsPortExtraData* Quorvale_ControlParamUIPort::Extra() const {
-    return static_cast<QuorvaleControlsPortExtraData*>(GlobalData()->editor.portExtra);
+    return static_cast<QuorvaleControlsPortExtraData*>(GlobalData()->editor.portExtra.get());
 }
 
 void Quorvale_ControlParamUIPort::TakeImages(GRFX_ImageFile* const* pluginImages) {

@@ -38,7 +38,7 @@ void Report(const std::string& what) {
 
 QuorvalePortExtraData* PortExtra(GR_UIGlobalData* globalData) {
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
-    return data != nullptr ? data->editor.portExtra : nullptr;
+    return data != nullptr ? data->editor.portExtra.get() : nullptr;
 }
 
 } // namespace

@@ -652,8 +652,8 @@ void MainUiContainer::HandleGeneralPresets() {
 
     OpenUndoGroup(data, kQuorvaleChangeValueUndoName);
     if (data->graph.treeHouse == nullptr) {
-        data->graph.treeHouse = new TreeHouse(data);
-        data->graph.currentTree = data->graph.treeHouse;
+        data->graph.treeHouse = std::make_unique<TreeHouse>(data);
+        data->graph.currentTree = data->graph.treeHouse.get();
     }
     std::uint64_t state = 0;
     store.load(data, &state, false);
@@ -671,9 +671,8 @@ void MainUiContainer::HandleGeneralPresets() {
         ClearNodes(); // the boxes go before the nodes they show
         if (data->persist.generalBundleData != nullptr)
             data->persist.generalBundleData->Clear(); // the bundles point into the old graph
-        delete data->graph.treeHouse;
-        data->graph.treeHouse = new TreeHouse(data);
-        data->graph.currentTree = data->graph.treeHouse;
+        data->graph.treeHouse = std::make_unique<TreeHouse>(data);
+        data->graph.currentTree = data->graph.treeHouse.get();
         structureChanged = 1;
     }
 

@@ -31,7 +31,7 @@ protected:
     }
     void SetUp() override {
         data.host.pica_basicP = h.basicSuite();
-        data.graph.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         editor = new MainUiContainer(&data);
         editor->drawContext = &data.eventData;
     }

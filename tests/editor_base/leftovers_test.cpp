@@ -23,7 +23,7 @@ namespace {
 TEST(EditorSolo, TheSoloSwitchRefreshesTheWholeEditor) {
     RegisterNodeKindClasses();
     QuorvaleGlobalData data;
-    data.graph.treeHouse = new TreeHouse(&data);
+    data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
     MainUiContainer editor(&data);
     auto* group = dynamic_cast<UIGroupNodeUI*>(editor.CreateNewNode(new UIGroupNode()));
     ASSERT_NE(group, nullptr);

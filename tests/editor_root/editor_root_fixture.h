@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         MakeHost();
         context.w_type = PF_Window_COMP;
-        data.graph.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         LoadImageArray(&data, images.data(), EDITOR_ROOT_RESOURCE_DIR);
         data.editor.imageTable = images.data();
         editor = std::make_unique<MainUiContainer>(&data);

@@ -224,13 +224,12 @@ TEST_F(MenuBarTest, DraggingTheBarsEmptyPartMovesNothing) {
 }
 
 TEST_F(MenuBarTest, WithoutAGraphAPressMakesNothing) {
-    TreeHouse* tree = data.graph.treeHouse;
-    data.graph.treeHouse = nullptr;
+    std::unique_ptr<TreeHouse> tree = std::move(data.graph.treeHouse);
     Press(10, kBarY + 10);
     EXPECT_TRUE(editor->NodeBoxes().empty());
     Release();
-    data.graph.treeHouse = tree;
-    EXPECT_EQ(tree->NodeCount(), 0);
+    data.graph.treeHouse = std::move(tree);
+    EXPECT_EQ(data.graph.treeHouse->NodeCount(), 0);
 }
 
 TEST_F(MenuBarTest, TheBarDrawsItsButtonsBackgroundAndIcons) {

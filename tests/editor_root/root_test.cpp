@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -214,7 +215,7 @@ TEST_F(EditorRoot, BundlePathColourAndOffsetByPlace) {
     const GR_PointFloat c = RectCenter(emitter->rect);
     ASSERT_EQ(c.x, RectCenter(particle->rect).x);
 
-    data.persist.generalBundleData = new GeneralBundleData;
+    data.persist.generalBundleData = std::make_unique<GeneralBundleData>();
     for (int i = 0; i < 7; ++i) {
         auto* bundle = new NodeBundle;
         bundle->emitter = static_cast<QuorvaleBasicNode*>(emitter->node);

@@ -51,7 +51,7 @@ bool UseInstanceData(PF_InData* in_data, bool changeGraph) {
     if (d == nullptr || d->host.in_data != in_data) {
         return false;
     }
-    TreeHouse* tree = d->graph.treeHouse;
+    TreeHouse* tree = d->graph.treeHouse.get();
     if (changeGraph) {
         BasicNodeData* node = tree->AddNode(new BasicNodeData(d));
         tree->RemoveNode(node);

@@ -1,6 +1,7 @@
 // The editor's containers: their records, clearing, relinking after a load and group visibility.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "framework/serialize/GRFX_ClassRegistry.h"
@@ -15,7 +16,7 @@ protected:
         RegisterGraphCoreClasses();
     }
     void SetUp() override {
-        data.graph.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         editor = new MainUiContainer(&data);
     }
     void TearDown() override { delete editor; }

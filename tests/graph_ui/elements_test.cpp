@@ -2,6 +2,7 @@
 // as the UI port calls them: linking by dragging, link hit tests, selection and moving.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 class GraphUiElements : public ::testing::Test {
 protected:
     void SetUp() override {
-        data.graph.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         editor = new MainUiContainer(&data);
     }
     void TearDown() override { delete editor; }

@@ -143,13 +143,13 @@ TEST_F(NodeControls, DetachedWhileTheControlsEffectIsGone) {
     }
     struct Case {
         const char* what;
-        std::uint8_t QuorvaleGlobalData::*flag;
+        std::uint8_t QuorvalePersistState::*flag;
         bool pending;
         bool detached;
     };
     const Case cases[] = {
-        {"saving", &QuorvaleGlobalData::saving, false, false},
-        {"loading", &QuorvaleGlobalData::loading, false, false},
+        {"saving", &QuorvalePersistState::saving, false, false},
+        {"loading", &QuorvalePersistState::loading, false, false},
         {"still to be created", nullptr, true, false},
         {"by hand", nullptr, false, true},
     };
@@ -157,13 +157,13 @@ TEST_F(NodeControls, DetachedWhileTheControlsEffectIsGone) {
         SCOPED_TRACE(c.what);
         data->editor.alternativeUndoName = 0;
         if (c.flag != nullptr)
-            data.get()->*c.flag = 1;
+            data->persist.*c.flag = 1;
         force->pendingCreation = c.pending ? 1 : 0;
         force->CheckExternalDependencies();
         EXPECT_EQ(force->detached, c.detached);
         EXPECT_EQ(data->editor.alternativeUndoName, c.detached ? 1 : 0);
         if (c.flag != nullptr)
-            data.get()->*c.flag = 0;
+            data->persist.*c.flag = 0;
         force->UncheckExternalDependencies();
     }
     {

@@ -84,8 +84,7 @@ protected:
         data->host.layer = reinterpret_cast<AEGP_LayerH>(layer);
         data->host.comp = reinterpret_cast<AEGP_CompH>(comp);
         data->host.effectIndex = IndexOf(main);
-        delete data->graph.treeHouse;
-        data->graph.treeHouse = new TreeHouse(data.get());
+        data->graph.treeHouse = std::make_unique<TreeHouse>(data.get());
         editor = std::make_unique<MainUiContainer>(data.get());
     }
 

@@ -1,5 +1,7 @@
 #include "Quorvale_effect/AE/main/MainEffectPorts.h"
 
+#include <memory>
+
 #include "Quorvale_effect/AE/main/HandleEvent.h"
 #include "Quorvale_effect/AE/main/MainEffectParamUIs.h"
 #include "Quorvale_effect/AE/main/MasterSwitches.h"
@@ -30,7 +32,7 @@ void TakeEditorImages(PF_InData* in_data, QuorvaleGlobalData* data, GRFX_ImageFi
 
 QuorvaleEffectUIPort::QuorvaleEffectUIPort() {
     auto* data = new QuorvaleGlobalData();
-    data->editor.portExtra = new QuorvaleEffectPortExtraData();
+    data->editor.portExtra = std::make_unique<QuorvaleEffectPortExtraData>();
     SetUIGlobalData(data);
 }
 

@@ -1,6 +1,7 @@
 #include "Quorvale_effect/AE/main/RenderInstanceCopy.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
@@ -62,7 +63,7 @@ RenderInstanceCopy::~RenderInstanceCopy() {
 }
 
 TreeHouse* RenderInstanceCopy::Tree() const {
-    return data_ != nullptr ? data_->graph.treeHouse : nullptr;
+    return data_ != nullptr ? data_->graph.treeHouse.get() : nullptr;
 }
 
 bool RenderInstanceCopy::Take(PF_InData* in_data, const RenderTiming& timing, A_Err* err) {
@@ -78,7 +79,7 @@ bool RenderInstanceCopy::Take(PF_InData* in_data, const RenderTiming& timing, A_
         live->host.compTime = timing.compTime;
 
         MainUiContainer* container = session->uiContainer;
-        if (TreeHouse* tree = live->graph.treeHouse) {
+        if (TreeHouse* tree = live->graph.treeHouse.get()) {
             record = GraphRecord(*tree);
             for (const BasicNodeData* node : tree->nodes) {
                 const BasicNodeUI* box = container != nullptr ? container->FindNodeByNodeData(node) : nullptr;
@@ -100,9 +101,9 @@ bool RenderInstanceCopy::Take(PF_InData* in_data, const RenderTiming& timing, A_
     }
 
     QuorvaleGlobalData* own = data_.get();
-    own->graph.treeHouse = new TreeHouse(own);
-    own->graph.currentTree = own->graph.treeHouse;
-    TreeHouse* tree = own->graph.treeHouse;
+    own->graph.treeHouse = std::make_unique<TreeHouse>(own);
+    TreeHouse* tree = own->graph.treeHouse.get();
+    own->graph.currentTree = tree;
     if (!record.empty()) {
         GRFX_ClearRecordError();
         const char* begin = record.data();

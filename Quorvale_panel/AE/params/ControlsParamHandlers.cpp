@@ -341,7 +341,7 @@ bool UIGroupNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef
     QuorvaleGlobalData globalData;
     globalData.host.in_data = in_data;
     globalData.host.pica_basicP = suiteBasic;
-    globalData.graph.treeHouse = new TreeHouse(&globalData);
+    globalData.graph.treeHouse = std::make_unique<TreeHouse>(&globalData);
     const std::uint64_t uid = GetControlsEffectUID(controlsEffect, &globalData);
     QuorvaleSuiteHandler companion(suiteBasic);
     if (index == kCollapseParam) {

@@ -33,7 +33,7 @@ PF_Err MakeDefaultArb(PF_InData* in_data, PF_OutData* out_data, PF_ArbitraryH* s
 }
 
 void Describe(QuorvaleGlobalData* data, MainUiContainer* container, GraphIODrive& d) {
-    TreeHouse* tree = data->graph.treeHouse;
+    TreeHouse* tree = data->graph.treeHouse.get();
     d.nodeCount = tree != nullptr ? tree->NodeCount() : 0;
     d.boxCount = container != nullptr ? static_cast<std::int32_t>(container->NodeBoxes().size()) : 0;
     d.linkLines = container != nullptr ? container->LinkCount() : 0;

@@ -21,7 +21,7 @@ public:
     explicit ProbeEditorPort(PF_InData* in_data) {
         auto* data = new QuorvaleGlobalData;
         SetUIGlobalData(data);
-        data->graph.treeHouse = new TreeHouse(data);
+        data->graph.treeHouse = std::make_unique<TreeHouse>(data);
         char folder[QRV_FOLDER_TEXT_SIZE] = {};
         {
             QuorvaleSuiteHandler companion(in_data->pica_basicP);
