@@ -17,6 +17,7 @@
 #include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "editor/MainUiContainer.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
@@ -27,8 +28,6 @@
 #include "simulation/frame/frame_driver.h"
 #include "simulation/frame/frame_test_seams.h"
 #include "tests/support/host_layer_fixture.h"
-
-class QuorvaleGlobalData;
 
 namespace render_job_test {
 
