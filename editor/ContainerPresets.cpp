@@ -64,12 +64,12 @@ std::uint64_t PresetNumberField(double value) {
 void MainLayerSourceSize(const KM_GlobalData* data, std::int16_t* width, std::int16_t* height) {
     *width = 0;
     *height = 0;
-    if (data == nullptr || data->pica_basicP == nullptr || data->layer == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr || data->host.layer == nullptr)
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_ItemH item = nullptr;
     A_long w = 0, h = 0;
-    if (suites.LayerSuite5()->AEGP_GetLayerSourceItem(data->layer, &item) != A_Err(0) || item == nullptr ||
+    if (suites.LayerSuite5()->AEGP_GetLayerSourceItem(data->host.layer, &item) != A_Err(0) || item == nullptr ||
         suites.ItemSuite7()->AEGP_GetItemDimensions(item, &w, &h) != A_Err(0))
         return;
     *width = Truncated<std::int16_t>(double(w));
@@ -79,8 +79,8 @@ void MainLayerSourceSize(const KM_GlobalData* data, std::int16_t* width, std::in
 // The composition of the main effect's layer, or null.
 AEGP_CompH MainComp(AEGP_SuiteHandler& suites, const KM_GlobalData* data) {
     AEGP_CompH comp = nullptr;
-    if (data->layer == nullptr ||
-        suites.LayerSuite5()->AEGP_GetLayerParentComp(data->layer, &comp) != A_Err(0))
+    if (data->host.layer == nullptr ||
+        suites.LayerSuite5()->AEGP_GetLayerParentComp(data->host.layer, &comp) != A_Err(0))
         return nullptr;
     return comp;
 }
@@ -161,7 +161,7 @@ void KM_MainUiContainer::PresetsApply(const GRFX_JsonItem* document, bool applyM
     MainLayerSourceSize(GetKMGlobalData(), &compWidth, &compHeight);
 
     if (QuorvaleGlobalData* data = GetQuorvaleGlobalData()) {
-        data->presetsUIDConversion.clear();
+        data->persist.presetsUIDConversion.clear();
         const GRFX_JsonItem* table = ObjectOf(Member(document, "uidConversionTable"));
         if (table != nullptr && table->type == GRFX_JSON_OBJECT) {
             for (const GRFX_JsonItem* member : table->children) {
@@ -173,7 +173,7 @@ void KM_MainUiContainer::PresetsApply(const GRFX_JsonItem* document, bool applyM
                         "skipped");
                     continue;
                 }
-                data->presetsUIDConversion.push_back(pair);
+                data->persist.presetsUIDConversion.push_back(pair);
             }
         }
     }
@@ -190,9 +190,9 @@ void KM_MainUiContainer::PresetsApply(const GRFX_JsonItem* document, bool applyM
 void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripherals) {
     presetLayers.clear();
     KM_GlobalData* data = GetKMGlobalData();
-    if (peripherals == nullptr || data == nullptr || data->pica_basicP == nullptr)
+    if (peripherals == nullptr || data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     const PresetShift shift = PresetSizeShift(presetWidth, presetHeight, compWidth, compHeight);
     for (const GRFX_JsonItem* element : peripherals->children) {
         if (ObjectOf(element) == nullptr || ObjectOf(element)->type != GRFX_JSON_OBJECT) {
@@ -277,7 +277,7 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
         presetLayers.push_back(KM_preset_layer_data{layerId, layer, Truncated<std::int32_t>(uid)});
         // The handler applies the entries while it is made.
         if (const GRFX_JsonItem* params = ArrayMember(element, "params")) {
-            ControlsPresetEffectLayerHandler applied(params, layer, data->pica_basicP,
+            ControlsPresetEffectLayerHandler applied(params, layer, data->host.pica_basicP,
                                                      PresetPackSize(presetWidth, presetHeight),
                                                      PresetPackSize(compWidth, compHeight));
         }
@@ -286,7 +286,7 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
 
 void KM_MainUiContainer::PresetsApplyNodes(const GRFX_JsonItem* nodes) {
     KM_GlobalData* data = GetKMGlobalData();
-    if (nodes == nullptr || data == nullptr || data->treeHouse == nullptr)
+    if (nodes == nullptr || data == nullptr || data->graph.treeHouse == nullptr)
         return;
 
     // New boxes go to the right of the existing ones.
@@ -307,7 +307,7 @@ void KM_MainUiContainer::PresetsApplyNodes(const GRFX_JsonItem* nodes) {
         BasicNodeUI* box = CreateNewNodeOrPlainBox(node);
         if (box == nullptr) {
             // The node joined the graph but shows nowhere: it leaves the graph again.
-            data->treeHouse->RemoveNode(node);
+            data->graph.treeHouse->RemoveNode(node);
             continue;
         }
 
@@ -317,7 +317,7 @@ void KM_MainUiContainer::PresetsApplyNodes(const GRFX_JsonItem* nodes) {
         record.newUID = node->uid;
         if (const QuorvaleGlobalData* quorvale = GetQuorvaleGlobalData())
             if (const PresetsNodeUIDPair* pair =
-                    FindPresetNumber(quorvale->presetsUIDConversion, record.presetUID))
+                    FindPresetNumber(quorvale->persist.presetsUIDConversion, record.presetUID))
                 record.oldUID = pair->uid;
         record.node = node;
         record.box = box;
@@ -455,11 +455,11 @@ std::int32_t KM_MainUiContainer::PresetsGetNumFromUID(std::uint64_t uid) {
     QuorvaleGlobalData* data = GetQuorvaleGlobalData();
     if (data == nullptr)
         return 0;
-    for (const PresetsNodeUIDPair& pair : data->presetsUIDConversion)
+    for (const PresetsNodeUIDPair& pair : data->persist.presetsUIDConversion)
         if (pair.uid == uid)
             return Truncated<std::int32_t>(pair.presetNumber);
     ++presetNumberCounter;
-    data->presetsUIDConversion.push_back(PresetsNodeUIDPair{uid, double(presetNumberCounter)});
+    data->persist.presetsUIDConversion.push_back(PresetsNodeUIDPair{uid, double(presetNumberCounter)});
     return presetNumberCounter;
 }
 
@@ -514,9 +514,9 @@ GRFX_JsonItem* KM_MainUiContainer::PresetsCreateNodeLights(int) {
 
 void KM_MainUiContainer::PresetsCreateLights(GRFX_JsonItem* peripherals) {
     KM_GlobalData* data = GetKMGlobalData();
-    if (peripherals == nullptr || data == nullptr || data->pica_basicP == nullptr)
+    if (peripherals == nullptr || data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_CompH comp = MainComp(suites, data);
     std::vector<Quorvale_Light> lights;
     if (comp != nullptr)
@@ -526,7 +526,7 @@ void KM_MainUiContainer::PresetsCreateLights(GRFX_JsonItem* peripherals) {
         AEGP_LayerH layer = nullptr;
         if (suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, light.layer_id, &layer) != A_Err(0))
             layer = nullptr;
-        ControlsPresetEffectLayerHandler handler(layer, data->pica_basicP);
+        ControlsPresetEffectLayerHandler handler(layer, data->host.pica_basicP);
         // The record keeps a short name; the layer gives it whole.
         const std::string name = layer != nullptr ? LayerName(suites, layer) : std::string(light.name);
         std::unique_ptr<GRFX_JsonItem> object(NewParsed("{}"));
@@ -544,9 +544,9 @@ void KM_MainUiContainer::PresetsCreateLights(GRFX_JsonItem* peripherals) {
 
 void KM_MainUiContainer::PresetsCreatePeripheralLayers(GRFX_JsonItem* peripherals) {
     KM_GlobalData* data = GetKMGlobalData();
-    if (peripherals == nullptr || data == nullptr || data->pica_basicP == nullptr)
+    if (peripherals == nullptr || data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_CompH comp = MainComp(suites, data);
     for (const KM_preset_layer_data& record : presetLayers) {
         // Each layer is looked up on its own: one the host cannot find gets a peripheral without
@@ -555,7 +555,7 @@ void KM_MainUiContainer::PresetsCreatePeripheralLayers(GRFX_JsonItem* peripheral
         if (comp == nullptr ||
             suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, record.layerId, &layer) != A_Err(0))
             layer = nullptr;
-        ControlsPresetEffectLayerHandler handler(layer, data->pica_basicP);
+        ControlsPresetEffectLayerHandler handler(layer, data->host.pica_basicP);
         if (handler.peripheralKind == QRV_PERIPHERAL_FOOTAGE && !handler.sourcePath.empty())
             PresetsAddResourceToCopyList(handler.sourcePath);
         peripherals->AddItem(PeripheralObject(handler, record.layerId));
@@ -572,7 +572,7 @@ GRFX_JsonItem* KM_MainUiContainer::PresetsCreate() {
     copyList.clear();
     presetNumberCounter = 0;
     if (QuorvaleGlobalData* data = GetQuorvaleGlobalData())
-        data->presetsUIDConversion.clear();
+        data->persist.presetsUIDConversion.clear();
 
     std::unique_ptr<GRFX_JsonItem> document(NewParsed("{}"));
     document->AddPairString("presetType", "general");
@@ -592,7 +592,7 @@ GRFX_JsonItem* KM_MainUiContainer::PresetsCreate() {
 
     std::unique_ptr<GRFX_JsonItem> table(NewParsed("{}"));
     if (const QuorvaleGlobalData* data = GetQuorvaleGlobalData())
-        for (const PresetsNodeUIDPair& pair : data->presetsUIDConversion) {
+        for (const PresetsNodeUIDPair& pair : data->persist.presetsUIDConversion) {
             char key[32];
             std::snprintf(key, sizeof key, "%" PRIu64, pair.uid);
             table->AddPairNumber(key, pair.presetNumber);
@@ -688,14 +688,14 @@ void MainUiContainer::PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeDa
                           controlled->nodeName); // the title holds fewer characters than a node name
     }
 
-    GR_AE_EffectObj effect(data->pica_basicP);
+    GR_AE_EffectObj effect(data->host.pica_basicP);
     controlled->AddExternalControls(&effect);
     if (effect.Effect() == nullptr)
         return;
 
     PresetsPeripheralsNodeData record = PresetsApplyRecord();
     std::unique_ptr<QuorvaleNodePresetHadler> handler =
-        NodePresetHandler(node, box, effect.Effect(), data->pica_basicP, &record);
+        NodePresetHandler(node, box, effect.Effect(), data->host.pica_basicP, &record);
     if (handler == nullptr)
         return;
     handler->ProcessApplyGeneral(Member(element, "general"));
@@ -706,12 +706,12 @@ void MainUiContainer::PresetsApplyNode(const GRFX_JsonItem* element, BasicNodeDa
 void MainUiContainer::PresetsApplyPostOps() {
     QuorvaleGlobalData* data = GetQuorvaleGlobalData();
     if (data != nullptr) {
-        data->uidConversion.clear();
+        data->persist.uidConversion.clear();
         // A record without a stored number maps nothing: 0 stands for "no node" (a box outside
         // every group).
         for (const newNodeTempData& record : newNodes)
             if (record.oldUID != 0)
-                data->uidConversion.emplace_back(record.oldUID, record.newUID);
+                data->persist.uidConversion.emplace_back(record.oldUID, record.newUID);
     }
     for (const newNodeTempData& record : newNodes) {
         if (record.node == nullptr)
@@ -733,7 +733,7 @@ GRFX_JsonItem* MainUiContainer::PresetsCreateNodeData(BasicNodeData* node, Basic
     record.copyList = &copyList;
     std::unique_ptr<QuorvaleNodePresetHadler> handler =
         controlled != nullptr && controlled->externalControls.Effect() != nullptr
-            ? NodePresetHandler(node, box, controlled->externalControls.Effect(), data->pica_basicP, &record)
+            ? NodePresetHandler(node, box, controlled->externalControls.Effect(), data->host.pica_basicP, &record)
             : nullptr;
     GRFX_JsonItem* object = nullptr;
     if (handler != nullptr) {

@@ -76,11 +76,11 @@ std::int32_t KM_MainUiContainer::LinkCount() const {
 
 BasicNodeUI* KM_MainUiContainer::CreateNewNode(BasicNodeData* node) {
     KM_GlobalData* data = GetKMGlobalData();
-    if (node == nullptr || data == nullptr || data->treeHouse == nullptr)
+    if (node == nullptr || data == nullptr || data->graph.treeHouse == nullptr)
         return nullptr;
     structureChanged = 1;
     node->SetGlobalDataPointer(data);
-    data->treeHouse->AddNode(node);
+    data->graph.treeHouse->AddNode(node);
     node->SetupNewNode();
     auto* box = dynamic_cast<BasicNodeUI*>(node->CreateNodeUI(globalData));
     if (box == nullptr)
@@ -97,7 +97,7 @@ BasicNodeUI* KM_MainUiContainer::CreateNewNodeOrPlainBox(BasicNodeData* node) {
     KM_GlobalData* data = GetKMGlobalData();
     // No graph: CreateNewNode left the node the caller's, and it gets no box either.
     if (box != nullptr || node == nullptr || !node->IsStoredExternally() || data == nullptr ||
-        data->treeHouse == nullptr)
+        data->graph.treeHouse == nullptr)
         return box;
     box = dynamic_cast<SelectionNode*>(node) != nullptr ? new SelectionNodeUI(globalData)
                                                         : new NodeWithExternalControlsUI(globalData);
@@ -126,8 +126,8 @@ void KM_MainUiContainer::RemoveNode(BasicNodeUI* box) {
     // The box first: its connectors take their lines along.
     nodeContainer->DeleteChild(box);
     KM_GlobalData* data = GetKMGlobalData();
-    if (node != nullptr && data != nullptr && data->treeHouse != nullptr)
-        data->treeHouse->RemoveNode(node);
+    if (node != nullptr && data != nullptr && data->graph.treeHouse != nullptr)
+        data->graph.treeHouse->RemoveNode(node);
 }
 
 int KM_MainUiContainer::DeselectAllNodes() {
@@ -220,7 +220,7 @@ void KM_MainUiContainer::ClearNodes() {
 
 void KM_MainUiContainer::RelinkData() {
     KM_GlobalData* data = GetKMGlobalData();
-    TreeHouse* tree = data != nullptr ? data->treeHouse : nullptr;
+    TreeHouse* tree = data != nullptr ? data->graph.treeHouse.get() : nullptr;
     std::size_t i = 0;
     while (i < nodeContainer->children.size()) {
         auto* box = dynamic_cast<BasicNodeUI*>(nodeContainer->children[i]);
@@ -324,8 +324,8 @@ void KM_MainUiContainer::CheckGroupsVisibility() {
 void KM_MainUiContainer::HandleWideChange() {
     CheckGroupsVisibility();
     KM_GlobalData* data = GetKMGlobalData();
-    if (data != nullptr && data->treeHouse != nullptr)
-        data->treeHouse->CheckNodesActiveState();
+    if (data != nullptr && data->graph.treeHouse != nullptr)
+        data->graph.treeHouse->CheckNodesActiveState();
     for (BasicNodeUI* box : NodeBoxes())
         box->redrawNeeded = 1;
 }
@@ -406,13 +406,13 @@ void KM_MainUiContainer::MouseDrag() {
 
 void KM_MainUiContainer::ClearCompositionSelection() {
     KM_GlobalData* data = GetKMGlobalData();
-    if (data == nullptr || data->pica_basicP == nullptr || data->layer == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr || data->host.layer == nullptr)
         return;
     // A failing host call ends the clearing; the boxes are selected all the same.
     try {
-        AEGP_SuiteHandler suites(data->pica_basicP);
+        AEGP_SuiteHandler suites(data->host.pica_basicP);
         AEGP_CompH comp = nullptr;
-        if (suites.LayerSuite5()->AEGP_GetLayerParentComp(data->layer, &comp) != A_Err(0) || comp == nullptr)
+        if (suites.LayerSuite5()->AEGP_GetLayerParentComp(data->host.layer, &comp) != A_Err(0) || comp == nullptr)
             return;
         AEGP_Collection2H collection = nullptr;
         if (suites.CollectionSuite2()->AEGP_NewCollection(0, &collection) != A_Err(0) || collection == nullptr)
@@ -444,7 +444,7 @@ void KM_MainUiContainer::MouseUp() {
 
 void KM_MainUiContainer::MarkGraphChanged() {
     if (KM_GlobalData* data = GetKMGlobalData())
-        data->graphChanged = 1;
+        data->editor.graphChanged = 1;
 }
 
 void KM_MainUiContainer::HandleGroupAssign(std::uint64_t groupUID) {

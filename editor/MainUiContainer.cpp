@@ -105,8 +105,8 @@ bool MainUiContainer::FrameGraph(const GR_Rect& area) {
 
 void MainUiContainer::MouseRightClick() {
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
-    if (data != nullptr && data->pica_basicP != nullptr)
-        AEGP_SuiteHandler suites(data->pica_basicP);
+    if (data != nullptr && data->host.pica_basicP != nullptr)
+        AEGP_SuiteHandler suites(data->host.pica_basicP);
 }
 
 void MainUiContainer::DrawBundlePath(const NodeBundle* bundle) {
@@ -115,8 +115,8 @@ void MainUiContainer::DrawBundlePath(const NodeBundle* bundle) {
         return;
     std::size_t place = 0;
     auto* data = dynamic_cast<QuorvaleGlobalData*>(globalData);
-    if (data != nullptr && data->generalBundleData != nullptr) {
-        const auto& list = data->generalBundleData->nodeBundles;
+    if (data != nullptr && data->persist.generalBundleData != nullptr) {
+        const auto& list = data->persist.generalBundleData->nodeBundles;
         const auto it = std::find(list.begin(), list.end(), bundle);
         if (it != list.end())
             place = static_cast<std::size_t>(it - list.begin());

@@ -53,11 +53,11 @@ void TopUIBar::Draw() {
 void TopUIBar::MouseDown() {
     MarkHandled();
     auto* data = dynamic_cast<QuorvaleGlobalData*>(globalData);
-    if (data == nullptr || data->comp == nullptr || data->pica_basicP == nullptr)
+    if (data == nullptr || data->host.comp == nullptr || data->host.pica_basicP == nullptr)
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_Collection2H selection = nullptr;
-    if (suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(0, data->comp, &selection) != A_Err(0) ||
+    if (suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(0, data->host.comp, &selection) != A_Err(0) ||
         selection == nullptr)
         return;
     AEGP_CollectionSuite2* collections = suites.CollectionSuite2();
@@ -71,11 +71,11 @@ void TopUIBar::MouseDown() {
         item.type == AEGP_CollectionItemType_LAYER && item.u.layer.layerH != nullptr &&
         suites.LayerSuite11()->AEGP_GetLayerObjectType(item.u.layer.layerH, &type) == A_Err(0) &&
         type == AEGP_ObjectType_AV &&
-        FindQuorvale_effectEffectOnLayer(suites, data->identity, item.u.layer.layerH) >= 0 &&
+        FindQuorvale_effectEffectOnLayer(suites, data->host.identity, item.u.layer.layerH) >= 0 &&
         suites.LayerSuite11()->AEGP_GetLayerID(item.u.layer.layerH, &id) == A_Err(0);
     collections->AEGP_DisposeCollection(selection);
     if (chosen)
-        data->chosenLayerID = id;
+        data->editor.chosenLayerID = id;
 }
 
 void TopUIBar::MouseRightClick() {
@@ -84,8 +84,8 @@ void TopUIBar::MouseRightClick() {
 
 void contextualMenuQuorvaleLayers(GR_UIGlobalData* globalData) {
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
-    if (data != nullptr && data->pica_basicP != nullptr)
-        AEGP_SuiteHandler suites(data->pica_basicP);
+    if (data != nullptr && data->host.pica_basicP != nullptr)
+        AEGP_SuiteHandler suites(data->host.pica_basicP);
 }
 
 // ---- HelpButton ----
@@ -111,7 +111,7 @@ void HelpButton::Draw() {
 void HelpButton::MouseDown() {
     MarkHandled();
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
-    const SPBasicSuite* basic = data != nullptr ? data->pica_basicP : nullptr;
+    const SPBasicSuite* basic = data != nullptr ? data->host.pica_basicP : nullptr;
     char folder[kFolderBufferSize] = {};
     {
         QuorvaleSuiteHandler companion(basic);
@@ -137,7 +137,7 @@ LockButton::LockButton(GR_UIGlobalData* globalDataP) : ButtonOnPanel(globalDataP
 
 std::int32_t LockButton::IconImage() const {
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
-    return data == nullptr || data->lockButton != 0 ? kLockedImage : kOpenImage;
+    return data == nullptr || data->editor.lockButton != 0 ? kLockedImage : kOpenImage;
 }
 
 void LockButton::Draw() {
@@ -150,5 +150,5 @@ void LockButton::Draw() {
 void LockButton::MouseDown() {
     MarkHandled();
     if (auto* data = dynamic_cast<KM_GlobalData*>(globalData))
-        data->lockButton = data->lockButton != 0 ? 0 : 1;
+        data->editor.lockButton = data->editor.lockButton != 0 ? 0 : 1;
 }

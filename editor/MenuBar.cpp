@@ -87,7 +87,7 @@ void MenuBarEntry::MouseDown() {
     if (kind == nullptr || root == nullptr || data == nullptr)
         return;
     // Without a graph there is nowhere to put a node: none is made.
-    if (data->treeHouse == nullptr)
+    if (data->graph.treeHouse == nullptr)
         return;
     BasicNodeUI* box = root->CreateNewNodeOrPlainBox(kind->createNode(globalData));
     if (box != nullptr)

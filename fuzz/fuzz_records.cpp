@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
@@ -42,8 +43,8 @@ struct Instance {
     MainUiContainer* container = nullptr;
 
     Instance() {
-        data.treeHouse = new TreeHouse(&data);
-        data.currentTree = data.treeHouse;
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
+        data.graph.currentTree = data.graph.treeHouse.get();
         container = new MainUiContainer(&data);
         data.mainUiContainer = container;
     }
@@ -51,7 +52,7 @@ struct Instance {
         delete container;
         data.mainUiContainer = nullptr;
     }
-    TreeHouse& tree() { return *data.treeHouse; }
+    TreeHouse& tree() { return *data.graph.treeHouse; }
 
     void PostLoad() {
         tree().DeserializePostOps();
@@ -60,9 +61,9 @@ struct Instance {
         tree().CheckNodesActiveState();
         BundleData built;
         BuildNodeBundles(&tree(), &built);
-        if (data.generalBundleData == nullptr)
-            data.generalBundleData = new GeneralBundleData();
-        ConvertBundleDataToGeneralBundleData(&built, data.generalBundleData);
+        if (data.persist.generalBundleData == nullptr)
+            data.persist.generalBundleData = std::make_unique<GeneralBundleData>();
+        ConvertBundleDataToGeneralBundleData(&built, data.persist.generalBundleData.get());
         container->CheckGroupsVisibility();
     }
 };

@@ -297,8 +297,8 @@ struct Graph {
     std::vector<BasicNodeUI*> boxes;
 
     Graph() {
-        data.treeHouse = new TreeHouse(&data);
-        data.currentTree = data.treeHouse;
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
+        data.graph.currentTree = data.graph.treeHouse.get();
         container = new MainUiContainer(&data);
         data.mainUiContainer = container;
         for (const char* kind : {"EmitterNode", "ParticleNode", "ForcesNode"}) {
@@ -354,7 +354,7 @@ void RecordSeeds() {
     const fs::path dir = Folder("records");
     Graph g;
     // The reader numbers of fuzz_records.
-    Write(dir, "graph", Selected(0, Save(*g.data.treeHouse)));
+    Write(dir, "graph", Selected(0, Save(*g.data.graph.treeHouse)));
     Write(dir, "ui", Selected(1, Save(*g.container)));
     Write(dir, "emitter_and_box", Selected(2, NodeAndBox(Save(*g.nodes[0]), Save(*g.boxes[0]))));
     Write(dir, "particle", Selected(2, NodeAndBox(Save(*g.nodes[1]), {})));

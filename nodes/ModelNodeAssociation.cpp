@@ -47,8 +47,8 @@ void ModelNode::GetMaterialAssociationData() {
     KM_GlobalData* globalData = externalControls.globalData;
     HeldControlsRef held(externalControls);
     ReadMaterialAssociationBlock();
-    if (globalData != nullptr && globalData->timeScale == 0)
-        globalData->timeScale = 1;
+    if (globalData != nullptr && globalData->host.timeScale == 0)
+        globalData->host.timeScale = 1;
     std::int32_t modelType = 0;
     ExternalParam* type = externalControls.FindParam(kModelTypeParam);
     if (ReadAtTimeZero(type, globalData))
@@ -91,16 +91,16 @@ A_Err ModelNode::SetMaterialAssociationData() {
     ExternalParam* param = externalControls.FindParam(kAssociationParam);
     AEGP_EffectRefH effect = externalControls.Effect();
     KM_GlobalData* globalData = externalControls.globalData;
-    if (param == nullptr || effect == nullptr || globalData == nullptr || globalData->pica_basicP == nullptr)
+    if (param == nullptr || effect == nullptr || globalData == nullptr || globalData->host.pica_basicP == nullptr)
         return A_Err(PF_Err_BAD_CALLBACK_PARAM);
     A_Err err = A_Err(0);
     try {
-        AEGP_SuiteHandler suites(globalData->pica_basicP);
+        AEGP_SuiteHandler suites(globalData->host.pica_basicP);
         AEGP_StreamRefH stream = nullptr;
-        err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(globalData->pluginID, effect,
+        err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(globalData->host.pluginID, effect,
                                                                     kAssociationParam, &stream);
         if (err == A_Err(0) && stream != nullptr) {
-            err = association.SetParamValue(stream, globalData->pluginID, globalData->pica_basicP);
+            err = association.SetParamValue(stream, globalData->host.pluginID, globalData->host.pica_basicP);
             suites.StreamSuite9()->AEGP_DisposeStream(stream);
         }
     } catch (int thrown) {
@@ -146,7 +146,7 @@ void ModelNode::BundlizePostOps() {
 void ModelNode::SerializePreOps() {
     DataNode::SerializePreOps();
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> none;
-    const auto& renamed = quorvaleGlobalData != nullptr ? quorvaleGlobalData->uidConversion : none;
+    const auto& renamed = quorvaleGlobalData != nullptr ? quorvaleGlobalData->persist.uidConversion : none;
     if (!ReadMaterialAssociationBlock())
         return;
     KeepMaterialAssociationConversions(association, associationState, renamed);
@@ -208,7 +208,7 @@ const char* ModelNode::Deserialize(const char* in, const char* end) {
 
 void ModelNode::PresetsApplyPostOps() {
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> none;
-    const auto& renamed = quorvaleGlobalData != nullptr ? quorvaleGlobalData->uidConversion : none;
+    const auto& renamed = quorvaleGlobalData != nullptr ? quorvaleGlobalData->persist.uidConversion : none;
     const bool held = externalControls.CheckRef();
     if (!held)
         externalControls.GetRef();

@@ -34,18 +34,18 @@ void ReleaseCapture(GR_UIGlobalData* globalData) {
 // Companion function 27 (membership) for the group.
 void CallGroupMembership(UIGroupNodeUI* group) {
     KM_GlobalData* data = group != nullptr ? group->GetKMGlobalData() : nullptr;
-    if (data == nullptr || data->pica_basicP == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    QuorvaleSuiteHandler companion(data->pica_basicP);
+    QuorvaleSuiteHandler companion(data->host.pica_basicP);
     companion->QRV_GroupMembership(group->ControlsUID());
 }
 
 // Companion function 28 (open or close) for the group with its collapsed flag.
 void CallGroupOpen(UIGroupNodeUI* group) {
     KM_GlobalData* data = group != nullptr ? group->GetKMGlobalData() : nullptr;
-    if (data == nullptr || data->pica_basicP == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    QuorvaleSuiteHandler companion(data->pica_basicP);
+    QuorvaleSuiteHandler companion(data->host.pica_basicP);
     companion->QRV_GroupOpen(group->ControlsUID(), group->collapsed != 0 ? 1 : 0);
 }
 

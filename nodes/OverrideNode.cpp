@@ -94,11 +94,11 @@ A_Err WriteEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect, const 
 // event (whose port ends the group) the operation ends the group it opened itself.
 class LayerSetUndoGroup {
 public:
-    LayerSetUndoGroup(KM_GlobalData* data, const char* name) : data_(data), opened_(data->undoGroupOpen == 0) {
+    LayerSetUndoGroup(KM_GlobalData* data, const char* name) : data_(data), opened_(data->editor.undoGroupOpen == 0) {
         OpenUndoGroup(data_, name);
     }
     ~LayerSetUndoGroup() {
-        if (opened_ && data_->undoGroupOpen != 0 && !InUIEvent(data_))
+        if (opened_ && data_->editor.undoGroupOpen != 0 && !InUIEvent(data_))
             data_->CloseOpenUndoGroup();
     }
     LayerSetUndoGroup(const LayerSetUndoGroup&) = delete;
@@ -153,10 +153,10 @@ void OverrideNode::AppearenceGroup(A_long, A_long, A_long* show, A_long* hide) {
     OverrideDataValue value;
     std::int32_t sourceType = 0;
     KM_GlobalData* data = externalControls.globalData;
-    if (data != nullptr && data->in_data != nullptr && data->in_data->pica_basicP != nullptr) {
-        GR_AE_EffectObj self(data->in_data->pica_basicP);
-        if (self.GetCurrent(data->in_data) == A_Err(0) && self.Effect() != nullptr)
-            sourceType = ReadEffectValue(data->in_data->pica_basicP, self.Effect(), value);
+    if (data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr) {
+        GR_AE_EffectObj self(data->host.in_data->pica_basicP);
+        if (self.GetCurrent(data->host.in_data) == A_Err(0) && self.Effect() != nullptr)
+            sourceType = ReadEffectValue(data->host.in_data->pica_basicP, self.Effect(), value);
     }
     FilterValue(value, sourceType);
     std::vector<PF_ParamIndex> registered;
@@ -208,7 +208,7 @@ void OverrideNode::HandleApplyToLink(LinkData* link, OverrideDataValue& value) {
         return;
     KM_GlobalData* data = externalControls.globalData;
     std::unique_ptr<QuorvaleNodePresetHadler> presets(
-        target->CreatePresetHandler(target->externalControls.Effect(), data != nullptr ? data->pica_basicP : nullptr));
+        target->CreatePresetHandler(target->externalControls.Effect(), data != nullptr ? data->host.pica_basicP : nullptr));
 
     for (const OverrideGroupData& group : value.groups) {
         if (group.switchedOn == 0)
@@ -250,7 +250,7 @@ void OverrideNode::HandleApplyToLink(LinkData* link, OverrideDataValue& value) {
 
 void OverrideNode::RefreshControlsVisibility() {
     KM_GlobalData* data = externalControls.globalData;
-    if (data == nullptr || data->pica_basicP == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr)
         return;
     HeldControlsRef held(externalControls);
     if (AEGP_EffectRefH effect = externalControls.Effect())
@@ -265,16 +265,16 @@ void OverrideNode::PresetsApplyPostOps() {
 
 void OverrideNode::GrabLayerSelection() {
     KM_GlobalData* data = externalControls.globalData;
-    if (data == nullptr || data->pica_basicP == nullptr || data->comp == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr || data->host.comp == nullptr)
         return;
-    const SPBasicSuite* basic = data->pica_basicP;
+    const SPBasicSuite* basic = data->host.pica_basicP;
     try {
         // The selected layers' IDs, in selection order.
         LayerIDArrayDataHandler layers;
         {
             GR_AE_Collection selection;
             std::vector<AEGP_LayerH> selected;
-            if (selection.Setup(basic) != A_Err(0) || selection.GetCompCollection(data->comp) != A_Err(0) ||
+            if (selection.Setup(basic) != A_Err(0) || selection.GetCompCollection(data->host.comp) != A_Err(0) ||
                 selection.GetLayers(selected) != A_Err(0))
                 return;
             AEGP_SuiteHandler suites(basic);
@@ -309,9 +309,9 @@ void OverrideNode::GrabLayerSelection() {
 
 void OverrideNode::ShowLayerSelection() {
     KM_GlobalData* data = externalControls.globalData;
-    if (data == nullptr || data->pica_basicP == nullptr || data->comp == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr || data->host.comp == nullptr)
         return;
-    const SPBasicSuite* basic = data->pica_basicP;
+    const SPBasicSuite* basic = data->host.pica_basicP;
     try {
         GR_AE_Collection collection;
         if (collection.Setup(basic) != A_Err(0) || collection.CreateNew() != A_Err(0))
@@ -324,11 +324,11 @@ void OverrideNode::ShowLayerSelection() {
         AEGP_SuiteHandler suites(basic);
         for (AEGP_LayerIDVal id : layers.layerIDs) {
             AEGP_LayerH layer = nullptr;
-            if (suites.LayerSuite5()->AEGP_GetLayerFromLayerID(data->comp, id, &layer) == A_Err(0) && layer != nullptr)
+            if (suites.LayerSuite5()->AEGP_GetLayerFromLayerID(data->host.comp, id, &layer) == A_Err(0) && layer != nullptr)
                 collection.AddLayer(layer);
         }
         LayerSetUndoGroup undo(data, "Quorvale Show Layer Set");
-        collection.Apply(data->comp);
+        collection.Apply(data->host.comp);
     } catch (...) {
         GRFX_Report("the layer set could not be selected");
     }
@@ -421,8 +421,8 @@ OverrideGroupsWindowResult RunOverrideGroupsWindow(PF_InData* in_data, OverrideG
     }
     // The value, the parameters it shows and the render request are one undo step.
     QuorvaleGlobalData message;
-    message.in_data = in_data;
-    message.pica_basicP = basic;
+    message.host.in_data = in_data;
+    message.host.pica_basicP = basic;
     OpenUndoGroup(&message, kQuorvaleChangeValueUndoName);
     struct CloseGroup {
         QuorvaleGlobalData* data;
@@ -432,7 +432,7 @@ OverrideGroupsWindowResult RunOverrideGroupsWindow(PF_InData* in_data, OverrideG
         GRFX_Report("the edited groups could not be stored");
         return OverrideGroupsWindowResult::failed;
     }
-    message.treeHouse = new TreeHouse(&message);
+    message.graph.treeHouse = std::make_unique<TreeHouse>(&message);
     TalkToControlsEffect(self.Effect(), 15, nullptr, 0, &message);
     ExternalControlsParamHandler::RenderMainAgain(in_data);
     return OverrideGroupsWindowResult::stored;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "plugin_shell/MainEffectAccess.h"
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
@@ -44,36 +45,36 @@ MainUiContainer* ContainerOf(QuorvaleGlobalData* globalData) {
 class TemporaryGraph {
 public:
     explicit TemporaryGraph(QuorvaleGlobalData* globalData)
-        : data_(globalData), savedTree_(globalData->treeHouse), savedCurrent_(globalData->currentTree),
-          savedMain_(globalData->mainUiContainer), savedLoader_(globalData->loaderUiContainer) {
-        tree_ = new TreeHouse(globalData);
-        data_->treeHouse = tree_;
-        data_->currentTree = tree_;
-        container_ = new MainUiContainer(globalData); // registers itself as the main container
-        data_->mainUiContainer = container_;
+        : data_(globalData), savedTree_(std::move(globalData->graph.treeHouse)),
+          savedCurrent_(globalData->graph.currentTree), savedMain_(globalData->mainUiContainer),
+          savedLoader_(globalData->persist.loaderUiContainer) {
+        data_->graph.treeHouse = std::make_unique<TreeHouse>(globalData);
+        tree_ = data_->graph.treeHouse.get();
+        data_->graph.currentTree = tree_;
+        container_ = std::make_unique<MainUiContainer>(globalData); // registers itself as the main container
+        data_->mainUiContainer = container_.get();
     }
     ~TemporaryGraph() {
-        data_->treeHouse = savedTree_;
-        data_->currentTree = savedCurrent_;
+        std::unique_ptr<TreeHouse> temporary = std::exchange(data_->graph.treeHouse, std::move(savedTree_));
+        data_->graph.currentTree = savedCurrent_;
         data_->mainUiContainer = savedMain_;
-        data_->loaderUiContainer = savedLoader_;
-        delete container_; // the boxes go before the nodes they show
-        delete tree_;
+        data_->persist.loaderUiContainer = savedLoader_;
+        container_.reset(); // the boxes go before the nodes they show
     }
     TemporaryGraph(const TemporaryGraph&) = delete;
     TemporaryGraph& operator=(const TemporaryGraph&) = delete;
 
     TreeHouse* Tree() const { return tree_; }
-    MainUiContainer* Container() const { return container_; }
+    MainUiContainer* Container() const { return container_.get(); }
 
 private:
     QuorvaleGlobalData* data_;
-    TreeHouse* savedTree_;
+    std::unique_ptr<TreeHouse> savedTree_;
     TreeHouse* savedCurrent_;
     BasicDataFacilities* savedMain_;
     BasicDataFacilities* savedLoader_;
     TreeHouse* tree_ = nullptr;
-    MainUiContainer* container_ = nullptr;
+    std::unique_ptr<MainUiContainer> container_;
 };
 
 // A record read from the main effect with its size and copy commands; empty when unanswered.
@@ -96,15 +97,15 @@ std::int32_t ReadMainRecord(AEGP_EffectRefH mainEffect, QuorvaleGlobalData* glob
 
 // The global data's bundles made anew from its graph.
 void RebuildBundles(QuorvaleGlobalData* globalData) {
-    if (globalData->generalBundleData == nullptr)
-        globalData->generalBundleData = new GeneralBundleData();
-    if (globalData->treeHouse == nullptr) {
-        globalData->generalBundleData->Clear();
+    if (globalData->persist.generalBundleData == nullptr)
+        globalData->persist.generalBundleData = std::make_unique<GeneralBundleData>();
+    if (globalData->graph.treeHouse == nullptr) {
+        globalData->persist.generalBundleData->Clear();
         return;
     }
     BundleData built;
-    BuildNodeBundles(globalData->treeHouse, &built);
-    ConvertBundleDataToGeneralBundleData(&built, globalData->generalBundleData);
+    BuildNodeBundles(globalData->graph.treeHouse.get(), &built);
+    ConvertBundleDataToGeneralBundleData(&built, globalData->persist.generalBundleData.get());
 }
 
 // Gives a copied node (and its box) a new UID, remembered in the conversion list and sent to its
@@ -112,7 +113,7 @@ void RebuildBundles(QuorvaleGlobalData* globalData) {
 void RenewUID(QuorvaleGlobalData* globalData, const EffectNodePair& pair) {
     const std::uint64_t oldUID = pair.node->uid;
     const std::uint64_t newUID = GR_GenerateUID64();
-    globalData->uidConversion.emplace_back(oldUID, newUID);
+    globalData->persist.uidConversion.emplace_back(oldUID, newUID);
     pair.node->ReassignUID(newUID);
     // The box is bound to its node by UID.
     if (pair.box != nullptr && pair.box->uid == oldUID)
@@ -142,14 +143,14 @@ void Merge(QuorvaleGlobalData* globalData, AEGP_EffectRefH mainEffect, LayerCont
     }
     // First copies of effects the main effect knows: new UIDs.
     if (!firstCopies.empty()) {
-        globalData->uidConversion.clear();
+        globalData->persist.uidConversion.clear();
         TemporaryGraph temp(globalData);
         const auto pairs = DeserNodes(globalData, temp.Tree(), temp.Container(), firstCopies);
         for (const EffectNodePair& pair : pairs)
             RenewUID(globalData, pair);
         temp.Container()->NodeContainer()->MoveBy(kCopyOffsetX, kCopyOffsetY);
         SetNewNodesData(globalData, pairs, report);
-        globalData->uidConversion.clear();
+        globalData->persist.uidConversion.clear();
     }
     // Further copies, one at a time, each moved further aside.
     int k = 0;
@@ -174,18 +175,17 @@ void Merge(QuorvaleGlobalData* globalData, AEGP_EffectRefH mainEffect, LayerCont
 // Rebuilds the global data's graph and UI from the main effect's records and the controls effects.
 void Rebuild(QuorvaleGlobalData* globalData, AEGP_EffectRefH mainEffect, const LayerContolEffects& gathered) {
     MainUiContainer* container = ContainerOf(globalData);
-    FlagScope loading(globalData->loading);
+    FlagScope loading(globalData->persist.loading);
     ResetReferencesToOldData(globalData);
 
     // A fresh, empty graph; the boxes go before the nodes they show.
     if (container != nullptr)
         container->ClearNodes();
-    if (globalData->generalBundleData != nullptr)
-        globalData->generalBundleData->Clear(); // the bundles point into the old graph
-    delete globalData->treeHouse;
-    globalData->treeHouse = new TreeHouse(globalData);
-    TreeHouse* tree = globalData->treeHouse;
-    globalData->currentTree = tree;
+    if (globalData->persist.generalBundleData != nullptr)
+        globalData->persist.generalBundleData->Clear(); // the bundles point into the old graph
+    globalData->graph.treeHouse = std::make_unique<TreeHouse>(globalData);
+    TreeHouse* tree = globalData->graph.treeHouse.get();
+    globalData->graph.currentTree = tree;
 
     // The main effect's own records: the graph and UI of the nodes without controls effect.
     GRFX_ScopedMem block;
@@ -271,10 +271,10 @@ std::int32_t WriteDistributed(GRFX_SerializingClass* object, GRFX_ScopedMem& blo
 // ---- Save ----
 
 A_Err SerializeData(QuorvaleGlobalData* globalData, uint64_t* generalState) {
-    if (globalData == nullptr || globalData->canSave == 0 || globalData->pica_basicP == nullptr)
+    if (globalData == nullptr || globalData->persist.canSave == 0 || globalData->host.pica_basicP == nullptr)
         return A_Err(0);
-    QuorvaleGraphLock lock(globalData->pica_basicP);
-    if (globalData->saving != 0)
+    QuorvaleGraphLock lock(globalData->host.pica_basicP);
+    if (globalData->persist.saving != 0)
         return A_Err(0); // the save of this thread that is under way writes the graph
     if (!lock.Held()) {
         std::fprintf(stderr, "Quorvale: the graph was not saved: a load holds the graph records\n");
@@ -282,9 +282,9 @@ A_Err SerializeData(QuorvaleGlobalData* globalData, uint64_t* generalState) {
     }
 
     // The undo group of the user's action; a save outside a UI event closes the group it opened.
-    const bool opened = globalData->undoGroupOpen == 0;
-    const char* name = globalData->alternativeUndoName != 0 ? "" : kQuorvaleChangeValueUndoName;
-    globalData->alternativeUndoName = 0;
+    const bool opened = globalData->editor.undoGroupOpen == 0;
+    const char* name = globalData->editor.alternativeUndoName != 0 ? "" : kQuorvaleChangeValueUndoName;
+    globalData->editor.alternativeUndoName = 0;
     OpenUndoGroup(globalData, name);
     struct CloseOutsideEvent {
         QuorvaleGlobalData* data;
@@ -296,19 +296,19 @@ A_Err SerializeData(QuorvaleGlobalData* globalData, uint64_t* generalState) {
     } closeGroup{globalData, opened};
 
     GraphIOReport report;
-    GR_AE_EffectObj mainEffect(globalData->pica_basicP);
-    if (globalData->layer == nullptr ||
-        mainEffect.GetFromLayer(globalData->layer, globalData->effectIndex) != A_Err(0) ||
+    GR_AE_EffectObj mainEffect(globalData->host.pica_basicP);
+    if (globalData->host.layer == nullptr ||
+        mainEffect.GetFromLayer(globalData->host.layer, globalData->host.effectIndex) != A_Err(0) ||
         mainEffect.Effect() == nullptr)
         report.Fail("the main effect was not found on its layer");
 
     MainUiContainer* container = ContainerOf(globalData);
-    TreeHouse* tree = globalData->treeHouse;
+    TreeHouse* tree = globalData->graph.treeHouse.get();
     GRFX_ScopedMem treeBlock, uiBlock;
     std::int32_t treeLength = 0, uiLength = 0;
-    LayerContolEffects catalogue(globalData->layer, globalData);
+    LayerContolEffects catalogue(globalData->host.layer, globalData);
     if (!report.Failed()) {
-        FlagScope saving(globalData->saving);
+        FlagScope saving(globalData->persist.saving);
         if (container != nullptr)
             container->CheckGroupsVisibility();
         if (tree != nullptr)
@@ -369,24 +369,24 @@ A_Err SerializeData(QuorvaleGlobalData* globalData, uint64_t* generalState) {
 // ---- Load ----
 
 void DeserializeData(QuorvaleGlobalData* globalData, uint64_t* generalState, bool) {
-    if (globalData == nullptr || globalData->pica_basicP == nullptr || generalState == nullptr)
+    if (globalData == nullptr || globalData->host.pica_basicP == nullptr || generalState == nullptr)
         return;
-    QuorvaleGraphLock lock(globalData->pica_basicP);
-    if (!lock.Held() || globalData->saving != 0 || globalData->loading != 0)
+    QuorvaleGraphLock lock(globalData->host.pica_basicP);
+    if (!lock.Held() || globalData->persist.saving != 0 || globalData->persist.loading != 0)
         return; // a save or load of this thread is at work on the records
-    if (globalData->layer == nullptr)
+    if (globalData->host.layer == nullptr)
         return;
-    GR_AE_EffectObj mainEffect(globalData->pica_basicP);
-    if (mainEffect.GetFromLayer(globalData->layer, globalData->effectIndex) != A_Err(0) ||
+    GR_AE_EffectObj mainEffect(globalData->host.pica_basicP);
+    if (mainEffect.GetFromLayer(globalData->host.layer, globalData->host.effectIndex) != A_Err(0) ||
         mainEffect.Effect() == nullptr)
         return;
 
     // The layer's controls effects as they stand.
-    LayerContolEffects gathered(globalData->layer, globalData);
+    LayerContolEffects gathered(globalData->host.layer, globalData);
     gathered.GatherNodes();
     gathered.GetNodeStates();
     BasicDataFacilities* savedMain = globalData->mainUiContainer;
-    BasicDataFacilities* savedLoader = globalData->loaderUiContainer;
+    BasicDataFacilities* savedLoader = globalData->persist.loaderUiContainer;
 
     // Change check: general state, then the switches.
     bool reload = false;
@@ -396,17 +396,17 @@ void DeserializeData(QuorvaleGlobalData* globalData, uint64_t* generalState, boo
         *generalState = stored;
     }
     {
-        AEGP_SuiteHandler suites(globalData->pica_basicP);
+        AEGP_SuiteHandler suites(globalData->host.pica_basicP);
         const QuorvaleMasterUISwitches ui = GetMainEffectUISwitches(suites, mainEffect.Effect());
         const QuorvaleMasterRenderSwitches render = GetMainEffectRenderSwitches(suites, mainEffect.Effect());
         const std::uint8_t shy = ui.shy ? 1 : 0, solo = render.solo ? 1 : 0, helpers = render.helpers ? 1 : 0;
-        if (shy != globalData->rememberedShy) {
-            globalData->rememberedShy = shy;
+        if (shy != globalData->persist.rememberedShy) {
+            globalData->persist.rememberedShy = shy;
             reload = true;
         }
-        if (solo != globalData->rememberedSolo || helpers != globalData->rememberedHelpers) {
-            globalData->rememberedSolo = solo;
-            globalData->rememberedHelpers = helpers;
+        if (solo != globalData->persist.rememberedSolo || helpers != globalData->persist.rememberedHelpers) {
+            globalData->persist.rememberedSolo = solo;
+            globalData->persist.rememberedHelpers = helpers;
             reload = true;
         }
     }
@@ -415,7 +415,7 @@ void DeserializeData(QuorvaleGlobalData* globalData, uint64_t* generalState, boo
     GetControlsEffectUIDataState(mainEffect.Effect(), globalData);
 
     // Known-states check; a difference merges the new effects in.
-    LayerContolEffects known(globalData->layer, globalData);
+    LayerContolEffects known(globalData->host.layer, globalData);
     GRFX_ScopedMem block;
     const std::int32_t length = GetControlsEffectKnownStates(mainEffect.Effect(), globalData, block);
     if (length > 0) {
@@ -428,7 +428,7 @@ void DeserializeData(QuorvaleGlobalData* globalData, uint64_t* generalState, boo
         Merge(globalData, mainEffect.Effect(), gathered, known, generalState);
     }
     globalData->mainUiContainer = savedMain;
-    globalData->loaderUiContainer = savedLoader;
+    globalData->persist.loaderUiContainer = savedLoader;
 
     if (reload)
         Rebuild(globalData, mainEffect.Effect(), gathered);
@@ -465,6 +465,8 @@ std::vector<EffectNodePair> DeserNodes(QuorvaleGlobalData* globalData, TreeHouse
 
 // ---- QuorvaleFlowStructure ----
 
+QuorvaleFlowStructure::QuorvaleFlowStructure() = default;
+
 QuorvaleFlowStructure::~QuorvaleFlowStructure() {
     if (globalData_ != nullptr) {
         if (container_ != nullptr)
@@ -472,17 +474,17 @@ QuorvaleFlowStructure::~QuorvaleFlowStructure() {
         if (TreeHouse* tree = GetNodeTree())
             tree->GeneralSetdown();
     }
-    if (owning_) {
+    if (ownContainer_ != nullptr) {
         if (internal_.mainUiContainer == container_)
             internal_.mainUiContainer = nullptr;
-        delete container_;
+        ownContainer_.reset();
     }
     if (outside_ != nullptr) {
-        // A load replaced the lent tree by one of its own making, which belongs to nobody else.
-        if (outside_->treeHouse != lentTree_ && outside_->treeHouse != outsideTree_)
-            delete outside_->treeHouse;
-        outside_->treeHouse = outsideTree_;
-        outside_->currentTree = outsideTree_;
+        // The lender keeps its tree; one that a load made in its place belongs to nobody else and goes.
+        std::unique_ptr<TreeHouse> inSlot = std::exchange(outside_->graph.treeHouse, std::move(outsideTree_));
+        if (inSlot.get() == lentTree_)
+            static_cast<void>(inSlot.release());
+        outside_->graph.currentTree = outside_->graph.treeHouse.get();
         outside_->mainUiContainer = outsideContainer_;
     }
 }
@@ -490,14 +492,14 @@ QuorvaleFlowStructure::~QuorvaleFlowStructure() {
 void QuorvaleFlowStructure::UseInternalFacilities(const IdentityVariables* identity,
                                                   const SPBasicSuite* basic) {
     globalData_ = &internal_;
-    internal_.pica_basicP = basic;
+    internal_.host.pica_basicP = basic;
     if (identity != nullptr)
-        internal_.identity = *identity;
-    internal_.treeHouse = new TreeHouse(&internal_);
-    internal_.currentTree = internal_.treeHouse;
-    container_ = new MainUiContainer(&internal_);
+        internal_.host.identity = *identity;
+    internal_.graph.treeHouse = std::make_unique<TreeHouse>(&internal_);
+    internal_.graph.currentTree = internal_.graph.treeHouse.get();
+    ownContainer_ = std::make_unique<MainUiContainer>(&internal_);
+    container_ = ownContainer_.get();
     internal_.mainUiContainer = container_;
-    owning_ = true;
     generalState_ = &ownGeneralState_;
 }
 
@@ -505,54 +507,54 @@ void QuorvaleFlowStructure::UseExternalFacilities(QuorvaleGlobalData* globalData
                                                   TreeHouse* tree, uint64_t* generalState) {
     globalData_ = globalData;
     outside_ = globalData;
-    outsideTree_ = globalData->treeHouse;
+    outsideTree_ = std::move(globalData->graph.treeHouse);
     outsideContainer_ = globalData->mainUiContainer;
     lentTree_ = tree;
     container_ = container;
     globalData->mainUiContainer = container;
-    globalData->treeHouse = tree;
-    globalData->currentTree = tree;
+    globalData->graph.treeHouse.reset(tree); // lent: the destructor gives it back
+    globalData->graph.currentTree = tree;
     generalState_ = generalState != nullptr ? generalState : &ownGeneralState_;
 }
 
 TreeHouse* QuorvaleFlowStructure::GetNodeTree() const {
-    return globalData_ != nullptr ? globalData_->treeHouse : nullptr;
+    return globalData_ != nullptr ? globalData_->graph.treeHouse.get() : nullptr;
 }
 
 void QuorvaleFlowStructure::InitFromLayer(AEGP_LayerH layer) {
-    if (globalData_ == nullptr || globalData_->pica_basicP == nullptr)
+    if (globalData_ == nullptr || globalData_->host.pica_basicP == nullptr)
         return;
-    globalData_->layer = layer;
-    AEGP_SuiteHandler suites(globalData_->pica_basicP);
-    globalData_->canSave = 0;
-    const A_long index = FindQuorvale_effectEffectOnLayer(suites, globalData_->identity, layer);
+    globalData_->host.layer = layer;
+    AEGP_SuiteHandler suites(globalData_->host.pica_basicP);
+    globalData_->persist.canSave = 0;
+    const A_long index = FindQuorvale_effectEffectOnLayer(suites, globalData_->host.identity, layer);
     if (index >= 0) {
-        globalData_->effectIndex = static_cast<std::int32_t>(index);
-        globalData_->effectIndexPresent = 1;
-        globalData_->canSave = 1;
+        globalData_->host.effectIndex = static_cast<std::int32_t>(index);
+        globalData_->host.effectIndexPresent = 1;
+        globalData_->persist.canSave = 1;
     }
     AEGP_CompH comp = nullptr;
     if (suites.LayerSuite13()->AEGP_GetLayerParentComp(layer, &comp) == A_Err(0))
-        globalData_->comp = comp;
+        globalData_->host.comp = comp;
     Load();
 }
 
 void QuorvaleFlowStructure::InitFromMainEffect(PF_InData* in_data) {
     if (globalData_ == nullptr || in_data == nullptr)
         return;
-    globalData_->in_data = in_data;
+    globalData_->host.in_data = in_data;
     GR_AE_EffectObj self(in_data->pica_basicP);
     if (self.GetCurrent(in_data) == A_Err(0))
-        globalData_->effectIndex = static_cast<std::int32_t>(self.Identifier().effectIndex);
-    globalData_->effectIndexPresent = 1;
-    globalData_->canSave = 1;
+        globalData_->host.effectIndex = static_cast<std::int32_t>(self.Identifier().effectIndex);
+    globalData_->host.effectIndexPresent = 1;
+    globalData_->persist.canSave = 1;
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     AEGP_LayerH layer = nullptr;
     if (suites.PFInterfaceSuite1()->AEGP_GetEffectLayer(in_data->effect_ref, &layer) == A_Err(0)) {
-        globalData_->layer = layer;
+        globalData_->host.layer = layer;
         AEGP_CompH comp = nullptr;
         if (suites.LayerSuite13()->AEGP_GetLayerParentComp(layer, &comp) == A_Err(0))
-            globalData_->comp = comp;
+            globalData_->host.comp = comp;
     }
     Load();
 }
@@ -566,7 +568,7 @@ void QuorvaleFlowStructure::Load() {
         return;
     DeserializeData(globalData_, generalState_, true);
     // The load may have replaced the tree.
-    if (TreeHouse* tree = globalData_->treeHouse) {
+    if (TreeHouse* tree = globalData_->graph.treeHouse.get()) {
         tree->globalData = globalData_;
         tree->GeneralSetup();
     }

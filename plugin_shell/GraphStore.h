@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
@@ -56,7 +57,7 @@ std::vector<EffectNodePair> DeserNodes(QuorvaleGlobalData* globalData, TreeHouse
 // deleted, and the new one lives until the structure is destroyed.
 class QuorvaleFlowStructure {
 public:
-    QuorvaleFlowStructure() = default;
+    QuorvaleFlowStructure();
     ~QuorvaleFlowStructure();
     QuorvaleFlowStructure(const QuorvaleFlowStructure&) = delete;
     QuorvaleFlowStructure& operator=(const QuorvaleFlowStructure&) = delete;
@@ -80,12 +81,12 @@ private:
 
     QuorvaleGlobalData internal_;
     QuorvaleGlobalData* outside_ = nullptr;
-    TreeHouse* outsideTree_ = nullptr;
+    std::unique_ptr<TreeHouse> outsideTree_; // the outside data's own tree while another is lent
     BasicDataFacilities* outsideContainer_ = nullptr;
     TreeHouse* lentTree_ = nullptr;
     QuorvaleGlobalData* globalData_ = nullptr;
     MainUiContainer* container_ = nullptr;
     uint64_t* generalState_ = nullptr;
     uint64_t ownGeneralState_ = 0;
-    bool owning_ = false;
+    std::unique_ptr<MainUiContainer> ownContainer_; // the container made for the internal data
 };

@@ -142,8 +142,8 @@ namespace {
 A_Err SendUISwitches(const SPBasicSuite* basic, PF_InData* in_data, AEGP_EffectRefH mainEffect,
                      const QuorvaleMasterUISwitches& switches) {
     KM_GlobalData sender;
-    sender.pica_basicP = basic;
-    sender.in_data = in_data;
+    sender.host.pica_basicP = basic;
+    sender.host.in_data = in_data;
     uint8_t shy = switches.shy ? 1 : 0;
     TalkToControlsEffect(mainEffect, kTalkSetUISwitches, &shy, sizeof shy, &sender);
     return WriteParam(basic, mainEffect, kMainParamShy, shy);
@@ -215,7 +215,7 @@ A_Err ReadLayerStreams(AEGP_DynamicStreamSuite5* groups, AEGP_StreamSuite9* stre
     err = groups->AEGP_GetNumStreamsInGroup(stream, &count);
     for (A_long index = 0; !err && index < count; ++index) {
         AEGP_StreamRefH child = nullptr;
-        err = groups->AEGP_GetNewStreamRefByIndex(global.pluginID, stream, index, &child);
+        err = groups->AEGP_GetNewStreamRefByIndex(global.host.pluginID, stream, index, &child);
         if (err) {
             break;
         }
@@ -224,8 +224,8 @@ A_Err ReadLayerStreams(AEGP_DynamicStreamSuite5* groups, AEGP_StreamSuite9* stre
         err = streams->AEGP_GetStreamType(child, &type);
         if (!err && type == AEGP_StreamType_MASK) {
             AEGP_StreamValue2 value{};
-            err = streams->AEGP_GetNewStreamValue(global.pluginID, child, AEGP_LTimeMode_CompTime,
-                                                  &global.compTime, false, &value);
+            err = streams->AEGP_GetNewStreamValue(global.host.pluginID, child, AEGP_LTimeMode_CompTime,
+                                                  &global.host.compTime, false, &value);
             if (!err) {
                 hostObject.Append(child, value);
                 kept = true;
@@ -245,13 +245,13 @@ A_Err ReadLayerStreams(AEGP_DynamicStreamSuite5* groups, AEGP_StreamSuite9* stre
 
 A_Err recursiveReadLayerStreams(GR_AE_StreamListObj& hostObject, AEGP_StreamRefH stream,
                                 KM_GlobalData* globalData) {
-    if (globalData == nullptr || globalData->pica_basicP == nullptr || stream == nullptr) {
+    if (globalData == nullptr || globalData->host.pica_basicP == nullptr || stream == nullptr) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     if (hostObject.Facilities() == nullptr) {
-        hostObject.SetFacilities(globalData->pica_basicP);
+        hostObject.SetFacilities(globalData->host.pica_basicP);
     }
-    AEGP_SuiteHandler suites(globalData->pica_basicP);
+    AEGP_SuiteHandler suites(globalData->host.pica_basicP);
     // Both suites first: a missing one ends the call before anything is held.
     AEGP_DynamicStreamSuite5* groups = suites.DynamicStreamSuite5();
     AEGP_StreamSuite9* streams = suites.StreamSuite9();

@@ -42,7 +42,7 @@ KM_GlobalData* Quorvale_TextParamMainUI::Data() const {
 
 void Quorvale_TextParamMainUI::ReloadIfChanged(const std::function<bool(const void*, std::size_t)>& decode) {
     KM_GlobalData* data = Data();
-    PF_InData* in_data = data != nullptr ? data->in_data : nullptr;
+    PF_InData* in_data = data != nullptr ? data->host.in_data : nullptr;
     ReloadParamValueIfChanged(
         in_data, paramIndex, CallingPluginID(in_data), &lastValueUID,
         [&](const GRFX_ArbBlockView&, const void* block, std::size_t size) { decode(block, size); });
@@ -100,8 +100,8 @@ void Quorvale_TextParamMainUI::MouseDrag() {
 void Quorvale_TextParamMainUI::MouseUp() {
     MarkHandled();
     KM_GlobalData* data = Data();
-    if (data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = this;
+    if (data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = this;
 }
 
 bool Quorvale_TextParamMainUI::RunDialog(PF_InData* in_data, const std::string& dialog, std::string* result) const {
@@ -120,8 +120,8 @@ bool Quorvale_TextParamMainUI::RunDialog(PF_InData* in_data, const std::string& 
 
 void Quorvale_TextParamMainUI::NonEventCall(void* in) {
     KM_GlobalData* data = Data();
-    if (data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = nullptr;
+    if (data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = nullptr;
     auto* in_data = static_cast<PF_InData*>(in);
     if (in_data == nullptr)
         return;
@@ -152,7 +152,7 @@ std::string QuorvaleDialogPath(const std::string& answer) {
 
 void Quorvale_FilePathParamWithOptionsMainUI::UpdateFromParameter() {
     KM_GlobalData* data = Data();
-    const SPBasicSuite* basic = data != nullptr && data->in_data != nullptr ? data->in_data->pica_basicP : nullptr;
+    const SPBasicSuite* basic = data != nullptr && data->host.in_data != nullptr ? data->host.in_data->pica_basicP : nullptr;
     ReloadIfChanged([this, basic](const void* bytes, std::size_t size) {
         FilePathDataHandler value(nullptr, basic);
         if (!value.ReadStoredBlock(bytes, size))
@@ -174,8 +174,8 @@ void Quorvale_FilePathParamWithOptionsMainUI::StoreToParameter(PF_InData* in_dat
 
 void Quorvale_FilePathParamWithOptionsMainUI::NonEventCall(void* in) {
     KM_GlobalData* data = Data();
-    if (data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = nullptr;
+    if (data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = nullptr;
     auto* in_data = static_cast<PF_InData*>(in);
     if (in_data == nullptr || dialogScript.empty())
         return;

@@ -17,14 +17,14 @@ constexpr A_Time kTimeZero{0, 1};
 class ValueUndoGroup {
 public:
     ValueUndoGroup(const SPBasicSuite* basic, KM_GlobalData* data)
-        : suites_(basic), data_(data), own_(data == nullptr || data->undoGroupOpen == 0) {
+        : suites_(basic), data_(data), own_(data == nullptr || data->editor.undoGroupOpen == 0) {
         if (!own_)
             return;
         if (data_ == nullptr) {
             suites_.UtilitySuite6()->AEGP_StartUndoGroup(kQuorvaleChangeValueUndoName);
             return;
         }
-        data_->pica_basicP = basic;
+        data_->host.pica_basicP = basic;
         OpenUndoGroup(data_, kQuorvaleChangeValueUndoName);
     }
     ~ValueUndoGroup() {

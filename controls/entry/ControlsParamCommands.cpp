@@ -7,7 +7,6 @@
 #include "plugin_shell/MainEffectAccess.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
 #include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
-#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "controls/entry/ControlsVisibility.h"

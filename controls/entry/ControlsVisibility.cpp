@@ -23,8 +23,8 @@ A_Err TakeStream(GR_AE_ParamObj& param) {
 
 std::unique_ptr<QuorvaleGlobalData> TemporaryGlobalData(PF_InData* in_data) {
     auto globalData = std::make_unique<QuorvaleGlobalData>();
-    globalData->in_data = in_data;
-    globalData->pica_basicP = in_data->pica_basicP;
+    globalData->host.in_data = in_data;
+    globalData->host.pica_basicP = in_data->pica_basicP;
     return globalData;
 }
 

@@ -98,8 +98,8 @@ void ColorGraphPoint::MouseUp() {
         return;
     if (!newFlag && drawContext != nullptr && drawContext->mouseDownPosition.y > rect.bottom - kFootHeight) {
         area->BeginColorEdit(1);
-        if (KM_GlobalData* data = DataOf(globalData); data != nullptr && data->portExtra != nullptr)
-            data->portExtra->pendingElement = area;
+        if (KM_GlobalData* data = DataOf(globalData); data != nullptr && data->editor.portExtra != nullptr)
+            data->editor.portExtra->pendingElement = area;
         return;
     }
     newFlag = false;
@@ -234,8 +234,8 @@ void Quorvale_controlColorGraphUI::Draw() {
 }
 
 void Quorvale_controlColorGraphUI::RequestPending() {
-    if (KM_GlobalData* data = DataOf(globalData); data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = this;
+    if (KM_GlobalData* data = DataOf(globalData); data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = this;
 }
 
 void Quorvale_controlColorGraphUI::MouseDown() {
@@ -247,8 +247,8 @@ void Quorvale_controlColorGraphUI::MouseDown() {
 
 void Quorvale_controlColorGraphUI::NonEventCall(void* in) {
     KM_GlobalData* data = DataOf(globalData);
-    if (data != nullptr && data->portExtra != nullptr && data->portExtra->pendingElement == this)
-        data->portExtra->pendingElement = nullptr;
+    if (data != nullptr && data->editor.portExtra != nullptr && data->editor.portExtra->pendingElement == this)
+        data->editor.portExtra->pendingElement = nullptr;
     auto* in_data = static_cast<PF_InData*>(in);
     if (in_data == nullptr)
         return;
@@ -280,7 +280,7 @@ void Quorvale_controlColorGraphUI::NonEventCall(void* in) {
             stop->colour = colour;
     colorEdit = 0;
     if (data != nullptr)
-        data->in_data = in_data;
+        data->host.in_data = in_data;
     CommitValue();
 }
 

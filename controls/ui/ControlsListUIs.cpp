@@ -67,18 +67,18 @@ void Quorvale_controlGenericParamUI::MouseDrag() {
 
 void Quorvale_controlGenericParamUI::MouseUp() {
     MarkHandled();
-    if (KM_GlobalData* data = PortData(globalData); data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = this;
+    if (KM_GlobalData* data = PortData(globalData); data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = this;
 }
 
 PF_InData* Quorvale_controlGenericParamUI::EventInData() const {
     KM_GlobalData* data = PortData(globalData);
-    return data != nullptr ? data->in_data : nullptr;
+    return data != nullptr ? data->host.in_data : nullptr;
 }
 
 void Quorvale_controlGenericParamUI::ClearPending() {
-    if (KM_GlobalData* data = PortData(globalData); data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = nullptr;
+    if (KM_GlobalData* data = PortData(globalData); data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = nullptr;
 }
 
 bool Quorvale_controlGenericParamUI::BeginDraw() {
@@ -281,7 +281,7 @@ std::vector<LinkedMaterial> LinkedMaterials(PF_InData* in_data, KM_GlobalData* d
                 if (std::find(links.begin(), links.end(), link->storedNodeUID) == links.end())
                     links.push_back(link->storedNodeUID);
     }
-    const std::int32_t materialKey = data->identity.controls[kIdentityMaterial].installedKey;
+    const std::int32_t materialKey = data->host.identity.controls[kIdentityMaterial].installedKey;
     const SPBasicSuite* basic = in_data->pica_basicP;
     AEGP_SuiteHandler suites(basic);
     AEGP_LayerH layer = nullptr;

@@ -1,5 +1,7 @@
 #include "controls/ui/ControlsPorts.h"
 
+#include <memory>
+
 #include "controls/ui/ColorGraphUI.h"
 #include "controls/ui/ControlsListUIs.h"
 #include "controls/ui/ControlsMainUIParams.h"
@@ -16,8 +18,8 @@ Quorvale_ControlParamUIPort::Quorvale_ControlParamUIPort() {
     // list elements, which expect the effect's global data, run on the port's own record.
     auto* data = new QuorvaleGlobalData();
     SetUIGlobalData(data);
-    data->portExtra = new QuorvaleControlsPortExtraData();
-    data->imageTable = images;
+    data->editor.portExtra = std::make_unique<QuorvaleControlsPortExtraData>();
+    data->editor.imageTable = images;
 }
 
 QuorvaleGlobalData* Quorvale_ControlParamUIPort::GlobalData() const {
@@ -25,17 +27,17 @@ QuorvaleGlobalData* Quorvale_ControlParamUIPort::GlobalData() const {
 }
 
 QuorvaleControlsPortExtraData* Quorvale_ControlParamUIPort::Extra() const {
-    return static_cast<QuorvaleControlsPortExtraData*>(GlobalData()->portExtra);
+    return static_cast<QuorvaleControlsPortExtraData*>(GlobalData()->editor.portExtra.get());
 }
 
 void Quorvale_ControlParamUIPort::TakeImages(GRFX_ImageFile* const* pluginImages) {
     for (int i = 0; i < kEditorImageCount; ++i)
         images[i] = pluginImages != nullptr ? pluginImages[i] : nullptr;
-    GlobalData()->imageTable = images;
+    GlobalData()->editor.imageTable = images;
 }
 
 GRFX_ImageFile*** Quorvale_ControlParamUIPort::ImageTableSlot() const {
-    return &GlobalData()->imageTable;
+    return &GlobalData()->editor.imageTable;
 }
 
 // ---- Kinds ----

@@ -64,7 +64,7 @@ template <class Set> void TurnMainSwitchOn(PF_InData* in_data, ControlsEffectNod
 }
 
 PF_InData* InDataOf(const QuorvaleGlobalData* data) {
-    return data != nullptr && data->in_data != nullptr && data->in_data->pica_basicP != nullptr ? data->in_data
+    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr ? data->host.in_data
                                                                                                  : nullptr;
 }
 

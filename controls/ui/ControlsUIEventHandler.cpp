@@ -117,43 +117,43 @@ void QuorvaleControlsUIEventHandler::PrepareCall() {
     if (data == nullptr || in_data == nullptr)
         return;
     // 1. Host access, the plug-in's key table and this effect.
-    data->pluginID = 0;
-    data->in_data = in_data;
-    data->pica_basicP = in_data->pica_basicP;
+    data->host.pluginID = 0;
+    data->host.in_data = in_data;
+    data->host.pica_basicP = in_data->pica_basicP;
     const ControlsEffectGlobals* globals = GlobalBlockOf<ControlsEffectGlobals>(in_data);
     if (globals != nullptr)
-        data->identity = globals->identity;
-    if (data->portExtra != nullptr)
-        data->portExtra->effect = effect;
+        data->host.identity = globals->identity;
+    if (data->editor.portExtra != nullptr)
+        data->editor.portExtra->effect = effect;
 
     // 2. The effect's layer and its composition.
     AEGP_SuiteHandler hostSuites(in_data->pica_basicP);
     AEGP_LayerH layer = nullptr;
     const A_Err layerErr = hostSuites.PFInterfaceSuite1()->AEGP_GetEffectLayer(in_data->effect_ref, &layer);
-    data->layer = layerErr == A_Err(0) ? layer : nullptr;
-    data->comp = nullptr;
-    data->layerInfoPresent = 1;
+    data->host.layer = layerErr == A_Err(0) ? layer : nullptr;
+    data->host.comp = nullptr;
+    data->host.layerInfoPresent = 1;
     if (layerErr == A_Err(0) && layer != nullptr) {
         AEGP_CompH comp = nullptr;
         if (hostSuites.LayerSuite5()->AEGP_GetLayerParentComp(layer, &comp) == A_Err(0))
-            data->comp = comp;
+            data->host.comp = comp;
     }
-    data->compInfoPresent = 1;
+    data->host.compInfoPresent = 1;
 
     // 3. The main effect on the layer.
-    data->effectIndexPresent = 0;
-    data->effectIndex = globals != nullptr && data->layer != nullptr
-                            ? FindQuorvale_effectEffectOnLayer(hostSuites, globals->identity, data->layer)
+    data->host.effectIndexPresent = 0;
+    data->host.effectIndex = globals != nullptr && data->host.layer != nullptr
+                            ? FindQuorvale_effectEffectOnLayer(hostSuites, globals->identity, data->host.layer)
                             : -1;
-    if (data->effectIndex != -1)
-        data->effectIndexPresent = 1;
+    if (data->host.effectIndex != -1)
+        data->host.effectIndexPresent = 1;
 }
 
 void QuorvaleControlsUIEventHandler::FinishCall() {
     QuorvaleGlobalData* data = PortData(port);
-    if (data == nullptr || data->portExtra == nullptr)
+    if (data == nullptr || data->editor.portExtra == nullptr)
         return;
-    RunPendingElements(*data->portExtra, in_data);
+    RunPendingElements(*data->editor.portExtra, in_data);
 }
 
 PF_Err ControlsHandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,

@@ -37,7 +37,7 @@ void LineGraphButton::SetTitle(const char* text) {
 
 PF_InData* LineGraphButton::InData() const {
     const QuorvaleGlobalData* data = ControlsPortData(globalData);
-    return data != nullptr && data->in_data != nullptr && data->in_data->pica_basicP != nullptr ? data->in_data
+    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr ? data->host.in_data
                                                                                                  : nullptr;
 }
 

@@ -17,7 +17,7 @@ QuorvaleGlobalData* ElementWithSetParamValueFunction::Data() const {
 
 PF_InData* ElementWithSetParamValueFunction::InData() const {
     const QuorvaleGlobalData* data = Data();
-    return data != nullptr && data->in_data != nullptr && data->in_data->pica_basicP != nullptr ? data->in_data
+    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr ? data->host.in_data
                                                                                                  : nullptr;
 }
 

@@ -34,7 +34,7 @@ constexpr int kTitleXOffset = 10;
 
 QuorvalePortExtraData* PortExtra(GR_UIGlobalData* globalData) {
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
-    return data != nullptr ? data->portExtra : nullptr;
+    return data != nullptr ? data->editor.portExtra.get() : nullptr;
 }
 
 } // namespace

@@ -15,7 +15,7 @@ constexpr GR_RGBA kCaptionColour{1.0f, 1.0f, 1.0f, 1.0f};
 
 PF_InData* InDataOf(GR_UIGlobalData* globalData) {
     QuorvaleGlobalData* data = ControlsPortData(globalData);
-    return data != nullptr && data->in_data != nullptr && data->in_data->pica_basicP != nullptr ? data->in_data
+    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr ? data->host.in_data
                                                                                                  : nullptr;
 }
 

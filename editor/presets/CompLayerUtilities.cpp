@@ -19,14 +19,14 @@ namespace {
 constexpr double kCircleTangent = 0.552284749831;
 
 const SPBasicSuite* BasicOf(const KM_GlobalData* globalData) {
-    return globalData != nullptr ? globalData->pica_basicP : nullptr;
+    return globalData != nullptr ? globalData->host.pica_basicP : nullptr;
 }
 
 // The composition that holds the main effect's layer; null when there is none.
 AEGP_CompH EffectComp(AEGP_SuiteHandler& suites, const KM_GlobalData* globalData) {
     AEGP_CompH comp = nullptr;
-    if (globalData == nullptr || globalData->layer == nullptr ||
-        suites.LayerSuite5()->AEGP_GetLayerParentComp(globalData->layer, &comp) != A_Err(0))
+    if (globalData == nullptr || globalData->host.layer == nullptr ||
+        suites.LayerSuite5()->AEGP_GetLayerParentComp(globalData->host.layer, &comp) != A_Err(0))
         return nullptr;
     return comp;
 }
@@ -54,7 +54,7 @@ A_Time CompDuration(AEGP_SuiteHandler& suites, AEGP_CompH comp) {
 // The size of the composition kept in the global data (else of the effect's composition).
 bool CompSize(AEGP_SuiteHandler& suites, const KM_GlobalData* globalData, AEGP_CompH effectComp, A_long* width,
               A_long* height) {
-    AEGP_CompH comp = globalData->comp != nullptr ? globalData->comp : effectComp;
+    AEGP_CompH comp = globalData->host.comp != nullptr ? globalData->host.comp : effectComp;
     AEGP_ItemH item = nullptr;
     return comp != nullptr && suites.CompSuite14()->AEGP_GetItemFromComp(comp, &item) == A_Err(0) &&
            suites.ItemSuite7()->AEGP_GetItemDimensions(item, width, height) == A_Err(0);
@@ -481,7 +481,7 @@ bool createNullObject(KM_GlobalData* globalData) {
         streams->AEGP_DisposeStream(anchor);
     if (position != nullptr)
         streams->AEGP_DisposeStream(position);
-    SelectOnly(suites, globalData->pluginID, comp, made);
+    SelectOnly(suites, globalData->host.pluginID, comp, made);
     return true;
 }
 
@@ -496,7 +496,7 @@ bool selectLayerById(AEGP_LayerIDVal layerId, KM_GlobalData* globalData) {
     if (comp == nullptr || suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, layerId, &layer) != A_Err(0) ||
         layer == nullptr)
         return false;
-    return SelectOnly(suites, globalData->pluginID, comp, layer);
+    return SelectOnly(suites, globalData->host.pluginID, comp, layer);
 }
 
 bool selectLayersById(const AEGP_LayerIDVal* layerIds, int count, KM_GlobalData* globalData) {

@@ -222,11 +222,11 @@ QuorvaleGlobalData* InstanceData(GR_UIGlobalData* data) {
 
 // The main effect's layer: the one the instance data names, else the calling effect's.
 AEGP_LayerH EffectLayer(QuorvaleGlobalData* data) {
-    if (data->layer != nullptr || data->in_data == nullptr)
-        return data->layer;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    if (data->host.layer != nullptr || data->host.in_data == nullptr)
+        return data->host.layer;
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_LayerH layer = nullptr;
-    if (suites.PFInterfaceSuite1()->AEGP_GetEffectLayer(data->in_data->effect_ref, &layer) != A_Err(0))
+    if (suites.PFInterfaceSuite1()->AEGP_GetEffectLayer(data->host.in_data->effect_ref, &layer) != A_Err(0))
         return nullptr;
     return layer;
 }
@@ -236,14 +236,14 @@ bool FindMainEffect(QuorvaleGlobalData* data, GR_AE_EffectObj& effect) {
     AEGP_LayerH layer = EffectLayer(data);
     if (layer == nullptr)
         return false;
-    AEGP_SuiteHandler suites(data->pica_basicP);
-    const A_long index = FindQuorvale_effectEffectOnLayer(suites, data->identity, layer);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
+    const A_long index = FindQuorvale_effectEffectOnLayer(suites, data->host.identity, layer);
     return index >= 0 && effect.GetFromLayer(layer, index) == A_Err(0) && effect.Effect() != nullptr;
 }
 
 // Deletes every controls effect on the layer, from the last effect to the first.
 void DeleteControlsEffects(QuorvaleGlobalData* data, AEGP_LayerH layer) {
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_EffectSuite2* effects = suites.EffectSuite2();
     A_long count = 0;
     if (layer == nullptr || effects->AEGP_GetLayerNumEffects(layer, &count) != A_Err(0))
@@ -563,9 +563,9 @@ void MainUiContainer::HandleImportObj(const char*, const GR_AE_EffectIdentifier*
 
 void MainUiContainer::HandleGeneralPresets() {
     QuorvaleGlobalData* data = InstanceData(globalData);
-    if (data == nullptr || data->pica_basicP == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    const SPBasicSuite* basic = data->pica_basicP;
+    const SPBasicSuite* basic = data->host.pica_basicP;
     std::unique_ptr<PresetsWindow> window;
     {
         QuorvaleSuiteHandler companion(basic);
@@ -611,9 +611,9 @@ void MainUiContainer::HandleGeneralPresets() {
     }
 
     OpenUndoGroup(data, kQuorvaleChangeValueUndoName);
-    if (data->treeHouse == nullptr) {
-        data->treeHouse = new TreeHouse(data);
-        data->currentTree = data->treeHouse;
+    if (data->graph.treeHouse == nullptr) {
+        data->graph.treeHouse = std::make_unique<TreeHouse>(data);
+        data->graph.currentTree = data->graph.treeHouse.get();
     }
     std::uint64_t state = 0;
     store.load(data, &state, false);
@@ -622,18 +622,17 @@ void MainUiContainer::HandleGeneralPresets() {
         AEGP_LayerH layer = EffectLayer(data);
         DeleteControlsEffects(data, layer);
         AEGP_SuiteHandler suites(basic);
-        const A_long index = FindQuorvale_effectEffectOnLayer(suites, data->identity, layer);
+        const A_long index = FindQuorvale_effectEffectOnLayer(suites, data->host.identity, layer);
         if (index >= 0) {
-            data->effectIndex = index;
-            data->effectIndexPresent = 1;
+            data->host.effectIndex = index;
+            data->host.effectIndexPresent = 1;
         }
         ResetReferencesToOldData(data);
         ClearNodes(); // the boxes go before the nodes they show
-        if (data->generalBundleData != nullptr)
-            data->generalBundleData->Clear(); // the bundles point into the old graph
-        delete data->treeHouse;
-        data->treeHouse = new TreeHouse(data);
-        data->currentTree = data->treeHouse;
+        if (data->persist.generalBundleData != nullptr)
+            data->persist.generalBundleData->Clear(); // the bundles point into the old graph
+        data->graph.treeHouse = std::make_unique<TreeHouse>(data);
+        data->graph.currentTree = data->graph.treeHouse.get();
         structureChanged = 1;
     }
 
@@ -646,7 +645,7 @@ void MainUiContainer::HandleGeneralPresets() {
     } else {
         // Stored: the editor host has nothing left to write back for this action.
         structureChanged = 0;
-        data->graphChanged = 0;
+        data->editor.graphChanged = 0;
     }
     CloseUndoGroup(data);
     AEGP_SuiteHandler suites(basic);
@@ -655,10 +654,10 @@ void MainUiContainer::HandleGeneralPresets() {
 
 void MainUiContainer::HandleGeneralPresetsSave() {
     QuorvaleGlobalData* data = InstanceData(globalData);
-    if (data == nullptr || data->pica_basicP == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    const SPBasicSuite* basic = data->pica_basicP;
-    data->timeScale = 25;
+    const SPBasicSuite* basic = data->host.pica_basicP;
+    data->host.timeScale = 25;
 
     RunScript(basic, kSaveDialogScript);
     std::string answer;
@@ -739,9 +738,9 @@ void MainUiContainer::HandleGeneralPresetsSave() {
     }
 
     AEGP_ItemH item = nullptr;
-    if (data->comp != nullptr) {
+    if (data->host.comp != nullptr) {
         AEGP_SuiteHandler suites(basic);
-        suites.CompSuite14()->AEGP_GetItemFromComp(data->comp, &item);
+        suites.CompSuite14()->AEGP_GetItemFromComp(data->host.comp, &item);
     } else if (AEGP_LayerH layer = EffectLayer(data)) {
         AEGP_SuiteHandler suites(basic);
         AEGP_CompH comp = nullptr;
@@ -767,10 +766,10 @@ GRFX_JsonItem* MainUiContainer::PresetsCreateMaster() {
     QuorvaleGlobalData* data = InstanceData(globalData);
     if (!exportMaster || data == nullptr)
         return nullptr;
-    GR_AE_EffectObj effect(data->pica_basicP);
+    GR_AE_EffectObj effect(data->host.pica_basicP);
     if (!FindMainEffect(data, effect))
         return nullptr;
-    QuorvaleMainEffectPresetHandler handler(effect.Effect(), data->pica_basicP);
+    QuorvaleMainEffectPresetHandler handler(effect.Effect(), data->host.pica_basicP);
     PresetsPeripheralsNodeData peripheral;
     peripheral.layers = &presetLayers;
     peripheral.copyList = &copyList;
@@ -787,10 +786,10 @@ void MainUiContainer::PresetsApplyMaster(const GRFX_JsonItem* master) {
     const GRFX_JsonItem* params = Member(master, "params");
     if (data == nullptr || params == nullptr)
         return;
-    GR_AE_EffectObj effect(data->pica_basicP);
+    GR_AE_EffectObj effect(data->host.pica_basicP);
     if (!FindMainEffect(data, effect))
         return;
-    QuorvaleMainEffectPresetHandler handler(effect.Effect(), data->pica_basicP);
+    QuorvaleMainEffectPresetHandler handler(effect.Effect(), data->host.pica_basicP);
     PresetsPeripheralsNodeData peripheral = PresetsApplyRecord();
     handler.SetPeripheralData(&peripheral);
     handler.ProcessApply(params);

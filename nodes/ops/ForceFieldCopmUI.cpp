@@ -14,10 +14,10 @@ constexpr GR_RGBA kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 void ForceFieldCopmUI::Draw() {
     radius = kRadius;
     auto* data = dynamic_cast<KM_GlobalData*>(globalData);
-    if (!visible || drawContext == nullptr || data == nullptr || data->pointMapping == nullptr)
+    if (!visible || drawContext == nullptr || data == nullptr || data->editor.pointMapping == nullptr)
         return;
     double x = 0.0, y = 0.0;
-    data->pointMapping(data, kCompX, kCompY, &x, &y);
+    data->editor.pointMapping(data, kCompX, kCompY, &x, &y);
     // Far outside any window (or no number at all): nothing to draw.
     constexpr double kFar = 1.0e7;
     if (!(std::fabs(x) < kFar) || !(std::fabs(y) < kFar))

@@ -81,7 +81,7 @@ namespace {
 // The box record stored in a controls effect, read as an object; null when there is none.
 struct StoredGroupBox {
     StoredGroupBox(AEGP_EffectRefH effect, const SPBasicSuite* basic) : effect(effect) {
-        data.pica_basicP = basic;
+        data.host.pica_basicP = basic;
         if (effect == nullptr || basic == nullptr)
             return;
         GRFX_ScopedMem block;

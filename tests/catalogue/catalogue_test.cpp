@@ -32,7 +32,7 @@ class Catalogue : public CatalogueHost {
 protected:
     // A fresh catalogue of the layer with its known states.
     std::unique_ptr<LayerContolEffects> Gather() {
-        auto c = std::make_unique<LayerContolEffects>(data->layer, data.get());
+        auto c = std::make_unique<LayerContolEffects>(data->host.layer, data.get());
         c->GatherNodes();
         c->GetNodeStates();
         return c;
@@ -218,7 +218,7 @@ TEST_F(Catalogue, ThreeEffectsOfAnUnknownUIDAreOneNewAndTwoFurtherCopies) {
     Identify(b, 0xB, 1, 2);
     host::EffectInstance* b1 = Duplicate(b);
     host::EffectInstance* b2 = Duplicate(b1);
-    LayerContolEffects known(data->layer, data.get()); // the main effect knows nothing
+    LayerContolEffects known(data->host.layer, data.get()); // the main effect knows nothing
     auto now = Gather();
     std::vector<GR_AE_EffectObj*> kept, added, first, further;
     now->CatalogNodesStatus(known, kept, added, first, further);
@@ -298,7 +298,7 @@ TEST_F(Catalogue, MainPreRenderMixesCachedStatesOfControlsFromItsPlaceOn) {
     main = Apply(kMainMatch);
     host::EffectInstance* after1 = Apply(kParticleControls);
     host::EffectInstance* after2 = Apply(kTransformControls);
-    data->effectIndex = IndexOf(main);
+    data->host.effectIndex = IndexOf(main);
 
     PF_RenderRequest req{};
     req.rect = PF_LRect{0, 0, 16, 8};

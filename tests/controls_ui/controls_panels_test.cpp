@@ -451,7 +451,7 @@ TEST_F(ControlsPanels, MaterialListNamesTheLinkedMaterialThatServesTheMesh) {
         std::vector<char> bytes(node->SerializeGetSize());
         const char* end = node->Serialize(bytes.data());
         GR_AE_EffectObj ref(h->basicSuite());
-        ASSERT_EQ(ref.GetFromLayer(data.layer, IndexOf(model)), A_Err(0));
+        ASSERT_EQ(ref.GetFromLayer(data.host.layer, IndexOf(model)), A_Err(0));
         SetControlsEffectData(ref.Effect(), &data, bytes.data(), std::int32_t(end - bytes.data()), GR_GenerateUID64(),
                               false);
     }

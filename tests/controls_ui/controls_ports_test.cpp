@@ -49,10 +49,10 @@ public:
     }
     void MouseDown() override {
         MarkHandled();
-        ControlsPortData(globalData)->portExtra->pendingElement = this;
+        ControlsPortData(globalData)->editor.portExtra->pendingElement = this;
     }
     void NonEventCall(void*) override {
-        ControlsPortData(globalData)->portExtra->pendingElement = nullptr;
+        ControlsPortData(globalData)->editor.portExtra->pendingElement = nullptr;
         ++calls;
     }
     int calls = 0;
@@ -73,7 +73,7 @@ protected:
     // The node record the main effect stores for a new node: its class name alone.
     void StoreClassName(host::EffectInstance& e, const std::string& className) {
         GR_AE_EffectObj effect(h->basicSuite());
-        ASSERT_EQ(effect.GetFromLayer(data.layer, IndexOf(&e)), A_Err(0));
+        ASSERT_EQ(effect.GetFromLayer(data.host.layer, IndexOf(&e)), A_Err(0));
         SetControlsEffectData(effect.Effect(), &data, className.c_str(), std::int32_t(className.size() + 1),
                               GR_GenerateUID64(), false);
     }
@@ -149,7 +149,7 @@ TEST_F(ControlsPorts, ClosingDestroysEveryPortAndReopeningBuildsThemAgain) {
     EXPECT_EQ(Occupied(*Handler(ui)), before);
     // The node data going (an undo) does not keep the ports past the close.
     GR_AE_EffectObj effect(h->basicSuite());
-    ASSERT_EQ(effect.GetFromLayer(data.layer, IndexOf(e)), A_Err(0));
+    ASSERT_EQ(effect.GetFromLayer(data.host.layer, IndexOf(e)), A_Err(0));
     SetControlsEffectData(effect.Effect(), &data, nullptr, 0, GR_GenerateUID64(), false);
     ASSERT_EQ(ui.close(), PF_Err_NONE);
     EXPECT_EQ(ui.context().storage[1], nullptr);
@@ -196,7 +196,7 @@ TEST_F(ControlsPorts, FunctionNineSeesTheControlPortThenTheTitlePortAndTheIconsA
     ASSERT_NE(graph, nullptr);
     ASSERT_NE(line, nullptr);
     for (Quorvale_ControlParamUIPort* port : {graph, line, Port(ui, 5, PF_EA_PARAM_TITLE)}) {
-        EXPECT_EQ(port->GlobalData()->imageTable, port->images);
+        EXPECT_EQ(port->GlobalData()->editor.imageTable, port->images);
         EXPECT_NE(port->images[QuorvaleControlsSwitchesLocate::kImage], nullptr) << "loaded at global setup";
         EXPECT_EQ(port->images[QuorvaleControlsSwitchesLocate::kImage],
                   graph->images[QuorvaleControlsSwitchesLocate::kImage]);

@@ -113,8 +113,8 @@ protected:
             plugin->entry = b.entry;
         }
         AddCompAndLayer(120, 80, 25, 2);
-        data.pica_basicP = h->basicSuite();
-        data.layer = reinterpret_cast<AEGP_LayerH>(layer);
+        data.host.pica_basicP = h->basicSuite();
+        data.host.layer = reinterpret_cast<AEGP_LayerH>(layer);
         AEGP_SuiteHandler suites(h->basicSuite());
         ASSERT_EQ(GetKey(suites, ids), A_Err(0));
     }

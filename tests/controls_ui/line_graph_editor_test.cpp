@@ -356,7 +356,7 @@ TEST_F(LineGraphEditor, ACopyPastesIntoAnotherControlsEffectWithANewUID) {
 
     // A colour graph's copy does not offer a line-graph paste.
     GR_AE_EffectObj effect(h->basicSuite());
-    ASSERT_EQ(effect.GetFromLayer(data.layer, IndexOf(controls)), A_Err(0));
+    ASSERT_EQ(effect.GetFromLayer(data.host.layer, IndexOf(controls)), A_Err(0));
     GR_AE_ParamObj colour(h->basicSuite(), effect.Effect(), kColourGraph);
     ASSERT_EQ(colour.Aquire(), A_Err(0));
     const auto* companion = static_cast<const QRV_QuorvaleSuite1*>(h->findSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1));

@@ -46,7 +46,7 @@ protected:
     }
     AEGP_EffectRefH ControlsRef() {
         ref = std::make_unique<GR_AE_EffectObj>(h->basicSuite());
-        EXPECT_EQ(ref->GetFromLayer(data.layer, IndexOf(controls)), A_Err(0));
+        EXPECT_EQ(ref->GetFromLayer(data.host.layer, IndexOf(controls)), A_Err(0));
         return ref->Effect();
     }
     void StoreNode(bool enabled, bool solo) {

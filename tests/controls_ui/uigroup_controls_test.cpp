@@ -38,7 +38,7 @@ protected:
     }
     AEGP_EffectRefH Ref(host::EffectInstance& e) {
         ref = std::make_unique<GR_AE_EffectObj>(h->basicSuite());
-        EXPECT_EQ(ref->GetFromLayer(data.layer, IndexOf(&e)), A_Err(0));
+        EXPECT_EQ(ref->GetFromLayer(data.host.layer, IndexOf(&e)), A_Err(0));
         return ref->Effect();
     }
     void StoreBox(host::EffectInstance& e, std::uint8_t collapsed) {

@@ -39,21 +39,21 @@ TEST_F(EventEntry, ANewContextTellsTheCompanionTheLayerAndDispatches) {
 
     // The port's record, prepared for the event.
     QuorvaleGlobalData* data = port->GlobalData();
-    EXPECT_EQ(data->layer, reinterpret_cast<AEGP_LayerH>(layer));
-    EXPECT_NE(data->comp, nullptr);
-    EXPECT_EQ(data->layerInfoPresent, 1);
-    EXPECT_EQ(data->compInfoPresent, 1);
-    EXPECT_EQ(data->effectIndexPresent, 1);
-    EXPECT_EQ(data->effectIndex, IndexOf(main));
-    EXPECT_NE(data->identity.mainKey, 0);
-    EXPECT_EQ(data->pica_basicP, h->basicSuite());
-    ASSERT_NE(data->portExtra, nullptr);
-    EXPECT_EQ(data->portExtra->effect, nullptr) << "the event's effect is cleared after it";
+    EXPECT_EQ(data->host.layer, reinterpret_cast<AEGP_LayerH>(layer));
+    EXPECT_NE(data->host.comp, nullptr);
+    EXPECT_EQ(data->host.layerInfoPresent, 1);
+    EXPECT_EQ(data->host.compInfoPresent, 1);
+    EXPECT_EQ(data->host.effectIndexPresent, 1);
+    EXPECT_EQ(data->host.effectIndex, IndexOf(main));
+    EXPECT_NE(data->host.identity.mainKey, 0);
+    EXPECT_EQ(data->host.pica_basicP, h->basicSuite());
+    ASSERT_NE(data->editor.portExtra, nullptr);
+    EXPECT_EQ(data->editor.portExtra->effect, nullptr) << "the event's effect is cleared after it";
     // Its own copy of the plug-in's editor images.
-    ASSERT_NE(data->imageTable, nullptr);
+    ASSERT_NE(data->editor.imageTable, nullptr);
     for (int i = 0; i < kEditorImageCount; ++i) {
-        ASSERT_NE(data->imageTable[i], nullptr) << i;
-        EXPECT_TRUE(data->imageTable[i]->HasImage()) << i;
+        ASSERT_NE(data->editor.imageTable[i], nullptr) << i;
+        EXPECT_TRUE(data->editor.imageTable[i]->HasImage()) << i;
     }
     EXPECT_EQ(ui.draw(), PF_Err_NONE);
     EXPECT_EQ(WindowPort(ui), port);
@@ -66,7 +66,7 @@ TEST_F(EventEntry, ANewContextTellsTheCompanionTheLayerAndDispatches) {
     h->errors.clear(); // the host notes the event's error
     EXPECT_EQ(Calls("QRV_35").back(), "0");
     ASSERT_NE(dynamic_cast<Quorvale_EffectCompUIPort*>(WindowPort(layerless)), nullptr);
-    EXPECT_EQ(WindowPort(layerless)->GlobalData()->layer, reinterpret_cast<AEGP_LayerH>(layer));
+    EXPECT_EQ(WindowPort(layerless)->GlobalData()->host.layer, reinterpret_cast<AEGP_LayerH>(layer));
 }
 
 TEST_F(EventEntry, EachParameterAreaHasItsPortOrNone) {
@@ -112,10 +112,10 @@ TEST_F(EventEntry, EachParameterAreaHasItsPortOrNone) {
             // The port keeps its place: the next event reaches the same one, prepared again.
             auto* data = dynamic_cast<QuorvaleGlobalData*>(port->GetUIGlobalData());
             ASSERT_NE(data, nullptr);
-            data->effectIndexPresent = 0;
+            data->host.effectIndexPresent = 0;
             ASSERT_EQ(ui.draw(), PF_Err_NONE);
             EXPECT_EQ(ParamPort(ui, c.index, c.area), port);
-            EXPECT_EQ(data->effectIndexPresent, 1);
+            EXPECT_EQ(data->host.effectIndexPresent, 1);
         }
     }
     auto* list = static_cast<GRFX_AE_UI_ContextParamPortsList*>(ui.context().storage[0]);
@@ -128,16 +128,16 @@ TEST_F(EventEntry, ALayerWithoutTheMainEffectClearsTheFoundFlagForThatCall) {
     host::UiContext ui(*h, *main, PF_Window_COMP, 120, 80);
     ASSERT_EQ(ui.open(), PF_Err_NONE);
     QuorvaleGlobalData* data = WindowPort(ui)->GlobalData();
-    ASSERT_EQ(data->effectIndexPresent, 1);
+    ASSERT_EQ(data->host.effectIndexPresent, 1);
     // The layer's effects cannot be listed: no main effect is found on it.
     h->inject["AEGP_GetLayerNumEffects"] = PF_Err_INTERNAL_STRUCT_DAMAGED;
     ASSERT_EQ(ui.draw(), PF_Err_NONE);
-    EXPECT_EQ(data->effectIndexPresent, 0);
-    EXPECT_EQ(data->effectIndex, -1);
-    EXPECT_EQ(data->layer, reinterpret_cast<AEGP_LayerH>(layer));
-    EXPECT_EQ(data->layerInfoPresent, 1);
+    EXPECT_EQ(data->host.effectIndexPresent, 0);
+    EXPECT_EQ(data->host.effectIndex, -1);
+    EXPECT_EQ(data->host.layer, reinterpret_cast<AEGP_LayerH>(layer));
+    EXPECT_EQ(data->host.layerInfoPresent, 1);
     ASSERT_EQ(ui.draw(), PF_Err_NONE);
-    EXPECT_EQ(data->effectIndexPresent, 1);
+    EXPECT_EQ(data->host.effectIndexPresent, 1);
 }
 
 // ---- Work put off until after the event ----
@@ -157,9 +157,9 @@ public:
         Ran().push_back(std::string(name) + (in_data != nullptr && in_data->effect_ref != nullptr ? "" : "?"));
         auto* data = static_cast<KM_GlobalData*>(globalData);
         if (clears)
-            data->portExtra->pendingElement = nullptr;
+            data->editor.portExtra->pendingElement = nullptr;
         if (next != nullptr)
-            data->portExtra->pendingElement = next;
+            data->editor.portExtra->pendingElement = next;
     }
     const char* name;
     DeferredElement* next = nullptr;
@@ -171,7 +171,7 @@ class DeferringPort : public QuorvaleEffectUIPort {
 public:
     DeferringPort() : a(GlobalData(), "A"), b(GlobalData(), "B"), c(GlobalData(), "C") { a.next = &b; }
     int32_t PortEventReceiver() override {
-        GlobalData()->portExtra->pendingElement = first;
+        GlobalData()->editor.portExtra->pendingElement = first;
         Ran().push_back("event");
         return 0;
     }
@@ -201,7 +201,7 @@ TEST_F(EventEntry, PendingElementsRunInOrderBeforeTheEventReturns) {
     ASSERT_EQ(ui.open(), PF_Err_NONE);
     EXPECT_EQ(Ran(), (std::vector<std::string>{"event", "A", "B", "returned"}));
     ASSERT_NE(DeferringHandler::port_, nullptr);
-    EXPECT_EQ(DeferringHandler::port_->GlobalData()->portExtra->pendingElement, nullptr);
+    EXPECT_EQ(DeferringHandler::port_->GlobalData()->editor.portExtra->pendingElement, nullptr);
 
     // An element that never clears the slot runs once, and the event ends.
     Ran().clear();

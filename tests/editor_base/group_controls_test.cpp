@@ -38,8 +38,8 @@ protected:
         ASSERT_NE(h.findPlugin("KM_Qorvle_cntrls_uigroups_1"), nullptr);
         host::Comp* comp = h.newComp("Comp", 64, 48, 25, 2)->comp.get();
         layer = h.addSolid(*comp, "Solid", {1, 1, 1, 1}, 64, 48);
-        data.pica_basicP = h.basicSuite();
-        data.layer = reinterpret_cast<AEGP_LayerH>(layer);
+        data.host.pica_basicP = h.basicSuite();
+        data.host.layer = reinterpret_cast<AEGP_LayerH>(layer);
         AEGP_SuiteHandler suites(h.basicSuite());
         IdentityVariables ids{};
         ASSERT_EQ(GetKey(suites, ids), A_Err(0));

@@ -30,8 +30,8 @@ protected:
         RegisterNodeKindClasses();
     }
     void SetUp() override {
-        data.pica_basicP = h.basicSuite();
-        data.treeHouse = new TreeHouse(&data);
+        data.host.pica_basicP = h.basicSuite();
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         editor = new MainUiContainer(&data);
         editor->drawContext = &data.eventData;
     }
@@ -358,11 +358,11 @@ protected:
         context.w_type = PF_Window_COMP;
         canvas = std::make_unique<host::DrawbotCanvas>(kWidth, kHeight);
         LoadImageArray(nullptr, images, EDITOR_BASE_RESOURCE_DIR);
-        data.imageTable = images;
+        data.editor.imageTable = images;
         editor->rect = GR_Rect{0, 0, kHeight - 1, kWidth - 1};
     }
     void TearDown() override {
-        data.imageTable = nullptr;
+        data.editor.imageTable = nullptr;
         ReleaseImageArray(images);
         EditorGroups::TearDown();
     }

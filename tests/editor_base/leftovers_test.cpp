@@ -23,7 +23,7 @@ namespace {
 TEST(EditorSolo, TheSoloSwitchRefreshesTheWholeEditor) {
     RegisterNodeKindClasses();
     QuorvaleGlobalData data;
-    data.treeHouse = new TreeHouse(&data);
+    data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
     MainUiContainer editor(&data);
     auto* group = dynamic_cast<UIGroupNodeUI*>(editor.CreateNewNode(new UIGroupNode()));
     ASSERT_NE(group, nullptr);
@@ -33,7 +33,7 @@ TEST(EditorSolo, TheSoloSwitchRefreshesTheWholeEditor) {
     BasicNodeUI* solo = AddTestNode(editor, 1, 1, "Solo", 200, 0);
     editor.CheckGroupsVisibility();
     ASSERT_TRUE(member->visible);
-    data.soloSwitch = 1;
+    data.graph.soloSwitch = 1;
 
     // The group closes without the editor hearing of it; the solo action's refresh catches up.
     group->collapsed = 1;
@@ -41,7 +41,7 @@ TEST(EditorSolo, TheSoloSwitchRefreshesTheWholeEditor) {
         box->redrawNeeded = 0;
     GeneralNodeCallFromContextMenuSolo(solo);
     EXPECT_TRUE(solo->node->solo);
-    EXPECT_EQ(data.soloInForce, 1);
+    EXPECT_EQ(data.graph.soloInForce, 1);
     EXPECT_FALSE(member->visible);
     EXPECT_EQ(member->groupBox, group);
     for (BasicNodeUI* box : editor.NodeBoxes())
@@ -53,7 +53,7 @@ TEST(EditorSolo, TheSoloSwitchRefreshesTheWholeEditor) {
     // Switched off again: solo is no longer in force.
     GeneralNodeCallFromContextMenuSolo(solo);
     EXPECT_FALSE(solo->node->solo);
-    EXPECT_EQ(data.soloInForce, 0);
+    EXPECT_EQ(data.graph.soloInForce, 0);
     EXPECT_TRUE(member->node->GetActiveState());
 }
 
@@ -128,7 +128,7 @@ void FarMapping(KM_GlobalData*, double, double, double* wx, double* wy) {
 }
 
 TEST_F(ForceFieldCircle, OutlinesRadius50AboutTheMappedPoint) {
-    data.pointMapping = &HalfMapping;
+    data.editor.pointMapping = &HalfMapping;
     Draw();
     const double cx = 140, cy = 90; // (300, 200) mapped
     EXPECT_EQ(element->radius, 50);
@@ -151,7 +151,7 @@ TEST_F(ForceFieldCircle, OutlinesRadius50AboutTheMappedPoint) {
 TEST_F(ForceFieldCircle, NothingWithoutAMapping) {
     Draw();
     EXPECT_TRUE(Blank());
-    data.pointMapping = &FarMapping;
+    data.editor.pointMapping = &FarMapping;
     Draw();
     EXPECT_TRUE(Blank());
 }

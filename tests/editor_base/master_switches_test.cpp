@@ -86,7 +86,7 @@ TEST_F(MasterSwitches, TheRowSitsHalfTheAreaPlus32AndDrawsThePluginsImages) {
     EXPECT_FALSE(Calls("QRV_9").empty());
     auto* data = dynamic_cast<QuorvaleGlobalData*>(port->GetUIGlobalData());
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->imageTable, port->images);
+    EXPECT_EQ(data->editor.imageTable, port->images);
     const int shown[] = {54, 52, 48, 58, 51};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Button(i)->imageNumber, shown[i]) << i;

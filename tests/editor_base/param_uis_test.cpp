@@ -222,7 +222,7 @@ TEST_F(ParamUIs, PresetsBrowseReleasedCallsFunction11AndTheHostLoadsThePreset) {
     EXPECT_FALSE(Calls("QRV_9").empty());
     auto* data = dynamic_cast<QuorvaleGlobalData*>(port->GetUIGlobalData());
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->imageTable, presets->images);
+    EXPECT_EQ(data->editor.imageTable, presets->images);
     ASSERT_NE(presets->images[Quorvale_effectPresetsParamMainUI::kImage], nullptr);
     EXPECT_TRUE(presets->images[Quorvale_effectPresetsParamMainUI::kImage]->HasImage());
 
@@ -407,12 +407,12 @@ TEST_F(ParamUIs, TheCompositionPortAnswersEveryEventAndClosesAnOpenUndoGroup) {
                           kUIEvent_Key, kUIEvent_SetCursor, kUIEvent_Activate, kUIEvent_None}) {
         SCOPED_TRACE(kind);
         data->eventData.eventKind = kind;
-        data->pica_basicP = h->basicSuite();
+        data->host.pica_basicP = h->basicSuite();
         OpenUndoGroup(data, "left open");
-        ASSERT_EQ(data->undoGroupOpen, 1);
+        ASSERT_EQ(data->editor.undoGroupOpen, 1);
         ASSERT_TRUE(h->history().groupOpen());
         EXPECT_EQ(comp->PortEventReceiver(), 1);
-        EXPECT_EQ(data->undoGroupOpen, 0);
+        EXPECT_EQ(data->editor.undoGroupOpen, 0);
         EXPECT_FALSE(h->history().groupOpen());
     }
 }

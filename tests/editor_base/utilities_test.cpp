@@ -212,7 +212,7 @@ protected:
         ASSERT_TRUE(image->HasImage()) << image->error;
         table[0] = image;
         auto* data = new QuorvaleGlobalData;
-        data->imageTable = table;
+        data->editor.imageTable = table;
         globalData = data;
         ui.reset(data);
     }

@@ -3,6 +3,7 @@
 // drawing calls draw nothing without a drawing surface; the state they leave is what is checked).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "editor/EditorShellElements.h"
@@ -13,7 +14,7 @@ namespace {
 class EditorShellTest : public ::testing::Test {
 protected:
     EditorShellTest() : editor(&data) {
-        data.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         data.eventData.currentBounds = kArea;
     }
 

@@ -48,23 +48,23 @@ protected:
         h = std::make_unique<host::Host>(options);
         in.pica_basicP = h->basicSuite();
         in.time_scale = 2500;
-        data.pica_basicP = h->basicSuite();
-        data.in_data = &in;
+        data.host.pica_basicP = h->basicSuite();
+        data.host.in_data = &in;
     }
 
     void SetUp() override {
         MakeHost();
         context.w_type = PF_Window_COMP;
-        data.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         LoadImageArray(&data, images.data(), EDITOR_ROOT_RESOURCE_DIR);
-        data.imageTable = images.data();
+        data.editor.imageTable = images.data();
         editor = std::make_unique<MainUiContainer>(&data);
         NewCanvas(640, 480);
     }
 
     void TearDown() override {
         editor.reset();
-        data.imageTable = nullptr;
+        data.editor.imageTable = nullptr;
         ReleaseImageArray(images.data());
         GR_ForgetPlatformBasicSuite(h->basicSuite());
         EXPECT_EQ(host::liveDrawbotObjects(), 0u) << "DRAWBOT objects left behind";

@@ -138,7 +138,7 @@ TEST_F(MenuBarTest, APressMakesTheButtonsNodeUnderThePointerAndTheDragCarriesIt)
             EXPECT_STREQ(dynamic_cast<NodeWithExternalControls*>(box->node)->NodeName(), c.nodeName);
         }
         EXPECT_EQ(box->uid, box->node->uid);
-        EXPECT_EQ(data.treeHouse->FindNodeByUID(box->uid), box->node);
+        EXPECT_EQ(data.graph.treeHouse->FindNodeByUID(box->uid), box->node);
         EXPECT_EQ(box->rect.left, x - 10);
         EXPECT_EQ(box->rect.top, y - 10);
         EXPECT_EQ(data.currentElement, static_cast<GRBaseUIElement*>(box));
@@ -154,7 +154,7 @@ TEST_F(MenuBarTest, APressMakesTheButtonsNodeUnderThePointerAndTheDragCarriesIt)
         EXPECT_EQ(editor->menuBar->rect, bar) << "the bar moved with the node";
         EXPECT_EQ(data.currentElement, nullptr);
     }
-    EXPECT_EQ(data.treeHouse->NodeCount(), MenuBar::kPlacedButtons);
+    EXPECT_EQ(data.graph.treeHouse->NodeCount(), MenuBar::kPlacedButtons);
 }
 
 TEST_F(MenuBarTest, TheGroupButtonMakesAUIGroup) {
@@ -224,13 +224,12 @@ TEST_F(MenuBarTest, DraggingTheBarsEmptyPartMovesNothing) {
 }
 
 TEST_F(MenuBarTest, WithoutAGraphAPressMakesNothing) {
-    TreeHouse* tree = data.treeHouse;
-    data.treeHouse = nullptr;
+    std::unique_ptr<TreeHouse> tree = std::move(data.graph.treeHouse);
     Press(10, kBarY + 10);
     EXPECT_TRUE(editor->NodeBoxes().empty());
     Release();
-    data.treeHouse = tree;
-    EXPECT_EQ(tree->NodeCount(), 0);
+    data.graph.treeHouse = std::move(tree);
+    EXPECT_EQ(data.graph.treeHouse->NodeCount(), 0);
 }
 
 TEST_F(MenuBarTest, TheBarDrawsItsButtonsBackgroundAndIcons) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -158,7 +159,7 @@ TEST_F(EditorRoot, FramingScrollsTheGraphClearOfTheBarsAndKeepsTheOverviewHidden
             EXPECT_EQ(bounds.left, free.left) << "from the free part's left edge";
             EXPECT_GE(bounds.top, free.top) << "centred in the height it fits";
         }
-        EXPECT_EQ(data.graphChanged, 0) << "a scroll changes no node";
+        EXPECT_EQ(data.editor.graphChanged, 0) << "a scroll changes no node";
         for (BasicNodeUI* box : boxes)
             editor->RemoveNode(box);
     }
@@ -214,12 +215,12 @@ TEST_F(EditorRoot, BundlePathColourAndOffsetByPlace) {
     const GR_PointFloat c = RectCenter(emitter->rect);
     ASSERT_EQ(c.x, RectCenter(particle->rect).x);
 
-    data.generalBundleData = new GeneralBundleData;
+    data.persist.generalBundleData = std::make_unique<GeneralBundleData>();
     for (int i = 0; i < 7; ++i) {
         auto* bundle = new NodeBundle;
         bundle->emitter = static_cast<QuorvaleBasicNode*>(emitter->node);
         bundle->particle = static_cast<QuorvaleBasicNode*>(particle->node);
-        data.generalBundleData->nodeBundles.push_back(bundle);
+        data.persist.generalBundleData->nodeBundles.push_back(bundle);
     }
     struct Case {
         int place;
@@ -233,7 +234,7 @@ TEST_F(EditorRoot, BundlePathColourAndOffsetByPlace) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.place);
         NewCanvas(300, 400);
-        DrawEvent([&] { editor->DrawBundlePath(data.generalBundleData->nodeBundles[k.place]); });
+        DrawEvent([&] { editor->DrawBundlePath(data.persist.generalBundleData->nodeBundles[k.place]); });
         const int x = static_cast<int>(c.x) + k.dx;
         const int midY = 160 + k.dy;
         const Pixel on = Px(x, midY);
@@ -288,19 +289,19 @@ TEST_F(EditorRoot, LockButtonTwiceRestoresStateAndIcon) {
                 pixels.push_back(Px(x, y));
         return pixels;
     };
-    ASSERT_EQ(data.lockButton, 1);
+    ASSERT_EQ(data.editor.lockButton, 1);
     EXPECT_EQ(editor->lockButton->IconImage(), LockButton::kLockedImage);
     const std::vector<Pixel> locked = iconPixels();
     Press(8, 12);
     EXPECT_EQ(data.currentElement, static_cast<GRBaseUIElement*>(editor->lockButton));
     Release();
-    EXPECT_EQ(data.lockButton, 0);
+    EXPECT_EQ(data.editor.lockButton, 0);
     EXPECT_EQ(editor->lockButton->IconImage(), LockButton::kOpenImage);
     const std::vector<Pixel> open = iconPixels();
     EXPECT_NE(open, locked) << "the icon did not change";
     Press(8, 12);
     Release();
-    EXPECT_EQ(data.lockButton, 1);
+    EXPECT_EQ(data.editor.lockButton, 1);
     EXPECT_EQ(editor->lockButton->IconImage(), LockButton::kLockedImage);
     EXPECT_EQ(iconPixels(), locked);
 }
@@ -377,7 +378,7 @@ TEST_F(EditorRoot, RightClicksChangeNothing) {
     editor->MouseRightClick();
     editor->topBar->MouseRightClick();
     contextualMenuQuorvaleLayers(&data);
-    EXPECT_EQ(data.chosenLayerID, 0);
+    EXPECT_EQ(data.editor.chosenLayerID, 0);
     EXPECT_EQ(box->rect.left, 300);
     EXPECT_EQ(h->scripts.size(), scripts);
 }
@@ -398,8 +399,8 @@ protected:
         ASSERT_EQ(h->applyEffect(*withEffect, *main, &effect), PF_Err_NONE);
         plain = h->addSolid(*comp, "Plain", {1, 0.5, 0.5, 0.5}, 320, 240);
         light = h->addLayer(*comp, AEGP_ObjectType_LIGHT, "Light");
-        data.identity.mainKey = static_cast<int32_t>(main->key);
-        data.comp = reinterpret_cast<AEGP_CompH>(comp);
+        data.host.identity.mainKey = static_cast<int32_t>(main->key);
+        data.host.comp = reinterpret_cast<AEGP_CompH>(comp);
     }
 
     void Select(const std::vector<host::Layer*>& layers) {
@@ -434,18 +435,18 @@ TEST_F(TopBarChoice, OnlyOneAudioVisualLayerWithTheMainEffect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Select(c.selection);
-        data.chosenLayerID = kEarlier;
+        data.editor.chosenLayerID = kEarlier;
         Press(300, 10);
         EXPECT_EQ(data.currentElement, static_cast<GRBaseUIElement*>(editor->topBar));
         Release();
-        EXPECT_EQ(data.chosenLayerID, c.takes ? withEffect->id : kEarlier);
+        EXPECT_EQ(data.editor.chosenLayerID, c.takes ? withEffect->id : kEarlier);
     }
     // Without the composition the bar does nothing.
     Select({withEffect});
-    data.comp = nullptr;
-    data.chosenLayerID = kEarlier;
+    data.host.comp = nullptr;
+    data.editor.chosenLayerID = kEarlier;
     editor->topBar->MouseDown();
-    EXPECT_EQ(data.chosenLayerID, kEarlier);
+    EXPECT_EQ(data.editor.chosenLayerID, kEarlier);
 }
 
 } // namespace

@@ -52,13 +52,13 @@ TEST_F(InstanceData, SetupMakesTheGlobalDataGraphAndUIContainer) {
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->globalData, nullptr);
     ASSERT_NE(s->uiContainer, nullptr);
-    ASSERT_NE(s->globalData->treeHouse, nullptr);
-    EXPECT_EQ(s->globalData->treeHouse->NodeCount(), 0);
+    ASSERT_NE(s->globalData->graph.treeHouse, nullptr);
+    EXPECT_EQ(s->globalData->graph.treeHouse->NodeCount(), 0);
     EXPECT_EQ(s->loadedGeneralState, 0u);
     EXPECT_EQ(s->shySwitch, 0);
     EXPECT_TRUE(s->rememberedStates.empty());
     // The editor's lock button starts on.
-    EXPECT_EQ(s->globalData->lockButton, 1);
+    EXPECT_EQ(s->globalData->editor.lockButton, 1);
 }
 
 TEST_F(InstanceData, FlatOrMissingHandlesHaveNoInstanceData) {
@@ -85,27 +85,27 @@ TEST_F(InstanceData, ANestedCommandGetsItsOwnInputsAndGivesTheOuterOnesBack) {
         QuorvaleDataAccess outer;
         d = GetMinimalQuorvaleData(&in, outer);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->in_data, &in);
-        EXPECT_EQ(d->pica_basicP, in.pica_basicP);
-        EXPECT_EQ(d->pluginID, 0);
-        d->pluginID = 42; // a call of the outer command
+        EXPECT_EQ(d->host.in_data, &in);
+        EXPECT_EQ(d->host.pica_basicP, in.pica_basicP);
+        EXPECT_EQ(d->host.pluginID, 0);
+        d->host.pluginID = 42; // a call of the outer command
 
         // A message the effect sends to itself is answered on this thread: the lock is taken again.
         PF_InData nested = in;
         {
             QuorvaleDataAccess inner;
             ASSERT_EQ(GetMinimalQuorvaleData(&nested, inner), d);
-            EXPECT_EQ(d->in_data, &nested);
+            EXPECT_EQ(d->host.in_data, &nested);
             EXPECT_EQ(inner.InData(), &nested);
-            EXPECT_EQ(d->pluginID, 0);
+            EXPECT_EQ(d->host.pluginID, 0);
         }
-        EXPECT_EQ(d->in_data, &in);
-        EXPECT_EQ(d->pluginID, 42);
+        EXPECT_EQ(d->host.in_data, &in);
+        EXPECT_EQ(d->host.pluginID, 42);
         EXPECT_EQ(outer.InData(), &in);
     }
     // Once no command holds the data, it shows no command's inputs.
-    EXPECT_EQ(d->in_data, nullptr);
-    EXPECT_EQ(d->pica_basicP, nullptr);
+    EXPECT_EQ(d->host.in_data, nullptr);
+    EXPECT_EQ(d->host.pica_basicP, nullptr);
 }
 
 TEST_F(InstanceData, PreparingAnAccessAgainReleasesTheEarlierHold) {
@@ -114,7 +114,7 @@ TEST_F(InstanceData, PreparingAnAccessAgainReleasesTheEarlierHold) {
     ASSERT_NE(d, nullptr);
     PF_InData second = in;
     ASSERT_EQ(GetMinimalQuorvaleData(&second, access), d);
-    EXPECT_EQ(d->in_data, &second);
+    EXPECT_EQ(d->host.in_data, &second);
 }
 
 TEST_F(InstanceData, UndoEntriesAndCacheBustingNeedALiveInstance) {

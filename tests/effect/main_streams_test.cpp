@@ -24,8 +24,8 @@ protected:
         // An effect on the layer: its group is walked too and gives nothing.
         host::EffectInstance* e = nullptr;
         ASSERT_EQ(host.applyEffect(*layer, *host.findPlugin("KM_Qorvle_cntrls_emitter_1"), &e), PF_Err_NONE);
-        global.pica_basicP = host.basicSuite();
-        global.compTime = {150, 100};
+        global.host.pica_basicP = host.basicSuite();
+        global.host.compTime = {150, 100};
     }
 
     void TearDown() override {

@@ -48,10 +48,10 @@ struct Instance {
 bool UseInstanceData(PF_InData* in_data, bool changeGraph) {
     QuorvaleDataAccess access;
     QuorvaleGlobalData* d = GetMinimalQuorvaleData(in_data, access);
-    if (d == nullptr || d->in_data != in_data) {
+    if (d == nullptr || d->host.in_data != in_data) {
         return false;
     }
-    TreeHouse* tree = d->treeHouse;
+    TreeHouse* tree = d->graph.treeHouse.get();
     if (changeGraph) {
         BasicNodeData* node = tree->AddNode(new BasicNodeData(d));
         tree->RemoveNode(node);
@@ -66,7 +66,7 @@ bool UseInstanceData(PF_InData* in_data, bool changeGraph) {
     PF_InData message = *in_data;
     {
         QuorvaleDataAccess nested;
-        if (GetMinimalQuorvaleData(&message, nested) != d || d->in_data != &message) {
+        if (GetMinimalQuorvaleData(&message, nested) != d || d->host.in_data != &message) {
             return false;
         }
     }
@@ -77,7 +77,7 @@ bool UseInstanceData(PF_InData* in_data, bool changeGraph) {
     if (record.handled != 1) {
         return false;
     }
-    return d->in_data == in_data && d->pica_basicP == in_data->pica_basicP;
+    return d->host.in_data == in_data && d->host.pica_basicP == in_data->pica_basicP;
 }
 
 } // namespace
@@ -135,5 +135,5 @@ TEST(InstanceThreads, RenderAndInterfaceCommandsShareOneInstance) {
         t.join();
     }
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(CastSequenceData(&instance.in)->globalData->treeHouse->NodeCount(), 0);
+    EXPECT_EQ(CastSequenceData(&instance.in)->globalData->graph.treeHouse->NodeCount(), 0);
 }

@@ -65,7 +65,7 @@ protected:
             QuorvaleGlobalData* data = GetQuorvaleData(in, access);
             ASSERT_NE(data, nullptr);
             OverrideNode* node = nullptr;
-            for (BasicNodeData* n : data->treeHouse->nodes)
+            for (BasicNodeData* n : data->graph.treeHouse->nodes)
                 if (auto* o = dynamic_cast<OverrideNode*>(n))
                     node = o;
             ASSERT_NE(node, nullptr);

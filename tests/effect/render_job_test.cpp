@@ -451,7 +451,7 @@ TEST_F(RenderJob, BundlesDisplayFlagsAndSessionValues) {
         boxes[0]->selected = 1;
         boxes[1]->helpers = 1;
         boxes[1]->selected = 0;
-        for (BasicNodeData* node : data->treeHouse->nodes)
+        for (BasicNodeData* node : data->graph.treeHouse->nodes)
             saveIds.push_back(node->saveId);
     });
     ASSERT_NE(state, 0u);
@@ -509,10 +509,10 @@ TEST_F(RenderJob, BundlesDisplayFlagsAndSessionValues) {
         EXPECT_EQ(access.Session()->lastParticleCount, 1234);
         EXPECT_EQ(access.Session()->studioModelChoice, 7);
         std::vector<std::uint64_t> now;
-        for (BasicNodeData* node : data->treeHouse->nodes)
+        for (BasicNodeData* node : data->graph.treeHouse->nodes)
             now.push_back(node->saveId);
         EXPECT_EQ(now, saveIds);
-        for (BasicNodeData* node : data->treeHouse->nodes)
+        for (BasicNodeData* node : data->graph.treeHouse->nodes)
             if (auto* emitter = dynamic_cast<EmitterNode*>(node)) {
                 EXPECT_EQ(emitter->emitterRecord.showHelpers, 0); // never written by a render
                 EXPECT_EQ(emitter->emitterRecord.layerMatrix, nullptr);
@@ -530,10 +530,10 @@ TEST_F(RenderJob, StoresTheLayersCompositionTimeInTheInstance) {
         QuorvaleDataAccess access;
         QuorvaleGlobalData* data = GetMinimalQuorvaleData(in, access);
         ASSERT_NE(data, nullptr);
-        ASSERT_NE(data->compTime.scale, 0u);
-        EXPECT_DOUBLE_EQ(double(data->compTime.value) / data->compTime.scale, 2.0);
-        EXPECT_EQ(data->timeScale, std::int32_t(kTimeScale));
-        EXPECT_EQ(data->frameDuration, 100);
+        ASSERT_NE(data->host.compTime.scale, 0u);
+        EXPECT_DOUBLE_EQ(double(data->host.compTime.value) / data->host.compTime.scale, 2.0);
+        EXPECT_EQ(data->host.timeScale, std::int32_t(kTimeScale));
+        EXPECT_EQ(data->host.frameDuration, 100);
     });
 }
 

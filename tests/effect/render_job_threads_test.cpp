@@ -68,8 +68,8 @@ protected:
             QuorvaleDataAccess access;
             QuorvaleGlobalData* data = GetQuorvaleData(in, access);
             ASSERT_NE(data, nullptr);
-            ASSERT_NE(data->treeHouse, nullptr);
-            EXPECT_EQ(data->treeHouse->NodeCount(), 2);
+            ASSERT_NE(data->graph.treeHouse, nullptr);
+            EXPECT_EQ(data->graph.treeHouse->NodeCount(), 2);
             for (BasicNodeUI* box : access.Session()->uiContainer->NodeBoxes())
                 box->MoveBy(1, 1);
         });

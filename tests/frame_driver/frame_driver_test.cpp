@@ -1040,8 +1040,9 @@ TEST_F(FrameDriver, BuiltInOpenGlTargetWritesTheWholeFrame) {
     });
     EXPECT_EQ(Run(), 0);
     for (std::size_t i = 0; i < pixels.size(); i += 4)
-        if (i % kRowBytes < std::size_t(kWidth) * 4)
+        if (i % kRowBytes < std::size_t(kWidth) * 4) {
             ASSERT_FALSE(pixels[i] == kPattern && pixels[i + 1] == kPattern) << "pixel " << i / 4;
+        }
     EXPECT_EQ(host.status_texts, std::vector<std::string>{"Quorvale: 1 Particles"});
 }
 

@@ -225,10 +225,10 @@ TEST_F(GraphCore, LinksToAMissingPartnerAreDroppedUnlessRelinkingIsSkipped) {
     ASSERT_EQ(bIn->links.size(), 1u);
     EXPECT_EQ(bIn->links[0]->target, aOut);
 
-    data.skipRelink = 1;
+    data.graph.skipRelink = 1;
     TreeHouse unresolved(&data);
     ASSERT_TRUE(Read(unresolved, bytes));
-    data.skipRelink = 0;
+    data.graph.skipRelink = 0;
     const auto& kept = unresolved.FindNodeByUID(a->uid)->connectors[1]->links;
     ASSERT_EQ(kept.size(), 2u);
     for (const LinkData* link : kept)
@@ -238,10 +238,10 @@ TEST_F(GraphCore, LinksToAMissingPartnerAreDroppedUnlessRelinkingIsSkipped) {
     EXPECT_EQ(kept[1]->storedIndex, 0);
 
     // An isolated node writes its unresolved links back with their stored identities.
-    data.isolatedNode = 1;
+    data.graph.isolatedNode = 1;
     TreeHouse again(&data);
     ASSERT_TRUE(Read(again, Write(unresolved)));
-    data.isolatedNode = 0;
+    data.graph.isolatedNode = 0;
     EXPECT_EQ(again.FindNodeByUID(a->uid)->connectors[1]->links.size(), 1u);
 }
 
@@ -287,9 +287,9 @@ TEST_F(GraphCore, IsolatedNodeWritesStoredLinkIdentities) {
     const std::size_t linkAt = std::strlen(kTestNodeName) + 49 + 26 + 26; // second connector's first link
 
     std::vector<char> normal = Write(*a);
-    data.isolatedNode = 1;
+    data.graph.isolatedNode = 1;
     std::vector<char> isolated = Write(*a);
-    data.isolatedNode = 0;
+    data.graph.isolatedNode = 0;
     std::uint64_t uid;
     std::int32_t index;
     std::memcpy(&uid, normal.data() + linkAt, 8);
@@ -352,14 +352,14 @@ TEST_F(GraphCore, ActiveState) {
         node->enabled = k.enabled;
         node->solo = k.solo;
         other->solo = k.anotherSolo;
-        data.soloSwitch = k.soloSwitch;
+        data.graph.soloSwitch = k.soloSwitch;
         tree.CheckNodesActiveState();
         EXPECT_EQ(node->GetActiveState(), k.active)
             << "detached " << k.detached << " enabled " << k.enabled << " solo " << k.solo << " switch "
             << int(k.soloSwitch) << " another solo " << k.anotherSolo;
     }
-    data.soloSwitch = 0;
-    data.soloInForce = 0;
+    data.graph.soloSwitch = 0;
+    data.graph.soloInForce = 0;
 }
 
 TEST_F(GraphCore, DistributedRecordSkipsExternalNodes) {

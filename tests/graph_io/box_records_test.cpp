@@ -80,8 +80,8 @@ TEST(DynamicsBox, PresetsApplyPostOpsMapsTheParentGroup) {
     QuorvaleGlobalData data;
     // Preset numbers 1 to 4: a group of the preset (10 -> 20), one outside it (30), "no group" (0),
     // and 5 listed twice (the last pair counts).
-    data.presetsUIDConversion = {{10, 1}, {30, 2}, {0, 3}, {50, 5}, {60, 5}, {70, 4}};
-    data.uidConversion = {{10, 20}, {60, 61}, {60, 62}};
+    data.persist.presetsUIDConversion = {{10, 1}, {30, 2}, {0, 3}, {50, 5}, {60, 5}, {70, 4}};
+    data.persist.uidConversion = {{10, 20}, {60, 61}, {60, 62}};
     DynamicsNodeUI box(&data);
     struct Case {
         std::uint64_t presetNumber;
@@ -103,9 +103,9 @@ TEST(GraphIO, ReferencesAndEvents) {
     EXPECT_FALSE(InUIEvent(&data));
     EXPECT_FALSE(InUIEvent(nullptr));
     // Without a host nothing opens, and an open group is not opened twice.
-    data.undoGroupOpen = 1;
+    data.editor.undoGroupOpen = 1;
     OpenUndoGroup(&data, "x");
-    EXPECT_EQ(data.undoGroupOpen, 1);
+    EXPECT_EQ(data.editor.undoGroupOpen, 1);
 }
 
 TEST(GraphIO, ReportKeepsTheFirstCause) {

@@ -1,6 +1,7 @@
 // The editor's containers: their records, clearing, relinking after a load and group visibility.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "framework/serialize/GRFX_ClassRegistry.h"
@@ -15,7 +16,7 @@ protected:
         RegisterGraphCoreClasses();
     }
     void SetUp() override {
-        data.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         editor = new MainUiContainer(&data);
     }
     void TearDown() override { delete editor; }
@@ -59,8 +60,8 @@ TEST_F(GraphUiContainer, ClearingEmptiesTheEditorButNotTheGraph) {
     EXPECT_TRUE(editor->NodeBoxes().empty());
     EXPECT_EQ(editor->LinkCount(), 0);
     EXPECT_EQ(editor->children[1], editor->NodeContainer());
-    EXPECT_EQ(data.treeHouse->NodeCount(), 3);
-    EXPECT_FALSE(CheckNodeZeroConnections(data.treeHouse->nodes[0]));
+    EXPECT_EQ(data.graph.treeHouse->NodeCount(), 3);
+    EXPECT_FALSE(CheckNodeZeroConnections(data.graph.treeHouse->nodes[0]));
 }
 
 TEST_F(GraphUiContainer, LoadingGivesTheBoxesBackAndRelinkingTheLines) {
@@ -100,7 +101,7 @@ TEST_F(GraphUiContainer, RelinkingDeletesBoxesWhoseNodeIsGone) {
     // The distributed record is the node container's alone.
     EXPECT_EQ(dist.size(), editor->NodeContainer()->SerializeGetSizeDistributed());
     // B leaves the graph; its box must go and C's box must still be relinked.
-    data.treeHouse->RemoveNode(b->node);
+    data.graph.treeHouse->RemoveNode(b->node);
     MainUiContainer loaded(&data);
     ASSERT_NE(loaded.Deserialize(dist.data(), dist.data() + dist.size()), nullptr);
     loaded.DeserializePostOps();
@@ -165,10 +166,10 @@ TEST_F(GraphUiContainer, LoadingRefusesALinkThatIsAlreadyDrawn) {
 
 TEST_F(GraphUiContainer, WideChangeRefreshesEveryBox) {
     BuildChain();
-    data.soloSwitch = 1;
-    data.treeHouse->nodes[0]->solo = true;
+    data.graph.soloSwitch = 1;
+    data.graph.treeHouse->nodes[0]->solo = true;
     editor->HandleWideChange();
-    EXPECT_EQ(data.soloInForce, 1);
+    EXPECT_EQ(data.graph.soloInForce, 1);
     for (BasicNodeUI* box : editor->NodeBoxes())
         EXPECT_EQ(box->redrawNeeded, 1);
     EXPECT_EQ(editor->DeselectAllNodes(), 3);

@@ -2,6 +2,7 @@
 // as the UI port calls them: linking by dragging, link hit tests, selection and moving.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 class GraphUiElements : public ::testing::Test {
 protected:
     void SetUp() override {
-        data.treeHouse = new TreeHouse(&data);
+        data.graph.treeHouse = std::make_unique<TreeHouse>(&data);
         editor = new MainUiContainer(&data);
     }
     void TearDown() override { delete editor; }
@@ -233,7 +234,7 @@ TEST_F(GraphUiElements, RemovingANodeTakesItsLinesAndDataLinks) {
     ASSERT_EQ(editor->LinkCount(), 2);
     editor->RemoveNode(b);
     EXPECT_EQ(editor->LinkCount(), 0);
-    EXPECT_EQ(data.treeHouse->NodeCount(), 2);
+    EXPECT_EQ(data.graph.treeHouse->NodeCount(), 2);
     EXPECT_TRUE(CheckNodeZeroConnections(a->node));
     EXPECT_TRUE(CheckNodeZeroConnections(c->node));
 }

@@ -107,7 +107,7 @@ TEST(GraphUiHelpers, ImageSetLoadsFromAColonSeparatedFolderAndReleasesOnce) {
     EXPECT_EQ(images[0]->vars.width, images[3]->vars.width);
 
     QuorvaleGlobalData data;
-    data.imageTable = images;
+    data.editor.imageTable = images;
     ReleaseImageArray(&data);
     for (GRFX_ImageFile* image : images)
         EXPECT_EQ(image, nullptr);
@@ -143,27 +143,27 @@ TEST(GraphUiHelpers, NodeWithoutLinksHasZeroConnections) {
 TEST(GraphUiHelpers, AnUndoGroupLeftOpenIsEndedOnce) {
     host::Host h{host::Host::Options::recordingCalls()};
     QuorvaleGlobalData data;
-    data.pica_basicP = h.basicSuite();
+    data.host.pica_basicP = h.basicSuite();
     GR_UIGlobalData& ui = data; // the UI port closes it through the UI global data
     ui.CloseOpenUndoGroup();
     EXPECT_EQ(h.countCalls("EndUndoGroup"), 0u);
-    data.undoGroupOpen = 1;
+    data.editor.undoGroupOpen = 1;
     ui.CloseOpenUndoGroup();
     EXPECT_EQ(h.countCalls("EndUndoGroup"), 1u);
-    EXPECT_EQ(data.undoGroupOpen, 0);
+    EXPECT_EQ(data.editor.undoGroupOpen, 0);
     ui.CloseOpenUndoGroup();
     EXPECT_EQ(h.countCalls("EndUndoGroup"), 1u);
     // Without host access the flag still clears.
-    data.pica_basicP = nullptr;
-    data.undoGroupOpen = 1;
+    data.host.pica_basicP = nullptr;
+    data.editor.undoGroupOpen = 1;
     ui.CloseOpenUndoGroup();
-    EXPECT_EQ(data.undoGroupOpen, 0);
+    EXPECT_EQ(data.editor.undoGroupOpen, 0);
 }
 
 class GraphUiProjectHelpers : public ::testing::Test {
 protected:
     void SetUp() override {
-        data.pica_basicP = h.basicSuite();
+        data.host.pica_basicP = h.basicSuite();
         compItem = h.newComp("Main", 200, 100, 25, 2);
         layer = h.addSolid(*compItem->comp, "Solid", {1, 1, 1, 1}, 200, 100);
     }

@@ -44,7 +44,7 @@ protected:
         ASSERT_GE(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), 1) << error;
         ASSERT_EQ(h->loadPlugins(QUORVALE_ASSOC_TEST_DIR, &error), 1) << error;
         if (host::Plugin* p = h->findPlugin(kMaterialControls))
-            data->identity.controls[kIdentityMaterial].installedKey = p->key;
+            data->host.identity.controls[kIdentityMaterial].installedKey = p->key;
         RegisterNodeKindClasses();
     }
 

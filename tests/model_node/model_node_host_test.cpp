@@ -34,9 +34,9 @@ protected:
         ASSERT_GE(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), 1) << error;
         host::Plugin* model = h->findPlugin(kModelControls);
         ASSERT_NE(model, nullptr);
-        data->identity.controls[kIdentityModel].installedKey = model->key;
+        data->host.identity.controls[kIdentityModel].installedKey = model->key;
         if (host::Plugin* material = h->findPlugin(kMaterialControls))
-            data->identity.controls[kIdentityMaterial].installedKey = material->key;
+            data->host.identity.controls[kIdentityMaterial].installedKey = material->key;
         RegisterNodeKindClasses();
     }
 
@@ -423,9 +423,9 @@ TEST_F(ModelAssociationHost, ACopiedModelUsesTheCopiedMaterialThroughItsConversi
     EXPECT_EQ(BundleOf(copy)->textureAssignments.at(0).materialBundle, nullptr);
 
     // The copy's record is written while the copies' new UIDs are known.
-    data->uidConversion = {{material->uid, copiedMaterial->uid}, {model->uid, copy->uid}};
+    data->persist.uidConversion = {{material->uid, copiedMaterial->uid}, {model->uid, copy->uid}};
     copy->SerializePreOps();
-    data->uidConversion.clear();
+    data->persist.uidConversion.clear();
     ASSERT_EQ(copy->associationState.conversionList.size(), 1u);
     EXPECT_EQ(copy->associationState.conversionList[0], (UIDConversionPair{material->uid, copiedMaterial->uid}));
     EXPECT_EQ(copy->SerializeGetSize(), copy->BasicNodeData::SerializeGetSize() + 16 + 16);

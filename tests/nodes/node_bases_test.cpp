@@ -181,7 +181,7 @@ TEST(NodeBases, ChecksWithoutAHost) {
     EXPECT_EQ(node.pendingCreation, 0);
     node.CheckExternalDependencies();
     EXPECT_TRUE(node.detached);
-    EXPECT_EQ(data.alternativeUndoName, 1);
+    EXPECT_EQ(data.editor.alternativeUndoName, 1);
     EXPECT_FALSE(node.GetActiveState());
     node.SimulationSetup(); // skipped while detached
     node.SimulationCleanup();

@@ -143,27 +143,27 @@ TEST_F(NodeControls, DetachedWhileTheControlsEffectIsGone) {
     }
     struct Case {
         const char* what;
-        std::uint8_t QuorvaleGlobalData::*flag;
+        std::uint8_t QuorvalePersistState::*flag;
         bool pending;
         bool detached;
     };
     const Case cases[] = {
-        {"saving", &QuorvaleGlobalData::saving, false, false},
-        {"loading", &QuorvaleGlobalData::loading, false, false},
+        {"saving", &QuorvalePersistState::saving, false, false},
+        {"loading", &QuorvalePersistState::loading, false, false},
         {"still to be created", nullptr, true, false},
         {"by hand", nullptr, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        data->alternativeUndoName = 0;
+        data->editor.alternativeUndoName = 0;
         if (c.flag != nullptr)
-            data.get()->*c.flag = 1;
+            data->persist.*c.flag = 1;
         force->pendingCreation = c.pending ? 1 : 0;
         force->CheckExternalDependencies();
         EXPECT_EQ(force->detached, c.detached);
-        EXPECT_EQ(data->alternativeUndoName, c.detached ? 1 : 0);
+        EXPECT_EQ(data->editor.alternativeUndoName, c.detached ? 1 : 0);
         if (c.flag != nullptr)
-            data.get()->*c.flag = 0;
+            data->persist.*c.flag = 0;
         force->UncheckExternalDependencies();
     }
     {
@@ -248,11 +248,11 @@ TEST_F(NodeControls, ControlStateUIHidesTheAreaOfNodesThatAreNotCurrent) {
     force->externalControls.effectIndex = IndexOf(controls);
     controls->streams[4].dyn_flags &= ~AEGP_DynStreamFlag_HIDDEN;
 
-    data->currentNodeUID = force->uid;
+    data->editor.currentNodeUID = force->uid;
     force->updateControlStateUI();
     EXPECT_EQ(controls->streams[4].dyn_flags & AEGP_DynStreamFlag_HIDDEN, 0);
 
-    data->currentNodeUID = force->uid + 1;
+    data->editor.currentNodeUID = force->uid + 1;
     force->updateControlStateUI();
     EXPECT_NE(controls->streams[4].dyn_flags & AEGP_DynStreamFlag_HIDDEN, 0);
 }

@@ -11,11 +11,11 @@ namespace {
 
 TEST(NodeHelpers, ValueConverters) {
     QuorvaleGlobalData data;
-    data.pixelDivisor = 4.0f;
+    data.graph.pixelDivisor = 4.0f;
     EXPECT_FLOAT_EQ(ParamDevideBy10(25.0f, &data), 2.5f);
     EXPECT_FLOAT_EQ(ParamDevidePixels(10.0f, &data), 2.5f);
     EXPECT_FLOAT_EQ(ParamDevidePixels(10.0f, nullptr), 10.0f);
-    data.pixelDivisor = 0.0f;
+    data.graph.pixelDivisor = 0.0f;
     EXPECT_FLOAT_EQ(ParamDevidePixels(10.0f, &data), 10.0f);
 
     struct Case {

@@ -31,7 +31,7 @@ protected:
             return;
         std::string error;
         ASSERT_GE(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), 1) << error;
-        for (IdentityControlsEntry& entry : data->identity.controls)
+        for (IdentityControlsEntry& entry : data->host.identity.controls)
             if (entry.installedKey == 0)
                 if (host::Plugin* p = h->findPlugin(entry.matchName))
                     entry.installedKey = p->key;
@@ -81,11 +81,10 @@ protected:
 
     // The global data names the main effect on the fixture's layer; a new graph and editor.
     void Bind() {
-        data->layer = reinterpret_cast<AEGP_LayerH>(layer);
-        data->comp = reinterpret_cast<AEGP_CompH>(comp);
-        data->effectIndex = IndexOf(main);
-        delete data->treeHouse;
-        data->treeHouse = new TreeHouse(data.get());
+        data->host.layer = reinterpret_cast<AEGP_LayerH>(layer);
+        data->host.comp = reinterpret_cast<AEGP_CompH>(comp);
+        data->host.effectIndex = IndexOf(main);
+        data->graph.treeHouse = std::make_unique<TreeHouse>(data.get());
         editor = std::make_unique<MainUiContainer>(data.get());
     }
 

@@ -331,14 +331,14 @@ TEST_F(PresetApply, TheTablesAreRebuiltByEveryApply) {
     EXPECT_EQ(editor->newNodes[0].oldUID, 500u);
     EXPECT_EQ(editor->newNodes[1].oldUID, 700u);
     EXPECT_EQ(editor->newNodes[2].oldUID, 0u);
-    ASSERT_EQ(data->presetsUIDConversion.size(), 3u);
+    ASSERT_EQ(data->persist.presetsUIDConversion.size(), 3u);
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{500, editor->newNodes[0].newUID},
                                                                         {700, editor->newNodes[1].newUID}};
-    EXPECT_EQ(data->uidConversion, expected);
+    EXPECT_EQ(data->persist.uidConversion, expected);
 
     ApplyText(R"({"nodes": [{"nodeType": "Emitter", "uid": 1, "position": [0, 0]}]})");
-    EXPECT_TRUE(data->presetsUIDConversion.empty());
-    EXPECT_TRUE(data->uidConversion.empty());
+    EXPECT_TRUE(data->persist.presetsUIDConversion.empty());
+    EXPECT_TRUE(data->persist.uidConversion.empty());
     EXPECT_EQ(editor->newNodes.size(), 1u);
 }
 

@@ -10,7 +10,6 @@
 
 #include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
 #include "Quorvale_controls_particle/params/ParticleControlsParamRows.h"
-#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "host/src/renderer.h"
 #include "nodes/ops/NodePresetHandlers.h"
 #include "nodes/tables/NodePresetTables.h"

@@ -119,9 +119,9 @@ std::vector<uint8_t> Meaning(std::vector<uint8_t> payload) {
 
 struct Graph {
     std::vector<std::string> classes;
-    std::vector<PresetDrive::Point> at;
-    std::vector<int> group;
-    std::vector<PresetDrive::Link> links;
+    std::vector<PresetDrive::Point> at{};
+    std::vector<int> group{};
+    std::vector<PresetDrive::Link> links{};
 };
 
 class GeneralPresetsTest : public test_support::ScratchDirTest {
@@ -758,8 +758,9 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
             const host::Stream& a = applied[k].streams[i];
             const host::Stream& s = source[k].streams[i];
             EXPECT_EQ(a.expression_on, s.expression_on);
-            if (s.expression_on)
+            if (s.expression_on) {
                 EXPECT_EQ(a.expression, s.expression);
+            }
             ASSERT_EQ(a.keys.size(), s.keys.size());
             for (std::size_t j = 0; j < s.keys.size(); ++j) {
                 EXPECT_NEAR(a.keys[j].time, s.keys[j].time, 1e-6);

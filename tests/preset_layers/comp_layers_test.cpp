@@ -150,7 +150,7 @@ TEST_F(CompLayers, NullsTwoAndThreeD) {
     EXPECT_EQ(id, -7);
     h->inject.clear();
     // Without the main effect's layer there is no composition to make it in.
-    global.layer = nullptr;
+    global.host.layer = nullptr;
     EXPECT_FALSE(CreateNullInComp(&global, &untouched, &id, false));
     EXPECT_EQ(comp->layers.size(), 3u);
 }
@@ -222,7 +222,7 @@ TEST_F(CompFootage, ImportedAndAddedWithItsVideoOff) {
 // Footage that cannot be added stays in the project; a file that is no footage adds nothing.
 TEST_F(CompFootage, StaysInTheProjectWhenItCannotBeAdded) {
     const std::string path = (dir / "grain.png").string();
-    global.layer = nullptr;
+    global.host.layer = nullptr;
     AEGP_LayerH made = nullptr;
     AEGP_LayerIDVal id = 0;
     EXPECT_FALSE(importFootageIntoProjectComp(&global, &made, &id, path));
@@ -231,7 +231,7 @@ TEST_F(CompFootage, StaysInTheProjectWhenItCannotBeAdded) {
     EXPECT_EQ(FootageItems(path), 1u);
     EXPECT_EQ(comp->layers.size(), 1u);
 
-    global.layer = H(layer);
+    global.host.layer = H(layer);
     const std::size_t items = h->project().items.size();
     EXPECT_FALSE(importFootageIntoProjectComp(&global, &made, &id, (dir / "missing.png").string()));
     EXPECT_EQ(h->project().items.size(), items);
@@ -282,7 +282,7 @@ TEST_F(CompLayers, TextLayersThroughTheScript) {
 TEST_F(CompLayers, ProjectAssetsThroughTheScript) {
     const std::string path = "/presets/Fire/All presets/Materials/Projects/it's \\ odd.aep";
     h->project().active = nullptr;
-    global.undoGroupOpen = 1;
+    global.editor.undoGroupOpen = 1;
     h->startUndoGroup("Apply preset");
     const std::size_t calls = h->calls.size();
     AEGP_LayerH made = H(layer);
@@ -304,7 +304,7 @@ TEST_F(CompLayers, ProjectAssetsThroughTheScript) {
         if (h->calls[i].name == "EndUndoGroup" || h->calls[i].name == "StartUndoGroup")
             undo.push_back(h->calls[i].name + ":" + h->calls[i].args);
     EXPECT_EQ(undo, (std::vector<std::string>{"EndUndoGroup:", "StartUndoGroup:"}));
-    EXPECT_EQ(global.undoGroupOpen, 1);
+    EXPECT_EQ(global.editor.undoGroupOpen, 1);
     h->endUndoGroup();
 }
 

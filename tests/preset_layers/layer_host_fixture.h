@@ -17,9 +17,9 @@ protected:
     void SetUp() override {
         MakeHost();
         AddCompAndLayer(1920, 1080, 25, 10);
-        global.pica_basicP = h->basicSuite();
-        global.layer = H(layer);
-        global.comp = reinterpret_cast<AEGP_CompH>(comp);
+        global.host.pica_basicP = h->basicSuite();
+        global.host.layer = H(layer);
+        global.host.comp = reinterpret_cast<AEGP_CompH>(comp);
     }
 
     static AEGP_LayerH H(host::Layer* l) { return reinterpret_cast<AEGP_LayerH>(l); }

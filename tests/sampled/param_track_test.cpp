@@ -48,7 +48,7 @@ protected:
         ASSERT_EQ(h->setParam(*emitter, kOriginZ, host::Value{{5, 0, 0, 0}}), PF_Err_NONE);
         ASSERT_EQ(h->setParam(*emitter, kVelocity, host::Value{{7, 0, 0, 0}}), PF_Err_NONE);
         effectObj = std::make_unique<GR_AE_EffectObj>(h->basicSuite());
-        ASSERT_EQ(effectObj->GetFromLayer(data->layer, IndexOf(emitter)), A_Err(0));
+        ASSERT_EQ(effectObj->GetFromLayer(data->host.layer, IndexOf(emitter)), A_Err(0));
     }
 
     // A node's link to the emitter controls, its readers linked as a frame links them.

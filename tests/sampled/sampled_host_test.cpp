@@ -81,7 +81,7 @@ protected:
     // Links `controls` to the particle controls effect for the test's scope.
     void Link(ExternalControls& controls) {
         effectObj = std::make_unique<GR_AE_EffectObj>(h->basicSuite());
-        ASSERT_EQ(effectObj->GetFromLayer(data->layer, IndexOf(particle)), A_Err(0));
+        ASSERT_EQ(effectObj->GetFromLayer(data->host.layer, IndexOf(particle)), A_Err(0));
         controls.SetExternalRef(effectObj->Effect(), data.get());
     }
 
@@ -309,7 +309,7 @@ TEST_F(SampledHost, OriginCachedAndItsFirstChange) {
 
     ExternalControls controls;
     effectObj = std::make_unique<GR_AE_EffectObj>(h->basicSuite());
-    ASSERT_EQ(effectObj->GetFromLayer(data->layer, IndexOf(emitter)), A_Err(0));
+    ASSERT_EQ(effectObj->GetFromLayer(data->host.layer, IndexOf(emitter)), A_Err(0));
     controls.SetExternalRef(effectObj->Effect(), data.get());
     SimParamPos3D origin{controls.AddParam(kOriginXY), controls.AddParam(kOriginZ)};
     ASSERT_EQ(origin.point->GetRef(data.get()), A_Err(0));
@@ -350,7 +350,7 @@ TEST_F(SampledHost, FilePathFollowsTheProject) {
     handler.filePath.path = "/before/models/rock.obj";
     handler.filePath.relativePath = "models/rock.obj";
     GR_AE_EffectObj obj(h->basicSuite());
-    ASSERT_EQ(obj.GetFromLayer(data->layer, IndexOf(emitter)), A_Err(0));
+    ASSERT_EQ(obj.GetFromLayer(data->host.layer, IndexOf(emitter)), A_Err(0));
     {
         AEGP_SuiteHandler suites(h->basicSuite());
         AEGP_StreamRefH stream = nullptr;

@@ -34,11 +34,11 @@ protected:
         main = Apply(kMainMatch);
 
         data = std::make_unique<QuorvaleGlobalData>();
-        data->pica_basicP = h->basicSuite();
-        data->layer = reinterpret_cast<AEGP_LayerH>(layer);
-        data->comp = reinterpret_cast<AEGP_CompH>(comp);
-        data->timeScale = 2400;
-        data->effectIndex = IndexOf(main);
+        data->host.pica_basicP = h->basicSuite();
+        data->host.layer = reinterpret_cast<AEGP_LayerH>(layer);
+        data->host.comp = reinterpret_cast<AEGP_CompH>(comp);
+        data->host.timeScale = 2400;
+        data->host.effectIndex = IndexOf(main);
         // The key table as global setup fills it: the fourteen controls kinds in their order.
         static const char* const kNames[kIdentityControlsKinds] = {
             "KM_Qorvle_cntrls_emitter_1",     "KM_Qorvle_cntrls_particle_1",
@@ -48,14 +48,14 @@ protected:
             "KM_Qorvle_cntrls_splitter_1",    "KM_Qorvle_cntrls_override_1",
             "KM_Qorvle_cntrls_uigroups_1",    "KM_Qorvle_cntrls_modeldeform_1",
             "KM_Qorvle_cntrls_phys_params_1", "KM_Qorvle_cntrls_phys_forces_1"};
-        std::memset(&data->identity, 0, sizeof data->identity);
+        std::memset(&data->host.identity, 0, sizeof data->host.identity);
         for (int i = 0; i < kIdentityControlsKinds; ++i) {
-            std::strncpy(data->identity.controls[i].matchName, kNames[i], kIdentityMatchNameSize - 1);
+            std::strncpy(data->host.identity.controls[i].matchName, kNames[i], kIdentityMatchNameSize - 1);
             if (host::Plugin* p = h->findPlugin(kNames[i]))
-                data->identity.controls[i].installedKey = p->key;
+                data->host.identity.controls[i].installedKey = p->key;
         }
         if (host::Plugin* p = h->findPlugin(kMainMatch))
-            data->identity.mainKey = p->key;
+            data->host.identity.mainKey = p->key;
     }
 
     void TearDown() override {
@@ -72,7 +72,7 @@ protected:
     // The host's instance behind an effect reference the graph code holds.
     host::EffectInstance* InstanceOf(AEGP_EffectRefH ref) {
         GR_AE_EffectIdentifier id;
-        if (id.GetShallowIdentification(ref, data->layer, h->basicSuite()) != A_Err(0) ||
+        if (id.GetShallowIdentification(ref, data->host.layer, h->basicSuite()) != A_Err(0) ||
             id.effectIndex < 0 || std::size_t(id.effectIndex) >= layer->effects.size())
             return nullptr;
         return layer->effects[std::size_t(id.effectIndex)].get();
@@ -81,7 +81,7 @@ protected:
     // Runs `fn` with a reference to the layer's effect `e`, released afterwards.
     template <class F> void WithRef(host::EffectInstance* e, F fn) {
         GR_AE_EffectObj obj(h->basicSuite());
-        ASSERT_EQ(obj.GetFromLayer(data->layer, IndexOf(e)), A_Err(0));
+        ASSERT_EQ(obj.GetFromLayer(data->host.layer, IndexOf(e)), A_Err(0));
         fn(obj.Effect());
     }
 

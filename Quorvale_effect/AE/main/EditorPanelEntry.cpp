@@ -20,8 +20,8 @@ namespace {
 
 // The editor draws from the images the plug-in loaded at global setup.
 void EnsureEditorImages(MainEffectGlobals& globals, QuorvaleGlobalData* data) {
-    if (data->imageTable == nullptr)
-        data->imageTable = globals.images;
+    if (data->editor.imageTable == nullptr)
+        data->editor.imageTable = globals.images;
 }
 
 // The host event that carries a drawing or pointer operation into the editor's event record.
@@ -170,16 +170,16 @@ PF_Err RunOperation(PF_InData* in_data, PF_OutData* out_data, QRV_EditorPanelOp*
     switch (op->op) {
     case QRV_EditorOp_CALL_START:
         editor->HandleCallStart();
-        data->graphChanged = 0;
+        data->editor.graphChanged = 0;
         break;
     case QRV_EditorOp_CALL_END: {
-        const bool changed = editor->structureChanged != 0 || data->graphChanged != 0;
+        const bool changed = editor->structureChanged != 0 || data->editor.graphChanged != 0;
         op->structure_changed = editor->structureChanged;
         editor->HandleCallEnd();
         if (changed) {
-            data->graphChanged = 0;
+            data->editor.graphChanged = 0;
             err = SerializeData(data, &session->loadedGeneralState);
-            op->saved = err == PF_Err_NONE && data->canSave ? 1 : 0;
+            op->saved = err == PF_Err_NONE && data->persist.canSave ? 1 : 0;
             CloseUndoGroup(data);
         }
         break;
@@ -229,7 +229,7 @@ PF_Err RunOperation(PF_InData* in_data, PF_OutData* out_data, QRV_EditorPanelOp*
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     op->handled = 1;
-    op->graph_changed = data->graphChanged;
+    op->graph_changed = data->editor.graphChanged;
     if (op->op != QRV_EditorOp_CALL_END)
         op->structure_changed = editor->structureChanged;
 

@@ -33,8 +33,8 @@ QuorvaleGlobalData* QuorvaleDataOf(GR_UIGlobalData* data) {
 
 void ClearPending(GR_UIGlobalData* globalData) {
     QuorvaleGlobalData* data = QuorvaleDataOf(globalData);
-    if (data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = nullptr;
+    if (data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = nullptr;
 }
 
 } // namespace
@@ -113,7 +113,7 @@ Quorvale_EffectPhysicsCachePathParamResetButton::Quorvale_EffectPhysicsCachePath
 void Quorvale_EffectPhysicsCachePathParamResetButton::MouseDown() {
     SimpleBox::MouseDown();
     QuorvaleGlobalData* data = Data();
-    PF_InData* in_data = data != nullptr ? data->in_data : nullptr;
+    PF_InData* in_data = data != nullptr ? data->host.in_data : nullptr;
     if (in_data == nullptr)
         return;
     const SPBasicSuite* basic = in_data->pica_basicP;
@@ -143,7 +143,7 @@ Quorvale_EffectPhysicsCachePathParamExposeButton::Quorvale_EffectPhysicsCachePat
 void Quorvale_EffectPhysicsCachePathParamExposeButton::MouseDown() {
     SimpleBox::MouseDown();
     QuorvaleGlobalData* data = Data();
-    PF_InData* in_data = data != nullptr ? data->in_data : nullptr;
+    PF_InData* in_data = data != nullptr ? data->host.in_data : nullptr;
     if (in_data == nullptr)
         return;
     const SPBasicSuite* basic = in_data->pica_basicP;
@@ -213,8 +213,8 @@ void Quorvale_effectPresetsParamMainUI::MouseDrag() {
 void Quorvale_effectPresetsParamMainUI::MouseUp() {
     MarkHandled();
     QuorvaleGlobalData* data = QuorvaleDataOf(globalData);
-    if (data != nullptr && data->pica_basicP != nullptr) {
-        QuorvaleSuiteHandler companion(data->pica_basicP);
+    if (data != nullptr && data->host.pica_basicP != nullptr) {
+        QuorvaleSuiteHandler companion(data->host.pica_basicP);
         companion->QRV_PresetsButton();
     }
     SimpleBox::MouseUp();
@@ -254,8 +254,8 @@ void Quorvale_effectStateParamUI::Draw() {
 void Quorvale_effectStateParamUI::MouseDown() {
     SimpleBox::MouseDown();
     QuorvaleGlobalData* data = QuorvaleDataOf(globalData);
-    if (data != nullptr && data->portExtra != nullptr)
-        data->portExtra->pendingElement = this;
+    if (data != nullptr && data->editor.portExtra != nullptr)
+        data->editor.portExtra->pendingElement = this;
 }
 
 void Quorvale_effectStateParamUI::NonEventCall(void* in) {
@@ -265,9 +265,9 @@ void Quorvale_effectStateParamUI::NonEventCall(void* in) {
         return;
     QuorvaleGlobalData* data = QuorvaleDataOf(globalData);
     A_long layerID = 0;
-    if (data != nullptr && data->layer != nullptr) {
+    if (data != nullptr && data->host.layer != nullptr) {
         AEGP_SuiteHandler suites(in_data->pica_basicP);
-        if (suites.LayerSuite5()->AEGP_GetLayerID(data->layer, &layerID) != A_Err(0))
+        if (suites.LayerSuite5()->AEGP_GetLayerID(data->host.layer, &layerID) != A_Err(0))
             layerID = 0;
     }
     QuorvaleSuiteHandler companion(in_data->pica_basicP);

@@ -1,5 +1,7 @@
 #include "Quorvale_effect/AE/main/MainEffectPorts.h"
 
+#include <memory>
+
 #include "Quorvale_effect/AE/main/HandleEvent.h"
 #include "Quorvale_effect/AE/main/MainEffectParamUIs.h"
 #include "Quorvale_effect/AE/main/MasterSwitches.h"
@@ -18,19 +20,19 @@ namespace {
 // taken back.
 void TakeEditorImages(PF_InData* in_data, QuorvaleGlobalData* data, GRFX_ImageFile* images[kEditorImageCount]) {
     CopyImageArray(in_data, images);
-    data->imageTable = images;
+    data->editor.imageTable = images;
     {
         QuorvaleSuiteHandler companion(in_data != nullptr ? in_data->pica_basicP : nullptr);
-        companion->QRV_GetEditorImages(reinterpret_cast<void**>(&data->imageTable));
+        companion->QRV_GetEditorImages(reinterpret_cast<void**>(&data->editor.imageTable));
     }
-    data->imageTable = images;
+    data->editor.imageTable = images;
 }
 
 } // namespace
 
 QuorvaleEffectUIPort::QuorvaleEffectUIPort() {
     auto* data = new QuorvaleGlobalData();
-    data->portExtra = new QuorvaleEffectPortExtraData();
+    data->editor.portExtra = std::make_unique<QuorvaleEffectPortExtraData>();
     SetUIGlobalData(data);
 }
 
@@ -42,7 +44,7 @@ Quorvale_EffectCompUIPort::Quorvale_EffectCompUIPort(PF_InData* in_data) {
     QuorvaleGlobalData* data = GlobalData();
     container = new MainUiContainer(data);
     CopyImageArray(in_data, images);
-    data->imageTable = images;
+    data->editor.imageTable = images;
     SetRootElement(new Quorvale_effectCompMainUI(data));
 }
 

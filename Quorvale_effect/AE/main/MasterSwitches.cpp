@@ -111,19 +111,19 @@ QuorvaleMasterParamSwitch::QuorvaleMasterParamSwitch(GR_UIGlobalData* globalData
 
 void QuorvaleMasterParamSwitch::ReadState() {
     QuorvaleGlobalData* data = Data();
-    currentIndex = data != nullptr ? ReadSwitchParam(data->in_data, param) : 0;
+    currentIndex = data != nullptr ? ReadSwitchParam(data->host.in_data, param) : 0;
 }
 
 void QuorvaleMasterParamSwitch::WriteState() {
     QuorvaleGlobalData* data = Data();
-    if (data == nullptr || data->in_data == nullptr)
+    if (data == nullptr || data->host.in_data == nullptr)
         return;
     // A refused write is not reported: the next draw shows what the host kept.
-    WriteSwitchParam(data->in_data, param, currentIndex);
+    WriteSwitchParam(data->host.in_data, param, currentIndex);
     if (invalidates)
-        InvalidateMainEffectBuffer(data->in_data, true);
+        InvalidateMainEffectBuffer(data->host.in_data, true);
     data->eventData.refreshUIRequest = 1;
-    TellSwitchChanged(data->in_data->pica_basicP);
+    TellSwitchChanged(data->host.in_data->pica_basicP);
 }
 
 QuorvaleMasterSwitchSolo::QuorvaleMasterSwitchSolo(GR_UIGlobalData* globalDataP)
@@ -147,15 +147,15 @@ QuorvaleMasterSwitchShy::QuorvaleMasterSwitchShy(GR_UIGlobalData* globalDataP) :
 
 void QuorvaleMasterSwitchShy::ReadState() {
     QuorvaleGlobalData* data = Data();
-    const SequenceDataVars* vars = data != nullptr ? CastSequenceData(data->in_data) : nullptr;
+    const SequenceDataVars* vars = data != nullptr ? CastSequenceData(data->host.in_data) : nullptr;
     currentIndex = vars != nullptr && vars->shySwitch != 0 ? 1 : 0;
 }
 
 void QuorvaleMasterSwitchShy::WriteState() {
     QuorvaleGlobalData* data = Data();
-    if (data == nullptr || data->in_data == nullptr)
+    if (data == nullptr || data->host.in_data == nullptr)
         return;
-    PF_InData* in_data = data->in_data;
+    PF_InData* in_data = data->host.in_data;
     const bool shy = currentIndex != 0;
     if (SequenceDataVars* vars = CastSequenceData(in_data))
         vars->shySwitch = shy ? 1 : 0;
@@ -187,10 +187,10 @@ void QuorvaleMasterSwitchUtilities::MouseDown() {
 
 void QuorvaleMasterSwitchUtilities::WriteState() {
     QuorvaleGlobalData* data = Data();
-    if (data == nullptr || data->in_data == nullptr)
+    if (data == nullptr || data->host.in_data == nullptr)
         return;
-    const GR_AE_EffectIdentifier self = GR_GetSelfIdentifier(data->in_data);
-    QuorvaleSuiteHandler companion(data->in_data->pica_basicP);
+    const GR_AE_EffectIdentifier self = GR_GetSelfIdentifier(data->host.in_data);
+    QuorvaleSuiteHandler companion(data->host.in_data->pica_basicP);
     companion->QRV_UtilitiesSwitch(&self);
 }
 

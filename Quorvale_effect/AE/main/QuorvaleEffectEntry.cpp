@@ -16,7 +16,6 @@
 #include "plugin_shell/EffectGlobalBlock.h"
 #include "plugin_shell/MainEffectAccess.h"
 #include "plugin_shell/SmartRenderCopy.h"
-#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/link/LayerContolEffects.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
@@ -29,6 +28,8 @@
 #include "editor/presets/GeneralPresets.h"
 #include "plugin_shell/GraphStore.h"
 #include "nodes/NodeKinds.h"
+
+class QuorvaleGlobalData;
 
 namespace {
 

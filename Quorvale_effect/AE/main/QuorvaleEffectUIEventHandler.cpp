@@ -50,38 +50,38 @@ void QuorvaleEffectUIEventHandler::PrepareCall() {
     if (data == nullptr || in_data == nullptr)
         return;
     // 1.-3. Host access, the plug-in's key table and the event's effect.
-    data->pluginID = 0;
-    data->in_data = in_data;
-    data->pica_basicP = in_data->pica_basicP;
+    data->host.pluginID = 0;
+    data->host.in_data = in_data;
+    data->host.pica_basicP = in_data->pica_basicP;
     const MainEffectGlobals* globals = GlobalsOf(in_data);
     if (globals != nullptr)
-        data->identity = globals->identity;
-    if (data->portExtra != nullptr)
-        data->portExtra->effect = effect;
+        data->host.identity = globals->identity;
+    if (data->editor.portExtra != nullptr)
+        data->editor.portExtra->effect = effect;
 
     // 4.-6. The effect's layer, its composition and the main effect's index on it.
     AEGP_SuiteHandler hostSuites(in_data->pica_basicP);
     AEGP_LayerH layer = nullptr;
     const A_Err layerErr = hostSuites.PFInterfaceSuite1()->AEGP_GetEffectLayer(in_data->effect_ref, &layer);
-    data->layer = layerErr == A_Err(0) ? layer : nullptr;
-    data->layerInfoPresent = 1;
+    data->host.layer = layerErr == A_Err(0) ? layer : nullptr;
+    data->host.layerInfoPresent = 1;
     if (layerErr == A_Err(0) && layer != nullptr) {
         AEGP_CompH comp = nullptr;
         if (hostSuites.LayerSuite5()->AEGP_GetLayerParentComp(layer, &comp) == A_Err(0))
-            data->comp = comp;
+            data->host.comp = comp;
     }
-    data->compInfoPresent = 1;
-    data->effectIndexPresent = 0;
-    data->effectIndex = globals != nullptr
-                            ? FindQuorvale_effectEffectOnLayer(hostSuites, globals->identity, data->layer)
+    data->host.compInfoPresent = 1;
+    data->host.effectIndexPresent = 0;
+    data->host.effectIndex = globals != nullptr
+                            ? FindQuorvale_effectEffectOnLayer(hostSuites, globals->identity, data->host.layer)
                             : -1;
-    if (data->effectIndex != -1)
-        data->effectIndexPresent = 1;
+    if (data->host.effectIndex != -1)
+        data->host.effectIndexPresent = 1;
 }
 
 void QuorvaleEffectUIEventHandler::FinishCall() {
     QuorvaleGlobalData* data = PortData(port);
-    if (data == nullptr || data->portExtra == nullptr)
+    if (data == nullptr || data->editor.portExtra == nullptr)
         return;
-    RunPendingElements(*data->portExtra, in_data);
+    RunPendingElements(*data->editor.portExtra, in_data);
 }

@@ -30,9 +30,9 @@ QuorvaleDataAccess::~QuorvaleDataAccess() {
 
 void QuorvaleDataAccess::Release() {
     if (data_ != nullptr) {
-        data_->in_data = savedInData_;
-        data_->pica_basicP = savedBasic_;
-        data_->pluginID = savedPluginID_;
+        data_->host.in_data = savedInData_;
+        data_->host.pica_basicP = savedBasic_;
+        data_->host.pluginID = savedPluginID_;
         data_ = nullptr;
     }
     session_ = nullptr;
@@ -54,13 +54,13 @@ void QuorvaleDataAccess::Bind(SequenceDataVars* session, PF_InData* in_data,
     }
 
     data_ = session->globalData;
-    savedInData_ = data_->in_data;
-    savedBasic_ = data_->pica_basicP;
-    savedPluginID_ = data_->pluginID;
-    data_->in_data = in_data_;
-    data_->pica_basicP = basic_;
-    data_->pluginID = 0;
-    data_->identity = identity_;
+    savedInData_ = data_->host.in_data;
+    savedBasic_ = data_->host.pica_basicP;
+    savedPluginID_ = data_->host.pluginID;
+    data_->host.in_data = in_data_;
+    data_->host.pica_basicP = basic_;
+    data_->host.pluginID = 0;
+    data_->host.identity = identity_;
 }
 
 QuorvaleGlobalData* GetMinimalQuorvaleData(PF_InData* in_data, QuorvaleDataAccess& access) {
@@ -95,35 +95,35 @@ QuorvaleGlobalData* GetQuorvaleData(PF_InData* in_data, QuorvaleDataAccess& acce
                 A_long index = 0;
                 err = suites.DynamicStreamSuite2()->AEGP_GetStreamIndexInParent(parent.Stream(), &index);
                 if (err == A_Err(0)) {
-                    d->effectIndex = index;
+                    d->host.effectIndex = index;
                 }
             }
         }
     }
-    d->effectIndexPresent = 1;
+    d->host.effectIndexPresent = 1;
     if (err == A_Err(0)) {
         AEGP_SuiteHandler suites(in_data->pica_basicP);
         AEGP_LayerH layer = nullptr;
         if (suites.PFInterfaceSuite1()->AEGP_GetEffectLayer(in_data->effect_ref, &layer) == A_Err(0)) {
-            d->layer = layer;
+            d->host.layer = layer;
             AEGP_CompH comp = nullptr;
             if (suites.LayerSuite5()->AEGP_GetLayerParentComp(layer, &comp) == A_Err(0)) {
-                d->comp = comp;
+                d->host.comp = comp;
             }
         }
     }
-    d->layerInfoPresent = 1;
+    d->host.layerInfoPresent = 1;
     // The graph may be saved once the instance's place on its layer is known.
-    d->canSave = err == A_Err(0) && d->layer != nullptr ? 1 : 0;
+    d->persist.canSave = err == A_Err(0) && d->host.layer != nullptr ? 1 : 0;
 
     // Load the graph when its stored records changed; the loader may leave another UI container.
     d->mainUiContainer = container;
     DeserializeData(d, &session->loadedGeneralState, true);
     session->uiContainer = static_cast<MainUiContainer*>(d->mainUiContainer);
 
-    if (d->treeHouse != nullptr) {
-        d->treeHouse->globalData = d;
-        d->treeHouse->GeneralSetup();
+    if (d->graph.treeHouse != nullptr) {
+        d->graph.treeHouse->globalData = d;
+        d->graph.treeHouse->GeneralSetup();
     }
     if (session->uiContainer != nullptr) {
         session->uiContainer->GeneralSetup();

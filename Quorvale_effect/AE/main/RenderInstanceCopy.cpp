@@ -1,6 +1,7 @@
 #include "Quorvale_effect/AE/main/RenderInstanceCopy.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
@@ -32,25 +33,25 @@ std::vector<char> GraphRecord(TreeHouse& tree) {
 // saves: its graph is not the instance's.
 void CopyInstanceFields(const QuorvaleGlobalData& live, QuorvaleGlobalData& own, PF_InData* in_data,
                         const IdentityVariables& identity) {
-    own.in_data = in_data;
-    own.pica_basicP = in_data->pica_basicP;
-    own.pluginID = 0;
-    own.identity = identity;
-    own.layer = live.layer;
-    own.comp = live.comp;
-    own.effectIndex = live.effectIndex;
-    own.timeScale = live.timeScale;
-    own.frameDuration = live.frameDuration;
-    own.compTime = live.compTime;
-    own.layerInfoPresent = live.layerInfoPresent;
-    own.effectIndexPresent = live.effectIndexPresent;
-    own.soloSwitch = live.soloSwitch;
-    own.currentNodeUID = live.currentNodeUID;
-    own.pixelDivisor = live.pixelDivisor;
-    own.rememberedShy = live.rememberedShy;
-    own.rememberedSolo = live.rememberedSolo;
-    own.rememberedHelpers = live.rememberedHelpers;
-    own.canSave = 0;
+    own.host.in_data = in_data;
+    own.host.pica_basicP = in_data->pica_basicP;
+    own.host.pluginID = 0;
+    own.host.identity = identity;
+    own.host.layer = live.host.layer;
+    own.host.comp = live.host.comp;
+    own.host.effectIndex = live.host.effectIndex;
+    own.host.timeScale = live.host.timeScale;
+    own.host.frameDuration = live.host.frameDuration;
+    own.host.compTime = live.host.compTime;
+    own.host.layerInfoPresent = live.host.layerInfoPresent;
+    own.host.effectIndexPresent = live.host.effectIndexPresent;
+    own.graph.soloSwitch = live.graph.soloSwitch;
+    own.editor.currentNodeUID = live.editor.currentNodeUID;
+    own.graph.pixelDivisor = live.graph.pixelDivisor;
+    own.persist.rememberedShy = live.persist.rememberedShy;
+    own.persist.rememberedSolo = live.persist.rememberedSolo;
+    own.persist.rememberedHelpers = live.persist.rememberedHelpers;
+    own.persist.canSave = 0;
 }
 
 } // namespace
@@ -62,7 +63,7 @@ RenderInstanceCopy::~RenderInstanceCopy() {
 }
 
 TreeHouse* RenderInstanceCopy::Tree() const {
-    return data_ != nullptr ? data_->treeHouse : nullptr;
+    return data_ != nullptr ? data_->graph.treeHouse.get() : nullptr;
 }
 
 bool RenderInstanceCopy::Take(PF_InData* in_data, const RenderTiming& timing, A_Err* err) {
@@ -73,12 +74,12 @@ bool RenderInstanceCopy::Take(PF_InData* in_data, const RenderTiming& timing, A_
         if (live == nullptr)
             return false;
         SequenceDataVars* session = access.Session();
-        live->frameDuration = timing.frameDuration;
-        live->timeScale = timing.timeScale;
-        live->compTime = timing.compTime;
+        live->host.frameDuration = timing.frameDuration;
+        live->host.timeScale = timing.timeScale;
+        live->host.compTime = timing.compTime;
 
         MainUiContainer* container = session->uiContainer;
-        if (TreeHouse* tree = live->treeHouse) {
+        if (TreeHouse* tree = live->graph.treeHouse.get()) {
             record = GraphRecord(*tree);
             for (const BasicNodeData* node : tree->nodes) {
                 const BasicNodeUI* box = container != nullptr ? container->FindNodeByNodeData(node) : nullptr;
@@ -95,14 +96,14 @@ bool RenderInstanceCopy::Take(PF_InData* in_data, const RenderTiming& timing, A_
         // The live graph gives back the effect references its preparation took.
         if (container != nullptr)
             container->GeneralSetdown();
-        if (live->treeHouse != nullptr)
-            live->treeHouse->GeneralSetdown();
+        if (live->graph.treeHouse != nullptr)
+            live->graph.treeHouse->GeneralSetdown();
     }
 
     QuorvaleGlobalData* own = data_.get();
-    own->treeHouse = new TreeHouse(own);
-    own->currentTree = own->treeHouse;
-    TreeHouse* tree = own->treeHouse;
+    own->graph.treeHouse = std::make_unique<TreeHouse>(own);
+    TreeHouse* tree = own->graph.treeHouse.get();
+    own->graph.currentTree = tree;
     if (!record.empty()) {
         GRFX_ClearRecordError();
         const char* begin = record.data();

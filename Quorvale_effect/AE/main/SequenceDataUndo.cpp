@@ -170,10 +170,10 @@ void ChangeCachingParamValue(PF_InData* in_data, const std::vector<PF_State>& st
         suites.PFInterfaceSuite1()->AEGP_GetEffectLayer(in_data->effect_ref, &layer);
     }
     std::unique_ptr<QuorvaleGlobalData> data(new QuorvaleGlobalData());
-    data->in_data = in_data;
-    data->pica_basicP = in_data->pica_basicP;
+    data->host.in_data = in_data;
+    data->host.pica_basicP = in_data->pica_basicP;
     if (const MainEffectGlobals* globals = GlobalsOf(in_data)) {
-        data->identity = globals->identity;
+        data->host.identity = globals->identity;
     }
     LayerContolEffects catalogue(layer, data.get());
     catalogue.pfStates = states;

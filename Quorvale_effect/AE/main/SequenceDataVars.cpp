@@ -13,7 +13,7 @@ void SequenceDataVars::Create(PF_InData*) {
     std::unique_ptr<MainEffectTreeData> tree(new MainEffectTreeData());
     std::unique_ptr<QuorvaleGlobalData> data(new QuorvaleGlobalData());
     std::unique_ptr<MainUiContainer> container(new MainUiContainer(data.get()));
-    data->treeHouse = new TreeHouse(data.get());
+    data->graph.treeHouse = std::make_unique<TreeHouse>(data.get());
     treeData = tree.release();
     globalData = data.release();
     uiContainer = container.release();

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
-#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
@@ -17,6 +16,9 @@
 #include "nodes/NodeKinds.h"
 #include "simulation/frame/frame_driver.h"
 #include "simulation/manipulators/replica_limits.h"
+
+class KM_GlobalData;
+class QuorvaleGlobalData;
 
 namespace {
 

@@ -47,18 +47,18 @@ A_Err SetStreamFlag(AEGP_SuiteHandler& suites, AEGP_StreamRefH stream, AEGP_DynS
 // Makes the effect item {the instance's layer, index} the composition's selection: alone, or joining
 // what is selected already.
 A_Err SelectEffect(KM_GlobalData* data, AEGP_EffectIndex index, bool joinSelection) {
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_CompH comp = nullptr;
     AEGP_Collection2H collection = nullptr;
-    A_Err err = suites.LayerSuite5()->AEGP_GetLayerParentComp(data->layer, &comp);
+    A_Err err = suites.LayerSuite5()->AEGP_GetLayerParentComp(data->host.layer, &comp);
     if (err == A_Err(0))
-        err = joinSelection ? suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(data->pluginID,
+        err = joinSelection ? suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(data->host.pluginID,
                                                                                            comp, &collection)
-                            : suites.CollectionSuite2()->AEGP_NewCollection(data->pluginID, &collection);
+                            : suites.CollectionSuite2()->AEGP_NewCollection(data->host.pluginID, &collection);
     if (err == A_Err(0)) {
         AEGP_CollectionItemV2 item{};
         item.type = AEGP_CollectionItemType_EFFECT;
-        item.u.effect.layer.layerH = data->layer;
+        item.u.effect.layer.layerH = data->host.layer;
         item.u.effect.index = index;
         err = suites.CollectionSuite2()->AEGP_CollectionPushBack(collection, &item);
         if (err == A_Err(0))
@@ -88,10 +88,10 @@ void EndToggle(BasicNodeUI* clicked) {
     if (data == nullptr)
         return;
     data->eventData.eventResult = 1;
-    if (data->pica_basicP == nullptr)
+    if (data->host.pica_basicP == nullptr)
         return;
     try {
-        QuorvaleSuiteHandler companion(data->pica_basicP);
+        QuorvaleSuiteHandler companion(data->host.pica_basicP);
         companion->QRV_SwitchChanged();
     } catch (...) {
         // The companion is outside the system; its absence leaves the switch changed.
@@ -109,13 +109,13 @@ void DynamicsNodeUI::PresetsApplyPostOps() {
         return;
     // The parent group is still the preset's number for it: its unique number then, the new one when
     // the group came with the preset. A number the preset does not list names no group.
-    const PresetsNodeUIDPair* stored = FindPresetNumber(data->presetsUIDConversion, double(parentGroupUID));
+    const PresetsNodeUIDPair* stored = FindPresetNumber(data->persist.presetsUIDConversion, double(parentGroupUID));
     if (stored == nullptr) {
         parentGroupUID = 0;
         return;
     }
     parentGroupUID = stored->uid;
-    for (const auto& pair : data->uidConversion)
+    for (const auto& pair : data->persist.uidConversion)
         if (pair.first == parentGroupUID) {
             parentGroupUID = pair.second;
             return;
@@ -136,14 +136,14 @@ std::uint64_t NodeWithExternalControlsUI::ControlsUID() const {
 bool NodeWithExternalControlsUI::FindControlsEffect(GR_AE_EffectObj& effect, AEGP_EffectIndex* index) const {
     KM_GlobalData* data = GetKMGlobalData();
     const std::uint64_t uid = ControlsUID();
-    if (data == nullptr || data->layer == nullptr || data->pica_basicP == nullptr || uid == 0)
+    if (data == nullptr || data->host.layer == nullptr || data->host.pica_basicP == nullptr || uid == 0)
         return false;
     // The node's remembered index is tried first; the main effect itself is never one.
     const auto* controlled = dynamic_cast<const NodeWithExternalControls*>(node);
     const A_long hint = controlled != nullptr ? controlled->externalControls.effectIndex : -1;
-    const A_long mainIndex = data->effectIndexPresent != 0 ? data->effectIndex : -1;
+    const A_long mainIndex = data->host.effectIndexPresent != 0 ? data->host.effectIndex : -1;
     A_long found = -1;
-    LayerContolEffects::FindByUID(data, data->layer, uid, hint, mainIndex, effect, &found);
+    LayerContolEffects::FindByUID(data, data->host.layer, uid, hint, mainIndex, effect, &found);
     if (found < 0)
         return false;
     if (index != nullptr)
@@ -157,7 +157,7 @@ char* NodeWithExternalControlsUI::SerializeDistributed(char* out) {
         node->GeneralSetup();
     uiStateNumber = GR_GenerateUID64();
     const std::size_t size = SerializeGetSize();
-    GR_AE_EffectObj effect(data != nullptr ? data->pica_basicP : nullptr);
+    GR_AE_EffectObj effect(data != nullptr ? data->host.pica_basicP : nullptr);
     if (size != 0 && data != nullptr && FindControlsEffect(effect)) {
         GRFX_ScopedMem block(size);
         char* at = static_cast<char*>(block.GetMem());
@@ -177,12 +177,12 @@ void NodeWithExternalControlsUI::Draw() {
 
 void NodeWithExternalControlsUI::MouseUp() {
     KM_GlobalData* data = GetKMGlobalData();
-    if (data == nullptr || data->pica_basicP == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr)
         return;
     // 1-2. The node becomes current; the companion hears of the click.
-    data->currentNodeUID = ControlsUID();
+    data->editor.currentNodeUID = ControlsUID();
     try {
-        QuorvaleSuiteHandler companion(data->pica_basicP);
+        QuorvaleSuiteHandler companion(data->host.pica_basicP);
         companion->QRV_NodeClicked(ControlsUID());
     } catch (...) {
     }
@@ -191,8 +191,8 @@ void NodeWithExternalControlsUI::MouseUp() {
         return;
 
     // 4. With the main effect's shy switch on, every box shows or hides its controls effect.
-    GR_AE_EffectObj mainEffect(data->pica_basicP);
-    if (data->layer != nullptr && mainEffect.GetFromLayer(data->layer, data->effectIndex) == A_Err(0)) {
+    GR_AE_EffectObj mainEffect(data->host.pica_basicP);
+    if (data->host.layer != nullptr && mainEffect.GetFromLayer(data->host.layer, data->host.effectIndex) == A_Err(0)) {
         std::uint8_t shySwitch = 0;
         QuorvaleTalkToEffect record = MakeTalkRecord(kTalkGetUISwitches, &shySwitch, 1);
         FetchControlsData(mainEffect.Effect(), data, record);
@@ -204,7 +204,7 @@ void NodeWithExternalControlsUI::MouseUp() {
     }
 
     // 5. Only this controls effect is selected in the host.
-    GR_AE_EffectObj effect(data->pica_basicP);
+    GR_AE_EffectObj effect(data->host.pica_basicP);
     AEGP_EffectIndex index = 0;
     if (FindControlsEffect(effect, &index))
         SelectEffect(data, index, false);
@@ -226,12 +226,12 @@ std::unique_ptr<ContextMenu> NodeWithExternalControlsUI::BuildContextMenu() cons
 void NodeWithExternalControlsUI::SetSelected() {
     selected = 1;
     KM_GlobalData* data = GetKMGlobalData();
-    if (data == nullptr || data->pica_basicP == nullptr)
+    if (data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    data->currentNodeUID = ControlsUID();
-    GR_AE_EffectObj effect(data->pica_basicP);
+    data->editor.currentNodeUID = ControlsUID();
+    GR_AE_EffectObj effect(data->host.pica_basicP);
     AEGP_EffectIndex index = 0;
-    if (data->layer == nullptr || !FindControlsEffect(effect, &index))
+    if (data->host.layer == nullptr || !FindControlsEffect(effect, &index))
         return;
     // The controls effect joins the composition's current selection.
     SelectEffect(data, index, true);
@@ -240,16 +240,16 @@ void NodeWithExternalControlsUI::SetSelected() {
 void NodeWithExternalControlsUI::UpdateEffectName() {
     KM_GlobalData* data = GetKMGlobalData();
     auto* controlled = dynamic_cast<NodeWithExternalControls*>(node);
-    GR_AE_EffectObj effect(data != nullptr ? data->pica_basicP : nullptr);
+    GR_AE_EffectObj effect(data != nullptr ? data->host.pica_basicP : nullptr);
     if (controlled == nullptr || !FindControlsEffect(effect))
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_StreamRefH stream = nullptr;
     AEGP_StreamRefH parent = nullptr;
     A_Err err =
-        suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->pluginID, effect.Effect(), 1, &stream);
+        suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->host.pluginID, effect.Effect(), 1, &stream);
     if (err == A_Err(0))
-        err = suites.DynamicStreamSuite2()->AEGP_GetNewParentStreamRef(data->pluginID, stream, &parent);
+        err = suites.DynamicStreamSuite2()->AEGP_GetNewParentStreamRef(data->host.pluginID, stream, &parent);
     char name[AEGP_MAX_STREAM_NAME_SIZE + 1] = {};
     if (err == A_Err(0))
         err = suites.StreamSuite9()->AEGP_GetStreamName(parent, false, name);
@@ -269,10 +269,10 @@ void NodeWithExternalControlsUI::UpdateEffectName() {
 
 void NodeWithExternalControlsUI::UpdateEffectActiveStatus() {
     KM_GlobalData* data = GetKMGlobalData();
-    GR_AE_EffectObj effect(data != nullptr ? data->pica_basicP : nullptr);
+    GR_AE_EffectObj effect(data != nullptr ? data->host.pica_basicP : nullptr);
     if (!FindControlsEffect(effect))
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_EffectFlags flags = 0;
     if (suites.EffectSuite3()->AEGP_GetEffectFlags(effect.Effect(), &flags) != A_Err(0))
         return;
@@ -285,20 +285,20 @@ void NodeWithExternalControlsUI::UpdateEffectActiveStatus() {
 
 void NodeWithExternalControlsUI::MarkOnECW() {
     KM_GlobalData* data = GetKMGlobalData();
-    GR_AE_EffectObj effect(data != nullptr ? data->pica_basicP : nullptr);
+    GR_AE_EffectObj effect(data != nullptr ? data->host.pica_basicP : nullptr);
     if (!FindControlsEffect(effect))
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_StreamRefH group = nullptr;
     AEGP_StreamRefH dummy = nullptr;
     AEGP_StreamRefH area = nullptr;
     // The streams of the effect's group, of its parameter 6 and of its parameter 4.
-    A_Err err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->pluginID, effect.Effect(),
+    A_Err err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->host.pluginID, effect.Effect(),
                                                                       kControlsDummy, &dummy);
     if (err == A_Err(0))
-        err = suites.DynamicStreamSuite2()->AEGP_GetNewParentStreamRef(data->pluginID, dummy, &group);
+        err = suites.DynamicStreamSuite2()->AEGP_GetNewParentStreamRef(data->host.pluginID, dummy, &group);
     if (err == A_Err(0))
-        err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->pluginID, effect.Effect(),
+        err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->host.pluginID, effect.Effect(),
                                                                     kControlsFirstUIArea, &area);
     // Toggling makes the host bring the effect into view; it ends shown, with parameter 6 hidden and
     // parameter 4 shown.
@@ -318,18 +318,18 @@ void NodeWithExternalControlsUI::MarkOnECW() {
 
 void NodeWithExternalControlsUI::UpdateEffectVisibleStatus() {
     KM_GlobalData* data = GetKMGlobalData();
-    GR_AE_EffectObj effect(data != nullptr ? data->pica_basicP : nullptr);
+    GR_AE_EffectObj effect(data != nullptr ? data->host.pica_basicP : nullptr);
     if (!FindControlsEffect(effect))
         return;
-    const bool current = data->currentNodeUID == ControlsUID() || selected != 0;
+    const bool current = data->editor.currentNodeUID == ControlsUID() || selected != 0;
     const bool wantHidden = !current && shy != 0;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_StreamRefH dummy = nullptr;
     AEGP_StreamRefH group = nullptr;
-    A_Err err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->pluginID, effect.Effect(),
+    A_Err err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->host.pluginID, effect.Effect(),
                                                                       kControlsDummy, &dummy);
     if (err == A_Err(0))
-        err = suites.DynamicStreamSuite2()->AEGP_GetNewParentStreamRef(data->pluginID, dummy, &group);
+        err = suites.DynamicStreamSuite2()->AEGP_GetNewParentStreamRef(data->host.pluginID, dummy, &group);
     AEGP_DynStreamFlags flags = 0;
     if (err == A_Err(0))
         err = suites.DynamicStreamSuite2()->AEGP_GetDynamicStreamFlags(group, &flags);
@@ -355,9 +355,9 @@ void SelectionNodeUI::clearLayerSelection() {
 void SelectionNodeUI::getLayerSelection() {
     auto* selection = dynamic_cast<SelectionNode*>(node);
     KM_GlobalData* data = GetKMGlobalData();
-    if (selection == nullptr || selection->layerCount != 0 || data == nullptr || data->pica_basicP == nullptr)
+    if (selection == nullptr || selection->layerCount != 0 || data == nullptr || data->host.pica_basicP == nullptr)
         return;
-    AEGP_SuiteHandler suites(data->pica_basicP);
+    AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_ItemH item = nullptr;
     AEGP_CompH comp = nullptr;
     AEGP_Collection2H collection = nullptr;
@@ -366,7 +366,7 @@ void SelectionNodeUI::getLayerSelection() {
     if (err == A_Err(0))
         err = suites.CompSuite14()->AEGP_GetCompFromItem(item, &comp);
     if (err == A_Err(0))
-        err = suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(data->pluginID, comp, &collection);
+        err = suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(data->host.pluginID, comp, &collection);
     if (err == A_Err(0))
         err = suites.CollectionSuite2()->AEGP_GetCollectionNumItems(collection, &count);
     if (err != A_Err(0)) {
@@ -447,8 +447,8 @@ void GeneralNodeCallFromContextMenuSolo(BasicNodeUI* clicked) {
     // flags, every box redrawn. Without an editor the graph's active states still follow.
     if (KM_GraphEditor* editor = KM_GetGraphEditor(clicked->globalData))
         editor->HandleWideChange();
-    else if (KM_GlobalData* data = clicked->GetKMGlobalData(); data != nullptr && data->treeHouse != nullptr)
-        data->treeHouse->CheckNodesActiveState();
+    else if (KM_GlobalData* data = clicked->GetKMGlobalData(); data != nullptr && data->graph.treeHouse != nullptr)
+        data->graph.treeHouse->CheckNodesActiveState();
     EndToggle(clicked);
 }
 

@@ -26,9 +26,9 @@ constexpr std::size_t kMaxImagePath = 520;
 constexpr const char* kEditorFont = "LucidaGrande";
 
 GRFX_ImageFile* TableImage(KM_GlobalData* globalData, int index) {
-    if (globalData == nullptr || globalData->imageTable == nullptr || index < 0 || index >= kEditorImageCount)
+    if (globalData == nullptr || globalData->editor.imageTable == nullptr || index < 0 || index >= kEditorImageCount)
         return nullptr;
-    GRFX_ImageFile* file = globalData->imageTable[index];
+    GRFX_ImageFile* file = globalData->editor.imageTable[index];
     return file != nullptr && file->HasImage() ? file : nullptr;
 }
 
@@ -94,7 +94,7 @@ void ReleaseImageArray(GRFX_ImageFile** images) {
 
 void ReleaseImageArray(QuorvaleGlobalData* globalData) {
     if (globalData != nullptr)
-        ReleaseImageArray(globalData->imageTable);
+        ReleaseImageArray(globalData->editor.imageTable);
 }
 
 void DrawImageFromArray(const GR_Rect& rect, int index, UIeventData* event, KM_GlobalData* globalData,
@@ -219,17 +219,17 @@ bool copyConvertStringLiteralIntoUTF16(const wchar_t* text, unsigned short* out,
 // ---- Undo ----
 
 void CloseUndoGroup(KM_GlobalData* globalData) {
-    if (globalData == nullptr || globalData->undoGroupOpen == 0)
+    if (globalData == nullptr || globalData->editor.undoGroupOpen == 0)
         return;
     // Runs on the way out of every event, also while an exception passes: nothing may escape.
     try {
-        if (globalData->pica_basicP != nullptr) {
-            AEGP_SuiteHandler suites(globalData->pica_basicP);
+        if (globalData->host.pica_basicP != nullptr) {
+            AEGP_SuiteHandler suites(globalData->host.pica_basicP);
             suites.UtilitySuite6()->AEGP_EndUndoGroup();
         }
     } catch (...) {
     }
-    globalData->undoGroupOpen = 0;
+    globalData->editor.undoGroupOpen = 0;
 }
 
 // ---- Host project ----
@@ -259,7 +259,7 @@ bool ReadLayerStream(AEGP_SuiteHandler& suites, AEGP_LayerH layer, AEGP_LayerStr
 }
 
 const SPBasicSuite* BasicOf(const QuorvaleGlobalData* globalData) {
-    return globalData != nullptr ? globalData->pica_basicP : nullptr;
+    return globalData != nullptr ? globalData->host.pica_basicP : nullptr;
 }
 
 } // namespace

@@ -32,7 +32,7 @@ bool BasicNodeData::GetActiveState() {
     if (detached || !enabled)
         return false;
     const KM_GlobalData* globalData = GetGlobalDataPointer();
-    return solo || globalData == nullptr || globalData->soloInForce == 0;
+    return solo || globalData == nullptr || globalData->graph.soloInForce == 0;
 }
 
 int BasicNodeData::AddConnector(ConnectorData* connector) {

@@ -88,7 +88,7 @@ char* ConnectorData::Serialize(char* out) {
     // An isolated node's partners are absent: its links keep the identities they were loaded with.
     // A link that never found its far end keeps them as well.
     const KM_GlobalData* globalData = GetGlobalDataPointer();
-    const bool isolated = globalData != nullptr && globalData->isolatedNode != 0;
+    const bool isolated = globalData != nullptr && globalData->graph.isolatedNode != 0;
     for (const LinkData* link : links) {
         std::uint64_t uid = link->storedNodeUID;
         std::int32_t farIndex = link->storedIndex;
@@ -137,7 +137,7 @@ void ConnectorData::DeserializePostOps() {
     const TreeHouse* container = GetTopContainer();
     if (container == nullptr)
         return;
-    if (container->globalData != nullptr && container->globalData->skipRelink != 0)
+    if (container->globalData != nullptr && container->globalData->graph.skipRelink != 0)
         return;
 
     for (auto it = links.begin(); it != links.end();) {

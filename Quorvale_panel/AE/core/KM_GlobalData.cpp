@@ -5,20 +5,24 @@
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/ui/GRBaseUIElement.h"
 
+KM_GraphState::KM_GraphState() = default;
+KM_GraphState::~KM_GraphState() = default;
+
+// The graph goes first, while the rest of the data its nodes may reach is whole.
 KM_GlobalData::~KM_GlobalData() {
-    delete treeHouse;
-    treeHouse = nullptr;
-    delete portExtra;
-    portExtra = nullptr;
+    graph.treeHouse.reset();
 }
 
 void KM_GlobalData::CloseOpenUndoGroup() {
     CloseUndoGroup(this);
 }
 
+QuorvalePersistState::QuorvalePersistState() = default;
+QuorvalePersistState::~QuorvalePersistState() = default;
+
+// The bundles point into the graph: they go before it.
 QuorvaleGlobalData::~QuorvaleGlobalData() {
-    delete generalBundleData;
-    generalBundleData = nullptr;
+    persist.generalBundleData.reset();
 }
 
 const PresetsNodeUIDPair* FindPresetNumber(const std::vector<PresetsNodeUIDPair>& table,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ class GeneralBundleData;
 // The extra record of a custom-UI port: the effect of the event in hand and the element whose work
 // waits until the event is over (its NonEventCall runs then; it may register another one).
 struct QuorvalePortExtraData {
+    virtual ~QuorvalePortExtraData() = default;
     AEGP_EffectRefH effect = nullptr;
     GRBaseUIElement* pendingElement = nullptr; // not owned
 };
@@ -35,29 +37,15 @@ struct QuorvaleEffectPortExtraData : QuorvalePortExtraData {};
 using KM_PointMappingFunc = void (*)(KM_GlobalData* globalData, double compX, double compY, double* windowX,
                                      double* windowY);
 
-// The per-instance editor and graph state of one effect instance. One object per instance, prepared
-// anew by each command that needs it: the input data, basic suite and plug-in ID hold for the command
-// in hand only. Owns the graph container.
-class KM_GlobalData : public GR_UIGlobalData {
-public:
-    KM_GlobalData() = default;
-    ~KM_GlobalData() override;
-
-    // Ends the undo group the editor left open (CloseUndoGroup).
-    void CloseOpenUndoGroup() override;
-
-    // ---- Per-command host access ----
+// The host access of the command in hand (input data, basic suite and plug-in ID are set anew by each
+// preparation) and the host identification of the instance.
+struct KM_HostAccess {
     PF_InData* in_data = nullptr;
     const SPBasicSuite* pica_basicP = nullptr;
     AEGP_PluginID pluginID = 0;
     // A copy of the plug-in's installed-key table, taken by each preparation.
     IdentityVariables identity{};
 
-    // ---- Graph ----
-    TreeHouse* treeHouse = nullptr;   // the graph container; owned
-    TreeHouse* currentTree = nullptr; // the container a load or save works on; not owned
-
-    // ---- Host identification of the instance ----
     AEGP_LayerH layer = nullptr;
     AEGP_CompH comp = nullptr;
     std::int32_t effectIndex = 0;
@@ -78,8 +66,17 @@ public:
     // The composition time of the effect's time 0 (the layer's offset in its composition), at which
     // layer matrices are read; stored by each render.
     A_Time compTime{0, 1};
+};
 
-    // ---- Graph flags ----
+// The node graph of the instance and the switches that steer its links and solo.
+struct KM_GraphState {
+    KM_GraphState();
+    ~KM_GraphState();
+    KM_GraphState(const KM_GraphState&) = delete;
+    KM_GraphState& operator=(const KM_GraphState&) = delete;
+
+    std::unique_ptr<TreeHouse> treeHouse; // the graph container
+    TreeHouse* currentTree = nullptr;     // the container a load or save works on; not owned
     // The editor's solo switch, and whether solo is in force (a node carries the solo flag).
     std::uint8_t soloSwitch = 0;
     std::uint8_t soloInForce = 0;
@@ -87,8 +84,12 @@ public:
     std::uint8_t isolatedNode = 0;
     // Links stay unresolved after a load.
     std::uint8_t skipRelink = 0;
+    // What pixel-valued controls parameters are divided by when they are mapped into node fields.
+    float pixelDivisor = 1.0f;
+};
 
-    // ---- Editor ----
+// The node editor's state.
+struct KM_EditorState {
     std::uint8_t lockButton = 1;
     std::uint8_t undoGroupOpen = 0;
     std::uint8_t alternativeUndoName = 0;
@@ -96,12 +97,29 @@ public:
     // after the operation and clears it.
     std::uint8_t graphChanged = 0;
     std::uint64_t currentNodeUID = 0;
+    // The layer ID the editor's top bar took from the composition's selection; 0 = none.
+    std::int32_t chosenLayerID = 0;
     // The table of the 68 loaded editor images that the editor's elements draw from; not owned.
     GRFX_ImageFile** imageTable = nullptr;
     // Composition to window coordinates for elements drawn over the composition; null when none.
     KM_PointMappingFunc pointMapping = nullptr;
-    // The extra record when the data belongs to a custom-UI port; owned.
-    QuorvalePortExtraData* portExtra = nullptr;
+    // The extra record when the data belongs to a custom-UI port.
+    std::unique_ptr<QuorvalePortExtraData> portExtra;
+};
+
+// The per-instance editor and graph state of one effect instance. One object per instance, prepared
+// anew by each command that needs it.
+class KM_GlobalData : public GR_UIGlobalData {
+public:
+    KM_GlobalData() = default;
+    ~KM_GlobalData() override;
+
+    // Ends the undo group the editor left open (CloseUndoGroup).
+    void CloseOpenUndoGroup() override;
+
+    KM_HostAccess host;
+    KM_GraphState graph;
+    KM_EditorState editor;
 };
 
 // A unique number and the preset number that stands for it in a preset document.
@@ -113,21 +131,13 @@ struct PresetsNodeUIDPair {
 // The last pair of the table whose preset number is `presetNumber`, or null.
 const PresetsNodeUIDPair* FindPresetNumber(const std::vector<PresetsNodeUIDPair>& table, double presetNumber);
 
-// The main effect's and the controls effects' instance global data.
-class QuorvaleGlobalData : public KM_GlobalData {
-public:
-    QuorvaleGlobalData() = default;
-    ~QuorvaleGlobalData() override;
+// The graph's persistence (SerializeData, DeserializeData) and the preset tables.
+struct QuorvalePersistState {
+    QuorvalePersistState();
+    ~QuorvalePersistState();
+    QuorvalePersistState(const QuorvalePersistState&) = delete;
+    QuorvalePersistState& operator=(const QuorvalePersistState&) = delete;
 
-    std::int16_t flags16 = 0;
-    std::uint8_t flag8a = 0;
-    std::uint8_t flag8b = 0;
-    // What pixel-valued controls parameters are divided by when they are mapped into node fields.
-    float pixelDivisor = 1.0f;
-    // The UI container that the graph loader made; not owned.
-    BasicDataFacilities* loaderUiContainer = nullptr;
-
-    // ---- Graph persistence (SerializeData, DeserializeData) ----
     // The main effect's place on its layer is known: a save may write.
     std::uint8_t canSave = 0;
     // Set while the graph's records are written, and while the graph is rebuilt from them.
@@ -137,14 +147,21 @@ public:
     std::uint8_t rememberedShy = 0;
     std::uint8_t rememberedSolo = 0;
     std::uint8_t rememberedHelpers = 0;
+    // The UI container that the graph loader made; not owned.
+    BasicDataFacilities* loaderUiContainer = nullptr;
     // {old UID, new UID} of the nodes given new UIDs while copies are taken in or a preset is applied.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> uidConversion;
     // The preset numbers of unique numbers: written by a preset save, read from the applied preset.
     std::vector<PresetsNodeUIDPair> presetsUIDConversion;
-    // The bundles of the graph as it was last saved or loaded; owned.
-    GeneralBundleData* generalBundleData = nullptr;
+    // The bundles of the graph as it was last saved or loaded.
+    std::unique_ptr<GeneralBundleData> generalBundleData;
+};
 
-    // ---- Editor ----
-    // The layer ID the editor's top bar took from the composition's selection; 0 = none.
-    std::int32_t chosenLayerID = 0;
+// The main effect's and the controls effects' instance global data.
+class QuorvaleGlobalData : public KM_GlobalData {
+public:
+    QuorvaleGlobalData() = default;
+    ~QuorvaleGlobalData() override;
+
+    QuorvalePersistState persist;
 };

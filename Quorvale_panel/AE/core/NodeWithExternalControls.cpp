@@ -37,7 +37,7 @@ AEGP_InstalledEffectKey NodeWithExternalControls::FindControlsKey(const KM_Globa
                                                                   const char* matchName) {
     if (globalData == nullptr || matchName == nullptr)
         return AEGP_InstalledEffectKey_NONE;
-    for (const IdentityControlsEntry& entry : globalData->identity.controls) {
+    for (const IdentityControlsEntry& entry : globalData->host.identity.controls) {
         if (std::strncmp(entry.matchName, matchName, kIdentityMatchNameSize) == 0)
             return static_cast<AEGP_InstalledEffectKey>(entry.installedKey);
     }
@@ -232,12 +232,12 @@ void NodeWithExternalControls::CheckExternalDependencies() {
     if (globalData != nullptr && globalData->creatingObjects != 0)
         return;
     if (quorvaleGlobalData != nullptr &&
-        (quorvaleGlobalData->saving != 0 || quorvaleGlobalData->loading != 0))
+        (quorvaleGlobalData->persist.saving != 0 || quorvaleGlobalData->persist.loading != 0))
         return;
     if (pendingCreation != 0)
         return;
     if (globalData != nullptr)
-        globalData->alternativeUndoName = 1;
+        globalData->editor.alternativeUndoName = 1;
     detached = true;
 }
 
@@ -250,27 +250,27 @@ void NodeWithExternalControls::RemoveExternalEffect() {
     externalControls.GetRef();
     AEGP_EffectRefH effect = externalControls.Effect();
     KM_GlobalData* globalData = externalControls.globalData;
-    if (effect == nullptr || globalData == nullptr || globalData->pica_basicP == nullptr)
+    if (effect == nullptr || globalData == nullptr || globalData->host.pica_basicP == nullptr)
         return;
-    AEGP_SuiteHandler suites(globalData->pica_basicP);
+    AEGP_SuiteHandler suites(globalData->host.pica_basicP);
     suites.EffectSuite3()->AEGP_DeleteLayerEffect(effect);
     externalControls.ReleaseRef();
 }
 
 void NodeWithExternalControls::updateControlStateUI() {
     KM_GlobalData* globalData = externalControls.globalData;
-    if (globalData == nullptr || globalData->pica_basicP == nullptr || globalData->layer == nullptr)
+    if (globalData == nullptr || globalData->host.pica_basicP == nullptr || globalData->host.layer == nullptr)
         return;
-    if (globalData->currentNodeUID == externalControls.uid || pendingCreation != 0)
+    if (globalData->editor.currentNodeUID == externalControls.uid || pendingCreation != 0)
         return;
-    AEGP_SuiteHandler suites(globalData->pica_basicP);
+    AEGP_SuiteHandler suites(globalData->host.pica_basicP);
     AEGP_EffectRefH effect = nullptr;
     if (suites.EffectSuite3()->AEGP_GetLayerEffectByIndex(
-            globalData->pluginID, globalData->layer, externalControls.effectIndex, &effect) != A_Err(0) ||
+            globalData->host.pluginID, globalData->host.layer, externalControls.effectIndex, &effect) != A_Err(0) ||
         effect == nullptr)
         return;
     AEGP_StreamRefH stream = nullptr;
-    if (suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(globalData->pluginID, effect,
+    if (suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(globalData->host.pluginID, effect,
                                                               kControlsFirstAreaParam, &stream) == A_Err(0) &&
         stream != nullptr) {
         AEGP_DynStreamFlags flags = 0;

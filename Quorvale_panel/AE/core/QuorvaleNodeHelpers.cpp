@@ -10,9 +10,9 @@ float ParamDevideBy10(float value, QuorvaleGlobalData*) {
 }
 
 float ParamDevidePixels(float value, QuorvaleGlobalData* globalData) {
-    if (globalData == nullptr || globalData->pixelDivisor == 0.0f || !std::isfinite(globalData->pixelDivisor))
+    if (globalData == nullptr || globalData->graph.pixelDivisor == 0.0f || !std::isfinite(globalData->graph.pixelDivisor))
         return value;
-    return value / globalData->pixelDivisor;
+    return value / globalData->graph.pixelDivisor;
 }
 
 int ParamFloatToInt(float value, QuorvaleGlobalData*) {

@@ -37,10 +37,10 @@ void TreeHouse::GeneralSetdown() {
 void TreeHouse::CheckNodesActiveState() {
     if (globalData == nullptr)
         return;
-    globalData->soloInForce = 0;
-    if (globalData->soloSwitch != 0 &&
+    globalData->graph.soloInForce = 0;
+    if (globalData->graph.soloSwitch != 0 &&
         std::any_of(nodes.begin(), nodes.end(), [](const BasicNodeData* n) { return n->solo; }))
-        globalData->soloInForce = 1;
+        globalData->graph.soloInForce = 1;
 }
 
 BasicNodeData* TreeHouse::AddNode(BasicNodeData* node) {

@@ -42,25 +42,25 @@ bool Store(GRFX_SerializingClass* object, AEGP_EffectRefH effect, QuorvaleGlobal
 ControlsEffectNodeDataHandler::ControlsEffectNodeDataHandler(PF_InData* in_data)
     : effect_(in_data->pica_basicP) {
     globalData_ = new QuorvaleGlobalData();
-    globalData_->in_data = in_data;
-    globalData_->pica_basicP = in_data->pica_basicP;
+    globalData_->host.in_data = in_data;
+    globalData_->host.pica_basicP = in_data->pica_basicP;
     // The node is loaded without its peers.
-    globalData_->isolatedNode = 1;
-    globalData_->skipRelink = 1;
+    globalData_->graph.isolatedNode = 1;
+    globalData_->graph.skipRelink = 1;
     tree_ = new TreeHouse(globalData_);
     if (effect_.GetCurrent(in_data) != A_Err(0) || effect_.Effect() == nullptr)
         return;
-    globalData_->layer = effect_.Identifier().layerH;
+    globalData_->host.layer = effect_.Identifier().layerH;
 
     GRFX_ScopedMem block;
     std::int32_t length = GetControlsEffectData(effect_.Effect(), globalData_, block);
-    globalData_->currentTree = tree_;
+    globalData_->graph.currentTree = tree_;
     const char* record = static_cast<const char*>(block.GetMem());
     node_ = LoadNodeRecord(globalData_, tree_, record, length);
     // A node that read more than its class name settles what it read.
     if (node_ != nullptr && std::strlen(record) + 1 < static_cast<std::size_t>(length))
         tree_->DeserializePostOps();
-    globalData_->currentTree = nullptr;
+    globalData_->graph.currentTree = nullptr;
 
     length = GetControlsEffectUIData(effect_.Effect(), globalData_, block);
     nodeUI_ = LoadRecord(globalData_, block, length);

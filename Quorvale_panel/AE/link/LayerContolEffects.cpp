@@ -29,7 +29,7 @@ bool LayerContolEffects::IsControl(const GR_AE_EffectObj& effect) const {
 bool LayerContolEffects::IsControlsEffect(AEGP_EffectRefH effect, const KM_GlobalData* globalData) {
     if (globalData == nullptr)
         return false;
-    return IsControlsEffect(effect, globalData->identity, globalData->pica_basicP);
+    return IsControlsEffect(effect, globalData->host.identity, globalData->host.pica_basicP);
 }
 
 bool LayerContolEffects::IsControlsEffect(AEGP_EffectRefH effect, const IdentityVariables& identity,
@@ -54,15 +54,15 @@ bool LayerContolEffects::IsControlsEffect(AEGP_EffectRefH effect, const Identity
 A_Err LayerContolEffects::FindByUID(KM_GlobalData* globalData, AEGP_LayerH layer, std::uint64_t uid,
                                     A_long hint, A_long skip, GR_AE_EffectObj& effect, A_long* index) {
     *index = -1;
-    if (globalData == nullptr || globalData->pica_basicP == nullptr || layer == nullptr)
+    if (globalData == nullptr || globalData->host.pica_basicP == nullptr || layer == nullptr)
         return GR_AE_ERR_NOT_FOUND;
     A_long count = 0;
     {
-        AEGP_SuiteHandler suites(globalData->pica_basicP);
+        AEGP_SuiteHandler suites(globalData->host.pica_basicP);
         if (const A_Err err = suites.EffectSuite3()->AEGP_GetLayerNumEffects(layer, &count))
             return err;
     }
-    effect.SetFacilities(globalData->pica_basicP);
+    effect.SetFacilities(globalData->host.pica_basicP);
     const auto holdsIt = [&]() {
         return IsControlsEffect(effect.Effect(), globalData) &&
                GetControlsEffectUID(effect.Effect(), globalData) == uid;
@@ -77,10 +77,10 @@ A_Err LayerContolEffects::FindByUID(KM_GlobalData* globalData, AEGP_LayerH layer
             return A_Err(0);
         }
     }
-    std::unordered_map<std::uint64_t, std::int32_t>& seen = globalData->controlsEffectIndex;
-    if (globalData->controlsEffectIndexLayer != layer) {
+    std::unordered_map<std::uint64_t, std::int32_t>& seen = globalData->host.controlsEffectIndex;
+    if (globalData->host.controlsEffectIndexLayer != layer) {
         seen.clear();
-        globalData->controlsEffectIndexLayer = layer;
+        globalData->host.controlsEffectIndexLayer = layer;
     }
     const auto noted = seen.find(uid);
     if (noted != seen.end() && noted->second != hint && noted->second < count && noted->second != skip &&
@@ -109,16 +109,16 @@ A_Err LayerContolEffects::FindByUID(KM_GlobalData* globalData, AEGP_LayerH layer
 }
 
 void LayerContolEffects::GatherNodes() {
-    if (layer_ == nullptr || globalData_ == nullptr || globalData_->pica_basicP == nullptr)
+    if (layer_ == nullptr || globalData_ == nullptr || globalData_->host.pica_basicP == nullptr)
         return;
     A_long count = 0;
     {
-        AEGP_SuiteHandler suites(globalData_->pica_basicP);
+        AEGP_SuiteHandler suites(globalData_->host.pica_basicP);
         if (suites.EffectSuite3()->AEGP_GetLayerNumEffects(layer_, &count) != A_Err(0))
             return;
     }
     for (A_long i = 0; i < count; ++i) {
-        auto* effect = new GR_AE_EffectObj(globalData_->pica_basicP);
+        auto* effect = new GR_AE_EffectObj(globalData_->host.pica_basicP);
         if (effect->GetFromLayer(layer_, i) == A_Err(0) && IsControl(*effect)) {
             effects.push_back(effect);
         } else {
@@ -170,12 +170,12 @@ bool LayerContolEffects::DiffStateList(const std::vector<PF_State>& other) const
         return true;
     if (other.empty())
         return false;
-    const SPBasicSuite* basic = globalData_ != nullptr ? globalData_->pica_basicP : nullptr;
+    const SPBasicSuite* basic = globalData_ != nullptr ? globalData_->host.pica_basicP : nullptr;
     AEGP_SuiteHandler suites(basic);
     if (basic == nullptr)
         suites.MissingSuiteError();
     PF_ParamUtilsSuite3* utils = suites.ParamUtilsSuite3();
-    PF_ProgPtr effectRef = globalData_->in_data != nullptr ? globalData_->in_data->effect_ref : nullptr;
+    PF_ProgPtr effectRef = globalData_->host.in_data != nullptr ? globalData_->host.in_data->effect_ref : nullptr;
     for (std::size_t i = 0; i < other.size(); ++i) {
         A_Boolean identical = 0;
         if (utils->PF_AreStatesIdentical(effectRef, &pfStates[i], &other[i], &identical) != PF_Err_NONE ||

@@ -91,11 +91,11 @@ BasicNodeData* LoadNodeRecord(QuorvaleGlobalData* globalData, TreeHouse* tree, c
 }
 
 void OpenUndoGroup(KM_GlobalData* globalData, const char* name) {
-    if (globalData == nullptr || globalData->undoGroupOpen != 0 || globalData->pica_basicP == nullptr)
+    if (globalData == nullptr || globalData->editor.undoGroupOpen != 0 || globalData->host.pica_basicP == nullptr)
         return;
-    AEGP_SuiteHandler suites(globalData->pica_basicP);
+    AEGP_SuiteHandler suites(globalData->host.pica_basicP);
     suites.UtilitySuite6()->AEGP_StartUndoGroup(name != nullptr ? name : "");
-    globalData->undoGroupOpen = 1;
+    globalData->editor.undoGroupOpen = 1;
 }
 
 bool InUIEvent(const KM_GlobalData* globalData) {

@@ -83,11 +83,11 @@ bool IsQuorvaleTalkRecord(const void* extra) {
 
 void FetchControlsData(AEGP_EffectRefH effect, KM_GlobalData* globalData, QuorvaleTalkToEffect& record) {
     record.handled = 0;
-    if (globalData == nullptr || globalData->pica_basicP == nullptr)
+    if (globalData == nullptr || globalData->host.pica_basicP == nullptr)
         return;
     A_Err err = A_Err(0);
     {
-        AEGP_SuiteHandler suites(globalData->pica_basicP);
+        AEGP_SuiteHandler suites(globalData->host.pica_basicP);
         const A_Time time{0, 1};
         err = suites.EffectSuite3()->AEGP_EffectCallGeneric(0, effect, &time, PF_Cmd_COMPLETELY_GENERAL, &record);
     }
@@ -96,7 +96,7 @@ void FetchControlsData(AEGP_EffectRefH effect, KM_GlobalData* globalData, Quorva
     if (err == A_Err(0) && record.handled == 0 && responder != nullptr) {
         PF_OutData out_data;
         std::memset(&out_data, 0, sizeof out_data);
-        responder(globalData->in_data, &out_data, nullptr, nullptr, &record);
+        responder(globalData->host.in_data, &out_data, nullptr, nullptr, &record);
     }
 }
 
@@ -177,24 +177,24 @@ A_Err AddControlsEffect(const char* className, const char* nodeName, std::uint64
                         GR_AE_EffectObj* effectObj) {
     if (globalData == nullptr || className == nullptr || installedKey == AEGP_InstalledEffectKey_NONE)
         return GR_AE_ERR_NOT_FOUND;
-    GR_AE_EffectObj local(globalData->pica_basicP);
+    GR_AE_EffectObj local(globalData->host.pica_basicP);
     GR_AE_EffectObj& effect = effectObj != nullptr ? *effectObj : local;
-    effect.SetFacilities(globalData->pica_basicP);
+    effect.SetFacilities(globalData->host.pica_basicP);
 
     // Apply the new controls effect to the instance's layer.
-    A_Err err = effect.CreateNew(globalData->layer, installedKey);
+    A_Err err = effect.CreateNew(globalData->host.layer, installedKey);
     if (err != A_Err(0) || effect.Effect() == nullptr)
         return err != A_Err(0) ? err : GR_AE_ERR_NOT_FOUND;
 
     // Its identity: UID, a node record of the class name alone, and the parameters of its group.
     SetControlsEffectUID(effect.Effect(), globalData, uid, false);
     // It went last on the layer: noted for the lookups by UID when the layer's effects are noted.
-    if (globalData->controlsEffectIndexLayer == globalData->layer) {
+    if (globalData->host.controlsEffectIndexLayer == globalData->host.layer) {
         A_long count = 0;
-        AEGP_SuiteHandler suites(globalData->pica_basicP);
-        if (suites.EffectSuite3()->AEGP_GetLayerNumEffects(globalData->layer, &count) == A_Err(0) &&
+        AEGP_SuiteHandler suites(globalData->host.pica_basicP);
+        if (suites.EffectSuite3()->AEGP_GetLayerNumEffects(globalData->host.layer, &count) == A_Err(0) &&
             count > 0)
-            globalData->controlsEffectIndex.emplace(uid, static_cast<std::int32_t>(count - 1));
+            globalData->host.controlsEffectIndex.emplace(uid, static_cast<std::int32_t>(count - 1));
     }
     SetControlsEffectData(effect.Effect(), globalData, className, static_cast<std::int32_t>(std::strlen(className) + 1),
                           0, false);
@@ -206,10 +206,10 @@ A_Err AddControlsEffect(const char* className, const char* nodeName, std::uint64
         std::strncpy(name, nodeName, sizeof name - 1);
     A_UTF16Char name16[256] = {};
     GR_UTF8To16(name16, name);
-    GR_AE_ParamObj group(globalData->pica_basicP, effect.Effect(), 0);
+    GR_AE_ParamObj group(globalData->host.pica_basicP, effect.Effect(), 0);
     err = group.AquireEffectParent();
     if (err == A_Err(0) && group.Stream() != nullptr) {
-        AEGP_SuiteHandler suites(globalData->pica_basicP);
+        AEGP_SuiteHandler suites(globalData->host.pica_basicP);
         err = suites.DynamicStreamSuite2()->AEGP_SetStreamName(group.Stream(), name16);
     }
     return err;

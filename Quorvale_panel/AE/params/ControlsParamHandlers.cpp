@@ -339,9 +339,9 @@ bool UIGroupNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef
         return false;
     // The message to the controls effect goes with a temporary instance record of its own.
     QuorvaleGlobalData globalData;
-    globalData.in_data = in_data;
-    globalData.pica_basicP = suiteBasic;
-    globalData.treeHouse = new TreeHouse(&globalData);
+    globalData.host.in_data = in_data;
+    globalData.host.pica_basicP = suiteBasic;
+    globalData.graph.treeHouse = std::make_unique<TreeHouse>(&globalData);
     const std::uint64_t uid = GetControlsEffectUID(controlsEffect, &globalData);
     QuorvaleSuiteHandler companion(suiteBasic);
     if (index == kCollapseParam) {

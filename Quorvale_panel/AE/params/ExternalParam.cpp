@@ -13,14 +13,14 @@
 namespace {
 
 const SPBasicSuite* BasicOf(const KM_GlobalData* globalData) {
-    return globalData != nullptr ? globalData->pica_basicP : nullptr;
+    return globalData != nullptr ? globalData->host.pica_basicP : nullptr;
 }
 
 // Host time of `seconds` with the global data's time scale (one unit per second when unset).
 A_Time HostTime(float seconds, const KM_GlobalData* globalData) {
-    std::int32_t scale = globalData != nullptr ? globalData->timeScale : 0;
-    if (scale == 0 && globalData != nullptr && globalData->in_data != nullptr)
-        scale = static_cast<std::int32_t>(globalData->in_data->time_scale);
+    std::int32_t scale = globalData != nullptr ? globalData->host.timeScale : 0;
+    if (scale == 0 && globalData != nullptr && globalData->host.in_data != nullptr)
+        scale = static_cast<std::int32_t>(globalData->host.in_data->time_scale);
     if (scale == 0)
         scale = 1;
     return Float2Time(seconds, scale);
@@ -687,10 +687,10 @@ bool ExternalParamLayerMatrix::ReadLiveInto(float time, KM_GlobalData* globalDat
     AEGP_SuiteHandler suites(basic);
     A_Time t = HostTime(time, globalData);
     // The main effect's layer may sit at an offset in its composition.
-    if (globalData != nullptr && globalData->compTime.scale != 0 && t.scale != 0)
+    if (globalData != nullptr && globalData->host.compTime.scale != 0 && t.scale != 0)
         t.value +=
-            static_cast<A_long>(std::llround(static_cast<double>(globalData->compTime.value) * t.scale /
-                                             static_cast<double>(globalData->compTime.scale)));
+            static_cast<A_long>(std::llround(static_cast<double>(globalData->host.compTime.value) * t.scale /
+                                             static_cast<double>(globalData->host.compTime.scale)));
     A_Matrix4 m;
     if (suites.LayerSuite13()->AEGP_GetLayerToWorldXform(layer, &t, &m) != A_Err(0))
         return false;
@@ -738,12 +738,12 @@ A_Err ExternalControls::GetRef() {
     if (effectObj == nullptr)
         effectObj = new GR_AE_EffectObj(basic);
     effectObj->SetFacilities(basic);
-    AEGP_LayerH hostLayer = globalData->layer;
+    AEGP_LayerH hostLayer = globalData->host.layer;
     if (hostLayer == nullptr)
         return GR_AE_ERR_NOT_FOUND;
 
     if (standsForMain) {
-        const A_Err err = effectObj->GetFromLayer(hostLayer, globalData->effectIndex);
+        const A_Err err = effectObj->GetFromLayer(hostLayer, globalData->host.effectIndex);
         if (err == A_Err(0))
             *refSlot_ = effectObj->Effect();
         return err;
@@ -925,11 +925,11 @@ A_Err ExternalControlsLayer::GetRef() {
     if (layer != nullptr)
         return A_Err(0);
     const SPBasicSuite* basic = BasicOf(globalData);
-    if (basic == nullptr || globalData->comp == nullptr)
+    if (basic == nullptr || globalData->host.comp == nullptr)
         return GR_AE_ERR_NOT_FOUND;
     AEGP_SuiteHandler suites(basic);
     AEGP_LayerH found = nullptr;
-    A_Err err = suites.LayerSuite13()->AEGP_GetLayerFromLayerID(globalData->comp, layerIDWanted, &found);
+    A_Err err = suites.LayerSuite13()->AEGP_GetLayerFromLayerID(globalData->host.comp, layerIDWanted, &found);
     if (err != A_Err(0) || found == nullptr)
         return err != A_Err(0) ? err : GR_AE_ERR_NOT_FOUND;
     layer = found;

@@ -414,7 +414,7 @@ std::string SimParamFilePath::GetFilePath(float) {
     FilePathInfo info;
     if (ReadFilePathBlock(value, &info)) {
         KM_GlobalData* globalData = GlobalOf(param);
-        const SPBasicSuite* basic = globalData != nullptr ? globalData->pica_basicP : nullptr;
+        const SPBasicSuite* basic = globalData != nullptr ? globalData->host.pica_basicP : nullptr;
         std::string resolved = basic != nullptr ? info.GetPath(basic) : std::string();
         path = resolved.empty() ? info.path : resolved;
     } else {

@@ -13,12 +13,12 @@ namespace {
 
 void Drive(PF_InData* in, ControlsProbeDrive& d) {
     QuorvaleGlobalData globals;
-    globals.in_data = in;
-    globals.pica_basicP = in->pica_basicP;
+    globals.host.in_data = in;
+    globals.host.pica_basicP = in->pica_basicP;
     GR_AE_EffectObj self(in->pica_basicP);
     if ((d.error = self.GetCurrent(in)) != 0)
         return;
-    globals.layer = self.Identifier().layerH;
+    globals.host.layer = self.Identifier().layerH;
     if (d.op == kControlsProbeAddControls) {
         GR_AE_EffectObj added(in->pica_basicP);
         d.error = AddControlsEffect(reinterpret_cast<const char*>(d.buffer), "Probe Node", d.value,
@@ -27,7 +27,7 @@ void Drive(PF_InData* in, ControlsProbeDrive& d) {
         return;
     }
     GR_AE_EffectObj target(in->pica_basicP);
-    if ((d.error = target.GetFromLayer(globals.layer, d.target)) != 0)
+    if ((d.error = target.GetFromLayer(globals.host.layer, d.target)) != 0)
         return;
 
     switch (d.op) {

@@ -86,7 +86,7 @@ void Describe(QuorvaleGlobalData* data, MainUiContainer* container, EditorPanelD
         d.overviewRight = r.right;
         d.overviewHit = container->overview->hit ? 1 : 0;
     }
-    d.graphChanged = data->graphChanged;
+    d.graphChanged = data->editor.graphChanged;
     d.containerWidth = container->rect.right - container->rect.left;
     d.containerHeight = container->rect.bottom - container->rect.top;
 }

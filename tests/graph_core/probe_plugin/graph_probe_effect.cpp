@@ -102,14 +102,14 @@ void AnswerRecord(PF_InData* in, QuorvaleStoredRecord& stored, PF_ParamIndex und
 
 PF_Err Drive(PF_InData* in, GraphProbeDrive& d) {
     QuorvaleGlobalData globals;
-    globals.in_data = in;
-    globals.pica_basicP = in->pica_basicP;
+    globals.host.in_data = in;
+    globals.host.pica_basicP = in->pica_basicP;
     GR_AE_EffectObj self(in->pica_basicP);
     if ((d.error = self.GetCurrent(in)) != 0)
         return PF_Err_NONE;
-    globals.layer = self.Identifier().layerH;
+    globals.host.layer = self.Identifier().layerH;
     GR_AE_EffectObj target(in->pica_basicP);
-    if (d.op != kProbeAddControls && (d.error = target.GetFromLayer(globals.layer, d.target)) != 0)
+    if (d.op != kProbeAddControls && (d.error = target.GetFromLayer(globals.host.layer, d.target)) != 0)
         return PF_Err_NONE;
     AEGP_EffectRefH to = target.Effect();
 

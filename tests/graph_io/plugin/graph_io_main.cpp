@@ -33,13 +33,13 @@ PF_Err MakeDefaultArb(PF_InData* in_data, PF_OutData* out_data, PF_ArbitraryH* s
 }
 
 void Describe(QuorvaleGlobalData* data, MainUiContainer* container, GraphIODrive& d) {
-    TreeHouse* tree = data->treeHouse;
+    TreeHouse* tree = data->graph.treeHouse.get();
     d.nodeCount = tree != nullptr ? tree->NodeCount() : 0;
     d.boxCount = container != nullptr ? static_cast<std::int32_t>(container->NodeBoxes().size()) : 0;
     d.linkLines = container != nullptr ? container->LinkCount() : 0;
-    if (data->generalBundleData != nullptr)
-        d.nodeBundles = static_cast<std::int32_t>(data->generalBundleData->nodeBundles.size());
-    LayerContolEffects catalogue(data->layer, data);
+    if (data->persist.generalBundleData != nullptr)
+        d.nodeBundles = static_cast<std::int32_t>(data->persist.generalBundleData->nodeBundles.size());
+    LayerContolEffects catalogue(data->host.layer, data);
     catalogue.GatherNodes();
     catalogue.GetNodeStates();
     for (int i = 0; i < d.nodeCount && i < 16; ++i) {
@@ -136,7 +136,7 @@ void Drive(PF_InData* in, GraphIODrive& d) {
         d.error = SerializeData(data, &session->loadedGeneralState);
         break;
     case kGraphIOSaveUnnamed:
-        data->alternativeUndoName = 1;
+        data->editor.alternativeUndoName = 1;
         d.error = SerializeData(data, &session->loadedGeneralState);
         break;
     case kGraphIOMoveAndSave: {
@@ -210,8 +210,8 @@ void Drive(PF_InData* in, GraphIODrive& d) {
     case kGraphIOFlowStructure: {
         QuorvaleFlowStructure flow;
         flow.UseInternalFacilities(&access.Identity(), in->pica_basicP);
-        flow.GlobalData()->in_data = in;
-        flow.InitFromLayer(data->layer);
+        flow.GlobalData()->host.in_data = in;
+        flow.InitFromLayer(data->host.layer);
         d.nodeCount = flow.GetNodeTree() != nullptr ? flow.GetNodeTree()->NodeCount() : 0;
         d.boxCount = static_cast<std::int32_t>(flow.GetMainUIContainer()->NodeBoxes().size());
         d.linkLines = flow.GetMainUIContainer()->LinkCount();

@@ -21,14 +21,14 @@ public:
     explicit ProbeEditorPort(PF_InData* in_data) {
         auto* data = new QuorvaleGlobalData;
         SetUIGlobalData(data);
-        data->treeHouse = new TreeHouse(data);
+        data->graph.treeHouse = std::make_unique<TreeHouse>(data);
         char folder[QRV_FOLDER_TEXT_SIZE] = {};
         {
             QuorvaleSuiteHandler companion(in_data->pica_basicP);
             companion->QRV_GetResourceFolder(folder);
         }
         LoadImageArray(data, images, folder);
-        data->imageTable = images;
+        data->editor.imageTable = images;
         editor = new MainUiContainer(data);
         SetRootElement(editor);
         BasicNodeUI* emitter = AddTestNode(*editor, 0, 1, "Emitter", 60, 60, 21);
