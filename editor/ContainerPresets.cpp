@@ -69,8 +69,8 @@ void MainLayerSourceSize(const KM_GlobalData* data, std::int16_t* width, std::in
     AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_ItemH item = nullptr;
     A_long w = 0, h = 0;
-    if (suites.LayerSuite5()->AEGP_GetLayerSourceItem(data->host.layer, &item) != A_Err(0) || item == nullptr ||
-        suites.ItemSuite7()->AEGP_GetItemDimensions(item, &w, &h) != A_Err(0))
+    if (suites.LayerSuite5()->AEGP_GetLayerSourceItem(data->host.layer, &item) != A_Err(0) ||
+        item == nullptr || suites.ItemSuite7()->AEGP_GetItemDimensions(item, &w, &h) != A_Err(0))
         return;
     *width = Truncated<std::int16_t>(double(w));
     *height = Truncated<std::int16_t>(double(h));
@@ -206,7 +206,8 @@ void KM_MainUiContainer::PresetsApplyPeripherals(const GRFX_JsonItem* peripheral
         bool made = false;
         if (type == "AE_Light") {
             const std::string lightType = TextMember(element, "lightType", "point");
-            if (lightType != "point" && lightType != "parallel" && lightType != "spot" && lightType != "ambient")
+            if (lightType != "point" && lightType != "parallel" && lightType != "spot" &&
+                lightType != "ambient")
                 GRFX_Report("warning: the light \"" + name + "\" has an unknown type \"" + lightType +
                             "\"; a point light is made");
             made = createLightInComp(data, &layer, name, lightType);
@@ -733,7 +734,8 @@ GRFX_JsonItem* MainUiContainer::PresetsCreateNodeData(BasicNodeData* node, Basic
     record.copyList = &copyList;
     std::unique_ptr<QuorvaleNodePresetHadler> handler =
         controlled != nullptr && controlled->externalControls.Effect() != nullptr
-            ? NodePresetHandler(node, box, controlled->externalControls.Effect(), data->host.pica_basicP, &record)
+            ? NodePresetHandler(node, box, controlled->externalControls.Effect(), data->host.pica_basicP,
+                                &record)
             : nullptr;
     GRFX_JsonItem* object = nullptr;
     if (handler != nullptr) {

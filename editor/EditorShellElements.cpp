@@ -94,8 +94,9 @@ void OverView::Draw() {
         return;
     const GR_Rect area = ctx->currentBounds;
     Bounds b = SlackBounds();
-    if (b.bottom == static_cast<std::int16_t>(area.bottom) && b.right == static_cast<std::int16_t>(area.right) &&
-        b.top == static_cast<std::int16_t>(area.top) && b.left == static_cast<std::int16_t>(area.left)) {
+    if (b.bottom == static_cast<std::int16_t>(area.bottom) &&
+        b.right == static_cast<std::int16_t>(area.right) && b.top == static_cast<std::int16_t>(area.top) &&
+        b.left == static_cast<std::int16_t>(area.left)) {
         hit = false;
         childHit = false;
         hovered = 0;
@@ -126,9 +127,10 @@ void OverView::Draw() {
                 if (!box->visible)
                     continue;
                 scale = std::min(sx, sy);
-                DrawImageFromArray(kImageNodeBackground, static_cast<int>(rect.left + (box->rect.left - b.left) * sx),
-                                   static_cast<int>(rect.top + (box->rect.top - b.top) * sy),
-                                   static_cast<int>(scale * 100), static_cast<int>(scale * 27), ctx, data, false);
+                DrawImageFromArray(
+                    kImageNodeBackground, static_cast<int>(rect.left + (box->rect.left - b.left) * sx),
+                    static_cast<int>(rect.top + (box->rect.top - b.top) * sy), static_cast<int>(scale * 100),
+                    static_cast<int>(scale * 27), ctx, data, false);
             }
         GR_Rect view;
         view.top = std::max(static_cast<int>(rect.top + (area.top - b.top) * sy), rect.top);
@@ -163,7 +165,8 @@ OverViewControl::OverViewControl(GR_UIGlobalData* globalDataP) : SimpleBox(globa
 
 void OverViewControl::Draw() {
     if (drawContext != nullptr)
-        DrawImageFromArray(kImageDot, rect.left, rect.top, kSize, kSize, drawContext, KMData(globalData), false);
+        DrawImageFromArray(kImageDot, rect.left, rect.top, kSize, kSize, drawContext, KMData(globalData),
+                           false);
 }
 
 void OverViewControl::MouseDrag() {
@@ -251,8 +254,9 @@ void SimulationDebugViewer::Draw() {
     GR_FillRect(ctx, &rect, &kDebugFill);
     const std::size_t count = std::min(starts.size(), ends.size());
     for (std::size_t i = 0; i < count; ++i) {
-        GR_MoveTo(ctx, static_cast<int>(rect.left + starts[i].x * 20), static_cast<int>(rect.top + starts[i].y * 20));
-        GR_LineTo(ctx, static_cast<int>(rect.left + ends[i].x * 20), static_cast<int>(rect.top + ends[i].y * 20), 1,
-                  &kDebugLine);
+        GR_MoveTo(ctx, static_cast<int>(rect.left + starts[i].x * 20),
+                  static_cast<int>(rect.top + starts[i].y * 20));
+        GR_LineTo(ctx, static_cast<int>(rect.left + ends[i].x * 20),
+                  static_cast<int>(rect.top + ends[i].y * 20), 1, &kDebugLine);
     }
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
-#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
-#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "editor/EditorShellElements.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
@@ -412,10 +412,12 @@ void KM_MainUiContainer::ClearCompositionSelection() {
     try {
         AEGP_SuiteHandler suites(data->host.pica_basicP);
         AEGP_CompH comp = nullptr;
-        if (suites.LayerSuite5()->AEGP_GetLayerParentComp(data->host.layer, &comp) != A_Err(0) || comp == nullptr)
+        if (suites.LayerSuite5()->AEGP_GetLayerParentComp(data->host.layer, &comp) != A_Err(0) ||
+            comp == nullptr)
             return;
         AEGP_Collection2H collection = nullptr;
-        if (suites.CollectionSuite2()->AEGP_NewCollection(0, &collection) != A_Err(0) || collection == nullptr)
+        if (suites.CollectionSuite2()->AEGP_NewCollection(0, &collection) != A_Err(0) ||
+            collection == nullptr)
             return;
         // Once it is the selection, the collection is the host's.
         if (suites.CompSuite14()->AEGP_SetSelection(comp, collection) != A_Err(0))
@@ -536,8 +538,10 @@ void KM_MainUiContainer::HandleExposeNode(std::uint64_t uid) {
         group = groupBox->parentGroupUID;
     }
     CheckGroupsVisibility();
-    const int dx = (rect.left + (rect.right - rect.left) / 2) - (box->rect.left + (box->rect.right - box->rect.left) / 2);
-    const int dy = (rect.top + (rect.bottom - rect.top) / 2) - (box->rect.top + (box->rect.bottom - box->rect.top) / 2);
+    const int dx = (rect.left + (rect.right - rect.left) / 2) -
+                   (box->rect.left + (box->rect.right - box->rect.left) / 2);
+    const int dy =
+        (rect.top + (rect.bottom - rect.top) / 2) - (box->rect.top + (box->rect.bottom - box->rect.top) / 2);
     nodeContainer->MoveBy(dx, dy);
     DeselectAllNodes();
     box->selected = 1;

@@ -46,8 +46,8 @@ MainUiContainer::MainUiContainer(QuorvaleGlobalData* globalData) : KM_MainUiCont
 
 void MainUiContainer::Draw() {
     const GR_Rect band = DrawAreaAndGraph();
-    for (GRBaseUIElement* e : {static_cast<GRBaseUIElement*>(menuBar), overview, statusBar,
-                               static_cast<GRBaseUIElement*>(topBar)})
+    for (GRBaseUIElement* e :
+         {static_cast<GRBaseUIElement*>(menuBar), overview, statusBar, static_cast<GRBaseUIElement*>(topBar)})
         if (e != nullptr && e->visible)
             e->Draw();
     if (helpButton != nullptr) {

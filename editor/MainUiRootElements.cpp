@@ -57,7 +57,8 @@ void TopUIBar::MouseDown() {
         return;
     AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_Collection2H selection = nullptr;
-    if (suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(0, data->host.comp, &selection) != A_Err(0) ||
+    if (suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(0, data->host.comp, &selection) !=
+            A_Err(0) ||
         selection == nullptr)
         return;
     AEGP_CollectionSuite2* collections = suites.CollectionSuite2();

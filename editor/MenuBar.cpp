@@ -31,7 +31,8 @@ const MenuBarButtonKind kMenuBarButtonKinds[24] = {
     {"ForcesTurbulenceButton", 39, "Turbulence: Add a turbulence field ", Make<ForcesNodeTurbulence>},
     {"FieldsButton", 34, "Field: Add deformers to manipulate particles position, scale and more",
      Make<FieldsNode>},
-    {"ReplicatorEmitterButton", 38, "Replica: Replicates and offsets particles ", Make<ReplicatorEmitterNode>},
+    {"ReplicatorEmitterButton", 38, "Replica: Replicates and offsets particles ",
+     Make<ReplicatorEmitterNode>},
     {"TransformButton", 36, "Transform: Add extra control to the particles such as position and scale",
      Make<TransformNode>},
     {"MotionButton", 44, "Motion: Add extra motion to the particles", Make<MotionNode>},
@@ -98,7 +99,8 @@ void MenuBarEntry::PrepNewNode(BasicNodeUI* box) {
     if (box == nullptr || drawContext == nullptr)
         return;
     GRBaseUIElement* element = box;
-    element->MoveTo(drawContext->currentPosition.x - kGrabOffset, drawContext->currentPosition.y - kGrabOffset);
+    element->MoveTo(drawContext->currentPosition.x - kGrabOffset,
+                    drawContext->currentPosition.y - kGrabOffset);
     if (globalData != nullptr)
         globalData->currentElement = element;
 }
@@ -108,13 +110,24 @@ void MenuBarEntry::PrepNewNode(BasicNodeUI* box) {
 MenuBar::MenuBar(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
     rect = GR_Rect{0, 0, 0, 0};
     using Maker = MenuBarEntry* (*)(GR_UIGlobalData*);
-    static constexpr Maker kPlaced[kPlacedButtons] = {
-        MakeButton<EmmiterButton>,       MakeButton<ParticleButton>,     MakeButton<AuxilaryButton>,
-        MakeButton<ForcesButton>,        MakeButton<ForcesTurbulenceButton>, MakeButton<FieldsButton>,
-        MakeButton<ReplicatorEmitterButton>, MakeButton<TransformButton>, MakeButton<MotionButton>,
-        MakeButton<LightsButton>,        MakeButton<ModelButton>,        MakeButton<MaterialButton>,
-        MakeButton<ModelDeformButton>,   MakeButton<UIGroupButton>,      MakeButton<SplitterButton>,
-        MakeButton<OverrideButton>,      MakeButton<PhysicsParamsButton>, MakeButton<PhysicsForcesButton>};
+    static constexpr Maker kPlaced[kPlacedButtons] = {MakeButton<EmmiterButton>,
+                                                      MakeButton<ParticleButton>,
+                                                      MakeButton<AuxilaryButton>,
+                                                      MakeButton<ForcesButton>,
+                                                      MakeButton<ForcesTurbulenceButton>,
+                                                      MakeButton<FieldsButton>,
+                                                      MakeButton<ReplicatorEmitterButton>,
+                                                      MakeButton<TransformButton>,
+                                                      MakeButton<MotionButton>,
+                                                      MakeButton<LightsButton>,
+                                                      MakeButton<ModelButton>,
+                                                      MakeButton<MaterialButton>,
+                                                      MakeButton<ModelDeformButton>,
+                                                      MakeButton<UIGroupButton>,
+                                                      MakeButton<SplitterButton>,
+                                                      MakeButton<OverrideButton>,
+                                                      MakeButton<PhysicsParamsButton>,
+                                                      MakeButton<PhysicsForcesButton>};
     MenuBarEntry* previous = nullptr;
     for (Maker make : kPlaced) {
         MenuBarEntry* button = make(globalDataP);

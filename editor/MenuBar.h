@@ -65,10 +65,11 @@ extern const MenuBarButtonKind kMenuBarButtonKinds[24];
 
 // The button classes. Each is the entry with its kind; the first 18 are placed in the bar in this
 // order.
-#define QRV_MENU_BUTTON(Name, Row)                                                                   \
-    class Name : public MenuBarEntry {                                                               \
-    public:                                                                                          \
-        explicit Name(GR_UIGlobalData* globalDataP) : MenuBarEntry(globalDataP, &kMenuBarButtonKinds[Row]) {} \
+#define QRV_MENU_BUTTON(Name, Row)                                                                           \
+    class Name : public MenuBarEntry {                                                                       \
+    public:                                                                                                  \
+        explicit Name(GR_UIGlobalData* globalDataP)                                                          \
+            : MenuBarEntry(globalDataP, &kMenuBarButtonKinds[Row]) {}                                        \
     };
 QRV_MENU_BUTTON(EmmiterButton, 0)
 QRV_MENU_BUTTON(ParticleButton, 1)

@@ -43,8 +43,8 @@ void Json(const std::uint8_t* data, std::size_t size) {
     GRFX_JsonItem parsed;
     parsed.Parse(reinterpret_cast<const char*>(data), size);
     MaterialAssociationDataHandler h;
-    for (const GRFX_JsonItem* item : {static_cast<const GRFX_JsonItem*>(parsed("value")),
-                                      static_cast<const GRFX_JsonItem*>(&parsed)}) {
+    for (const GRFX_JsonItem* item :
+         {static_cast<const GRFX_JsonItem*>(parsed("value")), static_cast<const GRFX_JsonItem*>(&parsed)}) {
         if (!h.SetDataWithJson(item))
             continue;
         std::unique_ptr<GRFX_JsonItem> written(h.GetDataToJson());

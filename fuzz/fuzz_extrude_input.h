@@ -35,12 +35,18 @@ private:
 
 inline render::vec2 point(Reader& in, const render::vec2& before) {
     switch (in.byte() % 10) {
-    case 0: return before;                                             // repeated
-    case 1: return {in.int16() * 1e26f, float(in.int16())};            // huge
-    case 2: return {std::numeric_limits<float>::quiet_NaN(), 1.0f};    // not a number
-    case 3: return {1.0f, -std::numeric_limits<float>::infinity()};    // infinite
-    case 4: return {in.any_float(), in.any_float()};                   // any float
-    default: return {float(in.int16() % 400) / 4.0f, float(in.int16() % 400) / 4.0f};
+    case 0:
+        return before; // repeated
+    case 1:
+        return {in.int16() * 1e26f, float(in.int16())}; // huge
+    case 2:
+        return {std::numeric_limits<float>::quiet_NaN(), 1.0f}; // not a number
+    case 3:
+        return {1.0f, -std::numeric_limits<float>::infinity()}; // infinite
+    case 4:
+        return {in.any_float(), in.any_float()}; // any float
+    default:
+        return {float(in.int16() % 400) / 4.0f, float(in.int16() % 400) / 4.0f};
     }
 }
 

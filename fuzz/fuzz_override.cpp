@@ -96,10 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < size; ++i)
         rest[i - 1] = data[i];
     switch (data[0] & 3) {
-    case 0: OverrideBlock(rest.get(), size - 1); break;
-    case 1: OverrideJson(rest.get(), size - 1); break;
-    case 2: LayerBlock(rest.get(), size - 1); break;
-    default: LayerJson(rest.get(), size - 1); break;
+    case 0:
+        OverrideBlock(rest.get(), size - 1);
+        break;
+    case 1:
+        OverrideJson(rest.get(), size - 1);
+        break;
+    case 2:
+        LayerBlock(rest.get(), size - 1);
+        break;
+    default:
+        LayerJson(rest.get(), size - 1);
+        break;
     }
     return 0;
 }

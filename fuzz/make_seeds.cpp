@@ -158,7 +158,8 @@ void ObjSeeds() {
     obj_reader::object cube;
     for (int i = 0; i < 8; ++i)
         cube.positions.push_back(vec3{float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
-    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     cube.face_starts = {0};
     for (const auto& f : faces) {
         for (int c : f)

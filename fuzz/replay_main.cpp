@@ -36,12 +36,14 @@ const std::vector<Bytes>* g_seeds = nullptr;
 const Bytes* g_current = nullptr;
 std::string g_artifact;
 
-std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(g_random() % n); }
+std::size_t below(std::size_t n) {
+    return n == 0 ? 0 : static_cast<std::size_t>(g_random() % n);
+}
 
 // Tokens that reach the branches of text readers sooner than random bytes do.
-const char* const kTokens[] = {"{",   "}",    "[",      "]",     "\"",   ",",   ":",     "null", "true",
-                               "-1",  "0",    "1e309",  "-1e309", "NaN", "1.5", "\\u0000", "\n",  " ",
-                               "v ",  "f ",   "vt ",    "vn ",   "/",    "#",   "4294967296", "-0"};
+const char* const kTokens[] = {"{",  "}",  "[",     "]",      "\"",  ",",   ":",          "null", "true",
+                               "-1", "0",  "1e309", "-1e309", "NaN", "1.5", "\\u0000",    "\n",   " ",
+                               "v ", "f ", "vt ",   "vn ",    "/",   "#",   "4294967296", "-0"};
 const std::uint8_t kInteresting[] = {0x00, 0x01, 0x7f, 0x80, 0xfe, 0xff};
 
 // One mutation of data, kept within max_size bytes.
@@ -65,7 +67,8 @@ void mutateOnce(Bytes& data, std::size_t max_size) {
             break;
         const std::size_t at = below(data.size());
         const std::size_t n = 1 + below(std::min<std::size_t>(data.size() - at, 64));
-        data.erase(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        data.erase(data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
         break;
     }
     case 4: { // a range repeated
@@ -76,7 +79,8 @@ void mutateOnce(Bytes& data, std::size_t max_size) {
                                        max_size - std::min(max_size, data.size()));
         const Bytes chunk(data.begin() + static_cast<std::ptrdiff_t>(at),
                           data.begin() + static_cast<std::ptrdiff_t>(at + n));
-        data.insert(data.begin() + static_cast<std::ptrdiff_t>(below(data.size() + 1)), chunk.begin(), chunk.end());
+        data.insert(data.begin() + static_cast<std::ptrdiff_t>(below(data.size() + 1)), chunk.begin(),
+                    chunk.end());
         break;
     }
     case 5: // cut short
@@ -96,7 +100,8 @@ void mutateOnce(Bytes& data, std::size_t max_size) {
         if (other.empty())
             break;
         const std::size_t from = below(other.size());
-        const std::size_t n = std::min(1 + below(other.size() - from), max_size - std::min(max_size, data.size()));
+        const std::size_t n =
+            std::min(1 + below(other.size() - from), max_size - std::min(max_size, data.size()));
         data.insert(data.begin() + static_cast<std::ptrdiff_t>(below(data.size() + 1)),
                     other.begin() + static_cast<std::ptrdiff_t>(from),
                     other.begin() + static_cast<std::ptrdiff_t>(from + n));

@@ -193,8 +193,8 @@ A_Err ModelNodeUI::MakeControlNull(PF_InData* in_data, AEGP_LayerIDVal* layerID)
                 err = self.GetCurrent(in_data);
             AEGP_StreamRefH stream = nullptr;
             if (err == A_Err(0))
-                err = suites.StreamSuite7()->AEGP_GetNewEffectStreamByIndex(0, self.Effect(),
-                                                                            ModelNode::kMotionLayerParam, &stream);
+                err = suites.StreamSuite7()->AEGP_GetNewEffectStreamByIndex(
+                    0, self.Effect(), ModelNode::kMotionLayerParam, &stream);
             if (err == A_Err(0)) {
                 AEGP_StreamValue2 value;
                 std::memset(&value, 0, sizeof value);
@@ -220,10 +220,12 @@ A_Err ModelNodeUI::MakeControlNull(PF_InData* in_data, AEGP_LayerIDVal* layerID)
             AEGP_SuiteHandler suites(in_data->pica_basicP);
             const A_Err removeErr = suites.LayerSuite5()->AEGP_DeleteLayer(null);
             if (removeErr != A_Err(0))
-                std::fprintf(stderr, "Quorvale: the unfinished \"%s\" layer could not be removed (host error %d)\n",
+                std::fprintf(stderr,
+                             "Quorvale: the unfinished \"%s\" layer could not be removed (host error %d)\n",
                              kControlNullName, static_cast<int>(removeErr));
         } catch (...) {
-            std::fprintf(stderr, "Quorvale: the unfinished \"%s\" layer could not be removed\n", kControlNullName);
+            std::fprintf(stderr, "Quorvale: the unfinished \"%s\" layer could not be removed\n",
+                         kControlNullName);
         }
     }
     return err;

@@ -29,7 +29,8 @@ bool ReadAtTimeZero(ExternalParam* param, KM_GlobalData* globalData) {
 } // namespace
 
 LinkedNodeByUID ModelNode::LinkedNodes() const {
-    return [this](std::uint64_t uid) { return dynamic_cast<QuorvaleBasicNode*>(FindConnectedNodeByUID(uid)); };
+    return
+        [this](std::uint64_t uid) { return dynamic_cast<QuorvaleBasicNode*>(FindConnectedNodeByUID(uid)); };
 }
 
 bool ModelNode::ReadMaterialAssociationBlock() {
@@ -61,11 +62,13 @@ void ModelNode::GetMaterialAssociationDataForFile() {
 }
 
 void ModelNode::GetMaterialAssociationDataForPrimitive() {
-    SelectMaterialAssociationSet(association, associationState, kMaterialAssociationPrimitiveSet, LinkedNodes());
+    SelectMaterialAssociationSet(association, associationState, kMaterialAssociationPrimitiveSet,
+                                 LinkedNodes());
 }
 
 void ModelNode::GetMaterialAssociationDataForExtrude() {
-    SelectMaterialAssociationSet(association, associationState, kMaterialAssociationExtrusionSet, LinkedNodes());
+    SelectMaterialAssociationSet(association, associationState, kMaterialAssociationExtrusionSet,
+                                 LinkedNodes());
 }
 
 void ModelNode::GetMaterialAssociationDataValidate() {
@@ -91,7 +94,8 @@ A_Err ModelNode::SetMaterialAssociationData() {
     ExternalParam* param = externalControls.FindParam(kAssociationParam);
     AEGP_EffectRefH effect = externalControls.Effect();
     KM_GlobalData* globalData = externalControls.globalData;
-    if (param == nullptr || effect == nullptr || globalData == nullptr || globalData->host.pica_basicP == nullptr)
+    if (param == nullptr || effect == nullptr || globalData == nullptr ||
+        globalData->host.pica_basicP == nullptr)
         return A_Err(PF_Err_BAD_CALLBACK_PARAM);
     A_Err err = A_Err(0);
     try {

@@ -86,7 +86,8 @@ void UIGroupUncollapsedHeader::Draw() {
 
 void UIGroupUncollapsedHeader::MouseDown() {
     if (group != nullptr) {
-        if (KM_GraphEditor* editor = KM_GetGraphEditor(globalData); editor != nullptr && editor->NodeContainer())
+        if (KM_GraphEditor* editor = KM_GetGraphEditor(globalData);
+            editor != nullptr && editor->NodeContainer())
             for (BasicDataFacilities* c : editor->NodeContainer()->children)
                 if (auto* box = dynamic_cast<BasicNodeUI*>(c))
                     box->selected = 0;
@@ -255,9 +256,8 @@ std::vector<BasicNodeUI*> UIGroupNodeUI::Members() const {
     const DataContainer* boxes = editor != nullptr ? editor->NodeContainer() : nullptr;
     for (GRBaseUIElement* e : drawingList) {
         // A box removed since the editor listed the members is no member any more.
-        if (boxes != nullptr &&
-            std::find(boxes->children.begin(), boxes->children.end(), static_cast<BasicDataFacilities*>(e)) ==
-                boxes->children.end())
+        if (boxes != nullptr && std::find(boxes->children.begin(), boxes->children.end(),
+                                          static_cast<BasicDataFacilities*>(e)) == boxes->children.end())
             continue;
         if (auto* box = dynamic_cast<BasicNodeUI*>(e); box != nullptr && box != this)
             members.push_back(box);

@@ -105,7 +105,8 @@ std::string OverrideGroupsWindowCall(const OverrideDataValue& value, OverrideGro
 OverrideGroupsWindowResult RunOverrideGroupsWindow(PF_InData* in_data, OverrideGroupsList list);
 // The override data of an effect's parameter 8 at time 0 into `value` (kept when it cannot be read);
 // returns the source type of parameter 7 (0 when it cannot be read).
-std::int32_t ReadOverrideEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect, OverrideDataValue& value);
+std::int32_t ReadOverrideEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect,
+                                     OverrideDataValue& value);
 
 // Raise the two requests of an OverrideNodeUI (given as void*).
 void OverrideNodCallFromContextMenuGrabLayerSelection(void* box);

@@ -76,8 +76,8 @@ std::int32_t ReadEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect, 
     PF_ParamType type = PF_Param_RESERVED;
     PF_ParamDefUnion param;
     std::memset(&param, 0, sizeof param);
-    if (suites.EffectSuite3()->AEGP_GetEffectParamUnionByIndex(0, effect, kOverrideSourceTypeParam, &type, &param) !=
-            A_Err(0) ||
+    if (suites.EffectSuite3()->AEGP_GetEffectParamUnionByIndex(0, effect, kOverrideSourceTypeParam, &type,
+                                                               &param) != A_Err(0) ||
         type != PF_Param_POPUP)
         return 0;
     return param.pd.value;
@@ -94,7 +94,8 @@ A_Err WriteEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect, const 
 // event (whose port ends the group) the operation ends the group it opened itself.
 class LayerSetUndoGroup {
 public:
-    LayerSetUndoGroup(KM_GlobalData* data, const char* name) : data_(data), opened_(data->editor.undoGroupOpen == 0) {
+    LayerSetUndoGroup(KM_GlobalData* data, const char* name)
+        : data_(data), opened_(data->editor.undoGroupOpen == 0) {
         OpenUndoGroup(data_, name);
     }
     ~LayerSetUndoGroup() {
@@ -126,7 +127,8 @@ BasicDataFacilities* OverrideNode::CreateNodeUI(GR_UIGlobalData* globalData) {
     return NodeKindCreateNodeUI(this, globalData);
 }
 
-QuorvaleNodePresetHadler* OverrideNode::CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) {
+QuorvaleNodePresetHadler* OverrideNode::CreatePresetHandler(AEGP_EffectRefH effect,
+                                                            const SPBasicSuite* basic) {
     return NodeKindCreatePresetHandler(this, effect, basic);
 }
 
@@ -202,20 +204,22 @@ void OverrideNode::BundlizeApplyData(BundleData*) {
 }
 
 void OverrideNode::HandleApplyToLink(LinkData* link, OverrideDataValue& value) {
-    auto* target = link->target != nullptr ? dynamic_cast<NodeWithExternalControls*>(link->target->ParentNode())
-                                           : nullptr;
+    auto* target = link->target != nullptr
+                       ? dynamic_cast<NodeWithExternalControls*>(link->target->ParentNode())
+                       : nullptr;
     if (target == nullptr)
         return;
     KM_GlobalData* data = externalControls.globalData;
-    std::unique_ptr<QuorvaleNodePresetHadler> presets(
-        target->CreatePresetHandler(target->externalControls.Effect(), data != nullptr ? data->host.pica_basicP : nullptr));
+    std::unique_ptr<QuorvaleNodePresetHadler> presets(target->CreatePresetHandler(
+        target->externalControls.Effect(), data != nullptr ? data->host.pica_basicP : nullptr));
 
     for (const OverrideGroupData& group : value.groups) {
         if (group.switchedOn == 0)
             continue;
         for (std::int32_t place : group.params) {
             const OverrideParamData& param = value.params[static_cast<std::size_t>(place)];
-            ExternalParam* source = param.switchedOn != 0 ? externalControls.FindParam(param.controlsIndex) : nullptr;
+            ExternalParam* source =
+                param.switchedOn != 0 ? externalControls.FindParam(param.controlsIndex) : nullptr;
             if (source == nullptr)
                 continue;
             for (const OverrideAffectedParam& entry : param.affected) {
@@ -274,7 +278,8 @@ void OverrideNode::GrabLayerSelection() {
         {
             GR_AE_Collection selection;
             std::vector<AEGP_LayerH> selected;
-            if (selection.Setup(basic) != A_Err(0) || selection.GetCompCollection(data->host.comp) != A_Err(0) ||
+            if (selection.Setup(basic) != A_Err(0) ||
+                selection.GetCompCollection(data->host.comp) != A_Err(0) ||
                 selection.GetLayers(selected) != A_Err(0))
                 return;
             AEGP_SuiteHandler suites(basic);
@@ -324,7 +329,8 @@ void OverrideNode::ShowLayerSelection() {
         AEGP_SuiteHandler suites(basic);
         for (AEGP_LayerIDVal id : layers.layerIDs) {
             AEGP_LayerH layer = nullptr;
-            if (suites.LayerSuite5()->AEGP_GetLayerFromLayerID(data->host.comp, id, &layer) == A_Err(0) && layer != nullptr)
+            if (suites.LayerSuite5()->AEGP_GetLayerFromLayerID(data->host.comp, id, &layer) == A_Err(0) &&
+                layer != nullptr)
                 collection.AddLayer(layer);
         }
         LayerSetUndoGroup undo(data, "Quorvale Show Layer Set");
@@ -365,7 +371,8 @@ void OverrideNodeUI::GeneralIdleOps() {
     }
 }
 
-std::int32_t ReadOverrideEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect, OverrideDataValue& value) {
+std::int32_t ReadOverrideEffectValue(const SPBasicSuite* basic, AEGP_EffectRefH effect,
+                                     OverrideDataValue& value) {
     return ReadEffectValue(basic, effect, value);
 }
 

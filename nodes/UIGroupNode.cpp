@@ -29,7 +29,8 @@ BasicDataFacilities* UIGroupNode::CreateNodeUI(GR_UIGlobalData* globalData) {
     return new UIGroupNodeUI(globalData);
 }
 
-QuorvaleNodePresetHadler* UIGroupNode::CreatePresetHandler(AEGP_EffectRefH effect, const SPBasicSuite* basic) {
+QuorvaleNodePresetHadler* UIGroupNode::CreatePresetHandler(AEGP_EffectRefH effect,
+                                                           const SPBasicSuite* basic) {
     return NodeKindCreatePresetHandler(this, effect, basic);
 }
 

@@ -6,10 +6,10 @@
 
 #include <new>
 
-#include "plugin_shell/IdentityVariables.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/ui_drawing/GR_GfxGlobal.h"
 #include "host/include/AE_Effect.h"
+#include "plugin_shell/IdentityVariables.h"
 
 // The calling effect's global block as `Globals`, or null without one. The block is locked only to
 // read its address: the host keeps a global-data handle in place while the plug-in is loaded.

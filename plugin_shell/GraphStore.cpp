@@ -5,18 +5,18 @@
 #include <memory>
 #include <utility>
 
-#include "plugin_shell/MainEffectAccess.h"
-#include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
-#include "Quorvale_panel/AE/link/LayerContolEffects.h"
-#include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "Quorvale_panel/AE/link/LayerContolEffects.h"
 #include "editor/MainUiContainer.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/memory/GRFX_ScopedMem.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "framework/uid/GR_UID.h"
+#include "plugin_shell/MainEffectAccess.h"
 
 namespace {
 

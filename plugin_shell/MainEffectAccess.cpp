@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <random>
 
-#include "plugin_shell/EffectGlobalBlock.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
-#include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
+#include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "framework/host_objects/GR_AE_EffectIdentifier.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "plugin_shell/EffectGlobalBlock.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_panel/AE/link/MainEffectOnLayer.h"
-#include "plugin_shell/IdentityVariables.h"
 #include "framework/ui_drawing/GR_GfxGlobal.h"
 #include "host/include/AE_Effect.h"
 #include "host/include/AE_GeneralPlug.h"
+#include "plugin_shell/IdentityVariables.h"
 
 // Operations through which any effect of the system (the main effect and every controls build)
 // finds the main effect on a layer and reads or writes the parts of it that other effects may touch.

@@ -59,18 +59,20 @@ void Quorvale_TextParamMainUI::UpdateFromParameter() {
 }
 
 void Quorvale_TextParamMainUI::WriteParameter(
-    PF_InData* in_data, const std::function<A_Err(AEGP_StreamRefH, AEGP_PluginID, const SPBasicSuite*)>& write) {
+    PF_InData* in_data,
+    const std::function<A_Err(AEGP_StreamRefH, AEGP_PluginID, const SPBasicSuite*)>& write) {
     WriteParamAndReport(in_data, Data(), paramIndex, [&](AEGP_StreamRefH stream, const SPBasicSuite* basic) {
         return write(stream, CallingPluginID(in_data), basic) == A_Err(0);
     });
 }
 
 void Quorvale_TextParamMainUI::StoreToParameter(PF_InData* in_data) {
-    WriteParameter(in_data, [this](AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic) {
-        TextDataHandler value;
-        value.text = text;
-        return value.SetParamValue(stream, pluginID, basic);
-    });
+    WriteParameter(in_data,
+                   [this](AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic) {
+                       TextDataHandler value;
+                       value.text = text;
+                       return value.SetParamValue(stream, pluginID, basic);
+                   });
 }
 
 void Quorvale_TextParamMainUI::Draw() {
@@ -84,8 +86,8 @@ void Quorvale_TextParamMainUI::Draw() {
     if (text.empty() && KeepsPlaceholder())
         text = kPlaceholder;
     const std::string shown = ShownText();
-    GR_DrawText(event, shown.c_str(), static_cast<int>(shown.size()), rect, &kTextColour, kFieldFont, kFieldFontSize,
-                1, 3, kTextXOffset, 0);
+    GR_DrawText(event, shown.c_str(), static_cast<int>(shown.size()), rect, &kTextColour, kFieldFont,
+                kFieldFontSize, 1, 3, kTextXOffset, 0);
     GR_DrawVisibleChildren(this);
 }
 
@@ -104,7 +106,8 @@ void Quorvale_TextParamMainUI::MouseUp() {
         data->editor.portExtra->pendingElement = this;
 }
 
-bool Quorvale_TextParamMainUI::RunDialog(PF_InData* in_data, const std::string& dialog, std::string* result) const {
+bool Quorvale_TextParamMainUI::RunDialog(PF_InData* in_data, const std::string& dialog,
+                                         std::string* result) const {
     if (in_data == nullptr)
         return false;
     if (!definitionsScript.empty()) {
@@ -126,7 +129,8 @@ void Quorvale_TextParamMainUI::NonEventCall(void* in) {
     if (in_data == nullptr)
         return;
     std::string answer;
-    const bool ran = RunDialog(in_data, dialogScript.empty() ? std::string(kPromptScript) : dialogScript, &answer);
+    const bool ran =
+        RunDialog(in_data, dialogScript.empty() ? std::string(kPromptScript) : dialogScript, &answer);
     if (ran && !answer.empty() && answer != "null")
         text = answer;
     else if (text.empty())
@@ -152,7 +156,8 @@ std::string QuorvaleDialogPath(const std::string& answer) {
 
 void Quorvale_FilePathParamWithOptionsMainUI::UpdateFromParameter() {
     KM_GlobalData* data = Data();
-    const SPBasicSuite* basic = data != nullptr && data->host.in_data != nullptr ? data->host.in_data->pica_basicP : nullptr;
+    const SPBasicSuite* basic =
+        data != nullptr && data->host.in_data != nullptr ? data->host.in_data->pica_basicP : nullptr;
     ReloadIfChanged([this, basic](const void* bytes, std::size_t size) {
         FilePathDataHandler value(nullptr, basic);
         if (!value.ReadStoredBlock(bytes, size))
@@ -165,11 +170,12 @@ void Quorvale_FilePathParamWithOptionsMainUI::UpdateFromParameter() {
 }
 
 void Quorvale_FilePathParamWithOptionsMainUI::StoreToParameter(PF_InData* in_data) {
-    WriteParameter(in_data, [this](AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic) {
-        FilePathDataHandler value(nullptr, basic);
-        value.SetPath(text);
-        return value.SetParamValue(stream, pluginID, basic);
-    });
+    WriteParameter(in_data,
+                   [this](AEGP_StreamRefH stream, AEGP_PluginID pluginID, const SPBasicSuite* basic) {
+                       FilePathDataHandler value(nullptr, basic);
+                       value.SetPath(text);
+                       return value.SetParamValue(stream, pluginID, basic);
+                   });
 }
 
 void Quorvale_FilePathParamWithOptionsMainUI::NonEventCall(void* in) {

@@ -71,8 +71,9 @@ protected:
     bool RunDialog(PF_InData* in_data, const std::string& dialog, std::string* result) const;
     // Runs `write` on the parameter's stream inside one undo group (joined when one is open), then
     // reports the change.
-    void WriteParameter(PF_InData* in_data, const std::function<A_Err(AEGP_StreamRefH, AEGP_PluginID,
-                                                                       const SPBasicSuite*)>& write);
+    void
+    WriteParameter(PF_InData* in_data,
+                   const std::function<A_Err(AEGP_StreamRefH, AEGP_PluginID, const SPBasicSuite*)>& write);
 };
 
 // A path held as FilePathDataHandler stores it (as set and relative to the project file). Shown with

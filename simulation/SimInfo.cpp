@@ -120,7 +120,8 @@ void ConvertBundlesToRenderBundles(const BundleData& data, SimInfo& info) {
         info.model_bundles.push_back(
             ConvertModelBundleToRenderBundle(*model, data.materialBundles, info.material_bundles));
     for (const NodeBundle* bundle : data.nodeBundles)
-        info.bundles.push_back(ConvertNodeBundleToRenderBundle(*bundle, data.modelBundles, info.model_bundles));
+        info.bundles.push_back(
+            ConvertNodeBundleToRenderBundle(*bundle, data.modelBundles, info.model_bundles));
     for (std::size_t i = 0; i < data.nodeBundles.size(); ++i) {
         const NodeBundle* parent = data.nodeBundles[i]->parentBundle;
         if (parent == nullptr)

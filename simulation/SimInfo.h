@@ -29,35 +29,35 @@ struct replica_budget;
 
 // The active camera of the frame.
 struct SimCamera {
-    std::int32_t type = 0;            // host camera type; 0 for the default camera, 1 orthographic
-    char name[32] = {};               // layer name, else source name; "default" without a camera layer
+    std::int32_t type = 0;             // host camera type; 0 for the default camera, 1 orthographic
+    char name[32] = {};                // layer name, else source name; "default" without a camera layer
     std::uint8_t is_render_camera = 1; // written by the driver: not the studio camera
 };
 
 // The frame's render settings.
 struct SimRenderData {
     // Time.
-    float time = 0.0f;           // frame time in seconds, never negative
-    float frame_rate = 0.0f;     // time scale / frame duration; 0 cancels the frame
-    float sim_time = 0.0f;       // written by the driver: the simulated (possibly remapped) time
-    A_long current_time = 0;     // host time units
+    float time = 0.0f;       // frame time in seconds, never negative
+    float frame_rate = 0.0f; // time scale / frame duration; 0 cancels the frame
+    float sim_time = 0.0f;   // written by the driver: the simulated (possibly remapped) time
+    A_long current_time = 0; // host time units
     A_long local_time_step = 0;
-    float comp_aspect = 1.0f;    // composition width / height
-    float comp_duration = 0.0f;  // seconds
+    float comp_aspect = 1.0f;   // composition width / height
+    float comp_duration = 0.0f; // seconds
 
     // Camera.
-    A_Matrix4 camera_matrix{};             // at the frame time
+    A_Matrix4 camera_matrix{};              // at the frame time
     std::vector<A_Matrix4> camera_matrices; // frame time first, then one per further blur sample
-    float fov = 0.0f;                      // vertical, radians
-    float camera_distance = 0.0f;          // distance to the image plane (zoom), pixels
+    float fov = 0.0f;                       // vertical, radians
+    float camera_distance = 0.0f;           // distance to the image plane (zoom), pixels
     float plane_height = 0.0f;
     float plane_width = 0.0f;
     float aperture = 0.0f;
     float focus_distance = 0.0f;
     std::uint8_t depth_of_field = 0;
-    float film_size = 0.0f;    // vertical
+    float film_size = 0.0f; // vertical
     double focal_length = 0.0;
-    float blur_level = 0.0f;   // blur level stream x horizontal downsample / 100
+    float blur_level = 0.0f; // blur level stream x horizontal downsample / 100
     std::uint8_t camera_layer = 0;
     SimCamera camera;
 
@@ -145,7 +145,7 @@ struct SimRenderData {
     // Environment and lights.
     std::int32_t environment_layer = 0;
     GR_ARGB environment_colour;
-    float environment_intensity = 100.0f; // percent
+    float environment_intensity = 100.0f;    // percent
     float environment_orient[3] = {0, 0, 0}; // degrees
     float lights_mix = 0.0f;
 
@@ -168,7 +168,9 @@ struct SimRenderData {
     std::shared_ptr<particles::replica_budget> replica_budget;
 
     // Screen size of one world unit at the image plane: output height over plane height.
-    double size_scale() const { return plane_height != 0.0f ? double(out_height) / double(plane_height) : 1.0; }
+    double size_scale() const {
+        return plane_height != 0.0f ? double(out_height) / double(plane_height) : 1.0;
+    }
 };
 
 // Base of the render bundles; deleted through its virtual destructor.
@@ -196,13 +198,13 @@ struct SimMeshTextureInfo {
 class SimModelBundleData : public SimRenderBundle {
 public:
     SimModelData* model = nullptr;
-    std::vector<SimForceData*> deform_nodes;        // the model bundle's node list, bundle order
-    std::vector<SimMaterialBundleData*> materials;  // in the order of the bundle's material list
+    std::vector<SimForceData*> deform_nodes;       // the model bundle's node list, bundle order
+    std::vector<SimMaterialBundleData*> materials; // in the order of the bundle's material list
     std::vector<SimMeshTextureInfo> mesh_textures;
     SimPhysicsParamsData* physics_params = nullptr;
-    std::vector<SimForceData*> physics_forces;      // the member list (their caches outlive frames)
-    std::int32_t physics_index = 0;                 // written by the driver
-    std::uint8_t physical = 0;                      // written by the driver
+    std::vector<SimForceData*> physics_forces; // the member list (their caches outlive frames)
+    std::int32_t physics_index = 0;            // written by the driver
+    std::uint8_t physical = 0;                 // written by the driver
 };
 
 // One emitter-to-particle chain.
@@ -240,9 +242,9 @@ std::unique_ptr<SimMaterialBundleData> ConvertMaterialBundleToRenderBundle(const
 std::unique_ptr<SimModelBundleData> ConvertModelBundleToRenderBundle(
     const ModelBundle& bundle, const MaterialBundleList& material_bundles,
     const std::vector<std::unique_ptr<SimMaterialBundleData>>& material_render_bundles);
-std::unique_ptr<SimBundle> ConvertNodeBundleToRenderBundle(
-    const NodeBundle& bundle, const ModelBundleList& model_bundles,
-    const std::vector<std::unique_ptr<SimModelBundleData>>& model_render_bundles);
+std::unique_ptr<SimBundle>
+ConvertNodeBundleToRenderBundle(const NodeBundle& bundle, const ModelBundleList& model_bundles,
+                                const std::vector<std::unique_ptr<SimModelBundleData>>& model_render_bundles);
 // Every material, model and node bundle of `data` converted in bundle order into the three lists of
 // `info`, which are replaced; a node render bundle's parent is the render bundle of the first node
 // bundle that is its bundle's parent (none when that bundle is not in the list).

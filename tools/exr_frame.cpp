@@ -66,8 +66,9 @@ bool writeExr(const std::string& path, const host::Image& image, std::string* er
         Imf::FrameBuffer frame;
         for (int c = 0; c < 4; ++c) {
             header.channels().insert(names[c], Imf::Channel(Imf::FLOAT));
-            frame.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(planes.data() + std::size_t(c) * n),
-                                              sizeof(float), sizeof(float) * std::size_t(image.width)));
+            frame.insert(names[c],
+                         Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(planes.data() + std::size_t(c) * n),
+                                    sizeof(float), sizeof(float) * std::size_t(image.width)));
         }
         Imf::OutputFile out(stream, header);
         out.setFrameBuffer(frame);

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -166,7 +166,8 @@ std::string presetsRoot(const std::string& flag) {
     if (root.back() != '/')
         root += '/';
     if (root.size() >= QRV_FOLDER_TEXT_SIZE)
-        fail("--presets-root", "the path is longer than " + std::to_string(QRV_FOLDER_TEXT_SIZE - 1) + " bytes", 2);
+        fail("--presets-root",
+             "the path is longer than " + std::to_string(QRV_FOLDER_TEXT_SIZE - 1) + " bytes", 2);
     return root;
 }
 
@@ -296,9 +297,10 @@ int cmdEffects(const Folders& folder) {
                     versionText(p->version).c_str(), old ? "\tobsolete" : "");
     }
     if (obsolete)
-        std::fprintf(stderr, "quorvale: \"obsolete\" effects are not offered in the Effect menu: each controls "
-                             "effect keeps the settings of one node of a main effect's graph, and the main "
-                             "effect applies it when the node is made in its editor\n");
+        std::fprintf(stderr,
+                     "quorvale: \"obsolete\" effects are not offered in the Effect menu: each controls "
+                     "effect keeps the settings of one node of a main effect's graph, and the main "
+                     "effect applies it when the node is made in its editor\n");
     return 0;
 }
 
@@ -364,7 +366,8 @@ public:
     void rendered(long frame, long i, double time, const std::string& particles) {
         if (quiet_)
             return;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         const double left = elapsed / double(i) * double(frames_ - i);
         const std::string text = line(frame, i, time) + ", particles " + particles + ", elapsed " +
                                  durationText(elapsed) + ", left " + durationText(left);
@@ -389,7 +392,8 @@ public:
 private:
     std::string line(long frame, long i, double time) const {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "quorvale: frame %04ld (%ld of %ld), time %.3f s", frame, i, frames_, time);
+        std::snprintf(buf, sizeof buf, "quorvale: frame %04ld (%ld of %ld), time %.3f s", frame, i, frames_,
+                      time);
         return buf;
     }
     void draw(const std::string& text) {
@@ -509,9 +513,9 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
     auto stopped = [&](long written) {
         if (const int sig = StopSignals::received()) {
             progress.close();
-            throw CliError{std::string("render: cancelled by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
-                               std::to_string(written) + " of " + std::to_string(n) + " frame" + (n == 1 ? "" : "s") +
-                               " written to " + out_dir,
+            throw CliError{std::string("render: cancelled by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
+                               ": " + std::to_string(written) + " of " + std::to_string(n) + " frame" +
+                               (n == 1 ? "" : "s") + " written to " + out_dir,
                            128 + sig};
         }
     };
@@ -551,13 +555,15 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
 // Sides of the editor picture.
 constexpr long kMaxEditorSide = 8192;
 
-int cmdEditor(const Folders& folder, const std::string& project, const std::string& out, const std::string& size) {
+int cmdEditor(const Folders& folder, const std::string& project, const std::string& out,
+              const std::string& size) {
     long w = 800, h = 500;
     if (!size.empty()) {
         const size_t x = size.find('x');
         if (x == std::string::npos || !parseInt(size.substr(0, x), w) || !parseInt(size.substr(x + 1), h) ||
             w < 1 || h < 1 || w > kMaxEditorSide || h > kMaxEditorSide)
-            fail("--size " + size, "expected WxH with whole numbers from 1 to " + std::to_string(kMaxEditorSide), 2);
+            fail("--size " + size,
+                 "expected WxH with whole numbers from 1 to " + std::to_string(kMaxEditorSide), 2);
     }
     if (!std::filesystem::exists(project))
         fail(project, "no such file");
@@ -581,8 +587,10 @@ int cmdEditor(const Folders& folder, const std::string& project, const std::stri
     if (PF_Err ferr = panel.frameGraph(&fits))
         fail("editor", "framing the graph failed (error " + std::to_string(ferr) + ")");
     if (!fits)
-        std::fprintf(stderr, "quorvale: warning: the graph does not fit a %ldx%ld editor; the overview shows the rest\n",
-                     w, h);
+        std::fprintf(
+            stderr,
+            "quorvale: warning: the graph does not fit a %ldx%ld editor; the overview shows the rest\n", w,
+            h);
     if (PF_Err derr = panel.draw())
         fail("editor", "drawing failed (error " + std::to_string(derr) + ")");
     if (!panel.writePng(out, &err))
@@ -788,7 +796,8 @@ int cmdPresetSave(const Folders& folder, const std::string& project, const Prese
     // The folder is made as render makes its --out folder.
     fs::create_directories(file.parent_path(), ec);
     if (ec || !fs::is_directory(file.parent_path()))
-        fail(file.parent_path().string(), "cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
+        fail(file.parent_path().string(),
+             "cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
     // The file must be written by this save: one that was there before must change.
     const bool existed = fs::exists(file, ec);
     const fs::file_time_type before = existed ? fs::last_write_time(file, ec) : fs::file_time_type{};
@@ -798,7 +807,8 @@ int cmdPresetSave(const Folders& folder, const std::string& project, const Prese
     h.script_answers.clear();
     // The dialog is given the file name itself: the effect drops one trailing ".jsx" of what it is
     // given, so NAME.jsx.jsx stays NAME.jsx.jsx.
-    h.script_answers.push_back(host::savePresetWindowAnswer(file.string(), o.tags, o.collect, o.render_settings));
+    h.script_answers.push_back(
+        host::savePresetWindowAnswer(file.string(), o.tags, o.collect, o.render_settings));
     host::EditorPanel panel(h, main, 800, 500);
     const PF_Err err = panel.generalPresetsSave();
     run.check(file.string(), err, panel.last());
@@ -806,7 +816,8 @@ int cmdPresetSave(const Folders& folder, const std::string& project, const Prese
         fail(file.string(), "the preset file was not written");
     const std::vector<std::string> refused = run.refusedCopies();
     if (!refused.empty())
-        fail(file.string(), std::to_string(refused.size()) + " file(s) not collected: " + oneLine(refused.front()));
+        fail(file.string(),
+             std::to_string(refused.size()) + " file(s) not collected: " + oneLine(refused.front()));
     if (o.collect)
         std::fprintf(stderr, "quorvale: preset written to %s; %zu file(s) collected into %s/\n",
                      file.string().c_str(), run.copies(), path.c_str());
@@ -818,7 +829,8 @@ int cmdPresetSave(const Folders& folder, const std::string& project, const Prese
 // Width of the effect-controls areas (the names' column comes on top).
 constexpr int kControlsWidth = 600;
 
-int cmdControls(const Folders& folder, const std::string& project, const std::string& layer, const std::string& out) {
+int cmdControls(const Folders& folder, const std::string& project, const std::string& layer,
+                const std::string& out) {
     if (!std::filesystem::exists(project))
         fail(project, "no such file");
     host::Host h(hostOptions(folder));
@@ -836,7 +848,8 @@ int cmdControls(const Folders& folder, const std::string& project, const std::st
     if (derr != PF_Err_NONE)
         fail("controls", "drawing failed (error " + std::to_string(derr) + ")");
     if (panel.areas().empty())
-        std::fprintf(stderr, "quorvale: warning: no effect on layer %s draws custom controls\n", layer.c_str());
+        std::fprintf(stderr, "quorvale: warning: no effect on layer %s draws custom controls\n",
+                     layer.c_str());
     if (!panel.writePng(out, &err))
         fail(out, err);
     return 0;
@@ -903,7 +916,8 @@ static int run(int argc, char** argv) {
             threads = value("--threads");
             long n = 0;
             if (!parseInt(threads, n) || n < 1 || n > kMaxThreads)
-                fail("--threads " + threads, "expected a whole number from 1 to " + std::to_string(kMaxThreads), 2);
+                fail("--threads " + threads,
+                     "expected a whole number from 1 to " + std::to_string(kMaxThreads), 2);
             threads = std::to_string(n);
         } else if (s == "--size") {
             size = value("--size");
@@ -920,7 +934,8 @@ static int run(int argc, char** argv) {
         } else if (s == "--tags") {
             preset.tags = value("--tags");
             preset_flags.push_back(s);
-        } else if (s == "--replace" || s == "--import-globals" || s == "--collect" || s == "--render-settings") {
+        } else if (s == "--replace" || s == "--import-globals" || s == "--collect" ||
+                   s == "--render-settings") {
             (s == "--replace"          ? preset.replace
              : s == "--import-globals" ? preset.import_globals
              : s == "--collect"        ? preset.collect
@@ -979,9 +994,9 @@ static int run(int argc, char** argv) {
     if (cmd == "preset" && positional.size() >= 2) {
         const std::string& what = positional[1];
         // Flags of the other preset command.
-        const std::vector<std::string> others = what == "apply"
-                                                    ? std::vector<std::string>{"--to", "--tags", "--collect", "--render-settings"}
-                                                    : std::vector<std::string>{"--replace", "--import-globals"};
+        const std::vector<std::string> others =
+            what == "apply" ? std::vector<std::string>{"--to", "--tags", "--collect", "--render-settings"}
+                            : std::vector<std::string>{"--replace", "--import-globals"};
         for (const std::string& f : preset_flags)
             if (std::find(others.begin(), others.end(), f) != others.end())
                 fail(f, "preset " + what + " does not take it", 2);

@@ -31,7 +31,8 @@ int paramNamed(const host::EffectInstance& e, const char* name) {
 std::string layerText(const host::EffectInstance& e) {
     if (e.layer == nullptr)
         return "the main effect";
-    const std::string& name = e.layer->name.empty() && e.layer->source ? e.layer->source->name : e.layer->name;
+    const std::string& name =
+        e.layer->name.empty() && e.layer->source ? e.layer->source->name : e.layer->name;
     return "layer " + std::to_string(e.layer->id) + (name.empty() ? "" : " (\"" + name + "\")");
 }
 
@@ -87,8 +88,9 @@ void prepareSimulation(host::Host& h, host::Comp& comp, const std::string& cache
             fail("--cache-folder " + cache_folder,
                  "cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
         if (simulating.empty())
-            std::fprintf(stderr, "quorvale: warning: --cache-folder: no main effect of the composition simulates "
-                                 "(\"Simulation:\" is Off)\n");
+            std::fprintf(stderr,
+                         "quorvale: warning: --cache-folder: no main effect of the composition simulates "
+                         "(\"Simulation:\" is Off)\n");
     }
     for (host::EffectInstance* e : simulating) {
         const int simulation = paramNamed(*e, "Simulation:");
@@ -115,19 +117,22 @@ void prepareSimulation(host::Host& h, host::Comp& comp, const std::string& cache
         if (err)
             fail(layerText(*e), "switching \"Simulation:\" On failed (error " + std::to_string(err) + ")");
         if (h.alerts.size() > alerts)
-            std::fprintf(stderr, "quorvale: warning: %s: %s\n", layerText(*e).c_str(), h.alerts[alerts].c_str());
+            std::fprintf(stderr, "quorvale: warning: %s: %s\n", layerText(*e).c_str(),
+                         h.alerts[alerts].c_str());
         if (freeze && e->streams[size_t(folder)].revision != before) {
-            std::fprintf(stderr,
-                         "quorvale: warning: %s: \"Simulation:\" is Freeze and \"Cache Folder\" is empty: there is "
-                         "no cache to show, so the physics does nothing (--cache-folder DIR names a cache)\n",
-                         layerText(*e).c_str());
+            std::fprintf(
+                stderr,
+                "quorvale: warning: %s: \"Simulation:\" is Freeze and \"Cache Folder\" is empty: there is "
+                "no cache to show, so the physics does nothing (--cache-folder DIR names a cache)\n",
+                layerText(*e).c_str());
         } else if (e->streams[size_t(folder)].revision != before) {
             const std::string project_folder = std::filesystem::path(h.project().path).parent_path().string();
-            std::fprintf(stderr,
-                         "quorvale: warning: %s: \"Simulation:\" is On and \"Cache Folder\" is empty: the physics is "
-                         "cached in a new folder under %s/Quorvale_Cache/ for this render only (--cache-folder DIR "
-                         "keeps one cache for every render)\n",
-                         layerText(*e).c_str(), project_folder.c_str());
+            std::fprintf(
+                stderr,
+                "quorvale: warning: %s: \"Simulation:\" is On and \"Cache Folder\" is empty: the physics is "
+                "cached in a new folder under %s/Quorvale_Cache/ for this render only (--cache-folder DIR "
+                "keeps one cache for every render)\n",
+                layerText(*e).c_str(), project_folder.c_str());
         }
     }
 }

@@ -12,7 +12,8 @@ struct Comp;
 namespace quorvale_cli {
 
 // For every main effect of the composition whose "Simulation:" is not Off:
-// - with `cache_folder` given, the folder is made and chosen through the effect's "Cache Folder" control (each
+// - with `cache_folder` given, the folder is made and chosen through the effect's "Cache Folder" control
+// (each
 //   effect a folder "layer_<id>" of its own under it when several simulate);
 // - otherwise, with "Simulation:" On, the switch is announced to the effect as a user's switch, which
 //   fills an empty "Cache Folder" with a new folder under the project's "Quorvale_Cache" folder; a

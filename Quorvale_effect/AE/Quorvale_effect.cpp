@@ -1,7 +1,7 @@
 // Entry of the main effect, Quorvale_effect.
-#include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "Quorvale_effect/AE/main/EditorPanelEntry.h"
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
+#include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
 
 namespace {

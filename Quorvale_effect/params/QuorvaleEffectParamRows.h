@@ -25,7 +25,6 @@ struct QuorvaleParamRow {
     const char* text = nullptr;
 };
 
-
 // IDs of the rows that code addresses by index.
 inline constexpr A_long kMainParamIdUndoGeneralState = 1;
 inline constexpr A_long kMainParamIdUndoData = 2;
@@ -103,10 +102,12 @@ constexpr const char* kQualityChoices = "Medium|High|Very High|Extreme";
 // Popup choice counts are declared as stored projects expect them, also where they differ from the
 // number of names ("Shading:" declares one choice and defaults to 4).
 inline constexpr std::array<QuorvaleParamRow, 87> kRows{{
-    Arb(kMainParamIdUndoGeneralState, "undo general state", 500, 20, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
+    Arb(kMainParamIdUndoGeneralState, "undo general state", 500, 20,
+        PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
     Arb(kMainParamIdUndoData, "undo data", 500, 20, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
     Arb(kMainParamIdUndoUI, "undo ui", 500, 20, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
-    Arb(kMainParamIdUndoKnownStates, "undo known states", 500, 20, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
+    Arb(kMainParamIdUndoKnownStates, "undo known states", 500, 20,
+        PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL | kInvisible),
     Area(kMainParamIdPanel, "Panel: Click To Open", 245, 17, PF_PUI_TOPIC | PF_PUI_DONT_ERASE_TOPIC),
     Area(34, "Presets: Browse", 245, 35, PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL),
     Area(76, "Switches:", 245, 16, PF_PUI_TOPIC | PF_PUI_DONT_ERASE_TOPIC),
@@ -193,7 +194,8 @@ inline constexpr std::array<QuorvaleParamRow, 87> kRows{{
     Slider(36, "Maximum Life (Seconds)", 500, 1, 10000, 1, 10000, 0, kCTVSup, kInvisible),
     Slider(39, "Cache Hint (GB)", 0.2f, 0, 10, 0, 10, 1),
     Check(47, "Cache Params", false),
-    Slider(kMainParamIdLinkLayersExpression, "Link layers Expression", 1, -100000, 100000, -100000, 100000, 3, kSup),
+    Slider(kMainParamIdLinkLayersExpression, "Link layers Expression", 1, -100000, 100000, -100000, 100000, 3,
+           kSup),
     End(33),
 }};
 } // namespace quorvale_params
@@ -223,7 +225,8 @@ inline constexpr PF_ParamIndex kMainParamMotionBlurOn = QuorvaleParamIndex(kMain
 inline constexpr PF_ParamIndex kMainParamSimulation = QuorvaleParamIndex(kMainParamIdSimulation);
 inline constexpr PF_ParamIndex kMainParamAutoCache = QuorvaleParamIndex(kMainParamIdAutoCache);
 inline constexpr PF_ParamIndex kMainParamCacheInOut = QuorvaleParamIndex(kMainParamIdCacheInOut);
-inline constexpr PF_ParamIndex kMainParamSimulationQuality = QuorvaleParamIndex(kMainParamIdSimulationQuality);
+inline constexpr PF_ParamIndex kMainParamSimulationQuality =
+    QuorvaleParamIndex(kMainParamIdSimulationQuality);
 inline constexpr PF_ParamIndex kMainParamGravity = QuorvaleParamIndex(kMainParamIdGravity);
 inline constexpr PF_ParamIndex kMainParamWorldScale = QuorvaleParamIndex(kMainParamIdWorldScale);
 inline constexpr PF_ParamIndex kMainParamMarginThreshold = QuorvaleParamIndex(kMainParamIdMarginThreshold);
@@ -231,4 +234,5 @@ inline constexpr PF_ParamIndex kMainParamCacheFolder = QuorvaleParamIndex(kMainP
 inline constexpr PF_ParamIndex kMainParamInvalidate = QuorvaleParamIndex(kMainParamIdInvalidate);
 inline constexpr PF_ParamIndex kMainParamCachingCounter = QuorvaleParamIndex(kMainParamIdCachingCounter);
 inline constexpr PF_ParamIndex kMainParamPresetsSave = QuorvaleParamIndex(kMainParamIdPresetsSave);
-inline constexpr PF_ParamIndex kMainParamLinkLayersExpression = QuorvaleParamIndex(kMainParamIdLinkLayersExpression);
+inline constexpr PF_ParamIndex kMainParamLinkLayersExpression =
+    QuorvaleParamIndex(kMainParamIdLinkLayersExpression);

@@ -97,20 +97,20 @@ public:
 // Sampler flag word; several bits that set the same parameter: the one applied last wins. Bits are
 // applied in the order of this list.
 enum sampler_flags : int {
-    sampler_compare = 0x1000,        // compare mode ref-to-texture, LEQUAL; implies sampler_border
-    sampler_border = 0x2000,         // clamp to border in s and t, white border
+    sampler_compare = 0x1000, // compare mode ref-to-texture, LEQUAL; implies sampler_border
+    sampler_border = 0x2000,  // clamp to border in s and t, white border
     sampler_repeat_s = 0x1,
     sampler_repeat_t = 0x2,
     sampler_clamp_s = 0x4,
     sampler_clamp_t = 0x8,
     sampler_mirror_s = 0x400,
     sampler_mirror_t = 0x800,
-    sampler_nearest = 0x10,                 // min and mag nearest
-    sampler_linear_mipmap_linear = 0x20,    // mag linear, min linear-mipmap-linear
-    sampler_linear = 0x40,                  // min and mag linear
-    sampler_nearest_mipmap_nearest = 0x80,  // mag nearest, min nearest-mipmap-nearest
-    sampler_linear_mipmap_nearest = 0x100,  // mag linear, min linear-mipmap-nearest
-    sampler_nearest_mipmap_linear = 0x200,  // mag nearest, min nearest-mipmap-linear
+    sampler_nearest = 0x10,                // min and mag nearest
+    sampler_linear_mipmap_linear = 0x20,   // mag linear, min linear-mipmap-linear
+    sampler_linear = 0x40,                 // min and mag linear
+    sampler_nearest_mipmap_nearest = 0x80, // mag nearest, min nearest-mipmap-nearest
+    sampler_linear_mipmap_nearest = 0x100, // mag linear, min linear-mipmap-nearest
+    sampler_nearest_mipmap_linear = 0x200, // mag nearest, min nearest-mipmap-linear
 };
 
 class sampler : public object<sampler_kind> {
@@ -168,7 +168,8 @@ void set_viewport(const render::rectangle& rect);
 // A new draw framebuffer rendering into `level` of `tex` (attached at GL_COLOR_ATTACHMENT0 through
 // `textarget`) with the viewport set to `rect` and the colour cleared to transparent black.
 framebuffer bind_render_target(const render::rectangle& rect, GLuint tex, GLenum textarget, GLint level);
-framebuffer bind_render_target(const render::rectangle& rect, const texture& tex, GLenum textarget, GLint level);
+framebuffer bind_render_target(const render::rectangle& rect, const texture& tex, GLenum textarget,
+                               GLint level);
 
 // glActiveTexture(unit), checked.
 void active_texture(GLenum unit);

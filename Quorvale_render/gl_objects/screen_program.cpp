@@ -15,7 +15,8 @@ void setup_attributes(const attribute_binding* bindings, int n, GLsizei stride, 
             continue;
         for (GLint i = 0; i < a.count; ++i) {
             const GLuint location = static_cast<GLuint>(a.attr + i);
-            const void* pointer = reinterpret_cast<const void*>(static_cast<std::intptr_t>(a.offset + i * a.element_size));
+            const void* pointer =
+                reinterpret_cast<const void*>(static_cast<std::intptr_t>(a.offset + i * a.element_size));
             glEnableVertexAttribArray(location);
             gl::check("glEnableVertexAttribArray(attr + i)");
             if (a.format == GL_INT) {
@@ -23,8 +24,10 @@ void setup_attributes(const attribute_binding* bindings, int n, GLsizei stride, 
                 gl::check("glVertexAttribIPointer( attr + i, size, format, sizeof(S), static_cast<void*>( "
                           "static_cast<char*>(nullptr) + offset + i*element_size ) )");
             } else {
-                glVertexAttribPointer(location, a.size, a.format, a.normalized ? GL_TRUE : GL_FALSE, stride, pointer);
-                gl::check("glVertexAttribPointer( attr + i, size, format, normalized, sizeof(S), static_cast<void*>( "
+                glVertexAttribPointer(location, a.size, a.format, a.normalized ? GL_TRUE : GL_FALSE, stride,
+                                      pointer);
+                gl::check("glVertexAttribPointer( attr + i, size, format, normalized, sizeof(S), "
+                          "static_cast<void*>( "
                           "static_cast<char*>(nullptr) + offset + i*element_size ) )");
             }
             if (instanced) {
@@ -55,7 +58,10 @@ std::array<attribute_binding, 2> screen_layout(GLint v_pos, GLint v_uv) {
 }
 
 std::vector<screen_vertex> full_screen_quad(float z) {
-    return {{-1.0f, -1.0f, z, 0.0f, 0.0f}, {1.0f, -1.0f, z, 1.0f, 0.0f}, {-1.0f, 1.0f, z, 0.0f, 1.0f}, {1.0f, 1.0f, z, 1.0f, 1.0f}};
+    return {{-1.0f, -1.0f, z, 0.0f, 0.0f},
+            {1.0f, -1.0f, z, 1.0f, 0.0f},
+            {-1.0f, 1.0f, z, 0.0f, 1.0f},
+            {1.0f, 1.0f, z, 1.0f, 1.0f}};
 }
 
 screen_program::screen_program(const char* vertex, const char* geometry, const char* fragment)
@@ -139,8 +145,8 @@ void blur_program::pass(const render::rectangle& rect, GLuint source, GLuint tar
     program.draw_quad();
 }
 
-void blur_program::blur(const render::rectangle& rect, GLuint source, GLuint scratch, GLuint target, GLenum unit,
-                        int source_level) const {
+void blur_program::blur(const render::rectangle& rect, GLuint source, GLuint scratch, GLuint target,
+                        GLenum unit, int source_level) const {
     const GLuint unit_index = static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0);
     program.bind();
     if (const GLint l = gl::uniform_location(program.program, "u_blur_direction", false); l >= 0) {
@@ -184,9 +190,9 @@ render::matrix axis_rotation(float x, float y, float z, float angle) {
 const render::matrix& cube_face_matrix(int face) {
     constexpr float half_pi = 3.14159265358979f / 2.0f;
     constexpr float pi = 3.14159265358979f;
-    static const render::matrix faces[6] = {
-        axis_rotation(0, 1, 0, half_pi), axis_rotation(0, 1, 0, -half_pi), axis_rotation(1, 0, 0, half_pi),
-        axis_rotation(1, 0, 0, -half_pi), render::matrix::identity(), axis_rotation(0, 1, 0, pi)};
+    static const render::matrix faces[6] = {axis_rotation(0, 1, 0, half_pi), axis_rotation(0, 1, 0, -half_pi),
+                                            axis_rotation(1, 0, 0, half_pi), axis_rotation(1, 0, 0, -half_pi),
+                                            render::matrix::identity(),      axis_rotation(0, 1, 0, pi)};
     return faces[face];
 }
 
@@ -214,7 +220,8 @@ void cube_face_transform::apply(const render::rectangle& rect, GLuint target_cub
     program.bind();
     gl::active_texture(unit);
     gl::bind_texture(target, source);
-    const GLint unit_index = static_cast<GLint>(static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0));
+    const GLint unit_index =
+        static_cast<GLint>(static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0));
     glUniform1i(gl::uniform_location(program.program, "u_tex", false), unit_index);
     gl::check("glUniform1i(attr, i)");
     sampler.bind(static_cast<GLuint>(unit_index));
@@ -225,7 +232,8 @@ void run_pixel_transform(const pixel_transform& transform, const render::rectang
                          GLuint target, GLenum unit, GLint level, float scale_factor) {
     transform.program.bind();
     const gl::framebuffer fbo = gl::bind_render_target(rect, target, GL_TEXTURE_2D, level);
-    gl::bind_texture_unit(transform.program.program, "u_tex", unit, transform.target, source, transform.sampler);
+    gl::bind_texture_unit(transform.program.program, "u_tex", unit, transform.target, source,
+                          transform.sampler);
     gl::set_uniform(transform.program.program, "u_scale_factor", scale_factor);
     transform.program.draw_quad();
 }

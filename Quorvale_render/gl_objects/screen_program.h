@@ -20,13 +20,13 @@ namespace gl_prog {
 
 // One vertex attribute of a layout.
 struct attribute_binding {
-    gl::GLint attr = -1;                     // location; -1 when the program does not use it
-    gl::GLint size = 0;                      // components per location, 1 to 4
+    gl::GLint attr = -1;                      // location; -1 when the program does not use it
+    gl::GLint size = 0;                       // components per location, 1 to 4
     gl::GLenum format = gl::GLenum::GL_FLOAT; // component type
     bool normalized = false;
-    std::int64_t offset = 0;      // byte offset inside one vertex
-    gl::GLint count = 1;          // consecutive locations (4 for a matrix)
-    gl::GLint element_size = 0;   // bytes one location covers
+    std::int64_t offset = 0;    // byte offset inside one vertex
+    gl::GLint count = 1;        // consecutive locations (4 for a matrix)
+    gl::GLint element_size = 0; // bytes one location covers
 };
 
 // Enables and points the attributes of `bindings` into the bound array buffer; a binding whose

@@ -15,9 +15,10 @@ void set_swizzle(GLenum target, const std::array<GLenum, 4>& swizzle) {
 
 void tex_image_2d(GLenum textarget, GLint level, GLenum internal_format, GLenum format, GLenum type,
                   const render::rectangle& rect, const void* pixels) {
-    glTexImage2D(textarget, level, static_cast<GLint>(internal_format), rect.width(), rect.height(), 0, format, type,
-                 pixels);
-    check("glTexImage2D( textarget, level, traits::internalFormat, rect.width(), rect.height(), 0, traits::format, "
+    glTexImage2D(textarget, level, static_cast<GLint>(internal_format), rect.width(), rect.height(), 0,
+                 format, type, pixels);
+    check("glTexImage2D( textarget, level, traits::internalFormat, rect.width(), rect.height(), 0, "
+          "traits::format, "
           "traits::type, p )");
 }
 
@@ -40,14 +41,16 @@ texture create_texture_array(render::rectangle rect, GLsizei layers) {
     using traits = texture_traits<depth32_tag>;
     texture t = texture::create(GL_TEXTURE_2D_ARRAY);
     gl::glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, traits::internalFormat, rect.width(), rect.height(), layers);
-    check("gl::glTexStorage3D( GL_TEXTURE_2D_ARRAY, 1, traits::internalFormat, rect.width(), rect.height(), layers )");
+    check("gl::glTexStorage3D( GL_TEXTURE_2D_ARRAY, 1, traits::internalFormat, rect.width(), rect.height(), "
+          "layers )");
     return t;
 }
 
 namespace {
 
 GLenum cube_face(int i) {
-    return static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + static_cast<unsigned>(i));
+    return static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) +
+                               static_cast<unsigned>(i));
 }
 
 } // namespace
@@ -59,7 +62,8 @@ texture make_render_target_cubemap(const render::rectangle& rect) {
     return t;
 }
 
-texture create_cubemap_texture(const std::array<render::surface<render::rgba<float>>, 6>& faces, bool mipmaps) {
+texture create_cubemap_texture(const std::array<render::surface<render::rgba<float>>, 6>& faces,
+                               bool mipmaps) {
     for (const auto& face : faces)
         check_surface_shape(face.rect, face.stride);
     texture t = texture::create(GL_TEXTURE_CUBE_MAP);
@@ -67,7 +71,8 @@ texture create_cubemap_texture(const std::array<render::surface<render::rgba<flo
         const auto& face = faces[static_cast<std::size_t>(i)];
         set_swizzle(GL_TEXTURE_CUBE_MAP, host_order_swizzle);
         set_unpack_row_length(face.stride);
-        tex_image_2d(cube_face(i), 0, GL_RGBA32F, GL_RGBA, GL_FLOAT, face.rect, &face.at(face.rect.x0, face.rect.y0));
+        tex_image_2d(cube_face(i), 0, GL_RGBA32F, GL_RGBA, GL_FLOAT, face.rect,
+                     &face.at(face.rect.x0, face.rect.y0));
     }
     if (mipmaps) {
         glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
@@ -76,7 +81,8 @@ texture create_cubemap_texture(const std::array<render::surface<render::rgba<flo
     return t;
 }
 
-std::array<render::surface<render::rgba<float>>, 6> cross_faces(const render::surface<render::rgba<float>>& cross) {
+std::array<render::surface<render::rgba<float>>, 6>
+cross_faces(const render::surface<render::rgba<float>>& cross) {
     const std::int32_t w = cross.rect.width() / 4;
     const std::int32_t h = cross.rect.height() / 3;
     const int cells[6][2] = {{2, 1}, {0, 1}, {1, 0}, {1, 2}, {1, 1}, {3, 1}};

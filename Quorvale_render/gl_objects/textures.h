@@ -23,11 +23,14 @@ struct depth32_tag {};
 // Per pixel type: storage format, pixel format, component type, and the swizzles given by
 // create_texture (host memory A, R, G, B read back as red, green, blue, alpha) and by
 // make_render_target (single channels read as opaque grey); `no_swizzle` sets none.
-inline constexpr std::array<GLenum, 4> no_swizzle = {GLenum::GL_RED, GLenum::GL_GREEN, GLenum::GL_BLUE, GLenum::GL_ALPHA};
-inline constexpr std::array<GLenum, 4> host_order_swizzle = {GLenum::GL_GREEN, GLenum::GL_BLUE, GLenum::GL_ALPHA,
-                                                             GLenum::GL_RED};
-inline constexpr std::array<GLenum, 4> grey_swizzle = {GLenum::GL_RED, GLenum::GL_RED, GLenum::GL_RED, GLenum::GL_ONE};
-inline constexpr std::array<GLenum, 4> rg_swizzle = {GLenum::GL_RED, GLenum::GL_GREEN, GLenum::GL_ONE, GLenum::GL_ONE};
+inline constexpr std::array<GLenum, 4> no_swizzle = {GLenum::GL_RED, GLenum::GL_GREEN, GLenum::GL_BLUE,
+                                                     GLenum::GL_ALPHA};
+inline constexpr std::array<GLenum, 4> host_order_swizzle = {GLenum::GL_GREEN, GLenum::GL_BLUE,
+                                                             GLenum::GL_ALPHA, GLenum::GL_RED};
+inline constexpr std::array<GLenum, 4> grey_swizzle = {GLenum::GL_RED, GLenum::GL_RED, GLenum::GL_RED,
+                                                       GLenum::GL_ONE};
+inline constexpr std::array<GLenum, 4> rg_swizzle = {GLenum::GL_RED, GLenum::GL_GREEN, GLenum::GL_ONE,
+                                                     GLenum::GL_ONE};
 
 template <class T> struct texture_traits;
 
@@ -152,7 +155,8 @@ template <class T> texture create_texture(const render::surface<T>& s, bool mipm
 template <class T> texture make_render_target(const render::rectangle& rect) {
     using traits = texture_traits<T>;
     texture t = texture::create(GLenum::GL_TEXTURE_2D);
-    tex_image_2d(GLenum::GL_TEXTURE_2D, 0, traits::internalFormat, traits::format, traits::type, rect, nullptr);
+    tex_image_2d(GLenum::GL_TEXTURE_2D, 0, traits::internalFormat, traits::format, traits::type, rect,
+                 nullptr);
     if constexpr (traits::target_swizzle != no_swizzle)
         set_swizzle(GLenum::GL_TEXTURE_2D, traits::target_swizzle);
     return t;
@@ -165,11 +169,13 @@ texture create_texture_array(render::rectangle rect, GLsizei layers);
 texture make_render_target_cubemap(const render::rectangle& rect);
 
 // A float RGBA cube map from six face surfaces in the order +X, -X, +Y, -Y, +Z, -Z.
-texture create_cubemap_texture(const std::array<render::surface<render::rgba<float>>, 6>& faces, bool mipmaps);
+texture create_cubemap_texture(const std::array<render::surface<render::rgba<float>>, 6>& faces,
+                               bool mipmaps);
 
 // The six face views of a horizontal cross (4 x 3 faces, truncated sizes; the cross's rectangle
 // must start at (0, 0)): +X (2, 1), -X (0, 1), +Y (1, 0), -Y (1, 2), +Z (1, 1), -Z (3, 1).
-std::array<render::surface<render::rgba<float>>, 6> cross_faces(const render::surface<render::rgba<float>>& cross);
+std::array<render::surface<render::rgba<float>>, 6>
+cross_faces(const render::surface<render::rgba<float>>& cross);
 
 // A float RGBA cube map cut from a horizontal cross.
 texture create_cubemap_texture(const render::surface<render::rgba<float>>& cross, bool mipmaps);
@@ -180,8 +186,9 @@ namespace gl_prog {
 
 // Draws `source` through `transform` into `level` of `target` with the scale factor of T.
 template <class T>
-void run_pixel_transform(const pixel_transform& transform, const render::rectangle& rect, const gl::texture& source,
-                         const gl::texture& target, gl::GLenum unit, gl::GLint level) {
+void run_pixel_transform(const pixel_transform& transform, const render::rectangle& rect,
+                         const gl::texture& source, const gl::texture& target, gl::GLenum unit,
+                         gl::GLint level) {
     run_pixel_transform(transform, rect, source.get(), target.get(), unit, level, gl::scale_factor<T>);
 }
 

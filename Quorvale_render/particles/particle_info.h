@@ -130,10 +130,10 @@ struct particle_info_physics {
     // record was filled; carried with the body, not read by the engine.
     float transient_a = 0.0f;
     float transient_b = 0.0f;
-    render::vec3 force;                              // applied once when the body is created
-    render::vec3 torque;                             // applied once when the body is created
-    render::vec3 size;                               // sphere radius, box half extents or mesh scaling
-    const obj_reader::object* mesh = nullptr;        // the model's mesh for a mesh shape, not owned
+    render::vec3 force;                       // applied once when the body is created
+    render::vec3 torque;                      // applied once when the body is created
+    render::vec3 size;                        // sphere radius, box half extents or mesh scaling
+    const obj_reader::object* mesh = nullptr; // the model's mesh for a mesh shape, not owned
 };
 
 // One body's state after a physics frame, stored raw (little-endian) in the physics cache file.

@@ -60,8 +60,8 @@ blur_rectangle blur_bounds(const render::rectangle& bounds, const render::rectan
             std::min<int64_t>({outer, int64_t(reg) + m, int64_t(truncate_to_int(corner)) + m}));
     };
     blur_rectangle out;
-    out.rect = {lower(bounds.x0, x_min), lower(bounds.y0, y_min),
-                upper(bounds.x1, region.x1, x_max), upper(bounds.y1, region.y1, y_max)};
+    out.rect = {lower(bounds.x0, x_min), lower(bounds.y0, y_min), upper(bounds.x1, region.x1, x_max),
+                upper(bounds.y1, region.y1, y_max)};
     out.touches_region = std::max(out.rect.x0, region.x0) <= std::min(out.rect.x1, region.x1) &&
                          std::max(out.rect.y0, region.y0) <= std::min(out.rect.y1, region.y1);
     return out;

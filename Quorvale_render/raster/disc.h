@@ -153,8 +153,8 @@ void disc_mode(raster_target<P>& raster, const disc_setup& s, const render::rgba
     // inner + falloff); below 2^20 the float rounding of the distances stays far inside the two
     // pixels of margin. Farther out every column of the box is visited.
     constexpr double bounded = 1048576.0;
-    span.narrow = std::abs(static_cast<double>(s.x)) < bounded && std::abs(static_cast<double>(s.y)) < bounded &&
-                  s.radius < bounded;
+    span.narrow = std::abs(static_cast<double>(s.x)) < bounded &&
+                  std::abs(static_cast<double>(s.y)) < bounded && s.radius < bounded;
     span.reach_squared = (s.radius + 2.0) * (s.radius + 2.0);
     const disc_paint<P> paint = make_disc_paint<P>(colour);
     if (raster.has_z_buffer) {

@@ -112,13 +112,15 @@ QUORVALE_SIMD_INLINE void store_extents(subrow_extent* e, const simd::vf& left, 
 // Merges the crossings of edge up -> lo with the sub-rows begin..end into their extents, eight
 // sub-rows at a time: t = (s / 32 - up.y) / dy held to 0..1, x = t lo.x + (1 - t) up.x.
 struct edge_extents_kernel {
-    QUORVALE_SIMD_INLINE static void run(subrow_extent* const& extent, const raster_vertex& up, const raster_vertex& lo,
-                                         const int32_t& begin, const int32_t& end) {
+    QUORVALE_SIMD_INLINE static void run(subrow_extent* const& extent, const raster_vertex& up,
+                                         const raster_vertex& lo, const int32_t& begin, const int32_t& end) {
         using simd::vf;
         const float dy = lo.y - up.y;
         for (int32_t s = begin; s <= end; s += simd::lanes) {
             const int n = static_cast<int>(std::min<int64_t>(simd::lanes, int64_t(end) - s + 1));
-            vf t = (simd::to_float(simd::splat_i(s) + simd::iota()) / static_cast<float>(subrows_per_row) - up.y) / dy;
+            vf t = (simd::to_float(simd::splat_i(s) + simd::iota()) / static_cast<float>(subrows_per_row) -
+                    up.y) /
+                   dy;
             t = t < 0.0f ? simd::splat(0.0f) : (1.0f < t ? simd::splat(1.0f) : t); // std::clamp(t, 0, 1)
             const vf x = t * lo.x + (1.0f - t) * up.x;
             // A group reaching past the last sub-row goes through a copy.
@@ -194,8 +196,8 @@ namespace scan_detail {
 
 // The float bounds of the crossings of extent[0..count), eight sub-rows at a time.
 struct crossing_bounds_kernel {
-    QUORVALE_SIMD_INLINE static void run(const subrow_extent* const& extent, const int32_t& count, float (&bounds)[4],
-                                         bool& any) {
+    QUORVALE_SIMD_INLINE static void run(const subrow_extent* const& extent, const int32_t& count,
+                                         float (&bounds)[4], bool& any) {
         using simd::vf;
         using simd::vi;
         vf l_min = simd::splat(float_max), l_max = simd::splat(-float_max);
@@ -248,8 +250,9 @@ struct row_coverage_kernel {
                 vf sum = simd::splat(0.0f);
                 for (int32_t s = 0; s < count; ++s) {
                     const vf right = simd::splat(extent[s].right), left = simd::splat(extent[s].left);
-                    const vf d = (right < xr ? right : xr) - (xl < left ? left : xl); // min(xr, right) - max(xl, left)
-                    sum += 0.0f < d ? d : simd::splat(0.0f);                        // max(0, d)
+                    const vf d =
+                        (right < xr ? right : xr) - (xl < left ? left : xl); // min(xr, right) - max(xl, left)
+                    sum += 0.0f < d ? d : simd::splat(0.0f);                 // max(0, d)
                 }
                 cover = simd::select(partial, sum * (1.0f / static_cast<float>(subrows_per_row)), cover);
             }
@@ -305,7 +308,8 @@ void row_coverage(raster_context<N>& ctx, int32_t a, int32_t b, const span_bound
 }
 
 // One column holds the whole span: the crossings' midpoints, no sub-step.
-template <int N> void span_midpoints(const row_samples<N>& row, raster_vertex* value, raster_vertex* sub_step) {
+template <int N>
+void span_midpoints(const row_samples<N>& row, raster_vertex* value, raster_vertex* sub_step) {
     for (int k = 0; k < N; ++k) {
         const raster_vertex& lv = row.left[k];
         const raster_vertex& rv = row.right[k];

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "Quorvale_render/raster/bitmap.h"
-#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/raster/disc.h"
 #include "Quorvale_render/raster/flat_fill.h"
 #include "Quorvale_render/raster/raster_target.h"
 #include "Quorvale_render/raster/textured_quad_draw.h"
 #include "Quorvale_render/raster/vector_allocator.h"
 #include "Quorvale_render/raster/z_buffer.h"
+#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/pixel.h"
 #include "Quorvale_render/types/rectangle.h"
 #include "Quorvale_render/types/surface.h"

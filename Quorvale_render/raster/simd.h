@@ -206,7 +206,7 @@ QUORVALE_SIMD_INLINE pixel_lanes unpack(const vu& lo, const vu& hi) {
 
 // Eight float pixels held as four vectors of two pixels each, as lanes.
 QUORVALE_SIMD_INLINE pixel_lanes unpack(const vf& q0, const vf& q1, const vf& q2, const vf& q3) {
-    const vf t0 = __builtin_shufflevector(q0, q1, 0, 4, 8, 12, 1, 5, 9, 13);  // a0..a3 r0..r3
+    const vf t0 = __builtin_shufflevector(q0, q1, 0, 4, 8, 12, 1, 5, 9, 13);   // a0..a3 r0..r3
     const vf t1 = __builtin_shufflevector(q0, q1, 2, 6, 10, 14, 3, 7, 11, 15); // g0..g3 b0..b3
     const vf t2 = __builtin_shufflevector(q2, q3, 0, 4, 8, 12, 1, 5, 9, 13);
     const vf t3 = __builtin_shufflevector(q2, q3, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -253,7 +253,8 @@ QUORVALE_SIMD_INLINE void store_pixels(render::rgba<float>* p, const pixel_lanes
 
 // Eight 8-bit pixels at base + offset[lane], as 32-bit words.
 template <class Offset>
-QUORVALE_SIMD_INLINE vu gather_words(const render::uint_rgba<unsigned char>* base, const Offset (&offset)[lanes]) {
+QUORVALE_SIMD_INLINE vu gather_words(const render::uint_rgba<unsigned char>* base,
+                                     const Offset (&offset)[lanes]) {
     vu v{};
     for (int l = 0; l < lanes; ++l)
         v[l] = load<std::uint32_t>(base + offset[l]);
@@ -281,7 +282,8 @@ QUORVALE_SIMD_INLINE pixel_lanes gather_pixels(const render::uint_rgba<unsigned 
     return unpack(__builtin_bit_cast(vu, lo), __builtin_bit_cast(vu, hi));
 }
 template <class Offset>
-QUORVALE_SIMD_INLINE pixel_lanes gather_pixels(const render::rgba<float>* base, const Offset (&offset)[lanes]) {
+QUORVALE_SIMD_INLINE pixel_lanes gather_pixels(const render::rgba<float>* base,
+                                               const Offset (&offset)[lanes]) {
     vf4 t[lanes];
     for (int l = 0; l < lanes; ++l)
         t[l] = load<vf4>(base + offset[l]);
@@ -294,8 +296,8 @@ QUORVALE_SIMD_INLINE pixel_lanes gather_pixels(const render::rgba<float>* base, 
 // Eight pairs of neighbouring 8-bit pixels at base + offset[lane]: the first of each pair in lo,
 // the second in hi, as 32-bit words.
 template <class Offset>
-QUORVALE_SIMD_INLINE void gather_pairs(const render::uint_rgba<unsigned char>* base, const Offset (&offset)[lanes],
-                                       vu& lo, vu& hi) {
+QUORVALE_SIMD_INLINE void gather_pairs(const render::uint_rgba<unsigned char>* base,
+                                       const Offset (&offset)[lanes], vu& lo, vu& hi) {
     using vq = std::uint64_t __attribute__((vector_size(32)));
     vq first{}, second{};
     for (int l = 0; l < 4; ++l) {
@@ -310,8 +312,8 @@ QUORVALE_SIMD_INLINE void gather_pairs(const render::uint_rgba<unsigned char>* b
 // Eight pairs of neighbouring float pixels at base + offset[lane], the first of each pair in lo
 // and the second in hi.
 template <class Offset>
-QUORVALE_SIMD_INLINE void gather_pairs(const render::rgba<float>* base, const Offset (&offset)[lanes], pixel_lanes& lo,
-                                       pixel_lanes& hi) {
+QUORVALE_SIMD_INLINE void gather_pairs(const render::rgba<float>* base, const Offset (&offset)[lanes],
+                                       pixel_lanes& lo, pixel_lanes& hi) {
     vf m[lanes];
     for (int l = 0; l < lanes; ++l)
         m[l] = load(base + offset[l]);

@@ -6,11 +6,11 @@
 // fetch and the recolouring; textured_span.h shades whole rows, textured_quad_draw.h draws
 // (directly, or blurred for a blur radius above zero).
 
-#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/raster/edge_scan.h"
 #include "Quorvale_render/raster/raster_target.h"
 #include "Quorvale_render/raster/raster_vertex.h"
 #include "Quorvale_render/raster/transfer_modes.h"
+#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/pixel.h"
 #include "Quorvale_render/types/surface.h"
 #include "Quorvale_render/types/vec.h"

@@ -33,12 +33,12 @@ template <class P> struct textured_shading {
 
     int32_t colour_use = texture_colour_default;
     bool lit = false;
-    float opacity = 0.0f;         // the colour's alpha
-    float light[3] = {};          // colour channel + light level (lit)
-    float add[3] = {};            // added colour + a tenth of the level (lit)
-    float add_scaled[3] = {};     // the same times white (lit, integer pixels)
-    float base[3] = {};           // the base colour as the alpha colour use takes it
-    hsv_base hsv{};               // the base colour's hue and saturation (lightness colour use)
+    float opacity = 0.0f;     // the colour's alpha
+    float light[3] = {};      // colour channel + light level (lit)
+    float add[3] = {};        // added colour + a tenth of the level (lit)
+    float add_scaled[3] = {}; // the same times white (lit, integer pixels)
+    float base[3] = {};       // the base colour as the alpha colour use takes it
+    hsv_base hsv{};           // the base colour's hue and saturation (lightness colour use)
 };
 
 template <class P> textured_shading<P> make_textured_shading(const textured_params<P>& prm) {
@@ -82,8 +82,9 @@ template <class P> textured_shading<P> make_textured_shading(const textured_para
         } else {
             constexpr float W = texture_detail::white<P>;
             sh.add_scaled[c] = sh.add[c] * W;
-            sh.base[c] = static_cast<float>(std::min(typename render::pixel_traits<P>::channel(render::pixel_traits<P>::white),
-                                                     texture_detail::to_channel<P>(base[c] * W)));
+            sh.base[c] = static_cast<float>(
+                std::min(typename render::pixel_traits<P>::channel(render::pixel_traits<P>::white),
+                         texture_detail::to_channel<P>(base[c] * W)));
         }
     }
     sh.hsv = hue_saturation_of(prm.base_colour);
@@ -140,9 +141,7 @@ struct texel_cell {
 
 // The same as fetched: 8-bit texels stay packed in 32-bit words until they are mixed.
 template <class P> struct fetched_cell : texel_cell {};
-template <> struct fetched_cell<render::uint_rgba<unsigned char>> {
-    simd::vu a0, b0, a1, b1;
-};
+template <> struct fetched_cell<render::uint_rgba<unsigned char>> { simd::vu a0, b0, a1, b1; };
 
 template <class P> QUORVALE_SIMD_INLINE const texel_cell& unpacked(const fetched_cell<P>& cell, texel_cell&) {
     return cell;
@@ -159,7 +158,8 @@ QUORVALE_SIMD_INLINE pixel_lanes select_texel(const vi& first, const pixel_lanes
 }
 
 template <class P, class Offset>
-QUORVALE_SIMD_INLINE void gather_cell(const textured_shading<P>& sh, const texel_site& site, fetched_cell<P>& cell) {
+QUORVALE_SIMD_INLINE void gather_cell(const textured_shading<P>& sh, const texel_site& site,
+                                      fetched_cell<P>& cell) {
     Offset offset[simd::lanes];
     const vi& xa = site.xa;
     const vi& xb = site.xb;
@@ -223,7 +223,8 @@ QUORVALE_SIMD_INLINE void gather_cell(const textured_shading<P>& sh, const texel
 
 // The texels of a located site's cell (none without a texture).
 template <class P>
-QUORVALE_SIMD_INLINE void gather(const textured_shading<P>& sh, const texel_site& site, fetched_cell<P>& cell) {
+QUORVALE_SIMD_INLINE void gather(const textured_shading<P>& sh, const texel_site& site,
+                                 fetched_cell<P>& cell) {
     if (!sh.has_texture)
         return;
     if (sh.narrow)
@@ -268,7 +269,8 @@ QUORVALE_SIMD_INLINE void mix_row(const pixel_lanes& pa, const pixel_lanes& pb, 
 // such float), so both alpha weights and their sum are what the full mix computes, and dividing
 // by the unit sum changes nothing. Integer channels stay within 0..top, where to_channel is
 // truncation.
-template <class P> QUORVALE_SIMD_INLINE vf opaque_channel(const vf& a, const vf& b, const vf& wa, const vf& wb) {
+template <class P>
+QUORVALE_SIMD_INLINE vf opaque_channel(const vf& a, const vf& b, const vf& wa, const vf& wb) {
     if constexpr (render::is_float_pixel<P>)
         return a * wa + b * wb;
     else
@@ -277,8 +279,8 @@ template <class P> QUORVALE_SIMD_INLINE vf opaque_channel(const vf& a, const vf&
 
 // fetch_bilinear at a located site from its gathered cell, lane by lane.
 template <class P>
-QUORVALE_SIMD_INLINE void mix(const textured_shading<P>& sh, const texel_site& site, const fetched_cell<P>& fetched,
-                              pixel_lanes& out) {
+QUORVALE_SIMD_INLINE void mix(const textured_shading<P>& sh, const texel_site& site,
+                              const fetched_cell<P>& fetched, pixel_lanes& out) {
     const vf zero = simd::splat(0.0f);
     if (!sh.has_texture) {
         out = {zero, zero, zero, zero};
@@ -295,8 +297,8 @@ QUORVALE_SIMD_INLINE void mix(const textured_shading<P>& sh, const texel_site& s
     constexpr float W = texture_detail::white<P>;
     const vf one = simd::splat(1.0f);
     const vi in_cell = (ax >= 0.0f) & (ax < 1.0f) & (ay >= 0.0f) & (ay < 1.0f);
-    const vi opaque = in_cell & (cell.a0.alpha == W) & (cell.b0.alpha == W) & (cell.a1.alpha == W) &
-                      (cell.b1.alpha == W);
+    const vi opaque =
+        in_cell & (cell.a0.alpha == W) & (cell.b0.alpha == W) & (cell.a1.alpha == W) & (cell.b1.alpha == W);
     const vi clear =
         (cell.a0.alpha == 0.0f) & (cell.b0.alpha == 0.0f) & (cell.a1.alpha == 0.0f) & (cell.b1.alpha == 0.0f);
     if (!simd::any(ok & ~(opaque | clear))) {
@@ -453,7 +455,8 @@ QUORVALE_SIMD_INLINE void add_sample(const textured_shading<P>& sh, pixel_lanes&
 }
 
 // The pixels from their sums over `samples` samples: straight colour, the mean alpha.
-template <class P> QUORVALE_SIMD_INLINE void average(const sample_sums& sum, float samples, pixel_lanes& out) {
+template <class P>
+QUORVALE_SIMD_INLINE void average(const sample_sums& sum, float samples, pixel_lanes& out) {
     const vf zero = simd::splat(0.0f);
     if constexpr (render::is_float_pixel<P>) {
         const vf a = sum.a / samples;

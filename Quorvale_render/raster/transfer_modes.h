@@ -276,7 +276,8 @@ template <int Mode> struct disc_blend {
     static_assert(Mode == 1 || Mode == 2 || Mode == 3 || Mode == 4 || Mode == 6);
 
     template <class P>
-    QUORVALE_SIMD_INLINE static void apply(simd::pixel_lanes& dst, const simd::vf& a, const disc_paint<P>& paint) {
+    QUORVALE_SIMD_INLINE static void apply(simd::pixel_lanes& dst, const simd::vf& a,
+                                           const disc_paint<P>& paint) {
         using blend_detail::store_lanes;
         using simd::vf;
         constexpr float W = static_cast<float>(render::pixel_traits<P>::white);
@@ -335,9 +336,11 @@ private:
     }
     // Screen of one channel, in double.
     template <class P>
-    QUORVALE_SIMD_INLINE static simd::vf screen(const simd::vf& d, float c, const simd::vd& da, const simd::vd& a, const simd::vd& A) {
+    QUORVALE_SIMD_INLINE static simd::vf screen(const simd::vf& d, float c, const simd::vd& da,
+                                                const simd::vd& a, const simd::vd& A) {
         const double w = static_cast<double>(render::pixel_traits<P>::white);
-        const simd::vd v = w * (1.0 - (1.0 - da * simd::to_double(d) / w) * (1.0 - a * static_cast<double>(c))) / A;
+        const simd::vd v =
+            w * (1.0 - (1.0 - da * simd::to_double(d) / w) * (1.0 - a * static_cast<double>(c))) / A;
         return blend_detail::store_lanes<P>(simd::min_of(simd::vd{} + w, v));
     }
 };

@@ -6,9 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/raster/vector_allocator.h"
 #include "Quorvale_render/raster/z_buffer.h"
+#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/pixel.h"
 #include "Quorvale_render/types/surface.h"
 

@@ -17,7 +17,8 @@ buffer_texture::buffer_texture(const program& p, const char* name, const void* r
     check("glTexBuffer(GL_TEXTURE_BUFFER, internalformat, _buf)");
     const GLint location = glGetUniformLocation(p.get(), name);
     if (location >= 0) {
-        glUniform1i(location, static_cast<GLint>(static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0)));
+        glUniform1i(location,
+                    static_cast<GLint>(static_cast<unsigned>(unit) - static_cast<unsigned>(GL_TEXTURE0)));
         check("glUniform1i(attr, i)");
     }
 }

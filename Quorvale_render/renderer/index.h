@@ -24,5 +24,7 @@ template <class Tag, class T> struct index_t {
 } // namespace indices
 
 template <class Tag, class T> struct std::hash<indices::index_t<Tag, T>> {
-    std::size_t operator()(const indices::index_t<Tag, T>& i) const noexcept { return std::hash<T>{}(i.value); }
+    std::size_t operator()(const indices::index_t<Tag, T>& i) const noexcept {
+        return std::hash<T>{}(i.value);
+    }
 };

@@ -56,7 +56,8 @@ mesh_arrays make_arrays(const gl::program& program) {
         float_binding(p_size, 1, offsetof(particle_info, size)),
         float_binding(p_rot, 4, offsetof(particle_info, rot)),
         float_binding(p_color, 4, offsetof(particle_info, color))};
-    gl_prog::setup_attributes(per_instance.data(), static_cast<int>(per_instance.size()), instance_stride, true);
+    gl_prog::setup_attributes(per_instance.data(), static_cast<int>(per_instance.size()), instance_stride,
+                              true);
     return a;
 }
 

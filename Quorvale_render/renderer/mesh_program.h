@@ -28,7 +28,8 @@ using texture_lookup_function =
 
 // The lookup of a renderer: through its texture cache, keyed by the source and, for a per-instance
 // source, the renderer's cache key of the instance value. Both must outlive the function.
-template <texture_lookup_renderer R> texture_lookup_function make_texture_lookup(texture_cache& cache, R& renderer) {
+template <texture_lookup_renderer R>
+texture_lookup_function make_texture_lookup(texture_cache& cache, R& renderer) {
     return [&cache, &renderer](const texture_source& source, instance_id instance, gl::GLenum unit) {
         return lookup_texture(cache, renderer, source, instance, unit);
     };
@@ -58,14 +59,14 @@ public:
     // Binds the material image of `source` on `unit` (texture 0 when the source has none).
     void bind_texture(const texture_source& source, gl::GLenum unit, instance_id instance);
 
-    bool cull = false;          // face culling for the next draw (single-sided meshes)
-    render::matrix projection;  // of the last draw
-    render::matrix view;        // of the last draw
+    bool cull = false;         // face culling for the next draw (single-sided meshes)
+    render::matrix projection; // of the last draw
+    render::matrix view;       // of the last draw
     texture_lookup_function texture_lookup;
     gl::program program;
     mesh_arrays arrays;
-    gl::sampler sampler;        // bound on every material unit
-    gl::texture flat_normal;    // (0.5, 0.5, 1, 1): the normal map of a material without one
+    gl::sampler sampler;     // bound on every material unit
+    gl::texture flat_normal; // (0.5, 0.5, 1, 1): the normal map of a material without one
 
 protected:
     // Not deleted through a base pointer: the programs are members of the render context.

@@ -43,16 +43,16 @@ struct particle_info {
     float cast_shadow = 0.0f;   // p_cast_shadow: 1 when the instance casts shadows
     render::vec3 pos;           // p_pos: world position
     float size = 0.0f;          // p_size: uniform scale of the mesh
-    float rot[4] = {1.0f, 0.0f, 0.0f, 0.0f}; // p_rot: rotation quaternion (w, x, y, z)
+    float rot[4] = {1.0f, 0.0f, 0.0f, 0.0f};   // p_rot: rotation quaternion (w, x, y, z)
     float color[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // p_color: R, G, B, A
 };
 
 // One component of a material: a constant and an image mixed with the particle's own value.
 template <class V> struct material_component {
     V value{};
-    float mix_value = 0.0f;   // weight of the constant
-    texture_source tex;       // the image
-    float mix_tex = 0.0f;     // weight of the image
+    float mix_value = 0.0f;    // weight of the constant
+    texture_source tex;        // the image
+    float mix_tex = 0.0f;      // weight of the image
     float mix_external = 0.0f; // weight of the particle's own value
 };
 

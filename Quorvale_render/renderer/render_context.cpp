@@ -70,12 +70,12 @@ void main() {
 namespace {
 
 // Sampler flag words of the pipeline and the render context.
-constexpr int nearest = gl::sampler_nearest;                                           // 0x10
+constexpr int nearest = gl::sampler_nearest;                                                     // 0x10
 constexpr int nearest_clamped = gl::sampler_nearest | gl::sampler_clamp_s | gl::sampler_clamp_t; // 0x1c
-constexpr int trilinear = gl::sampler_linear_mipmap_linear;                            // 0x20
-constexpr int wrap_longitude = gl::sampler_linear | gl::sampler_repeat_s | gl::sampler_clamp_t; // 0x49
-constexpr int linear_clamped = gl::sampler_linear | gl::sampler_clamp_s | gl::sampler_clamp_t;  // 0x4c
-constexpr int blur_flags = gl::sampler_repeat_s | gl::sampler_clamp_t;                 // 9
+constexpr int trilinear = gl::sampler_linear_mipmap_linear;                                      // 0x20
+constexpr int wrap_longitude = gl::sampler_linear | gl::sampler_repeat_s | gl::sampler_clamp_t;  // 0x49
+constexpr int linear_clamped = gl::sampler_linear | gl::sampler_clamp_s | gl::sampler_clamp_t;   // 0x4c
+constexpr int blur_flags = gl::sampler_repeat_s | gl::sampler_clamp_t;                           // 9
 static_assert(nearest_clamped == 0x1c && wrap_longitude == 0x49 && linear_clamped == 0x4c && blur_flags == 9);
 
 constexpr int brdf_size = 512;
@@ -113,8 +113,8 @@ texture_pipeline::texture_pipeline(const program_sources& sources)
       irradiance(sources.irradiance_fragment, GL_TEXTURE_2D, wrap_longitude),
       specular(sources.specular_fragment, GL_TEXTURE_2D, wrap_longitude),
       specular_cubemap(sources.specular_cubemap_fragment, GL_TEXTURE_CUBE_MAP, linear_clamped),
-      brdf_program(sources.screenspace_vertex, nullptr, sources.brdf_fragment), brdf_lut(bake_brdf(brdf_program)),
-      black_cube(make_black_cube()) {}
+      brdf_program(sources.screenspace_vertex, nullptr, sources.brdf_fragment),
+      brdf_lut(bake_brdf(brdf_program)), black_cube(make_black_cube()) {}
 
 detail::set_aside_context::~set_aside_context() {
     if (set_aside)
@@ -135,9 +135,10 @@ render_context::render_context(gl::global_context& global, const program_sources
       normals_program(sources.screenspace_vertex, nullptr, sources.normals_fragment),
       depth_program(sources.screenspace_vertex, nullptr, sources.depth_fragment),
       zbuf_program(sources.screenspace_vertex, nullptr, sources.zbuf_fragment),
-      final_transform(sources.final_fragment, nearest), bilateral_blur_transform(sources.bilateral_blur_fragment, nearest_clamped),
-      mix_transform(sources.mix_fragment, nearest), pipeline(sources), black_texture(make_pixel_texture(0.0f)),
-      white_texture(make_pixel_texture(1.0f)) {
+      final_transform(sources.final_fragment, nearest),
+      bilateral_blur_transform(sources.bilateral_blur_fragment, nearest_clamped),
+      mix_transform(sources.mix_fragment, nearest), pipeline(sources),
+      black_texture(make_pixel_texture(0.0f)), white_texture(make_pixel_texture(1.0f)) {
     // Every pass that switches blending on adds its output to the target.
     glBlendFunc(GL_ONE, GL_ONE);
     gl::check("gl::glBlendFunc(gl::GL_ONE, gl::GL_ONE)");
@@ -158,7 +159,8 @@ render_context::~render_context() {
     // The context is current elsewhere (or gone): its objects cannot be deleted, and must not be
     // deleted by name in this thread's own context either, so that context is set aside until the
     // base is destroyed (the deletes then reach no context).
-    gl::log_failure("gypsum::render_context: its context cannot be made current; its objects are not deleted");
+    gl::log_failure(
+        "gypsum::render_context: its context cannot be made current; its objects are not deleted");
     eglBindAPI(EGL_OPENGL_API);
     const EGLContext own = eglGetCurrentContext();
     if (own != EGL_NO_CONTEXT) {

@@ -79,14 +79,14 @@ struct texture_pipeline {
     static environment default_environment(const texture_pipeline& pipeline);
 
     // The steps of the build.
-    static std::shared_ptr<gl::texture> make_irradiance(texture_pipeline& pipeline, const gl::texture& picture,
-                                                        int samples, gl::GLenum unit);
+    static std::shared_ptr<gl::texture>
+    make_irradiance(texture_pipeline& pipeline, const gl::texture& picture, int samples, gl::GLenum unit);
     static std::shared_ptr<gl::texture> render_cube(const gl_prog::cube_face_transform& transform,
                                                     const gl::texture& source, const render::rectangle& face,
                                                     gl::GLenum unit);
     static std::shared_ptr<gl::texture> make_specular(texture_pipeline& pipeline, const gl::texture& picture,
-                                                      const render::rectangle& face, int samples, int samples_later,
-                                                      int levels, gl::GLenum unit);
+                                                      const render::rectangle& face, int samples,
+                                                      int samples_later, int levels, gl::GLenum unit);
     // The deepest mip level of the picture whose larger side is still at least 256 (level 0 when
     // none deeper is), with its rectangle.
     static std::pair<int, render::rectangle> pick_blur_level(const gl::texture& picture, gl::GLenum unit);
@@ -95,17 +95,18 @@ struct texture_pipeline {
     static gl::texture make_mip_chain(const render::rectangle& face, int levels, gl::GLenum unit,
                                       const std::function<void(const gl::texture& chain, int level,
                                                                const render::rectangle& rect)>& render_level);
-    static void render_specular_level(texture_pipeline& pipeline, const gl::texture& chain, const gl::texture& blurred,
-                                      int level, int levels, const render::rectangle& rect, int samples,
-                                      int samples_later, gl::GLenum unit);
+    static void render_specular_level(texture_pipeline& pipeline, const gl::texture& chain,
+                                      const gl::texture& blurred, int level, int levels,
+                                      const render::rectangle& rect, int samples, int samples_later,
+                                      gl::GLenum unit);
 
     gl_prog::pixel_transform premultiply_threshold_flip; // four-channel host images
     gl_prog::pixel_transform flip_uv;                    // one-channel host images
     gl_prog::blur_program blur;                          // environment-map blur
     gl_prog::cube_face_transform latlong_to_cube;        // reflection cube map from the lat-long picture
     gl_prog::cube_face_transform irradiance;
-    gl_prog::cube_face_transform specular;               // specular level 0, from the picture
-    gl_prog::cube_face_transform specular_cubemap;       // specular levels 1 to 4, from a cube map
+    gl_prog::cube_face_transform specular;         // specular level 0, from the picture
+    gl_prog::cube_face_transform specular_cubemap; // specular levels 1 to 4, from a cube map
     gl_prog::screen_program brdf_program;
     std::shared_ptr<gl::texture> brdf_lut;   // 512 x 512 RG32F: the split-sum scale and bias
     std::shared_ptr<gl::texture> black_cube; // 1 x 1 faces of (0, 0, 0, 0) with mipmaps: no environment
@@ -131,7 +132,8 @@ class render_context : private detail::set_aside_context, public gl::context {
 public:
     // Builds every member in its own new context and makes the thread's previous context current
     // again. Throws (GL check, compile or link report, context failure) after deleting what was built.
-    explicit render_context(gl::global_context& global, const program_sources& sources = program_sources::catalogue());
+    explicit render_context(gl::global_context& global,
+                            const program_sources& sources = program_sources::catalogue());
     // Deletes everything in its own context; where that context cannot be made current the failure
     // is logged and the deletes are skipped. Never throws.
     ~render_context();

@@ -30,7 +30,8 @@ concept texture_cache_renderer = requires(R& r, texture_source_id id) {
 
 // What a texture lookup reads besides: the cache key of a source's image for an instance value.
 template <class R>
-concept texture_lookup_renderer = texture_cache_renderer<R> && requires(R& r, texture_source_id id, instance_id i) {
+concept texture_lookup_renderer = texture_cache_renderer<R> &&
+    requires(R& r, texture_source_id id, instance_id i) {
     { r.instance_cache_key(id, i) } -> std::convertible_to<instance_cache_key>;
 };
 
@@ -130,8 +131,9 @@ std::shared_ptr<gl::texture> lookup_texture(texture_cache& cache, R& renderer, c
                                             instance_id instance, gl::GLenum unit) {
     if (!source.has_texture())
         return nullptr;
-    const instance_cache_key key =
-        source.per_instance ? instance_cache_key(renderer.instance_cache_key(source.id, instance)) : instance_cache_key(0);
+    const instance_cache_key key = source.per_instance
+                                       ? instance_cache_key(renderer.instance_cache_key(source.id, instance))
+                                       : instance_cache_key(0);
     return cache.fetch(texture_cache_key(source.id, key), renderer, unit);
 }
 

@@ -74,8 +74,8 @@ std::int32_t bytes_per_pixel(texture_kind kind) {
     return info_of(kind).bytes;
 }
 
-std::shared_ptr<texture> create_texture(pixel_type type, const render::rectangle& rect, int stride, void* data,
-                                        int channels) {
+std::shared_ptr<texture> create_texture(pixel_type type, const render::rectangle& rect, int stride,
+                                        void* data, int channels) {
     return std::make_shared<texture>(texture{type, channels, rect, stride, data});
 }
 
@@ -118,14 +118,16 @@ gl_prog::pixel_transform make_flip_uv_transform() {
 }
 
 template <class T>
-std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms, const texture& desc, GLenum unit) {
+std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms, const texture& desc,
+                                            GLenum unit) {
     constexpr auto bytes = static_cast<std::int32_t>(sizeof(T));
     if (desc.rect.empty())
         throw std::invalid_argument("gypsum::upload_texture: empty rectangle");
     check_block(desc, bytes, desc.rect.width(), "gypsum::upload_texture");
     gl::saved_state saved;
     gl::active_texture(unit);
-    const render::surface<T> s = render::surface_over(static_cast<T*>(desc.data), desc.rect, desc.stride / bytes);
+    const render::surface<T> s =
+        render::surface_over(static_cast<T*>(desc.data), desc.rect, desc.stride / bytes);
     const gl::texture upload = gl::create_texture(s, false);
     gl::texture target = gl::make_render_target<T>(desc.rect);
     const gl_prog::pixel_transform& transform =
@@ -139,17 +141,20 @@ std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms,
     return make_texture_ptr(std::move(target));
 }
 
-template std::shared_ptr<gl::texture> upload_texture<render::uint_rgba<unsigned char>>(const upload_transforms&,
-                                                                                       const texture&, GLenum);
-template std::shared_ptr<gl::texture> upload_texture<unsigned char>(const upload_transforms&, const texture&, GLenum);
-template std::shared_ptr<gl::texture> upload_texture<render::uint_rgba<unsigned short>>(const upload_transforms&,
-                                                                                        const texture&, GLenum);
-template std::shared_ptr<gl::texture> upload_texture<unsigned short>(const upload_transforms&, const texture&, GLenum);
-template std::shared_ptr<gl::texture> upload_texture<render::rgba<float>>(const upload_transforms&, const texture&,
-                                                                          GLenum);
+template std::shared_ptr<gl::texture>
+upload_texture<render::uint_rgba<unsigned char>>(const upload_transforms&, const texture&, GLenum);
+template std::shared_ptr<gl::texture> upload_texture<unsigned char>(const upload_transforms&, const texture&,
+                                                                    GLenum);
+template std::shared_ptr<gl::texture>
+upload_texture<render::uint_rgba<unsigned short>>(const upload_transforms&, const texture&, GLenum);
+template std::shared_ptr<gl::texture> upload_texture<unsigned short>(const upload_transforms&, const texture&,
+                                                                     GLenum);
+template std::shared_ptr<gl::texture> upload_texture<render::rgba<float>>(const upload_transforms&,
+                                                                          const texture&, GLenum);
 template std::shared_ptr<gl::texture> upload_texture<float>(const upload_transforms&, const texture&, GLenum);
 
-std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms, const texture& desc, GLenum unit) {
+std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms, const texture& desc,
+                                            GLenum unit) {
     switch (kind_of(desc)) {
     case texture_kind::rgba8:
         return upload_texture<render::uint_rgba<unsigned char>>(transforms, desc, unit);
@@ -221,7 +226,8 @@ void copy(const gl::texture& tex, const std::shared_ptr<texture>& desc) {
     gl::check("glGetTexImage(textarget, level, traits::format, traits::type, &dst(0, 0))");
 }
 
-void finalize(const gl_prog::pixel_transform& transform, const gl::texture& tex, const std::shared_ptr<texture>& desc) {
+void finalize(const gl_prog::pixel_transform& transform, const gl::texture& tex,
+              const std::shared_ptr<texture>& desc) {
     const kind_info info = info_of(kind_of(*desc));
     if (info.bytes == 0)
         return;

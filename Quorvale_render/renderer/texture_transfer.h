@@ -46,8 +46,8 @@ inline texture_kind kind_of(const texture& t) {
 std::int32_t bytes_per_pixel(texture_kind kind);
 
 // Stores the five values; checks nothing and makes no OpenGL call.
-std::shared_ptr<texture> create_texture(pixel_type type, const render::rectangle& rect, int stride, void* data,
-                                        int channels);
+std::shared_ptr<texture> create_texture(pixel_type type, const render::rectangle& rect, int stride,
+                                        void* data, int channels);
 
 template <class T> struct host_pixel;
 template <> struct host_pixel<render::uint_rgba<unsigned char>> {
@@ -101,10 +101,12 @@ gl_prog::pixel_transform make_flip_uv_transform();
 // Throws std::invalid_argument for a block whose rectangle is empty or whose stride is not a whole
 // number of pixels at least one row long.
 template <class T>
-std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms, const texture& desc, gl::GLenum unit);
+std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms, const texture& desc,
+                                            gl::GLenum unit);
 
 // Dispatches on the block's kind; an unsupported kind gives an empty pointer and no OpenGL call.
-std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms, const texture& desc, gl::GLenum unit);
+std::shared_ptr<gl::texture> upload_texture(const upload_transforms& transforms, const texture& desc,
+                                            gl::GLenum unit);
 
 // An empty render target of the kind's pixel type; for an unsupported pair a texture name without
 // storage.
@@ -119,6 +121,7 @@ void copy(const gl::texture& tex, const std::shared_ptr<texture>& desc);
 // Draws `tex` through `transform` (unit 0, u_scale_factor of the block's kind) into a render target
 // of the block's kind and size, and reads the result into the block. An unsupported kind writes
 // nothing.
-void finalize(const gl_prog::pixel_transform& transform, const gl::texture& tex, const std::shared_ptr<texture>& desc);
+void finalize(const gl_prog::pixel_transform& transform, const gl::texture& tex,
+              const std::shared_ptr<texture>& desc);
 
 } // namespace gypsum

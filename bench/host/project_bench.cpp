@@ -51,7 +51,9 @@ host::Json readJson(const std::string& path) {
     return host::Json::parse(s.str());
 }
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 host::Json& firstLayer(host::Json& root) {
     return root["compositions"].items()[0]["layers"].items()[0];

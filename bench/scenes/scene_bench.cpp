@@ -28,9 +28,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <utility>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -87,7 +87,8 @@ struct frame_measure {
 frame_measure g_measure;
 
 // The drawable particles' sort records, by the frame's own rule.
-std::vector<particle_info_sort> sort_records(const std::vector<particle_info>& list, const SimRenderData& settings) {
+std::vector<particle_info_sort> sort_records(const std::vector<particle_info>& list,
+                                             const SimRenderData& settings) {
     std::vector<particle_info_sort> records;
     records.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -123,7 +124,8 @@ double floor_positions(std::size_t count, double t) {
 // The blend floor: a constant colour blended with the normal transfer mode into each drawn
 // particle's screen rectangle, clipped to the frame.
 template <class P>
-double floor_blend(const std::vector<particle_info_sort>& records, std::vector<P>& pixels, int width, int height) {
+double floor_blend(const std::vector<particle_info_sort>& records, std::vector<P>& pixels, int width,
+                   int height) {
     const P src = particles::flat_colour<P>(render::rgba<float>{0.5f, 1.0f, 0.72f, 0.32f});
     const steady::time_point start = steady::now();
     for (const particle_info_sort& r : records) {
@@ -169,7 +171,8 @@ void measure(particles::generation_run& run) {
     particles::make_render_regions(regions, settings.out_width, settings.out_height, workers);
     particles::thread_manager manager;
     for (int i = 0; i < workers; ++i)
-        manager.launch([&] { particle_thread_manager(run.info, out, nullptr, list, records, regions, manager); });
+        manager.launch(
+            [&] { particle_thread_manager(run.info, out, nullptr, list, records, regions, manager); });
     manager.wait();
     g_measure.raster_seconds += seconds_since(raster);
     g_measure.drawn += records.size();
@@ -189,8 +192,8 @@ std::string scene_project(const std::string& scene, long live) {
         return it->second;
     const fs::path dir = fs::path(QUORVALE_BENCH_OUTPUT_DIR) / key;
     fs::create_directories(dir);
-    std::string command = std::string("'") + QUORVALE_SCENES_TOOL + "' '" + dir.string() + "' --scene " + scene +
-                          " --size 1920,1080";
+    std::string command = std::string("'") + QUORVALE_SCENES_TOOL + "' '" + dir.string() + "' --scene " +
+                          scene + " --size 1920,1080";
     if (live > 0)
         command += " --particles " + std::to_string(live);
     if (std::system(command.c_str()) != 0)
@@ -336,7 +339,11 @@ void reference_frame(benchmark::State& state) {
             return;
         }
         const double frame = std::max(wall - m.inside_seconds, 0.0);
-        const double seconds[] = {frame, frame, m.generation_seconds, m.raster_seconds, m.floor_position_seconds,
+        const double seconds[] = {frame,
+                                  frame,
+                                  m.generation_seconds,
+                                  m.raster_seconds,
+                                  m.floor_position_seconds,
                                   m.floor_blend_seconds};
         state.SetIterationTime(seconds[row]);
         row_seconds += seconds[row];
@@ -345,7 +352,8 @@ void reference_frame(benchmark::State& state) {
     }
     state.counters["ratio"] = floor_seconds > 0 ? row_seconds / floor_seconds : 0;
     state.counters["floors_ms"] =
-        1000.0 * floor_seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        1000.0 * floor_seconds /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["particles"] = static_cast<double>(last.particles);
     state.counters["drawn"] = static_cast<double>(last.drawn);
     state.counters["workers"] = row == kFrameOneWorker ? 1 : last.workers;
@@ -355,8 +363,8 @@ void reference_frame(benchmark::State& state) {
 // The reference rows first, so that their peak resident size is the reference frame's own.
 const bool g_reference_rows = [] {
     const std::pair<const char*, reference_row> rows[] = {
-        {"reference/frame_1_worker", kFrameOneWorker}, {"reference/frame_all_workers", kFrameAllWorkers},
-        {"reference/generation", kGeneration},         {"reference/raster", kRaster},
+        {"reference/frame_1_worker", kFrameOneWorker},  {"reference/frame_all_workers", kFrameAllWorkers},
+        {"reference/generation", kGeneration},          {"reference/raster", kRaster},
         {"reference/floor_positions", kFloorPositions}, {"reference/floor_blend", kFloorBlend},
     };
     for (const auto& [name, row] : rows)
@@ -368,7 +376,12 @@ const bool g_reference_rows = [] {
     return true;
 }();
 
-BENCHMARK(scene_frame)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(scene_frame)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "plugin_shell/IdentityVariables.h"
-#include "plugin_shell/MainEffectAccess.h"
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "controls/entry/ControlsBuild.h"
 #include "controls/params/ControlsParamsSetup.h"
@@ -11,6 +9,8 @@
 #include "framework/ui_drawing/GR_GfxGlobal.h"
 #include "host/include/AE_GeneralPlug.h"
 #include "host/include/Quorvale_Suite.h"
+#include "plugin_shell/IdentityVariables.h"
+#include "plugin_shell/MainEffectAccess.h"
 
 // A controls build's global block: one per loaded plug-in, in the host's global-data handle. It opens
 // with the members every effect's block starts with (QuorvaleGlobalsHead), so shared code finds the

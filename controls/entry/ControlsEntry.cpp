@@ -3,10 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "plugin_shell/AeRamCheckThrower.h"
-#include "plugin_shell/EffectGlobalBlock.h"
-#include "plugin_shell/MainEffectAccess.h"
-#include "plugin_shell/SmartRenderCopy.h"
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
@@ -23,6 +19,10 @@
 #include "framework/memory/GR_GlobalMem.h"
 #include "framework/serialize/GR_UIGlobalData.h"
 #include "nodes/NodeKinds.h"
+#include "plugin_shell/AeRamCheckThrower.h"
+#include "plugin_shell/EffectGlobalBlock.h"
+#include "plugin_shell/MainEffectAccess.h"
+#include "plugin_shell/SmartRenderCopy.h"
 
 namespace {
 

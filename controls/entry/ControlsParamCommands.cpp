@@ -4,16 +4,16 @@
 #include <memory>
 #include <vector>
 
-#include "plugin_shell/MainEffectAccess.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
-#include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
+#include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "controls/entry/ControlsVisibility.h"
 #include "controls/params/ControlsHeaderParams.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "plugin_shell/MainEffectAccess.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "plugin_shell/EffectGlobalBlock.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "controls/entry/ControlsEffectGlobals.h"
 #include "controls/entry/ControlsVisibility.h"
 #include "controls/sequence/QorvaleControlsSeqDataHandler.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "plugin_shell/EffectGlobalBlock.h"
 
 namespace {
 

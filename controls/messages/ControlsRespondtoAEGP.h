@@ -7,5 +7,5 @@
 // state). Committed writes are mirrored into the hidden undo parameters; reads of a state number
 // first take back what a host undo put there. A record with another signature is left untouched.
 // Always returns no error.
-PF_Err ControlsRespondtoAEGP(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
-                             void* extra);
+PF_Err ControlsRespondtoAEGP(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                             PF_LayerDef* output, void* extra);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "plugin_shell/EffectParamsSetup.h"
 #include "controls/params/ControlsHeaderParams.h"
+#include "plugin_shell/EffectParamsSetup.h"
 
 namespace {
 

@@ -172,7 +172,8 @@ void Quorvale_controlColorGraphUI::RefreshFromParam() {
         const int span = (rect.right - rect.left) - ColorGraphPoint::kWidth;
         for (std::size_t k = 0; k < stops.size(); ++k) {
             const ColorGraphEntry& e = graph.entries[k];
-            stops[k]->MoveTo(rect.left + PositionToPixels(e.position, span), rect.bottom - kStopRowFromBottom);
+            stops[k]->MoveTo(rect.left + PositionToPixels(e.position, span),
+                             rect.bottom - kStopRowFromBottom);
             stops[k]->colour = GR_RGBA{e.red, e.green, e.blue, e.alpha};
         }
     });
@@ -191,7 +192,9 @@ void Quorvale_controlColorGraphUI::Draw() {
     // colour right of it. Columns outside the strip are not drawn.
     const std::vector<ColorGraphPoint*> stops = Stops();
     if (!stops.empty()) {
-        const auto centre = [](const ColorGraphPoint* s) { return s->rect.left + ColorGraphPoint::kWidth / 2; };
+        const auto centre = [](const ColorGraphPoint* s) {
+            return s->rect.left + ColorGraphPoint::kWidth / 2;
+        };
         const int firstX = std::min(centre(stops.front()), R);
         if (firstX >= L) {
             const GR_Rect before{T, L, B, firstX};
@@ -247,7 +250,8 @@ void Quorvale_controlColorGraphUI::MouseDown() {
 
 void Quorvale_controlColorGraphUI::NonEventCall(void* in) {
     KM_GlobalData* data = DataOf(globalData);
-    if (data != nullptr && data->editor.portExtra != nullptr && data->editor.portExtra->pendingElement == this)
+    if (data != nullptr && data->editor.portExtra != nullptr &&
+        data->editor.portExtra->pendingElement == this)
         data->editor.portExtra->pendingElement = nullptr;
     auto* in_data = static_cast<PF_InData*>(in);
     if (in_data == nullptr)

@@ -99,8 +99,8 @@ void Quorvale_controlGenericParamUI::DrawLines(const std::vector<ControlsListLin
         return;
     GR_Rect line{rect.top, rect.left, rect.top + kLineHeight, rect.right};
     for (const ControlsListLine& l : lines) {
-        GR_DrawText(event, l.text.c_str(), static_cast<int>(l.text.size()), line, &l.colour, kFont, kFontSize, 1, 3,
-                    kTextXOffset, 0);
+        GR_DrawText(event, l.text.c_str(), static_cast<int>(l.text.size()), line, &l.colour, kFont, kFontSize,
+                    1, 3, kTextXOffset, 0);
         shownLines.push_back(l);
         line.top += kLineStep;
         line.bottom += kLineStep;
@@ -178,7 +178,8 @@ void Quorvale_controlOverrideTargetSelectionParamUI::NonEventCall(void* in_data)
 
 // ---- Layer list ----
 
-Quorvale_controlLayerIDArrayParamUI::Quorvale_controlLayerIDArrayParamUI(GR_UIGlobalData* globalDataP, int index)
+Quorvale_controlLayerIDArrayParamUI::Quorvale_controlLayerIDArrayParamUI(GR_UIGlobalData* globalDataP,
+                                                                         int index)
     : Quorvale_controlGenericParamUI(globalDataP), paramIndex(index) {}
 
 void Quorvale_controlLayerIDArrayParamUI::Draw() {
@@ -286,7 +287,8 @@ std::vector<LinkedMaterial> LinkedMaterials(PF_InData* in_data, KM_GlobalData* d
     AEGP_SuiteHandler suites(basic);
     AEGP_LayerH layer = nullptr;
     if (links.empty() || materialKey == 0 ||
-        suites.PFInterfaceSuite1()->AEGP_GetEffectLayer(in_data->effect_ref, &layer) != A_Err(0) || layer == nullptr)
+        suites.PFInterfaceSuite1()->AEGP_GetEffectLayer(in_data->effect_ref, &layer) != A_Err(0) ||
+        layer == nullptr)
         return out;
     LayerContolEffects catalogue(layer, data);
     catalogue.GatherNodes();
@@ -354,7 +356,8 @@ void Quorvale_controlMaterialAssociationParamUI::Draw() {
     PF_InData* in_data = EventInData();
     KM_GlobalData* data = PortData(globalData);
     GR_AE_EffectObj self(in_data != nullptr ? in_data->pica_basicP : nullptr);
-    if (in_data == nullptr || data == nullptr || self.GetCurrent(in_data) != A_Err(0) || self.Effect() == nullptr) {
+    if (in_data == nullptr || data == nullptr || self.GetCurrent(in_data) != A_Err(0) ||
+        self.Effect() == nullptr) {
         DrawChildren();
         return;
     }

@@ -68,7 +68,8 @@ void Quorvale_ControlFilePathParamWithOptionsMainUI::NonEventCall(void* in) {
         text = path;
         GR_AE_EffectIdentifier identification = GR_GetSelfIdentifier(in_data);
         QuorvaleSuiteHandler companion(in_data->pica_basicP);
-        companion->QRV_ObjFileChosen(path.c_str(), QuorvaleDialogImportMaterials(answer) ? 1 : 0, &identification);
+        companion->QRV_ObjFileChosen(path.c_str(), QuorvaleDialogImportMaterials(answer) ? 1 : 0,
+                                     &identification);
         return;
     }
     if (text.empty())
@@ -78,7 +79,8 @@ void Quorvale_ControlFilePathParamWithOptionsMainUI::NonEventCall(void* in) {
 // ---- Override data ----
 
 Quorvale_controlOverrideDataParamMainUI::Quorvale_controlOverrideDataParamMainUI(GR_UIGlobalData* globalDataP,
-                                                                                 int index, std::string caption_)
+                                                                                 int index,
+                                                                                 std::string caption_)
     : SimpleBox(globalDataP), paramIndex(index), caption(std::move(caption_)) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
     draggable = false;
@@ -92,8 +94,8 @@ void Quorvale_controlOverrideDataParamMainUI::Draw() {
     MoveTo(area.left, area.top);
     GR_FillRect(event, &area, &kAreaFill);
     if (!caption.empty())
-        GR_DrawText(event, caption.c_str(), static_cast<int>(caption.size()), rect, &kWhite, kFont, kFontSize, 1, 3,
-                    kTextXOffset, 0);
+        GR_DrawText(event, caption.c_str(), static_cast<int>(caption.size()), rect, &kWhite, kFont, kFontSize,
+                    1, 3, kTextXOffset, 0);
 }
 
 void Quorvale_controlOverrideDataParamMainUI::MouseDown() {

@@ -22,8 +22,8 @@ public:
 // empty answer keeps the text (an empty field shows "All...").
 class Quorvale_ControlFilePathParamWithOptionsMainUI : public Quorvale_FilePathParamWithOptionsMainUI {
 public:
-    Quorvale_ControlFilePathParamWithOptionsMainUI(GR_UIGlobalData* globalDataP, int index, std::string script,
-                                                   std::string scriptCall);
+    Quorvale_ControlFilePathParamWithOptionsMainUI(GR_UIGlobalData* globalDataP, int index,
+                                                   std::string script, std::string scriptCall);
     void NonEventCall(void* in_data) override;
 };
 

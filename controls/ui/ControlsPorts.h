@@ -94,9 +94,12 @@ public:
 };
 
 // A port whose main element is a UI made from (global data, opaque data).
-template <class UI, class Data> class Quorvale_controlGenericUIPortWithData : public Quorvale_ControlParamUIPort {
+template <class UI, class Data>
+class Quorvale_controlGenericUIPortWithData : public Quorvale_ControlParamUIPort {
 public:
-    explicit Quorvale_controlGenericUIPortWithData(const Data* data) { SetMain(new UI(GetUIGlobalData(), data)); }
+    explicit Quorvale_controlGenericUIPortWithData(const Data* data) {
+        SetMain(new UI(GetUIGlobalData(), data));
+    }
 };
 
 // The controls builds' port maker (registered at global setup): the port of the request's kind.

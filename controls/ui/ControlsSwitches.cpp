@@ -53,7 +53,8 @@ bool TakeMainEffect(PF_InData* in_data, ControlsEffectNodeDataHandler& stored, G
 }
 
 // Switches one of the main effect's render switches on; nothing without a main effect on the layer.
-template <class Set> void TurnMainSwitchOn(PF_InData* in_data, ControlsEffectNodeDataHandler& stored, Set set) {
+template <class Set>
+void TurnMainSwitchOn(PF_InData* in_data, ControlsEffectNodeDataHandler& stored, Set set) {
     GR_AE_EffectObj main(in_data->pica_basicP);
     if (!TakeMainEffect(in_data, stored, main))
         return;
@@ -64,8 +65,9 @@ template <class Set> void TurnMainSwitchOn(PF_InData* in_data, ControlsEffectNod
 }
 
 PF_InData* InDataOf(const QuorvaleGlobalData* data) {
-    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr ? data->host.in_data
-                                                                                                 : nullptr;
+    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr
+               ? data->host.in_data
+               : nullptr;
 }
 
 } // namespace
@@ -240,7 +242,8 @@ void QuorvaleControlsSwitchesLocate::WriteState() {
 
 // ---- Row ----
 
-QuorvaleControlsSwitchesUI::QuorvaleControlsSwitchesUI(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
+QuorvaleControlsSwitchesUI::QuorvaleControlsSwitchesUI(GR_UIGlobalData* globalDataP)
+    : SimpleBox(globalDataP) {
     rect = GR_Rect{0, 0, 17, 500};
     draggable = false;
     QuorvaleControlsSwitchesButtonUI* buttons[] = {

@@ -48,7 +48,8 @@ ExternalControlsParamHandler* QuorvaleControlsUIEventHandler::StoredHandler() co
 }
 
 ExternalControlsParamHandler* QuorvaleControlsUIEventHandler::EnsurePorts() {
-    if (in_data == nullptr || event == nullptr || event->contextH == nullptr || windowType != PF_Window_EFFECT)
+    if (in_data == nullptr || event == nullptr || event->contextH == nullptr ||
+        windowType != PF_Window_EFFECT)
         return nullptr;
     void*& field = event->contextH->storage[kHandlerSlot];
     if (eventType == PF_Event_NEW_CONTEXT)
@@ -142,9 +143,10 @@ void QuorvaleControlsUIEventHandler::PrepareCall() {
 
     // 3. The main effect on the layer.
     data->host.effectIndexPresent = 0;
-    data->host.effectIndex = globals != nullptr && data->host.layer != nullptr
-                            ? FindQuorvale_effectEffectOnLayer(hostSuites, globals->identity, data->host.layer)
-                            : -1;
+    data->host.effectIndex =
+        globals != nullptr && data->host.layer != nullptr
+            ? FindQuorvale_effectEffectOnLayer(hostSuites, globals->identity, data->host.layer)
+            : -1;
     if (data->host.effectIndex != -1)
         data->host.effectIndexPresent = 1;
 }
@@ -156,8 +158,8 @@ void QuorvaleControlsUIEventHandler::FinishCall() {
     RunPendingElements(*data->editor.portExtra, in_data);
 }
 
-PF_Err ControlsHandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
-                           PF_EventExtra* extra) {
+PF_Err ControlsHandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                           PF_LayerDef* output, PF_EventExtra* extra) {
     if (in_data == nullptr || extra == nullptr)
         return PF_Err_NONE;
     if (ControlsEffectSequenceData* session = CastControlsSequenceData(in_data)) {
@@ -171,7 +173,7 @@ PF_Err ControlsHandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef
     }
     ControlsEffectGlobals* globals = GlobalBlockOf<ControlsEffectGlobals>(in_data);
     QuorvaleControlsUIEventHandler handler;
-    handler.Process(in_data, out_data, params, output, extra, globals != nullptr ? &globals->uiSetup : nullptr,
-                    nullptr);
+    handler.Process(in_data, out_data, params, output, extra,
+                    globals != nullptr ? &globals->uiSetup : nullptr, nullptr);
     return PF_Err_NONE;
 }

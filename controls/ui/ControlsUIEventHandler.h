@@ -37,5 +37,5 @@ public:
 
 // PF_Cmd_EVENT of a controls effect: marks a new context in the instance's record and hands the event
 // to QuorvaleControlsUIEventHandler.
-PF_Err ControlsHandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
-                           PF_EventExtra* extra);
+PF_Err ControlsHandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                           PF_LayerDef* output, PF_EventExtra* extra);

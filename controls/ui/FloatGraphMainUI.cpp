@@ -22,8 +22,10 @@ Quorvale_controlFloatGraphMainUI::Quorvale_controlFloatGraphMainUI(GR_UIGlobalDa
     rect = GR_Rect{0, 0, 130, 270};
     graph = Place(this, new Quorvale_controlLineGraphUI(globalDataP, index, midLine_), 0, 0,
                   Quorvale_controlLineGraphUI::kWidth, Quorvale_controlLineGraphUI::kHeight);
-    Place(this, new LineGraphNextPointButton<Quorvale_controlLineGraphUI>(globalDataP, graph), 235, 80, 20, 20);
-    Place(this, new LineGraphPrevPointButton<Quorvale_controlLineGraphUI>(globalDataP, graph), 210, 80, 20, 20);
+    Place(this, new LineGraphNextPointButton<Quorvale_controlLineGraphUI>(globalDataP, graph), 235, 80, 20,
+          20);
+    Place(this, new LineGraphPrevPointButton<Quorvale_controlLineGraphUI>(globalDataP, graph), 210, 80, 20,
+          20);
     Place(this, new LineGraphTypePointButton(globalDataP, graph), 210, 0, 60, 20);
     Place(this, new LineGraphCopyButton(globalDataP, index), 0, 110, 60, 20);
     Place(this, new LineGraphPasteButton(globalDataP, index), 70, 110, 60, 20);

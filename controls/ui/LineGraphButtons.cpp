@@ -37,8 +37,9 @@ void LineGraphButton::SetTitle(const char* text) {
 
 PF_InData* LineGraphButton::InData() const {
     const QuorvaleGlobalData* data = ControlsPortData(globalData);
-    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr ? data->host.in_data
-                                                                                                 : nullptr;
+    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr
+               ? data->host.in_data
+               : nullptr;
 }
 
 void LineGraphButton::DrawBox() {
@@ -57,8 +58,8 @@ void LineGraphButton::Draw() {
     GR_RGBA colour = kTitleColour;
     if (!enabled)
         colour.alpha = 0.4f;
-    GR_DrawText(event, title, static_cast<int>(std::strlen(title)), rect, &colour, kButtonFont, kButtonFontSize, 3,
-                3, 0, 0);
+    GR_DrawText(event, title, static_cast<int>(std::strlen(title)), rect, &colour, kButtonFont,
+                kButtonFontSize, 3, 3, 0, 0);
 }
 
 const char* LineGraphTypeTitle(int type) {
@@ -68,7 +69,8 @@ const char* LineGraphTypeTitle(int type) {
 
 // ---- Type ----
 
-LineGraphTypePointButton::LineGraphTypePointButton(GR_UIGlobalData* globalDataP, Quorvale_controlLineGraphUI* graph_)
+LineGraphTypePointButton::LineGraphTypePointButton(GR_UIGlobalData* globalDataP,
+                                                   Quorvale_controlLineGraphUI* graph_)
     : LineGraphButton(globalDataP, LineGraphTypeTitle(0)), graph(graph_) {}
 
 void LineGraphTypePointButton::Draw() {

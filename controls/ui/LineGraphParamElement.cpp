@@ -17,8 +17,9 @@ QuorvaleGlobalData* ElementWithSetParamValueFunction::Data() const {
 
 PF_InData* ElementWithSetParamValueFunction::InData() const {
     const QuorvaleGlobalData* data = Data();
-    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr ? data->host.in_data
-                                                                                                 : nullptr;
+    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr
+               ? data->host.in_data
+               : nullptr;
 }
 
 AEGP_PluginID ControlsPluginID(PF_InData* in_data) {

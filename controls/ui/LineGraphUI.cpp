@@ -115,7 +115,8 @@ void LineGraphPoint::Draw() {
     auto* currentPoint = dynamic_cast<LineGraphPoint*>(current);
     if (currentPoint != nullptr && currentPoint->parent == parent)
         selectedMark = current == this;
-    const GR_Rect dot{rect.top + dotInset, rect.left + dotInset, rect.bottom - dotInset, rect.right - dotInset};
+    const GR_Rect dot{rect.top + dotInset, rect.left + dotInset, rect.bottom - dotInset,
+                      rect.right - dotInset};
     GR_FillElipse(event, &dot, selectedMark ? &kDotSelected : &kDotIdle);
     GR_FrameElipse(event, &dot, &kDotOutline);
 }
@@ -138,7 +139,8 @@ void LineGraphPoint::MouseUp() {
 
 // ---- Graph ----
 
-Quorvale_controlLineGraphUI::Quorvale_controlLineGraphUI(GR_UIGlobalData* globalDataP, int index, bool midLine_)
+Quorvale_controlLineGraphUI::Quorvale_controlLineGraphUI(GR_UIGlobalData* globalDataP, int index,
+                                                         bool midLine_)
     : ElementWithSetParamValueFunction(globalDataP, index), midLine(midLine_) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
     draggable = false;
@@ -199,7 +201,8 @@ void Quorvale_controlLineGraphUI::RefreshFromParam() {
         // A value that cannot be read leaves the points as they are.
         LineGraphValue curve;
         if (!ReadLineGraphBlock(bytes, size, &curve)) {
-            std::fprintf(stderr, "Quorvale: parameter %d holds a damaged line graph; the editor keeps its curve\n",
+            std::fprintf(stderr,
+                         "Quorvale: parameter %d holds a damaged line graph; the editor keeps its curve\n",
                          static_cast<int>(paramIndex));
             return;
         }
@@ -486,8 +489,8 @@ void Quorvale_controlLineGraphUI::DrawCurve(const std::vector<LineGraphPoint*>& 
         GR_LineTo(event, R, samples.back().second, 1, &white);
         for (std::size_t k = 0; k + 1 < samples.size(); ++k)
             if (samples[k + 1].first > samples[k].first)
-                ShadeSegment(event, samples[k].first, samples[k].second, samples[k + 1].first, samples[k + 1].second,
-                             shadeBottom, rect);
+                ShadeSegment(event, samples[k].first, samples[k].second, samples[k + 1].first,
+                             samples[k + 1].second, shadeBottom, rect);
     } else if (curveType == kHold) {
         auto fill = [&](int left, int right, int top) {
             for (int x = std::max(left, L); x < std::min(right, R); ++x)
@@ -540,11 +543,11 @@ void Quorvale_controlLineGraphUI::Draw() {
     const GR_Rect box{T + 50, L + W, B + 50, R + W};
     char text[64];
     std::snprintf(text, sizeof text, "Life: %d", static_cast<int>(readoutLife));
-    GR_DrawText(event, text, static_cast<int>(std::strlen(text)), box, &kReadout, kReadoutFont, kReadoutFontSize, 1, 1,
-                10, 0);
+    GR_DrawText(event, text, static_cast<int>(std::strlen(text)), box, &kReadout, kReadoutFont,
+                kReadoutFontSize, 1, 1, 10, 0);
     std::snprintf(text, sizeof text, "Value: %d", static_cast<int>(readoutValue));
-    GR_DrawText(event, text, static_cast<int>(std::strlen(text)), box, &kReadout, kReadoutFont, kReadoutFontSize, 1, 1,
-                10, 15);
+    GR_DrawText(event, text, static_cast<int>(std::strlen(text)), box, &kReadout, kReadoutFont,
+                kReadoutFontSize, 1, 1, 10, 15);
 
     if (curveType != kDraw)
         for (LineGraphPoint* p : points)

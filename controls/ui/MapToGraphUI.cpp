@@ -29,7 +29,8 @@ struct SourceRow {
     GR_RGBA colour;
 };
 constexpr SourceRow kSources[Quorvale_controlMapToGraphUI::kSourceCount] = {
-    {30, {1, 0, 0, 1}}, {50, {0, 1, 0, 1}}, {70, {0, 0, 1, 1}}, {90, {1, 1, 1, 1}}, {130, {0.5f, 0.5f, 0.5f, 1}},
+    {30, {1, 0, 0, 1}}, {50, {0, 1, 0, 1}},           {70, {0, 0, 1, 1}},
+    {90, {1, 1, 1, 1}}, {130, {0.5f, 0.5f, 0.5f, 1}},
 };
 constexpr int kSourceY = 10;
 

@@ -88,7 +88,8 @@ void Quorvale_PresetButtonUI::NonEventCall(void* in) {
     if (in_data == nullptr)
         return;
     const auto* globals = GlobalBlockOf<const ControlsEffectGlobals>(in_data);
-    const std::string folderPath = PresetsFolderPath(globals != nullptr ? globals->keptFolder : "", presetFolder);
+    const std::string folderPath =
+        PresetsFolderPath(globals != nullptr ? globals->keptFolder : "", presetFolder);
 
     std::unique_ptr<PresetsWindow> window;
     {
@@ -121,9 +122,10 @@ void Quorvale_PresetButtonUI::ApplyPreset(const GRFX_JsonItem*, PF_InData*) {}
 
 // ---- One parameter ----
 
-ParamPresetButton::ParamPresetButton(GR_UIGlobalData* globalDataP, std::string title_, std::string presetFolder_,
-                                     std::string presetKind_, PF_ParamIndex index)
-    : Quorvale_PresetButtonUI(globalDataP, std::move(title_), std::move(presetFolder_), std::move(presetKind_)),
+ParamPresetButton::ParamPresetButton(GR_UIGlobalData* globalDataP, std::string title_,
+                                     std::string presetFolder_, std::string presetKind_, PF_ParamIndex index)
+    : Quorvale_PresetButtonUI(globalDataP, std::move(title_), std::move(presetFolder_),
+                              std::move(presetKind_)),
       paramIndex(index) {}
 
 ParamPresetButton* ParamPresetButton::ForLineGraph(GR_UIGlobalData* globalDataP, PF_ParamIndex index) {

@@ -15,8 +15,9 @@ constexpr GR_RGBA kCaptionColour{1.0f, 1.0f, 1.0f, 1.0f};
 
 PF_InData* InDataOf(GR_UIGlobalData* globalData) {
     QuorvaleGlobalData* data = ControlsPortData(globalData);
-    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr ? data->host.in_data
-                                                                                                 : nullptr;
+    return data != nullptr && data->host.in_data != nullptr && data->host.in_data->pica_basicP != nullptr
+               ? data->host.in_data
+               : nullptr;
 }
 
 // The companion suite, held for the click only.
@@ -41,8 +42,8 @@ void UIGroupECWButton::Draw() {
     if (event == nullptr)
         return;
     GR_FillRect(event, &rect, &fill);
-    GR_DrawText(event, caption.c_str(), static_cast<int>(caption.size()), rect, &kCaptionColour, "LucidaGrande",
-                12, 3, 3, 0, 0);
+    GR_DrawText(event, caption.c_str(), static_cast<int>(caption.size()), rect, &kCaptionColour,
+                "LucidaGrande", 12, 3, 3, 0, 0);
 }
 
 UIGroupECWButtonAdd::UIGroupECWButtonAdd(GR_UIGlobalData* globalDataP)
@@ -92,7 +93,8 @@ void UIGroupECWButtonCollapse::MouseDown() {
 UIGroupECWControls::UIGroupECWControls(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
     rect = GR_Rect{0, 0, UIGroupECWButton::kSize, 3 * UIGroupECWButton::kSize};
     draggable = false;
-    UIGroupECWButton* buttons[] = {new UIGroupECWButtonAdd(globalDataP), new UIGroupECWButtonRemove(globalDataP),
+    UIGroupECWButton* buttons[] = {new UIGroupECWButtonAdd(globalDataP),
+                                   new UIGroupECWButtonRemove(globalDataP),
                                    new UIGroupECWButtonCollapse(globalDataP)};
     int left = 0;
     for (UIGroupECWButton* button : buttons) {

@@ -52,8 +52,8 @@ A_Time CompDuration(AEGP_SuiteHandler& suites, AEGP_CompH comp) {
 }
 
 // The size of the composition kept in the global data (else of the effect's composition).
-bool CompSize(AEGP_SuiteHandler& suites, const KM_GlobalData* globalData, AEGP_CompH effectComp, A_long* width,
-              A_long* height) {
+bool CompSize(AEGP_SuiteHandler& suites, const KM_GlobalData* globalData, AEGP_CompH effectComp,
+              A_long* width, A_long* height) {
     AEGP_CompH comp = globalData->host.comp != nullptr ? globalData->host.comp : effectComp;
     AEGP_ItemH item = nullptr;
     return comp != nullptr && suites.CompSuite14()->AEGP_GetItemFromComp(comp, &item) == A_Err(0) &&
@@ -70,10 +70,11 @@ void ReadLayerId(AEGP_SuiteHandler& suites, AEGP_LayerH layer, AEGP_LayerIDVal* 
 // A script's result as a decimal integer; 0 for anything else.
 long ScriptNumber(const char* result) {
     std::string_view text(result != nullptr ? result : "");
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
-                             text.front() == '\r'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
     long n = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -248,7 +249,8 @@ bool createTexttInComp(KM_GlobalData* globalData, AEGP_LayerH* layer, AEGP_Layer
         definitions.Run(kTextScript, basic);
     }
     GR_AE_Javascript call;
-    const std::string script = "addQuorvaleText(" + GR_ScriptString(text) + ", " + TextSizeNumber(textSize) + ");";
+    const std::string script =
+        "addQuorvaleText(" + GR_ScriptString(text) + ", " + TextSizeNumber(textSize) + ");";
     const A_Err err = call.Run(script.c_str(), basic);
     return !err && LayerFromScriptResult(suites, comp, call.Result(), layer, layerId);
 }
@@ -269,8 +271,8 @@ bool importFootageIntoProjectComp(KM_GlobalData* globalData, AEGP_LayerH* layer,
     AEGP_FootageH footage = nullptr;
     if (projects->AEGP_GetProjectByIndex(0, &project) != A_Err(0) ||
         projects->AEGP_GetProjectRootFolder(project, &root) != A_Err(0) ||
-        footages->AEGP_NewFootage(0, reinterpret_cast<const A_UTF16Char*>(path16.c_str()), nullptr, nullptr, 0,
-                                  nullptr, &footage) != A_Err(0) ||
+        footages->AEGP_NewFootage(0, reinterpret_cast<const A_UTF16Char*>(path16.c_str()), nullptr, nullptr,
+                                  0, nullptr, &footage) != A_Err(0) ||
         footage == nullptr)
         return false;
     AEGP_ItemH item = nullptr;
@@ -292,8 +294,8 @@ bool importFootageIntoProjectComp(KM_GlobalData* globalData, AEGP_LayerH* layer,
     return true;
 }
 
-bool createGenericMaskOnLayer(KM_GlobalData* globalData, AEGP_LayerH layer, const std::vector<PF_PathVertex>& vertices,
-                              bool open) {
+bool createGenericMaskOnLayer(KM_GlobalData* globalData, AEGP_LayerH layer,
+                              const std::vector<PF_PathVertex>& vertices, bool open) {
     const SPBasicSuite* basic = BasicOf(globalData);
     if (basic == nullptr)
         return false;
@@ -302,7 +304,8 @@ bool createGenericMaskOnLayer(KM_GlobalData* globalData, AEGP_LayerH layer, cons
                    [&](A_long i, PF_PathVertex& vertex) { vertex = vertices[static_cast<std::size_t>(i)]; });
 }
 
-bool createCircleMaskonLayer(KM_GlobalData* globalData, AEGP_LayerH layer, int width, int height, int left, int top) {
+bool createCircleMaskonLayer(KM_GlobalData* globalData, AEGP_LayerH layer, int width, int height, int left,
+                             int top) {
     const SPBasicSuite* basic = BasicOf(globalData);
     if (basic == nullptr)
         return false;
@@ -365,22 +368,24 @@ bool CreateNullInComp(KM_GlobalData* globalData, AEGP_LayerH* layer, AEGP_LayerI
 namespace {
 
 // A composition-sized opaque white solid "Quorvale solid" in the effect's composition.
-AEGP_LayerH MakeWhiteSolid(AEGP_SuiteHandler& suites, KM_GlobalData* globalData, A_long* width, A_long* height) {
+AEGP_LayerH MakeWhiteSolid(AEGP_SuiteHandler& suites, KM_GlobalData* globalData, A_long* width,
+                           A_long* height) {
     const AEGP_CompH comp = EffectComp(suites, globalData);
     if (comp == nullptr || !CompSize(suites, globalData, comp, width, height))
         return nullptr;
     const PF_Pixel white{255, 255, 255, 255};
     const A_Time duration = CompDuration(suites, comp);
     AEGP_LayerH solid = nullptr;
-    if (suites.CompSuite14()->AEGP_CreateSolidInComp("Quorvale solid", *width, *height, &white, comp, &duration,
-                                                     &solid) != A_Err(0))
+    if (suites.CompSuite14()->AEGP_CreateSolidInComp("Quorvale solid", *width, *height, &white, comp,
+                                                     &duration, &solid) != A_Err(0))
         return nullptr;
     return solid;
 }
 
 } // namespace
 
-bool createSolidWithMaskInCompWithVertices(KM_GlobalData* globalData, AEGP_LayerH* layer, AEGP_LayerIDVal* layerId,
+bool createSolidWithMaskInCompWithVertices(KM_GlobalData* globalData, AEGP_LayerH* layer,
+                                           AEGP_LayerIDVal* layerId,
                                            const std::vector<Quorvale_path_data_per>& outlines) {
     const SPBasicSuite* basic = BasicOf(globalData);
     if (basic == nullptr)
@@ -427,8 +432,8 @@ int preset_to_light_type(const std::string& type) {
     return QRV_LIGHT_POINT;
 }
 
-bool createLightInComp(KM_GlobalData* globalData, AEGP_LayerH* layer, const std::string& name, const std::string& type,
-                       AEGP_LayerIDVal* layerId) {
+bool createLightInComp(KM_GlobalData* globalData, AEGP_LayerH* layer, const std::string& name,
+                       const std::string& type, AEGP_LayerIDVal* layerId) {
     const SPBasicSuite* basic = BasicOf(globalData);
     if (basic == nullptr)
         return false;
@@ -469,7 +474,8 @@ bool createNullObject(KM_GlobalData* globalData) {
         streams->AEGP_GetNewLayerStream(0, made, AEGP_LayerStream_ANCHORPOINT, &anchor) == A_Err(0)) {
         const A_Time zero{0, 1};
         AEGP_StreamValue2 value{};
-        if (streams->AEGP_GetNewStreamValue(0, position, AEGP_LTimeMode_LayerTime, &zero, 0, &value) == A_Err(0)) {
+        if (streams->AEGP_GetNewStreamValue(0, position, AEGP_LTimeMode_LayerTime, &zero, 0, &value) ==
+            A_Err(0)) {
             AEGP_StreamValue2 anchorValue{};
             anchorValue.streamH = anchor;
             anchorValue.val = value.val;
@@ -493,8 +499,8 @@ bool selectLayerById(AEGP_LayerIDVal layerId, KM_GlobalData* globalData) {
     suites.CollectionSuite2();
     const AEGP_CompH comp = ActiveComp(suites);
     AEGP_LayerH layer = nullptr;
-    if (comp == nullptr || suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, layerId, &layer) != A_Err(0) ||
-        layer == nullptr)
+    if (comp == nullptr ||
+        suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, layerId, &layer) != A_Err(0) || layer == nullptr)
         return false;
     return SelectOnly(suites, globalData->host.pluginID, comp, layer);
 }
@@ -527,7 +533,8 @@ bool selectLayersById(const AEGP_LayerIDVal* layerIds, int count, KM_GlobalData*
     return false;
 }
 
-bool GetMaskNameByID(AEGP_LayerIDVal layerId, int* unused, char* name, int maskIndex, KM_GlobalData* globalData) {
+bool GetMaskNameByID(AEGP_LayerIDVal layerId, int* unused, char* name, int maskIndex,
+                     KM_GlobalData* globalData) {
     (void)unused;
     const SPBasicSuite* basic = BasicOf(globalData);
     if (basic == nullptr || name == nullptr)
@@ -537,7 +544,8 @@ bool GetMaskNameByID(AEGP_LayerIDVal layerId, int* unused, char* name, int maskI
     const AEGP_CompH comp = EffectComp(suites, globalData);
     AEGP_LayerH layer = nullptr;
     A_long count = 0;
-    if (comp == nullptr || suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, layerId, &layer) != A_Err(0) ||
+    if (comp == nullptr ||
+        suites.LayerSuite5()->AEGP_GetLayerFromLayerID(comp, layerId, &layer) != A_Err(0) ||
         masks->AEGP_GetLayerNumMasks(layer, &count) != A_Err(0) || maskIndex < 0 || maskIndex >= count)
         return false;
     AEGP_MaskRefH mask = nullptr;

@@ -44,17 +44,19 @@ bool importFootageIntoProjectComp(KM_GlobalData* globalData, AEGP_LayerH* layer,
 
 // Adds one mask whose outline is the vertex list (an empty list gives an empty outline), closed unless
 // `open`.
-bool createGenericMaskOnLayer(KM_GlobalData* globalData, AEGP_LayerH layer, const std::vector<PF_PathVertex>& vertices,
-                              bool open = false);
+bool createGenericMaskOnLayer(KM_GlobalData* globalData, AEGP_LayerH layer,
+                              const std::vector<PF_PathVertex>& vertices, bool open = false);
 
 // Adds a four-vertex circular mask inside the box; every tangent is (width / 2) · 0.552284749831 long.
-bool createCircleMaskonLayer(KM_GlobalData* globalData, AEGP_LayerH layer, int width, int height, int left, int top);
+bool createCircleMaskonLayer(KM_GlobalData* globalData, AEGP_LayerH layer, int width, int height, int left,
+                             int top);
 
 // Adds a null layer "Quorvale Null", 3D when asked.
 bool CreateNullInComp(KM_GlobalData* globalData, AEGP_LayerH* layer, AEGP_LayerIDVal* layerId, bool is3D);
 
 // Adds a composition-sized opaque white solid "Quorvale solid" with one mask per outline, in order.
-bool createSolidWithMaskInCompWithVertices(KM_GlobalData* globalData, AEGP_LayerH* layer, AEGP_LayerIDVal* layerId,
+bool createSolidWithMaskInCompWithVertices(KM_GlobalData* globalData, AEGP_LayerH* layer,
+                                           AEGP_LayerIDVal* layerId,
                                            const std::vector<Quorvale_path_data_per>& outlines);
 
 // Adds a composition-sized opaque white solid with one centred circular mask a quarter of the
@@ -80,4 +82,5 @@ bool selectLayersById(const AEGP_LayerIDVal* layerIds, int count, KM_GlobalData*
 
 // Copies the name of the layer's mask at the index into `name` (at least 256 bytes); `unused` is not
 // read. False, and the buffer untouched, when there is no such mask.
-bool GetMaskNameByID(AEGP_LayerIDVal layerId, int* unused, char* name, int maskIndex, KM_GlobalData* globalData);
+bool GetMaskNameByID(AEGP_LayerIDVal layerId, int* unused, char* name, int maskIndex,
+                     KM_GlobalData* globalData);

@@ -724,8 +724,8 @@ void MainUiContainer::HandleGeneralPresetsSave() {
             std::string error;
             RunScript(basic, QuorvaleCopyFileCall(path, savePath), nullptr, &error);
             if (!error.empty()) {
-                ReportPresetProblem(basic, "the file " + path + " was not copied next to the preset: " + error +
-                                               "; the preset file is not written");
+                ReportPresetProblem(basic, "the file " + path + " was not copied next to the preset: " +
+                                               error + "; the preset file is not written");
                 return;
             }
         }

@@ -65,5 +65,6 @@ void p_clearRecieptOptions(const SPBasicSuite* basic, AEGP_RenderOptionsH* optio
 void p_clearReciept(const SPBasicSuite* basic, AEGP_FrameReceiptH* receipt);
 
 // Material import of an OBJ file for a model node: not part of this system; does nothing.
-void Quorvale_test_load_obj_material(MaterialAssociationDataHandler* handler, const char* path, ModelNode* model,
-                                     std::uint64_t uid, MainUiContainer* container, const SPBasicSuite* basic);
+void Quorvale_test_load_obj_material(MaterialAssociationDataHandler* handler, const char* path,
+                                     ModelNode* model, std::uint64_t uid, MainUiContainer* container,
+                                     const SPBasicSuite* basic);

@@ -35,8 +35,8 @@ public:
     std::size_t PresetTextSize() const;
 
     std::int32_t operation = kNone;
-    GRFX_JsonItem* result = nullptr;         // owned; the parsed answer
-    const GRFX_JsonItem* options = nullptr;  // inside result; the answer's "options"
-    const char* path = nullptr;              // inside result; the chosen file's path
+    GRFX_JsonItem* result = nullptr;           // owned; the parsed answer
+    const GRFX_JsonItem* options = nullptr;    // inside result; the answer's "options"
+    const char* path = nullptr;                // inside result; the chosen file's path
     GRFX_ReadTextFromFile* fileText = nullptr; // owned
 };

@@ -14,7 +14,8 @@ class BasicDataFacilities;
 // them all when it dies, whether or not it refers back.
 class IndexedPointer : public GRFX_SerializingClass {
 public:
-    explicit IndexedPointer(GRFX_SerializingClass* holder = nullptr, BasicDataFacilities* targetObject = nullptr);
+    explicit IndexedPointer(GRFX_SerializingClass* holder = nullptr,
+                            BasicDataFacilities* targetObject = nullptr);
     ~IndexedPointer() override;
 
     // Refers to `object` (null: to nothing). The only way to change `target`.

@@ -45,13 +45,21 @@ typedef int32_t DRAWBOT_TextAlignment;
 enum { kDRAWBOT_TextAlignment_Left = 0, kDRAWBOT_TextAlignment_Center = 1, kDRAWBOT_TextAlignment_Right = 2 };
 
 typedef int32_t DRAWBOT_TextTruncation;
-enum { kDRAWBOT_TextTruncation_None = 0, kDRAWBOT_TextTruncation_End = 1, kDRAWBOT_TextTruncation_EndEllipsis = 2 };
+enum {
+    kDRAWBOT_TextTruncation_None = 0,
+    kDRAWBOT_TextTruncation_End = 1,
+    kDRAWBOT_TextTruncation_EndEllipsis = 2
+};
 
 typedef int32_t DRAWBOT_PixelLayout;
 enum { kDRAWBOT_PixelLayout_32ARGB_Straight = 1, kDRAWBOT_PixelLayout_32BGRA_Straight = 6 };
 
 typedef int32_t DRAWBOT_InterpolationPolicy;
-enum { kDRAWBOT_InterpolationPolicy_None = 0, kDRAWBOT_InterpolationPolicy_Med = 1, kDRAWBOT_InterpolationPolicy_High = 2 };
+enum {
+    kDRAWBOT_InterpolationPolicy_None = 0,
+    kDRAWBOT_InterpolationPolicy_Med = 1,
+    kDRAWBOT_InterpolationPolicy_High = 2
+};
 
 typedef int32_t DRAWBOT_FillType;
 enum { kDRAWBOT_FillType_EvenOdd = 0, kDRAWBOT_FillType_Winding = 1 };
@@ -93,13 +101,16 @@ typedef struct DRAWBOT_SurfaceSuite1 {
     SPErr (*PopStateStack)(DRAWBOT_SurfaceRef s);
     SPErr (*GetClipBounds)(DRAWBOT_SurfaceRef s, DRAWBOT_Rect32* bounds);
     SPErr (*PaintRect)(DRAWBOT_SurfaceRef s, const DRAWBOT_ColorRGBA* color, const DRAWBOT_RectF32* rect);
-    SPErr (*FillPath)(DRAWBOT_SurfaceRef s, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path, DRAWBOT_FillType fill);
+    SPErr (*FillPath)(DRAWBOT_SurfaceRef s, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path,
+                      DRAWBOT_FillType fill);
     SPErr (*StrokePath)(DRAWBOT_SurfaceRef s, DRAWBOT_PenRef pen, DRAWBOT_PathRef path);
     /* origin = baseline start. */
     SPErr (*DrawString)(DRAWBOT_SurfaceRef s, DRAWBOT_BrushRef brush, DRAWBOT_FontRef font,
-                        const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* origin, DRAWBOT_TextAlignment align,
-                        DRAWBOT_TextTruncation truncation, float truncation_width);
-    SPErr (*DrawImage)(DRAWBOT_SurfaceRef s, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin, float alpha);
+                        const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* origin,
+                        DRAWBOT_TextAlignment align, DRAWBOT_TextTruncation truncation,
+                        float truncation_width);
+    SPErr (*DrawImage)(DRAWBOT_SurfaceRef s, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin,
+                       float alpha);
     SPErr (*Transform)(DRAWBOT_SurfaceRef s, const DRAWBOT_MatrixF32* matrix);
     SPErr (*SetInterpolationPolicy)(DRAWBOT_SurfaceRef s, DRAWBOT_InterpolationPolicy policy);
     SPErr (*Flush)(DRAWBOT_SurfaceRef s);

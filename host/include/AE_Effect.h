@@ -97,9 +97,9 @@ typedef struct PF_FloatMatrix {
 } PF_FloatMatrix;
 
 #define PF_Fixed_ONE 65536
-#define INT2FIX(X) ((PF_Fixed)((A_long)(X) * 65536))
+#define INT2FIX(X) ((PF_Fixed)((A_long)(X)*65536))
 #define FIX2INT(X) ((A_long)((X) >> 16))
-#define FLOAT2FIX(F) ((PF_Fixed)((F) * 65536.0 + (((F) < 0) ? -0.5 : 0.5)))
+#define FLOAT2FIX(F) ((PF_Fixed)((F)*65536.0 + (((F) < 0) ? -0.5 : 0.5)))
 #define FIX_2_FLOAT(X) ((PF_FpLong)(X) / 65536.0)
 
 /* A host-held resizable block. Opaque: lock it to reach the bytes. */
@@ -134,9 +134,9 @@ typedef PF_PixelFloat PF_Pixel32;
 typedef A_long PF_WorldFlags;
 enum {
     PF_WorldFlag_NONE = 0,
-    PF_WorldFlag_DEEP = 1 << 0,      /* 16 bits per channel */
+    PF_WorldFlag_DEEP = 1 << 0, /* 16 bits per channel */
     PF_WorldFlag_WRITEABLE = 1 << 1,
-    PF_WorldFlag_FLOAT = 1 << 2      /* 32-bit float per channel (ours) */
+    PF_WorldFlag_FLOAT = 1 << 2 /* 32-bit float per channel (ours) */
 };
 
 /* Layer parameter default. */
@@ -166,13 +166,13 @@ typedef PF_LayerDef PF_EffectWorld;
 /* ---- Error codes ---- */
 enum {
     PF_Err_NONE = 0,
-    PF_Err_OUT_OF_MEMORY = 4,                 /* an allocation failed */
-    PF_Err_INTERNAL_STRUCT_DAMAGED = 512,     /* a record or handle was not what it should be */
-    PF_Err_INVALID_INDEX = 513,               /* an index out of range */
+    PF_Err_OUT_OF_MEMORY = 4,             /* an allocation failed */
+    PF_Err_INTERNAL_STRUCT_DAMAGED = 512, /* a record or handle was not what it should be */
+    PF_Err_INVALID_INDEX = 513,           /* an index out of range */
     PF_Err_UNRECOGNIZED_PARAM_TYPE = 514,
     PF_Err_INVALID_CALLBACK = 515,
-    PF_Err_BAD_CALLBACK_PARAM = 516,          /* a bad argument, or a suite that is missing */
-    PF_Interrupt_CANCEL = 517,                /* the user cancelled */
+    PF_Err_BAD_CALLBACK_PARAM = 516, /* a bad argument, or a suite that is missing */
+    PF_Interrupt_CANCEL = 517,       /* the user cancelled */
     PF_Err_CANNOT_PARSE_KEYFRAME_TEXT = 518
 };
 
@@ -223,12 +223,12 @@ enum { PF_Stage_DEVELOP = 0, PF_Stage_ALPHA = 1, PF_Stage_BETA = 2, PF_Stage_REL
 #define PF_VERS_VERS_BITS 0x1fffU
 #define PF_VERS_VERS_SHIFT 19
 /* PF_VERSION(1, 2, 0, PF_Stage_BETA, 1) == 0x90401 */
-#define PF_VERSION(VERS, SUBVERS, BUGVERS, STAGE, BUILD)                                                    \
-    ((A_u_long)((((A_u_long)(VERS) & PF_VERS_VERS_BITS) << PF_VERS_VERS_SHIFT) |                            \
-                (((A_u_long)(SUBVERS) & PF_VERS_SUBVERS_BITS) << PF_VERS_SUBVERS_SHIFT) |                   \
-                (((A_u_long)(BUGVERS) & PF_VERS_BUGFIX_BITS) << PF_VERS_BUGFIX_SHIFT) |                     \
-                (((A_u_long)(STAGE) & PF_VERS_STAGE_BITS) << PF_VERS_STAGE_SHIFT) |                         \
-                (((A_u_long)(BUILD) & PF_VERS_BUILD_BITS) << PF_VERS_BUILD_SHIFT)))
+#define PF_VERSION(VERS, SUBVERS, BUGVERS, STAGE, BUILD)                                                     \
+    ((A_u_long)((((A_u_long)(VERS)&PF_VERS_VERS_BITS) << PF_VERS_VERS_SHIFT) |                               \
+                (((A_u_long)(SUBVERS)&PF_VERS_SUBVERS_BITS) << PF_VERS_SUBVERS_SHIFT) |                      \
+                (((A_u_long)(BUGVERS)&PF_VERS_BUGFIX_BITS) << PF_VERS_BUGFIX_SHIFT) |                        \
+                (((A_u_long)(STAGE)&PF_VERS_STAGE_BITS) << PF_VERS_STAGE_SHIFT) |                            \
+                (((A_u_long)(BUILD)&PF_VERS_BUILD_BITS) << PF_VERS_BUILD_SHIFT)))
 
 /* The effect API version the host reports in in_data->version (13.9 by default). */
 #define PF_PLUG_IN_VERSION 13
@@ -242,11 +242,11 @@ enum {
     PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING = 1L << 2,
     PF_OutFlag_I_USE_SHUTTER_ANGLE = 1L << 3,
     PF_OutFlag_CUSTOM_UI = 1L << 15,
-    PF_OutFlag_REFRESH_UI = 1L << 17,          /* event time: redraw the effect's UI */
-    PF_OutFlag_I_AM_OBSOLETE = 1L << 21,       /* left out of the applicable-effects listing */
+    PF_OutFlag_REFRESH_UI = 1L << 17,            /* event time: redraw the effect's UI */
+    PF_OutFlag_I_AM_OBSOLETE = 1L << 21,         /* left out of the applicable-effects listing */
     PF_OutFlag_SEND_UPDATE_PARAMS_UI = 1L << 25, /* global: wants UPDATE_PARAMS_UI; event time: send it now */
     PF_OutFlag_DEEP_COLOR_AWARE = 1L << 26,
-    PF_OutFlag_FORCE_RERENDER = 1L << 26       /* event time only: drop cached frames, render again */
+    PF_OutFlag_FORCE_RERENDER = 1L << 26 /* event time only: drop cached frames, render again */
 };
 
 typedef A_long PF_OutFlags2;
@@ -310,11 +310,19 @@ enum {
     PF_PUI_INVISIBLE = 1L << 9
 };
 
-enum { PF_ValueDisplayFlag_NONE = 0, PF_ValueDisplayFlag_PERCENT = 1 << 0, PF_ValueDisplayFlag_PIXEL = 1 << 1 };
+enum {
+    PF_ValueDisplayFlag_NONE = 0,
+    PF_ValueDisplayFlag_PERCENT = 1 << 0,
+    PF_ValueDisplayFlag_PIXEL = 1 << 1
+};
 
 /* PF_GetCurrentState index covering every parameter. */
-enum { PF_ParamIndex_NONE = -1, PF_ParamIndex_CHECK_ALL = -2, PF_ParamIndex_CHECK_ALL_EXCEPT_LAYER_PARAMS = -3,
-       PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE = -4 };
+enum {
+    PF_ParamIndex_NONE = -1,
+    PF_ParamIndex_CHECK_ALL = -2,
+    PF_ParamIndex_CHECK_ALL_EXCEPT_LAYER_PARAMS = -3,
+    PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE = -4
+};
 
 #define PF_MAX_EFFECT_NAME_LEN 31
 #define PF_MAX_EFFECT_PARAM_NAME_LEN 31
@@ -497,9 +505,11 @@ typedef struct PF_ANSICallbacks {
 
 typedef struct PF_UtilCallbacks {
     /* World copy; scales when sizes differ. Rects may be NULL (whole world). */
-    PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r);
+    PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
+                   PF_Rect* dst_r);
     /* Fill with a colour, NULL = transparent black; rect NULL = whole world. */
-    PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
+    PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect,
+                   PF_EffectWorld* world);
     /* The PF Handle store: zero-filled blocks, NULL on failure. */
     PF_Handle (*host_new_handle)(A_u_longlong size);
     void* (*host_lock_handle)(PF_Handle h);
@@ -597,26 +607,59 @@ enum { PF_ArbCompare_EQUAL = 0, PF_ArbCompare_LESS = 1, PF_ArbCompare_MORE = 2, 
 
 typedef struct PF_ArbParamsExtra {
     PF_FunctionSelector which_function;
-    A_short id;     /* the parameter's arb_d.id */
+    A_short id; /* the parameter's arb_d.id */
     A_short padding;
     void* refconPV; /* the parameter's arb_d.refconPV, or NULL */
     union {
-        struct { PF_ArbitraryH* arbPH; } new_func_params;
-        struct { PF_ArbitraryH arbH; } dispose_func_params;
-        struct { PF_ArbitraryH src_arbH; PF_ArbitraryH* dst_arbPH; } copy_func_params;
-        struct { PF_ArbitraryH arbH; A_u_long* flat_data_sizePLu; } flat_size_func_params;
-        struct { PF_ArbitraryH arbH; A_u_long buf_sizeLu; void* flat_dataPV; } flatten_func_params;
-        struct { A_u_long buf_sizeLu; const void* flat_dataPV; PF_ArbitraryH* arbPH; } unflatten_func_params;
+        struct {
+            PF_ArbitraryH* arbPH;
+        } new_func_params;
+        struct {
+            PF_ArbitraryH arbH;
+        } dispose_func_params;
+        struct {
+            PF_ArbitraryH src_arbH;
+            PF_ArbitraryH* dst_arbPH;
+        } copy_func_params;
+        struct {
+            PF_ArbitraryH arbH;
+            A_u_long* flat_data_sizePLu;
+        } flat_size_func_params;
+        struct {
+            PF_ArbitraryH arbH;
+            A_u_long buf_sizeLu;
+            void* flat_dataPV;
+        } flatten_func_params;
+        struct {
+            A_u_long buf_sizeLu;
+            const void* flat_dataPV;
+            PF_ArbitraryH* arbPH;
+        } unflatten_func_params;
         struct {
             PF_ArbitraryH left_arbH;
             PF_ArbitraryH right_arbH;
             PF_FpLong tF;
             PF_ArbitraryH* interpPH;
         } interp_func_params;
-        struct { PF_ArbitraryH a_arbH; PF_ArbitraryH b_arbH; PF_ArbCompareResult* compareP; } compare_func_params;
-        struct { PF_ArbitraryH arbH; A_u_long* print_sizePLu; } print_size_func_params;
-        struct { PF_ArbitraryH arbH; A_u_long print_sizeLu; A_char* print_bufferPC; } print_func_params;
-        struct { const A_char* bufPC; A_u_long bytes_to_scanLu; PF_ArbitraryH* arbPH; } scan_func_params;
+        struct {
+            PF_ArbitraryH a_arbH;
+            PF_ArbitraryH b_arbH;
+            PF_ArbCompareResult* compareP;
+        } compare_func_params;
+        struct {
+            PF_ArbitraryH arbH;
+            A_u_long* print_sizePLu;
+        } print_size_func_params;
+        struct {
+            PF_ArbitraryH arbH;
+            A_u_long print_sizeLu;
+            A_char* print_bufferPC;
+        } print_func_params;
+        struct {
+            const A_char* bufPC;
+            A_u_long bytes_to_scanLu;
+            PF_ArbitraryH* arbPH;
+        } scan_func_params;
     } u;
 } PF_ArbParamsExtra;
 
@@ -667,12 +710,7 @@ enum {
 };
 
 typedef A_long PF_CursorType;
-enum {
-    PF_Cursor_NONE = 0,
-    PF_Cursor_ARROW = 1,
-    PF_Cursor_HOLLOW_ARROW = 2,
-    PF_Cursor_CROSSHAIRS = 13
-};
+enum { PF_Cursor_NONE = 0, PF_Cursor_ARROW = 1, PF_Cursor_HOLLOW_ARROW = 2, PF_Cursor_CROSSHAIRS = 13 };
 
 /* Per-window context. The host zeroes `storage` at NEW_CONTEXT and keeps it until CLOSE_CONTEXT:
    two pointer slots (by convention a port list and a controls handler; a single-slot user takes
@@ -809,8 +847,8 @@ typedef struct PF_PreRenderOutput {
 typedef struct PF_PreRenderCallbacks {
     /* Asks for the input layer (index 0) over req at a time; answers the rects it can give. */
     PF_Err (*checkout_layer)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_idL,
-                             const PF_RenderRequest* req, A_long what_time, A_long time_step, A_u_long time_scale,
-                             PF_CheckoutResult* checkout_result);
+                             const PF_RenderRequest* req, A_long what_time, A_long time_step,
+                             A_u_long time_scale, PF_CheckoutResult* checkout_result);
     /* Mixes bytes into the frame cache key of this render. */
     PF_Err (*GuidMixInPtr)(PF_ProgPtr effect_ref, A_u_long buf_sizeLu, const void* buf);
 } PF_PreRenderCallbacks;
@@ -844,7 +882,7 @@ typedef struct PF_SmartRenderExtra {
 
 /* ---- Paths (mask and text outlines) ---- */
 typedef struct PF_PathVertex {
-    PF_FpLong x, y;             /* layer pixels */
+    PF_FpLong x, y;               /* layer pixels */
     PF_FpLong tan_in_x, tan_in_y; /* relative to the vertex */
     PF_FpLong tan_out_x, tan_out_y;
 } PF_PathVertex;
@@ -852,8 +890,8 @@ typedef struct PF_OpaquePath* PF_PathOutlinePtr;
 typedef struct PF_OpaqueSegPrep* PF_PathSegPrepPtr;
 
 /* ---- The entry point ---- */
-typedef PF_Err (*PF_EntryPointFunc)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                                    PF_LayerDef* output, void* extra);
+typedef PF_Err (*PF_EntryPointFunc)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                    PF_ParamDef* params[], PF_LayerDef* output, void* extra);
 
 /* The one symbol every plug-in exports. The main effect also exports the editor panel's entry
    (QRV_EDITOR_PANEL_ENTRY_NAME, QRV_EditorPanel.h). */

@@ -107,15 +107,22 @@ typedef struct PF_EffectCustomUIOverlayThemeSuite1 {
 #define kPFFillMatteSuiteVersion2 2
 typedef struct PF_FillMatteSuite2 {
     /* colour NULL = transparent black; rect NULL = whole world. The world's depth must match. */
-    PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
-    PF_Err (*fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
+    PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect,
+                   PF_EffectWorld* world);
+    PF_Err (*fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect,
+                     PF_EffectWorld* world);
     PF_Err (*fill_float)(PF_ProgPtr effect_ref, const PF_PixelFloat* color, const PF_Rect* dst_rect,
                          PF_EffectWorld* world);
 } PF_FillMatteSuite2;
 
 /* ---- PF World Suite ---- */
 typedef A_long PF_PixelFormat;
-enum { PF_PixelFormat_INVALID = 0, PF_PixelFormat_ARGB32 = 1, PF_PixelFormat_ARGB64 = 2, PF_PixelFormat_ARGB128 = 3 };
+enum {
+    PF_PixelFormat_INVALID = 0,
+    PF_PixelFormat_ARGB32 = 1,
+    PF_PixelFormat_ARGB64 = 2,
+    PF_PixelFormat_ARGB128 = 3
+};
 #define kPFWorldSuite "PF World Suite"
 #define kPFWorldSuiteVersion2 2
 typedef struct PF_WorldSuite2 {
@@ -140,7 +147,8 @@ typedef struct PF_PixelFormatSuite1 {
 #define kPFWorldTransformSuiteVersion1 1
 typedef struct PF_WorldTransformSuite1 {
     /* Nearest-pixel copy, scaling when the sizes differ. Rects may be NULL. */
-    PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r);
+    PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
+                   PF_Rect* dst_r);
     /* Bilinear resampling copy. */
     PF_Err (*copy_hq)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
                       PF_Rect* dst_r);

@@ -58,8 +58,8 @@ enum { AEGP_MemFlag_NONE = 0, AEGP_MemFlag_CLEAR = 1, AEGP_MemFlag_QUIET = 2 };
 typedef struct AEGP_MemorySuite1 {
     /* A new block. Not cleared unless AEGP_MemFlag_CLEAR: the host fills it with a pattern (0xA5).
        4 when refused (budget or injected failure). */
-    A_Err (*AEGP_NewMemHandle)(AEGP_PluginID plugin_id, const A_char* what, AEGP_MemSize size, AEGP_MemFlag flags,
-                               AEGP_MemHandle* memH);
+    A_Err (*AEGP_NewMemHandle)(AEGP_PluginID plugin_id, const A_char* what, AEGP_MemSize size,
+                               AEGP_MemFlag flags, AEGP_MemHandle* memH);
     A_Err (*AEGP_FreeMemHandle)(AEGP_MemHandle memH);
     A_Err (*AEGP_LockMemHandle)(AEGP_MemHandle memH, void** ptr);
     A_Err (*AEGP_UnlockMemHandle)(AEGP_MemHandle memH);
@@ -87,8 +87,8 @@ typedef struct AEGP_UtilitySuite6 {
     /* Runs the fixed-form script runner. result and error are UTF-8 memory handles (NUL-terminated) that
        the caller frees; either may be NULL. A text the runner does not know: error text set, result empty,
        returns 0. */
-    A_Err (*AEGP_ExecuteScript)(AEGP_PluginID plugin_id, const A_char* utf8_script, A_Boolean platform_encoding,
-                                AEGP_MemHandle* result, AEGP_MemHandle* error);
+    A_Err (*AEGP_ExecuteScript)(AEGP_PluginID plugin_id, const A_char* utf8_script,
+                                A_Boolean platform_encoding, AEGP_MemHandle* result, AEGP_MemHandle* error);
     /* Main thread: answered 1 on the UI thread. */
     A_Err (*AEGP_IsMainThread)(A_Boolean* is_main);
     A_Err (*AEGP_GetMainHWND)(void* main_hwnd);
@@ -111,7 +111,8 @@ typedef struct AEGP_EffectSuite2 {
     A_Err (*AEGP_GetInstalledKeyFromLayerEffect)(AEGP_EffectRefH effect, AEGP_InstalledEffectKey* key);
     /* The parameter's type and value union at the current time. */
     A_Err (*AEGP_GetEffectParamUnionByIndex)(AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                                             PF_ParamIndex index, PF_ParamType* type, PF_ParamDefUnion* value);
+                                             PF_ParamIndex index, PF_ParamType* type,
+                                             PF_ParamDefUnion* value);
     A_Err (*AEGP_GetEffectFlags)(AEGP_EffectRefH effect, AEGP_EffectFlags* flags);
     A_Err (*AEGP_SetEffectFlags)(AEGP_EffectRefH effect, AEGP_EffectFlags mask, AEGP_EffectFlags flags);
     A_Err (*AEGP_ReorderEffect)(AEGP_EffectRefH effect, A_long index);
@@ -128,9 +129,9 @@ typedef struct AEGP_EffectSuite2 {
     A_Err (*AEGP_GetNumInstalledEffects)(A_long* num);
     /* key NONE gives the first; the last gives NONE. */
     A_Err (*AEGP_GetNextInstalledEffect)(AEGP_InstalledEffectKey key, AEGP_InstalledEffectKey* next);
-    A_Err (*AEGP_GetEffectName)(AEGP_InstalledEffectKey key, A_char* name);         /* 48 bytes */
+    A_Err (*AEGP_GetEffectName)(AEGP_InstalledEffectKey key, A_char* name);            /* 48 bytes */
     A_Err (*AEGP_GetEffectMatchName)(AEGP_InstalledEffectKey key, A_char* match_name); /* 48 bytes */
-    A_Err (*AEGP_GetEffectCategory)(AEGP_InstalledEffectKey key, A_char* category); /* 48 bytes */
+    A_Err (*AEGP_GetEffectCategory)(AEGP_InstalledEffectKey key, A_char* category);    /* 48 bytes */
     /* A new instance placed after the source (flattened sequence data, arbitrary values copied). dispose */
     A_Err (*AEGP_DuplicateEffect)(AEGP_EffectRefH original, AEGP_EffectRefH* dup);
 } AEGP_EffectSuite2;
@@ -239,8 +240,8 @@ typedef struct AEGP_StreamSuite7 {
     /* num_params of the effect, counting index 0 (the input layer). */
     A_Err (*AEGP_GetEffectNumParamStreams)(AEGP_EffectRefH effect, A_long* num);
     /* dispose */
-    A_Err (*AEGP_GetNewEffectStreamByIndex)(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, PF_ParamIndex index,
-                                            AEGP_StreamRefH* stream);
+    A_Err (*AEGP_GetNewEffectStreamByIndex)(AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
+                                            PF_ParamIndex index, AEGP_StreamRefH* stream);
     /* dispose */
     A_Err (*AEGP_GetNewMaskStream)(AEGP_PluginID plugin_id, AEGP_MaskRefH mask, A_long which,
                                    AEGP_StreamRefH* stream);
@@ -281,27 +282,34 @@ enum {
     AEGP_DynStreamFlag_ELIDED = 1L << 5
 };
 typedef A_long AEGP_StreamGroupingType;
-enum { AEGP_StreamGroupingType_NONE = -1, AEGP_StreamGroupingType_LEAF = 0, AEGP_StreamGroupingType_NAMED_GROUP = 1,
-       AEGP_StreamGroupingType_INDEXED_GROUP = 2 };
+enum {
+    AEGP_StreamGroupingType_NONE = -1,
+    AEGP_StreamGroupingType_LEAF = 0,
+    AEGP_StreamGroupingType_NAMED_GROUP = 1,
+    AEGP_StreamGroupingType_INDEXED_GROUP = 2
+};
 
 #define kAEGPDynamicStreamSuite "AEGP Dynamic Stream Suite"
 #define kAEGPDynamicStreamSuiteVersion2 2
 #define kAEGPDynamicStreamSuiteVersion5 5
 typedef struct AEGP_DynamicStreamSuite2 {
     /* The layer's root group stream. dispose */
-    A_Err (*AEGP_GetNewStreamRefForLayer)(AEGP_PluginID plugin_id, AEGP_LayerH layer, AEGP_StreamRefH* stream);
+    A_Err (*AEGP_GetNewStreamRefForLayer)(AEGP_PluginID plugin_id, AEGP_LayerH layer,
+                                          AEGP_StreamRefH* stream);
     /* The effect's own group stream. dispose */
-    A_Err (*AEGP_GetNewStreamRefForEffect)(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, AEGP_StreamRefH* stream);
+    A_Err (*AEGP_GetNewStreamRefForEffect)(AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
+                                           AEGP_StreamRefH* stream);
     /* Parameter stream -> its effect's group stream; effect group -> the layer's effects group. dispose */
-    A_Err (*AEGP_GetNewParentStreamRef)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_StreamRefH* parent);
+    A_Err (*AEGP_GetNewParentStreamRef)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream,
+                                        AEGP_StreamRefH* parent);
     /* An effect group stream: the effect's index on the layer; a parameter stream: its index. */
     A_Err (*AEGP_GetStreamIndexInParent)(AEGP_StreamRefH stream, A_long* index);
     A_Err (*AEGP_GetStreamGroupingType)(AEGP_StreamRefH stream, AEGP_StreamGroupingType* type);
     A_Err (*AEGP_GetNumStreamsInGroup)(AEGP_StreamRefH stream, A_long* num);
     A_Err (*AEGP_GetDynamicStreamFlags)(AEGP_StreamRefH stream, AEGP_DynStreamFlags* flags);
     /* Sets or clears one flag (HIDDEN hides a parameter or a whole effect); saved with the project. */
-    A_Err (*AEGP_SetDynamicStreamFlag)(AEGP_StreamRefH stream, AEGP_DynStreamFlags one_flag, A_Boolean undoable,
-                                       A_Boolean set);
+    A_Err (*AEGP_SetDynamicStreamFlag)(AEGP_StreamRefH stream, AEGP_DynStreamFlags one_flag,
+                                       A_Boolean undoable, A_Boolean set);
     /* dispose */
     A_Err (*AEGP_GetNewStreamRefByIndex)(AEGP_PluginID plugin_id, AEGP_StreamRefH parent, A_long index,
                                          AEGP_StreamRefH* stream);
@@ -310,7 +318,8 @@ typedef struct AEGP_DynamicStreamSuite2 {
     /* The match name of a stream (an effect group: its match name). 48 bytes. */
     A_Err (*AEGP_GetMatchName)(AEGP_StreamRefH stream, A_char* match_name);
     /* The effect of a group or parameter stream. dispose */
-    A_Err (*AEGP_GetNewEffectForStream)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_EffectRefH* effect);
+    A_Err (*AEGP_GetNewEffectForStream)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream,
+                                        AEGP_EffectRefH* effect);
     /* A UTF-8 name, for callers without UTF-16. */
     A_Err (*AEGP_SetStreamNameUTF8)(AEGP_StreamRefH stream, const A_char* name);
 } AEGP_DynamicStreamSuite2;
@@ -330,9 +339,10 @@ typedef struct AEGP_KeyframeSuite3 {
                                  AEGP_KeyframeIndex* index);
     A_Err (*AEGP_DeleteKeyframe)(AEGP_StreamRefH stream, AEGP_KeyframeIndex index);
     /* dispose the value */
-    A_Err (*AEGP_GetNewKeyframeValue)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_KeyframeIndex index,
-                                      AEGP_StreamValue2* value);
-    A_Err (*AEGP_SetKeyframeValue)(AEGP_StreamRefH stream, AEGP_KeyframeIndex index, const AEGP_StreamValue2* value);
+    A_Err (*AEGP_GetNewKeyframeValue)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream,
+                                      AEGP_KeyframeIndex index, AEGP_StreamValue2* value);
+    A_Err (*AEGP_SetKeyframeValue)(AEGP_StreamRefH stream, AEGP_KeyframeIndex index,
+                                   const AEGP_StreamValue2* value);
 } AEGP_KeyframeSuite3;
 typedef AEGP_KeyframeSuite3 AEGP_KeyframeSuite4;
 
@@ -372,12 +382,13 @@ typedef struct AEGP_LayerSuite5 {
     A_Err (*AEGP_GetLayerFlags)(AEGP_LayerH layer, AEGP_LayerFlags* flags);
     /* Undoable. */
     A_Err (*AEGP_SetLayerFlag)(AEGP_LayerH layer, AEGP_LayerFlags single_flag, A_Boolean value);
-    A_Err (*AEGP_IsVideoActive)(AEGP_LayerH layer, AEGP_LTimeMode mode, const A_Time* time, A_Boolean* active);
+    A_Err (*AEGP_IsVideoActive)(AEGP_LayerH layer, AEGP_LTimeMode mode, const A_Time* time,
+                                A_Boolean* active);
     A_Err (*AEGP_GetLayerInPoint)(AEGP_LayerH layer, AEGP_LTimeMode mode, A_Time* in_point);
     A_Err (*AEGP_GetLayerDuration)(AEGP_LayerH layer, AEGP_LTimeMode mode, A_Time* duration);
     A_Err (*AEGP_GetLayerToWorldXform)(AEGP_LayerH layer, const A_Time* comp_time, A_Matrix4* xform);
-    A_Err (*AEGP_GetLayerToWorldXformFromView)(AEGP_LayerH layer, const A_Time* view_time, const A_Time* comp_time,
-                                               A_Matrix4* xform);
+    A_Err (*AEGP_GetLayerToWorldXformFromView)(AEGP_LayerH layer, const A_Time* view_time,
+                                               const A_Time* comp_time, A_Matrix4* xform);
     A_Err (*AEGP_GetLayerID)(AEGP_LayerH layer, AEGP_LayerIDVal* id);
     /* 516 when the comp has no layer of that ID. */
     A_Err (*AEGP_GetLayerFromLayerID)(AEGP_CompH comp, AEGP_LayerIDVal id, AEGP_LayerH* layer);
@@ -422,8 +433,10 @@ typedef struct AEGP_MaskOutlineSuite3 {
     A_Err (*AEGP_SetMaskOutlineOpen)(AEGP_MaskOutlineValH outline, A_Boolean open);
     /* n vertices: n segments when closed, n-1 when open. */
     A_Err (*AEGP_GetMaskOutlineNumSegments)(AEGP_MaskOutlineValH outline, A_long* num_segments);
-    A_Err (*AEGP_GetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH outline, A_long which, AEGP_MaskVertex* vertex);
-    A_Err (*AEGP_SetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH outline, A_long which, const AEGP_MaskVertex* vertex);
+    A_Err (*AEGP_GetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH outline, A_long which,
+                                           AEGP_MaskVertex* vertex);
+    A_Err (*AEGP_SetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH outline, A_long which,
+                                           const AEGP_MaskVertex* vertex);
     /* Inserts a vertex before `index` (index = count appends). */
     A_Err (*AEGP_CreateVertex)(AEGP_MaskOutlineValH outline, A_long index);
     A_Err (*AEGP_DeleteVertex)(AEGP_MaskOutlineValH outline, A_long index);
@@ -435,7 +448,8 @@ typedef struct AEGP_MaskOutlineSuite3 {
 #define kAEGPTextLayerSuiteVersion1 1
 typedef struct AEGP_TextLayerSuite1 {
     /* Glyph outlines at a time: closed contours in layer pixels, inner contours separate. dispose */
-    A_Err (*AEGP_GetNewTextOutlines)(AEGP_LayerH layer, const A_Time* layer_time, AEGP_TextOutlinesH* outlines);
+    A_Err (*AEGP_GetNewTextOutlines)(AEGP_LayerH layer, const A_Time* layer_time,
+                                     AEGP_TextOutlinesH* outlines);
     A_Err (*AEGP_DisposeTextOutlines)(AEGP_TextOutlinesH outlines);
     A_Err (*AEGP_GetNumTextOutlines)(AEGP_TextOutlinesH outlines, A_long* num);
     /* Usable with the PF Path Data suite; owned by the outlines. */
@@ -484,7 +498,8 @@ typedef struct AEGP_CompSuite14 {
     A_Err (*AEGP_GetCompWorkAreaStart)(AEGP_CompH comp, A_Time* start);
     A_Err (*AEGP_GetCompWorkAreaDuration)(AEGP_CompH comp, A_Time* duration);
     /* Undoable. */
-    A_Err (*AEGP_SetCompWorkAreaStartAndDuration)(AEGP_CompH comp, const A_Time* start, const A_Time* duration);
+    A_Err (*AEGP_SetCompWorkAreaStartAndDuration)(AEGP_CompH comp, const A_Time* start,
+                                                  const A_Time* duration);
     /* The selection as a new collection. dispose */
     A_Err (*AEGP_GetNewCollectionFromCompSelection)(AEGP_PluginID plugin_id, AEGP_CompH comp,
                                                     AEGP_Collection2H* collection);
@@ -492,7 +507,8 @@ typedef struct AEGP_CompSuite14 {
     A_Err (*AEGP_SetSelection)(AEGP_CompH comp, AEGP_Collection2H collection);
     /* A copy in the same folder. */
     A_Err (*AEGP_DuplicateComp)(AEGP_CompH comp, AEGP_CompH* dup);
-    A_Err (*AEGP_CreateNullInComp)(const A_char* name, AEGP_CompH comp, const A_Time* duration, AEGP_LayerH* layer);
+    A_Err (*AEGP_CreateNullInComp)(const A_char* name, AEGP_CompH comp, const A_Time* duration,
+                                   AEGP_LayerH* layer);
     /* Footage signature "Soli". */
     A_Err (*AEGP_CreateSolidInComp)(const A_char* name, A_long width, A_long height, const PF_Pixel* color,
                                     AEGP_CompH comp, const A_Time* duration, AEGP_LayerH* layer);
@@ -508,8 +524,12 @@ typedef struct AEGP_CompSuite14 {
 typedef A_long AEGP_CameraType;
 enum { AEGP_CameraType_NONE = -1, AEGP_CameraType_PERSPECTIVE = 0, AEGP_CameraType_ORTHOGRAPHIC = 1 };
 typedef A_long AEGP_FilmSizeUnits;
-enum { AEGP_FilmSizeUnits_NONE = 0, AEGP_FilmSizeUnits_HORIZONTAL = 1, AEGP_FilmSizeUnits_VERTICAL = 2,
-       AEGP_FilmSizeUnits_DIAGONAL = 3 };
+enum {
+    AEGP_FilmSizeUnits_NONE = 0,
+    AEGP_FilmSizeUnits_HORIZONTAL = 1,
+    AEGP_FilmSizeUnits_VERTICAL = 2,
+    AEGP_FilmSizeUnits_DIAGONAL = 3
+};
 #define kAEGPCameraSuite "AEGP Camera Suite"
 #define kAEGPCameraSuiteVersion2 2
 typedef struct AEGP_CameraSuite2 {
@@ -518,12 +538,18 @@ typedef struct AEGP_CameraSuite2 {
     A_Err (*AEGP_GetCameraType)(AEGP_LayerH camera_layer, AEGP_CameraType* type);
     A_Err (*AEGP_GetDefaultCameraDistanceToImagePlane)(AEGP_CompH comp, A_FpLong* distance);
     A_Err (*AEGP_GetCameraFilmSize)(AEGP_LayerH camera_layer, AEGP_FilmSizeUnits* units, A_FpLong* film_size);
-    A_Err (*AEGP_SetCameraFilmSize)(AEGP_LayerH camera_layer, AEGP_FilmSizeUnits units, const A_FpLong* film_size);
+    A_Err (*AEGP_SetCameraFilmSize)(AEGP_LayerH camera_layer, AEGP_FilmSizeUnits units,
+                                    const A_FpLong* film_size);
 } AEGP_CameraSuite2;
 
 typedef A_long AEGP_LightType;
-enum { AEGP_LightType_NONE = -1, AEGP_LightType_PARALLEL = 0, AEGP_LightType_SPOT = 1, AEGP_LightType_POINT = 2,
-       AEGP_LightType_AMBIENT = 3 };
+enum {
+    AEGP_LightType_NONE = -1,
+    AEGP_LightType_PARALLEL = 0,
+    AEGP_LightType_SPOT = 1,
+    AEGP_LightType_POINT = 2,
+    AEGP_LightType_AMBIENT = 3
+};
 #define kAEGPLightSuite "AEGP Light Suite"
 #define kAEGPLightSuiteVersion2 2
 typedef struct AEGP_LightSuite2 {
@@ -568,7 +594,8 @@ typedef struct AEGP_CollectionSuite2 {
     A_Err (*AEGP_NewCollection)(AEGP_PluginID plugin_id, AEGP_Collection2H* collection);
     A_Err (*AEGP_DisposeCollection)(AEGP_Collection2H collection);
     A_Err (*AEGP_GetCollectionNumItems)(AEGP_Collection2H collection, A_u_long* num);
-    A_Err (*AEGP_GetCollectionItemByIndex)(AEGP_Collection2H collection, A_u_long index, AEGP_CollectionItemV2* item);
+    A_Err (*AEGP_GetCollectionItemByIndex)(AEGP_Collection2H collection, A_u_long index,
+                                           AEGP_CollectionItemV2* item);
     A_Err (*AEGP_CollectionPushBack)(AEGP_Collection2H collection, const AEGP_CollectionItemV2* item);
     A_Err (*AEGP_CollectionErase)(AEGP_Collection2H collection, A_u_long index_first, A_u_long index_last);
 } AEGP_CollectionSuite2;
@@ -600,7 +627,8 @@ typedef struct AEGP_FootageSuite5 {
     /* Four bytes: "Soli" for a solid, "File" for a file. */
     A_Err (*AEGP_GetFootageSignature)(AEGP_FootageH footage, A_u_long* signature);
     /* A UTF-16 memory handle the caller frees. */
-    A_Err (*AEGP_GetFootagePath)(AEGP_FootageH footage, A_long frame, A_long file_index, AEGP_MemHandle* utf16_path);
+    A_Err (*AEGP_GetFootagePath)(AEGP_FootageH footage, A_long frame, A_long file_index,
+                                 AEGP_MemHandle* utf16_path);
     /* Decodes a PNG or JPEG file; 516 when it cannot. dispose unless added to the project */
     A_Err (*AEGP_NewFootage)(AEGP_PluginID plugin_id, const A_UTF16Char* path, const void* layer_key,
                              const void* sequence_options, A_long interpretation, void* reserved,
@@ -616,15 +644,16 @@ typedef struct AEGP_FootageSuite5 {
 typedef struct AEGP_PFInterfaceSuite1 {
     A_Err (*AEGP_GetEffectLayer)(PF_ProgPtr effect_ref, AEGP_LayerH* layer);
     /* The calling instance. dispose */
-    A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID plugin_id, PF_ProgPtr effect_ref, AEGP_EffectRefH* effect);
+    A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID plugin_id, PF_ProgPtr effect_ref,
+                                        AEGP_EffectRefH* effect);
     /* Layer time (value / scale) to comp time. */
     A_Err (*AEGP_ConvertEffectToCompTime)(PF_ProgPtr effect_ref, A_long what_time, A_u_long time_scale,
                                           A_Time* comp_time);
     /* The active camera layer, or NULL. */
     A_Err (*AEGP_GetEffectCamera)(PF_ProgPtr effect_ref, const A_Time* comp_time, AEGP_LayerH* camera_layer);
-    A_Err (*AEGP_GetEffectCameraMatrix)(PF_ProgPtr effect_ref, const A_Time* comp_time, A_Matrix4* camera_matrix,
-                                        A_FpLong* dist_to_image_plane, A_short* image_plane_width,
-                                        A_short* image_plane_height);
+    A_Err (*AEGP_GetEffectCameraMatrix)(PF_ProgPtr effect_ref, const A_Time* comp_time,
+                                        A_Matrix4* camera_matrix, A_FpLong* dist_to_image_plane,
+                                        A_short* image_plane_width, A_short* image_plane_height);
 } AEGP_PFInterfaceSuite1;
 
 /* ---- World Suite ---- */
@@ -635,7 +664,8 @@ enum { AEGP_WorldType_NONE = 0, AEGP_WorldType_8 = 1, AEGP_WorldType_16 = 2, AEG
 #define kAEGPWorldSuiteVersion3 3
 typedef struct AEGP_WorldSuite2 {
     /* A cleared world. dispose */
-    A_Err (*AEGP_New)(AEGP_PluginID plugin_id, AEGP_WorldType type, A_long width, A_long height, AEGP_WorldH* world);
+    A_Err (*AEGP_New)(AEGP_PluginID plugin_id, AEGP_WorldType type, A_long width, A_long height,
+                      AEGP_WorldH* world);
     A_Err (*AEGP_Dispose)(AEGP_WorldH world);
     A_Err (*AEGP_GetType)(AEGP_WorldH world, AEGP_WorldType* type);
     A_Err (*AEGP_GetSize)(AEGP_WorldH world, A_long* width, A_long* height);

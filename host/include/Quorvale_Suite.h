@@ -23,7 +23,7 @@ extern "C" {
    carries its own entry points: call them with the lock itself. */
 typedef struct QRV_SharedLock {
     void* impl;
-    void (*lock)(struct QRV_SharedLock* self);          /* exclusive */
+    void (*lock)(struct QRV_SharedLock* self); /* exclusive */
     void (*unlock)(struct QRV_SharedLock* self);
     void (*lock_shared)(struct QRV_SharedLock* self);
     void (*unlock_shared)(struct QRV_SharedLock* self);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <new>
 #include <cstring>
+#include <new>
 
 namespace host {
 
@@ -30,10 +30,14 @@ PF_Err interAbort(PF_ProgPtr) {
     Host* h = Host::current();
     return h && h->renderer().pollAbort() ? PF_Interrupt_CANCEL : PF_Err_NONE;
 }
-PF_Err interProgress(PF_ProgPtr, A_long, A_long) { return interAbort(nullptr); }
+PF_Err interProgress(PF_ProgPtr, A_long, A_long) {
+    return interAbort(nullptr);
+}
 PF_Err interRegisterUI(PF_ProgPtr ref, PF_CustomUIInfo* info);
 PF_Err interCheckout(PF_ProgPtr ref, PF_ParamIndex index, A_long, A_long, A_u_long, PF_ParamDef* param);
-PF_Err interCheckin(PF_ProgPtr, PF_ParamDef*) { return PF_Err_NONE; }
+PF_Err interCheckin(PF_ProgPtr, PF_ParamDef*) {
+    return PF_Err_NONE;
+}
 
 // Whose PARAMS_SETUP is running.
 Plugin* g_params_target = nullptr;
@@ -53,9 +57,13 @@ PF_Fixed toFixed(double v) {
 
 } // namespace
 
-CommandDispatch::CommandDispatch(Host& host) : host_(host) { fillUtilCallbacks(utils_); }
+CommandDispatch::CommandDispatch(Host& host) : host_(host) {
+    fillUtilCallbacks(utils_);
+}
 
-EffectInstance* CommandDispatch::callingInstance() { return t_calling.empty() ? nullptr : t_calling.back(); }
+EffectInstance* CommandDispatch::callingInstance() {
+    return t_calling.empty() ? nullptr : t_calling.back();
+}
 
 bool CommandDispatch::runningOnThisThread(const EffectInstance* e) {
     return std::find(t_calling.begin(), t_calling.end(), e) != t_calling.end();
@@ -124,7 +132,8 @@ PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_O
                                         std::to_string(static_cast<QRV_EditorPanelOp*>(extra)->op) +
                                         (e ? ',' + std::to_string(e->uid) : ""));
     else
-        host_.record("Cmd", p.match_name + "," + std::to_string(cmd) + (e ? ',' + std::to_string(e->uid) : ""));
+        host_.record("Cmd",
+                     p.match_name + "," + std::to_string(cmd) + (e ? ',' + std::to_string(e->uid) : ""));
     if (e)
         t_calling.push_back(e);
     const size_t held_mark = t_held_arbs.size();
@@ -154,10 +163,11 @@ PF_Err CommandDispatch::callEntry(Plugin& p, EffectInstance* e, PF_Cmd cmd, PF_O
             arbDispose(*a.plugin, a.index, a.handle);
     }
     if (err && err != PF_Interrupt_CANCEL)
-        host_.recordError(p.match_name + (editor ? ": editor operation " + std::to_string(
-                                                       static_cast<QRV_EditorPanelOp*>(extra)->op)
-                                                 : ": command " + std::to_string(cmd)) +
-                          " returned " + std::to_string(err));
+        host_.recordError(
+            p.match_name +
+            (editor ? ": editor operation " + std::to_string(static_cast<QRV_EditorPanelOp*>(extra)->op)
+                    : ": command " + std::to_string(cmd)) +
+            " returned " + std::to_string(err));
     // Group requests the companion took during the outermost call are answered after it.
     if (t_entry_depth == 0)
         runGroupRequests(host_);
@@ -250,8 +260,8 @@ PF_Err interAddParam(PF_ProgPtr, PF_ParamIndex index, PF_ParamDefPtr def) {
         else if (def->param_type == PF_Param_FLOAT_SLIDER && def->u.fs_d.valid_min > def->u.fs_d.valid_max)
             why = "slider minimum above maximum";
         if (!why.empty())
-            Host::current()->recordError(p->match_name + ": parameter " + std::to_string(p->params.size()) + " (" +
-                                         std::string(def->name, strnlen(def->name, 32)) + "): " + why);
+            Host::current()->recordError(p->match_name + ": parameter " + std::to_string(p->params.size()) +
+                                         " (" + std::string(def->name, strnlen(def->name, 32)) + "): " + why);
     }
 #endif
     ParamInfo info;
@@ -270,7 +280,8 @@ PF_Err interAddParam(PF_ProgPtr, PF_ParamIndex index, PF_ParamDefPtr def) {
         if (def->u.button_d.u.namesptr)
             info.names = def->u.button_d.u.namesptr;
         break;
-    default: break;
+    default:
+        break;
     }
     p->params.push_back(std::move(info));
     Host::current()->record("add_param", p->match_name + "," + p->params.back().def.name);
@@ -347,7 +358,7 @@ PF_Err CommandDispatch::cmdSequenceResetup(EffectInstance& e, PF_Handle flat) {
     PF_OutData out;
     initOut(out, *e.plugin, &e);
     out.sequence_data = e.sequence_data; // the live handle, if any
-    e.sequence_data = flat; // in_data carries the flat handle
+    e.sequence_data = flat;              // in_data carries the flat handle
     PF_Err err = callEntry(*e.plugin, &e, PF_Cmd_SEQUENCE_RESETUP, out, nullptr, nullptr, nullptr);
     e.sequence_data = out.sequence_data;
     return err;
@@ -424,7 +435,8 @@ std::vector<PF_ParamDef> CommandDispatch::paramsAt(EffectInstance& e, double tim
     for (size_t i = 0; i < e.streams.size(); ++i) {
         PF_ParamDef d = e.plugin->params[i].def;
         bool owned = false;
-        Value v = streamValueAt(e, int(i), time - (e.layer ? e.layer->in_point : 0), temps ? &owned : nullptr);
+        Value v =
+            streamValueAt(e, int(i), time - (e.layer ? e.layer->in_point : 0), temps ? &owned : nullptr);
         if (owned)
             temps->emplace_back(int(i), v.arb);
         setDefValue(d, i, v);
@@ -450,12 +462,24 @@ PF_Err CommandDispatch::checkoutParam(EffectInstance& e, int index, double layer
 
 void CommandDispatch::setDefValue(PF_ParamDef& d, size_t i, const Value& v) {
     switch (d.param_type) {
-    case PF_Param_FLOAT_SLIDER: d.u.fs_d.value = v.v[0]; break;
-    case PF_Param_SLIDER: d.u.sd.value = toLong(v.v[0]); break;
-    case PF_Param_FIX_SLIDER: d.u.fd.value = toFixed(v.v[0]); break;
-    case PF_Param_ANGLE: d.u.ad.value = toFixed(v.v[0]); break;
-    case PF_Param_CHECKBOX: d.u.bd.value = v.v[0] != 0; break;
-    case PF_Param_POPUP: d.u.pd.value = toLong(v.v[0]); break;
+    case PF_Param_FLOAT_SLIDER:
+        d.u.fs_d.value = v.v[0];
+        break;
+    case PF_Param_SLIDER:
+        d.u.sd.value = toLong(v.v[0]);
+        break;
+    case PF_Param_FIX_SLIDER:
+        d.u.fd.value = toFixed(v.v[0]);
+        break;
+    case PF_Param_ANGLE:
+        d.u.ad.value = toFixed(v.v[0]);
+        break;
+    case PF_Param_CHECKBOX:
+        d.u.bd.value = v.v[0] != 0;
+        break;
+    case PF_Param_POPUP:
+        d.u.pd.value = toLong(v.v[0]);
+        break;
     case PF_Param_COLOR:
         d.u.cd.value.alpha = A_u_char(std::lround(std::clamp(v.v[0], 0.0, 1.0) * 255));
         d.u.cd.value.red = A_u_char(std::lround(std::clamp(v.v[1], 0.0, 1.0) * 255));
@@ -470,8 +494,11 @@ void CommandDispatch::setDefValue(PF_ParamDef& d, size_t i, const Value& v) {
         if (i > 0)
             d.u.ld.layer_id = v.layer_id;
         break;
-    case PF_Param_ARBITRARY_DATA: d.u.arb_d.value = v.arb; break;
-    default: break;
+    case PF_Param_ARBITRARY_DATA:
+        d.u.arb_d.value = v.arb;
+        break;
+    default:
+        break;
     }
 }
 
@@ -573,7 +600,6 @@ PF_Err CommandDispatch::cmdCompletelyGeneral(EffectInstance& e, void* extra) {
     initOut(out, *e.plugin, &e);
     return callEntry(*e.plugin, &e, PF_Cmd_COMPLETELY_GENERAL, out, nullptr, nullptr, extra);
 }
-
 
 PF_Err CommandDispatch::cmdEditorPanel(EffectInstance& e, QRV_EditorPanelOp& op) {
     HostLock::Scope lock;

@@ -14,13 +14,25 @@
 namespace host {
 namespace {
 
-Host& H() { return *Host::current(); }
+Host& H() {
+    return *Host::current();
+}
 
-void sharedLockLock(QRV_SharedLock* l) { static_cast<std::shared_mutex*>(l->impl)->lock(); }
-void sharedLockUnlock(QRV_SharedLock* l) { static_cast<std::shared_mutex*>(l->impl)->unlock(); }
-void sharedLockShared(QRV_SharedLock* l) { static_cast<std::shared_mutex*>(l->impl)->lock_shared(); }
-void sharedUnlockShared(QRV_SharedLock* l) { static_cast<std::shared_mutex*>(l->impl)->unlock_shared(); }
-A_Boolean sharedTry(QRV_SharedLock* l) { return static_cast<std::shared_mutex*>(l->impl)->try_lock(); }
+void sharedLockLock(QRV_SharedLock* l) {
+    static_cast<std::shared_mutex*>(l->impl)->lock();
+}
+void sharedLockUnlock(QRV_SharedLock* l) {
+    static_cast<std::shared_mutex*>(l->impl)->unlock();
+}
+void sharedLockShared(QRV_SharedLock* l) {
+    static_cast<std::shared_mutex*>(l->impl)->lock_shared();
+}
+void sharedUnlockShared(QRV_SharedLock* l) {
+    static_cast<std::shared_mutex*>(l->impl)->unlock_shared();
+}
+A_Boolean sharedTry(QRV_SharedLock* l) {
+    return static_cast<std::shared_mutex*>(l->impl)->try_lock();
+}
 
 std::string ptr(const void* p) {
     char buf[32];
@@ -41,13 +53,27 @@ A_Err fnLock(int fn, QRV_SharedLock** lock) {
     *lock = H().companion().sharedLockHandle();
     return 0;
 }
-A_Err f0(QRV_SharedLock** l) { return fnLock(0, l); }
-A_Err f1() { return rec(1); }
-A_Err f2(A_long what) { return rec(2, std::to_string(what)); }
-A_Err f3() { return rec(3); }
-A_Err f4() { return rec(4); }
-A_Err f5() { return rec(5); }
-A_Err f6(QRV_SharedLock** l) { return fnLock(6, l); }
+A_Err f0(QRV_SharedLock** l) {
+    return fnLock(0, l);
+}
+A_Err f1() {
+    return rec(1);
+}
+A_Err f2(A_long what) {
+    return rec(2, std::to_string(what));
+}
+A_Err f3() {
+    return rec(3);
+}
+A_Err f4() {
+    return rec(4);
+}
+A_Err f5() {
+    return rec(5);
+}
+A_Err f6(QRV_SharedLock** l) {
+    return fnLock(6, l);
+}
 A_Err folder(int fn, A_char* buf, const std::string& text) {
     if (A_Err e = rec(fn))
         return e;
@@ -56,8 +82,12 @@ A_Err folder(int fn, A_char* buf, const std::string& text) {
     std::snprintf(buf, QRV_FOLDER_TEXT_SIZE, "%s", text.c_str());
     return 0;
 }
-A_Err f7(A_char* b) { return folder(7, b, H().options().resource_folder); }
-A_Err f8(A_char* b) { return folder(8, b, H().options().presets_root); }
+A_Err f7(A_char* b) {
+    return folder(7, b, H().options().resource_folder);
+}
+A_Err f8(A_char* b) {
+    return folder(8, b, H().options().presets_root);
+}
 A_Err f9(void** table) {
     if (A_Err e = rec(9, ptr(table)))
         return e;
@@ -68,7 +98,9 @@ A_Err f9(void** table) {
         *table = &H().companion().editor_images;
     return 0;
 }
-A_Err f10() { return rec(10); }
+A_Err f10() {
+    return rec(10);
+}
 void requestGroupOperation(int fn, A_u_longlong group, bool open);
 // The presets button: the companion starts the presets load of the caller's main effect.
 A_Err f11() {
@@ -77,8 +109,12 @@ A_Err f11() {
     requestGroupOperation(11, 0, false);
     return 0;
 }
-A_Err f12() { return rec(12); }
-A_Err f13(const A_long* id) { return rec(13, id ? std::to_string(*id) : "null"); }
+A_Err f12() {
+    return rec(12);
+}
+A_Err f13(const A_long* id) {
+    return rec(13, id ? std::to_string(*id) : "null");
+}
 // ---- Graph copy and paste (fn 14 to 19) ----
 // The controls effects keep a graph as a flat data block: a 48-byte header (int32 magic 31415926 at
 // 8, uint64 unique number at 24, int32 payload length at 32, uint8 inline flag 1 at 36), then the
@@ -194,16 +230,36 @@ A_Err canPasteGraph(int fn, GraphKind kind, A_u_char* can) {
     return 0;
 }
 
-A_Err f14(AEGP_StreamRefH s) { return copyGraph(14, GraphKind::colour, s); }
-A_Err f15(AEGP_StreamRefH s) { return pasteGraph(15, GraphKind::colour, s); }
-A_Err f16(A_u_char* c) { return canPasteGraph(16, GraphKind::colour, c); }
-A_Err f17(AEGP_StreamRefH s) { return copyGraph(17, GraphKind::line, s); }
-A_Err f18(AEGP_StreamRefH s) { return pasteGraph(18, GraphKind::line, s); }
-A_Err f19(A_u_char* c) { return canPasteGraph(19, GraphKind::line, c); }
-A_Err f20() { return rec(20); }
-A_Err f21(void* a) { return rec(21, ptr(a)); }
-A_Err f22(void* a) { return rec(22, ptr(a)); }
-A_Err f23(QRV_EffectIdentification id) { return rec(23, ptr(id)); }
+A_Err f14(AEGP_StreamRefH s) {
+    return copyGraph(14, GraphKind::colour, s);
+}
+A_Err f15(AEGP_StreamRefH s) {
+    return pasteGraph(15, GraphKind::colour, s);
+}
+A_Err f16(A_u_char* c) {
+    return canPasteGraph(16, GraphKind::colour, c);
+}
+A_Err f17(AEGP_StreamRefH s) {
+    return copyGraph(17, GraphKind::line, s);
+}
+A_Err f18(AEGP_StreamRefH s) {
+    return pasteGraph(18, GraphKind::line, s);
+}
+A_Err f19(A_u_char* c) {
+    return canPasteGraph(19, GraphKind::line, c);
+}
+A_Err f20() {
+    return rec(20);
+}
+A_Err f21(void* a) {
+    return rec(21, ptr(a));
+}
+A_Err f22(void* a) {
+    return rec(22, ptr(a));
+}
+A_Err f23(QRV_EffectIdentification id) {
+    return rec(23, ptr(id));
+}
 A_Err f24(QRV_EffectIdentification id, double v) {
     std::ostringstream s;
     s << ptr(id) << "," << v;
@@ -228,7 +284,8 @@ EffectInstance* effectOfIdentification(QRV_EffectIdentification id) {
         if (!item || item->id != compItemID || !item->comp)
             continue;
         for (const auto& layer : item->comp->layers)
-            if (layer && layer->id == layerID && effectIndex >= 0 && size_t(effectIndex) < layer->effects.size())
+            if (layer && layer->id == layerID && effectIndex >= 0 &&
+                size_t(effectIndex) < layer->effects.size())
                 return layer->effects[size_t(effectIndex)].get();
     }
     return nullptr;
@@ -259,7 +316,8 @@ A_Err f25(const A_char* path, A_Boolean mat, QRV_EffectIdentification id) {
         effect->streams[kModelFileParam].type != AEGP_StreamType_ARB)
         return PF_Err_BAD_CALLBACK_PARAM;
     PF_Handle handle = nullptr;
-    if (PF_Err err = H().arbUnflatten(*effect->plugin, kModelFileParam, textPathBlock(path, freshUid()), &handle))
+    if (PF_Err err =
+            H().arbUnflatten(*effect->plugin, kModelFileParam, textPathBlock(path, freshUid()), &handle))
         return err;
     Value value;
     value.arb = handle;
@@ -267,7 +325,9 @@ A_Err f25(const A_char* path, A_Boolean mat, QRV_EffectIdentification id) {
     H().arbDispose(*effect->plugin, kModelFileParam, handle);
     return err;
 }
-A_Err f26(A_u_longlong uid, QRV_EffectIdentification id) { return rec(26, std::to_string(uid) + "," + ptr(id)); }
+A_Err f26(A_u_longlong uid, QRV_EffectIdentification id) {
+    return rec(26, std::to_string(uid) + "," + ptr(id));
+}
 // The main effect instance a group request is for: the calling instance when it has an editor,
 // else the first instance with one on the caller's layer.
 EffectInstance* editorInstanceOfCaller() {
@@ -298,17 +358,31 @@ A_Err f28(A_u_longlong uid, A_long open) {
     requestGroupOperation(28, uid, open != 0);
     return 0;
 }
-A_Err f29() { return rec(29); }
-A_Err f30(A_u_longlong uid, A_long layer) { return rec(30, std::to_string(uid) + "," + std::to_string(layer)); }
+A_Err f29() {
+    return rec(29);
+}
+A_Err f30(A_u_longlong uid, A_long layer) {
+    return rec(30, std::to_string(uid) + "," + std::to_string(layer));
+}
 A_Err f31(A_long one, const QRV_ShyRequest* request) {
     return rec(31,
                std::to_string(one) + "," + (request ? std::to_string(request->unique) : std::string("null")));
 }
-A_Err f32(A_u_longlong uid) { return rec(32, std::to_string(uid)); }
-A_Err f33() { return rec(33); }
-A_Err f34(QRV_EffectIdentification id) { return rec(34, ptr(id)); }
-A_Err f35(const A_long* id) { return rec(35, id ? std::to_string(*id) : "null"); }
-A_Err f36() { return rec(36); }
+A_Err f32(A_u_longlong uid) {
+    return rec(32, std::to_string(uid));
+}
+A_Err f33() {
+    return rec(33);
+}
+A_Err f34(QRV_EffectIdentification id) {
+    return rec(34, ptr(id));
+}
+A_Err f35(const A_long* id) {
+    return rec(35, id ? std::to_string(*id) : "null");
+}
+A_Err f36() {
+    return rec(36);
+}
 A_Err f37(const A_char* text) {
     std::string t = text ? std::string(text, strnlen(text, QRV_STATUS_TEXT_MAX)) : "";
     H().recordStatusText(t);

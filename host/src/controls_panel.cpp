@@ -37,7 +37,8 @@ std::string effectName(const EffectInstance& effect) {
 } // namespace
 
 ControlsPanel::ControlsPanel(Host& host, Layer& layer, int width)
-    : host_(host), layer_(layer), width_(std::max(width, 1)), canvas_(std::make_unique<DrawbotCanvas>(width_, 1)) {
+    : host_(host), layer_(layer), width_(std::max(width, 1)),
+      canvas_(std::make_unique<DrawbotCanvas>(width_, 1)) {
     canvas_->clear(kPanelGrey, kPanelGrey, kPanelGrey, 1);
 }
 
@@ -81,7 +82,8 @@ PF_Err ControlsPanel::draw() {
     for (size_t i = 0; i < areas_.size(); ++i) {
         if (i == 0 || areas_[i].effect != areas_[i - 1].effect) {
             height += i > 0 ? kEffectGap : 0;
-            headers_.push_back({areas_[i].effect, effectName(*areas_[i].effect), int(std::min(height, long(kMaxHeight)))});
+            headers_.push_back(
+                {areas_[i].effect, effectName(*areas_[i].effect), int(std::min(height, long(kMaxHeight)))});
             height += kHeaderHeight;
         } else {
             height += kAreaGap;
@@ -111,8 +113,8 @@ PF_Err ControlsPanel::draw() {
     std::vector<std::pair<EffectInstance*, std::unique_ptr<UiContext>>> contexts;
     for (ControlsArea& a : areas_) {
         if (contexts.empty() || contexts.back().first != a.effect) {
-            contexts.emplace_back(a.effect, std::make_unique<UiContext>(host_, *a.effect, PF_Window_EFFECT, width_,
-                                                                        a.height, a.index, a.area));
+            contexts.emplace_back(a.effect, std::make_unique<UiContext>(host_, *a.effect, PF_Window_EFFECT,
+                                                                        width_, a.height, a.index, a.area));
             a.err = contexts.back().second->open();
         }
         UiContext* ui = contexts.back().second.get();

@@ -560,8 +560,9 @@ bool DrawbotCanvas::writePng(const std::string& path, std::string* error) const 
     cairo_status_t st = cairo_surface_write_to_png_stream(
         surface_,
         [](void* closure, const unsigned char* data, unsigned int length) {
-            return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                             : CAIRO_STATUS_WRITE_ERROR;
+            return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length
+                       ? CAIRO_STATUS_SUCCESS
+                       : CAIRO_STATUS_WRITE_ERROR;
         },
         file.stream());
     if (st != CAIRO_STATUS_SUCCESS) {

@@ -44,8 +44,8 @@ public:
     void paste(const DrawbotCanvas& from, int x, int y);
     // Draws one line of UTF-8 text in the face the plug-ins' text gets, left edge at x, baseline at y,
     // in a straight colour (0..1 each).
-    void text(double x, double baseline, const std::string& utf8, double size, const std::array<float, 4>& rgba,
-              bool bold = false);
+    void text(double x, double baseline, const std::string& utf8, double size,
+              const std::array<float, 4>& rgba, bool bold = false);
     // How far `text` reaches to the right of the x it is drawn at (its ink, not its advance).
     static double textRight(const std::string& utf8, double size, bool bold = false);
     // Pixel as straight 8-bit {r, g, b, a}; out of bounds gives zeros.

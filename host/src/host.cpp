@@ -52,7 +52,9 @@ Host::~Host() {
         g_current = nullptr;
 }
 
-Host* Host::current() { return g_current; }
+Host* Host::current() {
+    return g_current;
+}
 
 EffectInstance* Host::instanceOf(PF_ProgPtr ref) {
     auto* cell = reinterpret_cast<EffectRefCell*>(ref);
@@ -122,7 +124,8 @@ void Host::recordStatusText(const std::string& text) {
 
 size_t Host::countCalls(const std::string& name) const {
     std::lock_guard lock(record_mutex_);
-    return size_t(std::count_if(calls.begin(), calls.end(), [&](const CallRecord& r) { return r.name == name; }));
+    return size_t(
+        std::count_if(calls.begin(), calls.end(), [&](const CallRecord& r) { return r.name == name; }));
 }
 
 A_Err Host::injected(const std::string& name) {

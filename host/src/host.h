@@ -47,8 +47,8 @@ struct CallRecord {
 
 // What a footage file may declare before it is decoded.
 struct FootageLimits {
-    A_long max_side = kMaxCompSide;           // width and height, as for a composition
-    uint64_t max_pixels = uint64_t(1) << 28;  // width x height: 1 GiB decoded as 8-bit ARGB
+    A_long max_side = kMaxCompSide;              // width and height, as for a composition
+    uint64_t max_pixels = uint64_t(1) << 28;     // width x height: 1 GiB decoded as 8-bit ARGB
     uint64_t decoder_memory = uint64_t(1) << 31; // libjpeg's working memory (max_memory_to_use)
 };
 
@@ -471,7 +471,8 @@ A_Err collectionToSelection(Comp& comp, AEGP_Collection2H collection);
 
 // Footage decoding and PNG writing. A file declaring more than `limits` allow is refused before
 // its pixels are decoded.
-bool decodeImageFile(const std::string& path, Footage& out, std::string* error, const FootageLimits& limits = {});
+bool decodeImageFile(const std::string& path, Footage& out, std::string* error,
+                     const FootageLimits& limits = {});
 bool writePng(const std::string& path, const Image& image, std::string* error);
 
 } // namespace host

@@ -40,7 +40,9 @@ static void jpegFail(j_common_ptr cinfo) {
 }
 
 /* Warnings (a damaged stream that can still be shown) are not printed. */
-static void jpegQuiet(j_common_ptr cinfo) { (void)cinfo; }
+static void jpegQuiet(j_common_ptr cinfo) {
+    (void)cinfo;
+}
 
 qrv_jpeg_reader* qrv_jpeg_open(FILE* file, const qrv_image_limits* limits, int* width, int* height,
                                char* message, size_t message_size) {
@@ -68,8 +70,8 @@ qrv_jpeg_reader* qrv_jpeg_open(FILE* file, const qrv_image_limits* limits, int* 
     const uint64_t w = r->cinfo.image_width, h = r->cinfo.image_height;
     char text[160];
     if ((int64_t)w > limits->max_side || (int64_t)h > limits->max_side) {
-        snprintf(text, sizeof text, "declares %llu x %llu pixels, more than %lld on a side", (unsigned long long)w,
-                 (unsigned long long)h, (long long)limits->max_side);
+        snprintf(text, sizeof text, "declares %llu x %llu pixels, more than %lld on a side",
+                 (unsigned long long)w, (unsigned long long)h, (long long)limits->max_side);
     } else if (w * h > limits->max_pixels) {
         snprintf(text, sizeof text, "declares %llu x %llu pixels, more than the footage limit of %llu pixels",
                  (unsigned long long)w, (unsigned long long)h, (unsigned long long)limits->max_pixels);
@@ -158,8 +160,8 @@ int qrv_png_write_rgba16(FILE* f, const uint16_t* rgba, int width, int height, c
         return -1;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 16, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 16, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_swap(png); /* PNG stores 16-bit samples big-endian */
     for (int y = 0; y < height; ++y)

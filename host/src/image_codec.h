@@ -4,7 +4,6 @@
 #pragma once
 
 #include <stddef.h>
-#include <stdio.h>
 #include <stdint.h>
 #include <stdio.h>
 

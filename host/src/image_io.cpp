@@ -1,7 +1,7 @@
 // PNG and JPEG decoding into footage, PNG writing of rendered frames (libpng, libjpeg). The calls
 // whose errors longjmp are in image_codec.c.
-#include "framework/files/io/checked_file.h"
 #include "framework/files/io/atomic_file.h"
+#include "framework/files/io/checked_file.h"
 #include "host/src/host.h"
 #include "host/src/image_codec.h"
 
@@ -92,7 +92,8 @@ bool decodeJpeg(const std::string& path, Footage& out, std::string* error, const
     std::FILE* file = qrv_io::fopenForReading(path, error);
     if (!file)
         return false;
-    std::unique_ptr<qrv_jpeg_reader, JpegCloser> reader(qrv_jpeg_open(file, &codec, &w, &h, message, sizeof message));
+    std::unique_ptr<qrv_jpeg_reader, JpegCloser> reader(
+        qrv_jpeg_open(file, &codec, &w, &h, message, sizeof message));
     std::vector<uint8_t> argb;
     if (reader) {
         try {
@@ -174,7 +175,8 @@ bool writePng(const std::string& path, const Image& img, std::string* error) {
         // The simplified API treats linear 16-bit data as premultiplied; write through the row API so
         // straight colour is stored as it is.
         char message[256] = {};
-        if (qrv_png_write_rgba16(file.stream(), rgba.data(), img.width, img.height, message, sizeof message) != 0) {
+        if (qrv_png_write_rgba16(file.stream(), rgba.data(), img.width, img.height, message,
+                                 sizeof message) != 0) {
             if (error)
                 *error = path + ": " + message;
             return false;

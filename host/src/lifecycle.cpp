@@ -36,12 +36,24 @@ Value EffectLifecycle::paramDefault(EffectInstance& e, const ParamInfo& info) {
         }
     }
     switch (d.param_type) {
-    case PF_Param_FLOAT_SLIDER: v.v[0] = d.u.fs_d.dephault; break;
-    case PF_Param_SLIDER: v.v[0] = d.u.sd.dephault; break;
-    case PF_Param_FIX_SLIDER: v.v[0] = FIX_2_FLOAT(d.u.fd.dephault); break;
-    case PF_Param_ANGLE: v.v[0] = FIX_2_FLOAT(d.u.ad.dephault); break;
-    case PF_Param_CHECKBOX: v.v[0] = d.u.bd.dephault ? 1 : 0; break;
-    case PF_Param_POPUP: v.v[0] = d.u.pd.dephault; break;
+    case PF_Param_FLOAT_SLIDER:
+        v.v[0] = d.u.fs_d.dephault;
+        break;
+    case PF_Param_SLIDER:
+        v.v[0] = d.u.sd.dephault;
+        break;
+    case PF_Param_FIX_SLIDER:
+        v.v[0] = FIX_2_FLOAT(d.u.fd.dephault);
+        break;
+    case PF_Param_ANGLE:
+        v.v[0] = FIX_2_FLOAT(d.u.ad.dephault);
+        break;
+    case PF_Param_CHECKBOX:
+        v.v[0] = d.u.bd.dephault ? 1 : 0;
+        break;
+    case PF_Param_POPUP:
+        v.v[0] = d.u.pd.dephault;
+        break;
     case PF_Param_COLOR:
         v.v = {d.u.cd.dephault.alpha / 255.0, d.u.cd.dephault.red / 255.0, d.u.cd.dephault.green / 255.0,
                d.u.cd.dephault.blue / 255.0};
@@ -50,8 +62,11 @@ Value EffectLifecycle::paramDefault(EffectInstance& e, const ParamInfo& info) {
         v.v[0] = FIX_2_FLOAT(d.u.td.x_dephault) / 100.0 * lw;
         v.v[1] = FIX_2_FLOAT(d.u.td.y_dephault) / 100.0 * lh;
         break;
-    case PF_Param_LAYER: v.layer_id = 0; break;
-    default: break;
+    case PF_Param_LAYER:
+        v.layer_id = 0;
+        break;
+    default:
+        break;
     }
     return v;
 }
@@ -166,18 +181,35 @@ Value EffectLifecycle::clampToParam(EffectInstance& e, int index, const Value& v
     double lo = -kMaxStreamValue, hi = kMaxStreamValue, dflt = 0;
     int count = 1;
     switch (d.param_type) {
-    case PF_Param_FLOAT_SLIDER: lo = d.u.fs_d.valid_min, hi = d.u.fs_d.valid_max, dflt = d.u.fs_d.dephault; break;
-    case PF_Param_SLIDER: lo = d.u.sd.valid_min, hi = d.u.sd.valid_max, dflt = d.u.sd.dephault; break;
+    case PF_Param_FLOAT_SLIDER:
+        lo = d.u.fs_d.valid_min, hi = d.u.fs_d.valid_max, dflt = d.u.fs_d.dephault;
+        break;
+    case PF_Param_SLIDER:
+        lo = d.u.sd.valid_min, hi = d.u.sd.valid_max, dflt = d.u.sd.dephault;
+        break;
     case PF_Param_FIX_SLIDER:
         lo = d.u.fd.valid_min / 65536.0, hi = d.u.fd.valid_max / 65536.0, dflt = d.u.fd.dephault / 65536.0;
         break;
-    case PF_Param_CHECKBOX: lo = 0, hi = 1, dflt = d.u.bd.dephault ? 1 : 0; break;
-    case PF_Param_POPUP: dflt = d.u.pd.dephault; break;
-    case PF_Param_ANGLE: dflt = d.u.ad.dephault / 65536.0; break;
-    case PF_Param_POINT: count = 2; break;
-    case PF_Param_POINT_3D: count = 3; break;
-    case PF_Param_COLOR: count = 4; break;
-    default: return v; // layers, arbitrary data, groups, buttons
+    case PF_Param_CHECKBOX:
+        lo = 0, hi = 1, dflt = d.u.bd.dephault ? 1 : 0;
+        break;
+    case PF_Param_POPUP:
+        dflt = d.u.pd.dephault;
+        break;
+    case PF_Param_ANGLE:
+        dflt = d.u.ad.dephault / 65536.0;
+        break;
+    case PF_Param_POINT:
+        count = 2;
+        break;
+    case PF_Param_POINT_3D:
+        count = 3;
+        break;
+    case PF_Param_COLOR:
+        count = 4;
+        break;
+    default:
+        return v; // layers, arbitrary data, groups, buttons
     }
     // A table without a range keeps what the project file can hold.
     if (!(lo <= hi))
@@ -230,7 +262,8 @@ PF_Err EffectLifecycle::setParam(EffectInstance& e, int index, const Value& v,
         host_.dispatch().arbCopy(*e.plugin, index, v.arb, &nv.arb);
     }
     if (keyframe_time || !s.keys.empty()) {
-        double t = keyframe_time.value_or(e.layer && e.layer->comp ? e.layer->comp->current_time - e.layer->in_point : 0);
+        double t = keyframe_time.value_or(
+            e.layer && e.layer->comp ? e.layer->comp->current_time - e.layer->in_point : 0);
         const std::ptrdiff_t at = findKeyAt(s.keys, t);
         if (at >= 0) {
             auto it = s.keys.begin() + at;

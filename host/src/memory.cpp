@@ -64,7 +64,8 @@ bool HandleStore::resize(Block* b, size_t size) {
         return false;
     // A block whose pattern is pending gets it whole at its first lock.
     if (size > b->size && !b->pattern_pending)
-        std::memset(static_cast<uint8_t*>(data) + b->size, b->aegp ? kUninitialisedPattern : 0, size - b->size);
+        std::memset(static_cast<uint8_t*>(data) + b->size, b->aegp ? kUninitialisedPattern : 0,
+                    size - b->size);
     live_bytes_ = live_bytes_ - b->size + size;
     b->data = data;
     b->size = size;

@@ -60,9 +60,17 @@ private:
     size_t refusals_ = 0;
 };
 
-inline PF_Handle toPF(Block* b) { return reinterpret_cast<PF_Handle>(b); }
-inline Block* fromPF(PF_Handle h) { return reinterpret_cast<Block*>(h); }
-inline AEGP_MemHandle toMem(Block* b) { return reinterpret_cast<AEGP_MemHandle>(b); }
-inline Block* fromMem(AEGP_MemHandle h) { return reinterpret_cast<Block*>(h); }
+inline PF_Handle toPF(Block* b) {
+    return reinterpret_cast<PF_Handle>(b);
+}
+inline Block* fromPF(PF_Handle h) {
+    return reinterpret_cast<Block*>(h);
+}
+inline AEGP_MemHandle toMem(Block* b) {
+    return reinterpret_cast<AEGP_MemHandle>(b);
+}
+inline Block* fromMem(AEGP_MemHandle h) {
+    return reinterpret_cast<Block*>(h);
+}
 
 } // namespace host

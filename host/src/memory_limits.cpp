@@ -125,8 +125,8 @@ uint64_t cgroupLimit() {
 uint64_t availableMemory() {
     uint64_t address_space = 0, data = 0;
     currentUse(&address_space, &data);
-    return std::min({physicalMemory(), leftUnder(RLIMIT_AS, address_space), leftUnder(RLIMIT_DATA, data),
-                     cgroupLimit()});
+    return std::min(
+        {physicalMemory(), leftUnder(RLIMIT_AS, address_space), leftUnder(RLIMIT_DATA, data), cgroupLimit()});
 }
 
 size_t defaultMemoryBudget() {

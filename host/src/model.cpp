@@ -15,7 +15,9 @@ Stream* Layer::stream(A_long selector) {
     return nullptr;
 }
 
-const Stream* Layer::stream(A_long selector) const { return const_cast<Layer*>(this)->stream(selector); }
+const Stream* Layer::stream(A_long selector) const {
+    return const_cast<Layer*>(this)->stream(selector);
+}
 
 Mask::Mask() {
     auto init = [](Stream& s, AEGP_StreamType type, const char* name, double value) {
@@ -93,8 +95,9 @@ const std::string& textAt(const Layer& layer, double time) {
     const auto& keys = layer.text_keys;
     if (keys.empty())
         return layer.text;
-    auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                  [](double t, const std::pair<double, std::string>& k) { return t < k.first; });
+    auto after =
+        std::upper_bound(keys.begin(), keys.end(), time,
+                         [](double t, const std::pair<double, std::string>& k) { return t < k.first; });
     return after == keys.begin() ? keys.front().second : (after - 1)->second;
 }
 
@@ -194,7 +197,8 @@ A_Matrix4 layerToWorld(const Layer& layer, double comp_time) {
     // Anchor back to the origin, scale, rotate (X, Y, Z, then orientation), move to the position.
     // Cameras and lights have no anchor: their first stream is the point of interest, which they
     // turn towards after their own rotations.
-    const bool aims = layer.object_type == AEGP_ObjectType_CAMERA || layer.object_type == AEGP_ObjectType_LIGHT;
+    const bool aims =
+        layer.object_type == AEGP_ObjectType_CAMERA || layer.object_type == AEGP_ObjectType_LIGHT;
     Value anchor = valueAt(layer, AEGP_LayerStream_ANCHORPOINT, comp_time);
     Value pos = valueAt(layer, AEGP_LayerStream_POSITION, comp_time);
     Value scale = valueAt(layer, AEGP_LayerStream_SCALE, comp_time);
@@ -258,7 +262,8 @@ std::unique_ptr<Layer> makeLayer(Comp& comp, AEGP_ObjectType type, const std::st
         l->streams.emplace_back(sel, s);
     };
     add(AEGP_LayerStream_ANCHORPOINT, AEGP_StreamType_ThreeD_SPATIAL,
-        type == AEGP_ObjectType_CAMERA || type == AEGP_ObjectType_LIGHT ? "Point of Interest" : "Anchor Point",
+        type == AEGP_ObjectType_CAMERA || type == AEGP_ObjectType_LIGHT ? "Point of Interest"
+                                                                        : "Anchor Point",
         {w / 2, h / 2, 0, 0});
     add(AEGP_LayerStream_POSITION, AEGP_StreamType_ThreeD_SPATIAL, "Position", {w / 2, h / 2, 0, 0});
     add(AEGP_LayerStream_SCALE, AEGP_StreamType_ThreeD, "Scale", {100, 100, 100, 0});
@@ -286,7 +291,8 @@ std::unique_ptr<Layer> makeLayer(Comp& comp, AEGP_ObjectType type, const std::st
         add(AEGP_LayerStream_SHADOW_DIFFUSION, AEGP_StreamType_OneD, "Shadow Diffusion", {0, 0, 0, 0});
         add(AEGP_LayerStream_CASTS_SHADOWS, AEGP_StreamType_OneD, "Casts Shadows", {0, 0, 0, 0});
         add(AEGP_LayerStream_LIGHT_FALLOFF_RADIUS, AEGP_StreamType_OneD, "Radius", {500, 0, 0, 0});
-        add(AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, AEGP_StreamType_OneD, "Falloff Distance", {500, 0, 0, 0});
+        add(AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, AEGP_StreamType_OneD, "Falloff Distance",
+            {500, 0, 0, 0});
     }
     if (type == AEGP_ObjectType_CAMERA || type == AEGP_ObjectType_LIGHT)
         l->flags |= AEGP_LayerFlag_LAYER_IS_3D;
@@ -336,7 +342,9 @@ std::unique_ptr<Layer> copyLayer(const Layer& src, Comp& comp) {
     return l;
 }
 
-double timeOf(const A_Time& t) { return t.scale ? double(t.value) / double(t.scale) : 0.0; }
+double timeOf(const A_Time& t) {
+    return t.scale ? double(t.value) / double(t.scale) : 0.0;
+}
 A_Time toTime(double seconds, A_u_long scale) {
     // Saturates: a time beyond A_long's range holds at its end.
     double units = seconds * double(scale);
@@ -344,7 +352,9 @@ A_Time toTime(double seconds, A_u_long scale) {
         units = 0;
     return A_Time{A_long(std::llround(std::clamp(units, double(INT32_MIN), double(INT32_MAX)))), scale};
 }
-A_u_long timeScaleOf(double fps) { return A_u_long(std::lround(fps * 100)); }
+A_u_long timeScaleOf(double fps) {
+    return A_u_long(std::lround(fps * 100));
+}
 
 AEGP_StreamType streamTypeFor(PF_ParamType t) {
     switch (t) {
@@ -353,13 +363,20 @@ AEGP_StreamType streamTypeFor(PF_ParamType t) {
     case PF_Param_FLOAT_SLIDER:
     case PF_Param_ANGLE:
     case PF_Param_CHECKBOX:
-    case PF_Param_POPUP: return AEGP_StreamType_OneD;
-    case PF_Param_COLOR: return AEGP_StreamType_COLOR;
-    case PF_Param_POINT: return AEGP_StreamType_TwoD_SPATIAL;
-    case PF_Param_POINT_3D: return AEGP_StreamType_ThreeD_SPATIAL;
-    case PF_Param_ARBITRARY_DATA: return AEGP_StreamType_ARB;
-    case PF_Param_LAYER: return AEGP_StreamType_LAYER_ID;
-    default: return AEGP_StreamType_NO_DATA;
+    case PF_Param_POPUP:
+        return AEGP_StreamType_OneD;
+    case PF_Param_COLOR:
+        return AEGP_StreamType_COLOR;
+    case PF_Param_POINT:
+        return AEGP_StreamType_TwoD_SPATIAL;
+    case PF_Param_POINT_3D:
+        return AEGP_StreamType_ThreeD_SPATIAL;
+    case PF_Param_ARBITRARY_DATA:
+        return AEGP_StreamType_ARB;
+    case PF_Param_LAYER:
+        return AEGP_StreamType_LAYER_ID;
+    default:
+        return AEGP_StreamType_NO_DATA;
     }
 }
 

@@ -110,8 +110,8 @@ struct Layer {
     std::vector<std::unique_ptr<EffectInstance>> effects;
     std::string text;
     std::vector<std::pair<double, std::string>> text_keys; // (layer time, text), sorted, unique per time
-    double text_size = 48;                      // pixels per em
-    std::array<double, 4> text_colour{1, 1, 1, 1}; // ARGB 0..1
+    double text_size = 48;                                 // pixels per em
+    std::array<double, 4> text_colour{1, 1, 1, 1};         // ARGB 0..1
     AEGP_LightType light_type = AEGP_LightType_POINT;
     AEGP_CameraType camera_type = AEGP_CameraType_PERSPECTIVE;
     AEGP_FilmSizeUnits film_units = AEGP_FilmSizeUnits_HORIZONTAL;

@@ -53,11 +53,16 @@ int PluginRegistry::loadPlugins(const std::string& folder, std::string* error) {
             if (eq == std::string::npos)
                 continue;
             std::string k = trim(line.substr(0, eq)), v = trim(line.substr(eq + 1));
-            if (k == "name") p->name = v;
-            else if (k == "match_name") p->match_name = v;
-            else if (k == "category") p->category = v;
-            else if (k == "entry") p->entry_name = v;
-            else if (k == "library") p->so_path = folder + "/" + v;
+            if (k == "name")
+                p->name = v;
+            else if (k == "match_name")
+                p->match_name = v;
+            else if (k == "category")
+                p->category = v;
+            else if (k == "entry")
+                p->entry_name = v;
+            else if (k == "library")
+                p->so_path = folder + "/" + v;
         }
         if (p->so_path.empty())
             p->so_path = base + ".so";

@@ -10,8 +10,12 @@ namespace host::project_checks {
     throw FileError(where.empty() ? why : where + ": " + why);
 }
 
-std::string at(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
-std::string at(const std::string& where, size_t index) { return where + "[" + std::to_string(index) + "]"; }
+std::string at(const std::string& where, const std::string& key) {
+    return where.empty() ? key : where + "." + key;
+}
+std::string at(const std::string& where, size_t index) {
+    return where + "[" + std::to_string(index) + "]";
+}
 
 std::string quoted(const std::string& s) {
     size_t n = s.size();
@@ -45,12 +49,18 @@ std::string numText(double v) {
 
 const char* expected(Json::Type t) {
     switch (t) {
-    case Json::Type::Bool: return "expected true or false";
-    case Json::Type::Number: return "expected a number";
-    case Json::Type::String: return "expected a text";
-    case Json::Type::Array: return "expected a list";
-    case Json::Type::Object: return "expected an object";
-    default: return "expected null";
+    case Json::Type::Bool:
+        return "expected true or false";
+    case Json::Type::Number:
+        return "expected a number";
+    case Json::Type::String:
+        return "expected a text";
+    case Json::Type::Array:
+        return "expected a list";
+    case Json::Type::Object:
+        return "expected an object";
+    default:
+        return "expected null";
     }
 }
 
@@ -82,12 +92,14 @@ double inRange(double v, double lo, double hi, const std::string& where) {
     return v;
 }
 
-double num(const Json& o, const std::string& key, double fallback, double lo, double hi, const std::string& where) {
+double num(const Json& o, const std::string& key, double fallback, double lo, double hi,
+           const std::string& where) {
     const Json* v = member(o, key, Json::Type::Number, where);
     return v ? inRange(v->number(), lo, hi, at(where, key)) : fallback;
 }
 
-A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, A_long hi, const std::string& where) {
+A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, A_long hi,
+             const std::string& where) {
     const Json* v = member(o, key, Json::Type::Number, where);
     if (!v)
         return fallback;
@@ -107,7 +119,8 @@ A_long whole(const Json& o, const std::string& key, A_long fallback, const range
     return whole(o, key, fallback, A_long(r.lo), A_long(r.hi), where);
 }
 
-std::string str(const Json& o, const std::string& key, const std::string& fallback, const std::string& where) {
+std::string str(const Json& o, const std::string& key, const std::string& fallback,
+                const std::string& where) {
     const Json* v = member(o, key, Json::Type::String, where);
     return v ? v->string() : fallback;
 }
@@ -117,10 +130,12 @@ bool flag(const Json& o, const std::string& key, bool fallback, const std::strin
     return v ? v->boolean() : fallback;
 }
 
-std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, double lo, double hi) {
+std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, double lo,
+                              double hi) {
     if (!j.isArray() || j.items().size() < min || j.items().size() > max)
         bad(where, min == max ? "expected a list of " + std::to_string(min) + " numbers"
-                              : "expected a list of " + std::to_string(min) + " to " + std::to_string(max) + " numbers");
+                              : "expected a list of " + std::to_string(min) + " to " + std::to_string(max) +
+                                    " numbers");
     std::array<double, 4> v{};
     for (size_t i = 0; i < j.items().size(); ++i) {
         const Json& x = j.items()[i];

@@ -40,11 +40,13 @@ const Json& object(const Json& j, const std::string& where);
 const std::vector<Json>* objects(const Json& o, const std::string& key, const std::string& where);
 
 double inRange(double v, double lo, double hi, const std::string& where);
-double num(const Json& o, const std::string& key, double fallback, double lo, double hi, const std::string& where);
+double num(const Json& o, const std::string& key, double fallback, double lo, double hi,
+           const std::string& where);
 double num(const Json& o, const std::string& key, double fallback, const ranges::Range& r,
            const std::string& where);
 // A whole number in [lo, hi], checked before it is converted.
-A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, A_long hi, const std::string& where);
+A_long whole(const Json& o, const std::string& key, A_long fallback, A_long lo, A_long hi,
+             const std::string& where);
 A_long whole(const Json& o, const std::string& key, A_long fallback, const ranges::Range& r,
              const std::string& where);
 std::string str(const Json& o, const std::string& key, const std::string& fallback, const std::string& where);
@@ -64,7 +66,8 @@ A_long typeOf(const char* const (&names)[N], const std::string& name, const std:
 }
 
 // Up to four numbers in [lo, hi], between min and max of them.
-std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, double lo, double hi);
+std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max, double lo,
+                              double hi);
 std::array<double, 4> numbers(const Json& j, const std::string& where, size_t min, size_t max,
                               const ranges::Range& r);
 // A colour r, g, b(, a) in 0..1, as ARGB (alpha 1 when left out).
@@ -83,7 +86,8 @@ template <class Dispose> void settleKeys(std::vector<Keyframe>& keys, Dispose&& 
     std::vector<size_t> order(keys.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].time < keys[b].time; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return keys[a].time < keys[b].time; });
     std::vector<Keyframe> out;
     std::vector<size_t> from; // file position of each kept value
     out.reserve(keys.size());

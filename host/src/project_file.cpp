@@ -2,8 +2,8 @@
 // flattened (base64) and come back through UNFLATTEN and SEQUENCE_RESETUP.
 #include "host/src/project_model.h"
 
-#include "framework/files/io/checked_file.h"
 #include "framework/files/io/atomic_file.h"
+#include "framework/files/io/checked_file.h"
 
 #include "host/src/host.h"
 #include "host/src/json.h"
@@ -31,22 +31,31 @@ constexpr int kFormatVersion = 1;
 
 int valueWidth(AEGP_StreamType t) {
     switch (t) {
-    case AEGP_StreamType_OneD: return 1;
+    case AEGP_StreamType_OneD:
+        return 1;
     case AEGP_StreamType_TwoD:
-    case AEGP_StreamType_TwoD_SPATIAL: return 2;
+    case AEGP_StreamType_TwoD_SPATIAL:
+        return 2;
     case AEGP_StreamType_ThreeD:
-    case AEGP_StreamType_ThreeD_SPATIAL: return 3;
-    case AEGP_StreamType_COLOR: return 4;
-    default: return 0;
+    case AEGP_StreamType_ThreeD_SPATIAL:
+        return 3;
+    case AEGP_StreamType_COLOR:
+        return 4;
+    default:
+        return 0;
     }
 }
 
 const char* layerKind(const Layer& l) {
     switch (l.object_type) {
-    case AEGP_ObjectType_CAMERA: return "camera";
-    case AEGP_ObjectType_LIGHT: return "light";
-    case AEGP_ObjectType_TEXT: return "text";
-    default: break;
+    case AEGP_ObjectType_CAMERA:
+        return "camera";
+    case AEGP_ObjectType_LIGHT:
+        return "light";
+    case AEGP_ObjectType_TEXT:
+        return "text";
+    default:
+        break;
     }
     if (l.flags & AEGP_LayerFlag_NULL_LAYER)
         return "null";
@@ -100,7 +109,8 @@ void readVertices(const Json& jm, Outline& o, const std::string& mwhere) {
 // Keys of outlines and texts sorted by time and unique per time: of keys less than 1e-9 s apart the
 // one later in the file is kept.
 template <class Key, class TimeOf> void settleTimedKeys(std::vector<Key>& keys, TimeOf&& timeOf) {
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return timeOf(a) < timeOf(b); });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const Key& a, const Key& b) { return timeOf(a) < timeOf(b); });
     std::vector<Key> out;
     out.reserve(keys.size());
     for (auto& k : keys) {
@@ -772,7 +782,8 @@ PF_Err ProjectModel::projectText(std::string& text, std::string* error) {
                     };
                     if (PF_Err aerr = valueJson(s.value, jp)) {
                         if (error)
-                            *error = e->plugin->match_name + ": cannot flatten parameter " + std::to_string(i);
+                            *error =
+                                e->plugin->match_name + ": cannot flatten parameter " + std::to_string(i);
                         return aerr;
                     }
                     if (!s.keys.empty()) {
@@ -783,8 +794,8 @@ PF_Err ProjectModel::projectText(std::string& text, std::string* error) {
                             jk["time"] = k.time;
                             if (PF_Err aerr = valueJson(k.value, jk)) {
                                 if (error)
-                                    *error = e->plugin->match_name + ": cannot flatten a keyframe of parameter " +
-                                             std::to_string(i);
+                                    *error = e->plugin->match_name +
+                                             ": cannot flatten a keyframe of parameter " + std::to_string(i);
                                 return aerr;
                             }
                             keys.push(std::move(jk));

@@ -21,8 +21,8 @@
 namespace host {
 namespace {
 
-PF_Err checkoutLayer(PF_ProgPtr ref, PF_ParamIndex index, A_long, const PF_RenderRequest*, A_long, A_long, A_u_long,
-                     PF_CheckoutResult* result) {
+PF_Err checkoutLayer(PF_ProgPtr ref, PF_ParamIndex index, A_long, const PF_RenderRequest*, A_long, A_long,
+                     A_u_long, PF_CheckoutResult* result) {
     Renderer::RenderContext* ctx = Renderer::render_context;
     if (!ctx || !Host::instanceOf(ref) || index != 0 || !result)
         return PF_Err_BAD_CALLBACK_PARAM;
@@ -54,7 +54,9 @@ PF_Err checkoutPixels(PF_ProgPtr ref, A_long, PF_EffectWorld** pixels) {
     return PF_Err_NONE;
 }
 
-PF_Err checkinPixels(PF_ProgPtr, A_long) { return PF_Err_NONE; }
+PF_Err checkinPixels(PF_ProgPtr, A_long) {
+    return PF_Err_NONE;
+}
 
 PF_Err checkoutOutput(PF_ProgPtr ref, PF_EffectWorld** out) {
     Renderer::RenderContext* ctx = Renderer::render_context;
@@ -90,7 +92,8 @@ struct PreRenderData {
             HostLock::Release plugin_code;
             out.delete_pre_render_data_func(data);
         } catch (...) {
-            host.recordError(effect.plugin->match_name + ": an exception left its pre-render data's delete function");
+            host.recordError(effect.plugin->match_name +
+                             ": an exception left its pre-render data's delete function");
             if (!std::uncaught_exceptions())
                 throw;
         }
@@ -118,7 +121,9 @@ std::string errorText(PF_Err err) {
 }
 
 // A layer's placement in the frame, in whole pixels, kept far inside int.
-int placement(double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); }
+int placement(double v) {
+    return int(std::lround(std::clamp(v, -1e9, 1e9)));
+}
 
 // Compositions nest at most this deep in one frame.
 constexpr int kMaxCompNesting = 64;
@@ -217,7 +222,8 @@ private:
 
     PF_Err composite(Comp& comp, double time, bool background, Image& out) {
         Image frame;
-        r_.allocate(frame, downsampled(comp.item->width, ds_.x), downsampled(comp.item->height, ds_.y), depth_);
+        r_.allocate(frame, downsampled(comp.item->width, ds_.x), downsampled(comp.item->height, ds_.y),
+                    depth_);
         if (background) {
             float bg[4] = {float(comp.bg[0]), float(comp.bg[1]), float(comp.bg[2]), float(comp.bg[3])};
             PF_EffectWorld fw = frame.world();
@@ -238,9 +244,12 @@ private:
                 continue;
             // Composite: 2D placement by position minus anchor, opacity, straight alpha over.
             Value pos = interpolateNumbers(*layer.stream(AEGP_LayerStream_POSITION), time - layer.in_point);
-            Value anchor = interpolateNumbers(*layer.stream(AEGP_LayerStream_ANCHORPOINT), time - layer.in_point);
-            double opacity = interpolateNumbers(*layer.stream(AEGP_LayerStream_OPACITY), time - layer.in_point).v[0] / 100;
-            int ox = placement((pos.v[0] - anchor.v[0]) / ds_.x), oy = placement((pos.v[1] - anchor.v[1]) / ds_.y);
+            Value anchor =
+                interpolateNumbers(*layer.stream(AEGP_LayerStream_ANCHORPOINT), time - layer.in_point);
+            double opacity =
+                interpolateNumbers(*layer.stream(AEGP_LayerStream_OPACITY), time - layer.in_point).v[0] / 100;
+            int ox = placement((pos.v[0] - anchor.v[0]) / ds_.x),
+                oy = placement((pos.v[1] - anchor.v[1]) / ds_.y);
             for (int y = 0; y < img.height; ++y) {
                 int fy = y + oy;
                 if (fy < 0 || fy >= frame.height)
@@ -343,9 +352,9 @@ private:
     Renderer& r_;
     const int depth_;
     const Downsample ds_;
-    std::vector<const Comp*> open_; // the compositions being rendered, outermost first
-    std::map<const Comp*, int> shown_by_;                     // layers showing each composition
-    std::map<std::pair<const Comp*, double>, Image> shown_;   // compositions rendered in this frame
+    std::vector<const Comp*> open_;       // the compositions being rendered, outermost first
+    std::map<const Comp*, int> shown_by_; // layers showing each composition
+    std::map<std::pair<const Comp*, double>, Image> shown_; // compositions rendered in this frame
     size_t layers_rendered_ = 0;
 };
 
@@ -384,7 +393,8 @@ void Image::release() {
 
 PF_EffectWorld Image::world() {
     PF_EffectWorld w{};
-    w.world_flags = PF_WorldFlag_WRITEABLE | (depth == 16 ? PF_WorldFlag_DEEP : 0) | (depth == 32 ? PF_WorldFlag_FLOAT : 0);
+    w.world_flags = PF_WorldFlag_WRITEABLE | (depth == 16 ? PF_WorldFlag_DEEP : 0) |
+                    (depth == 32 ? PF_WorldFlag_FLOAT : 0);
     w.data = bytes.data();
     w.rowbytes = A_long(rowbytes());
     w.width = width;
@@ -421,7 +431,9 @@ Renderer::Renderer(Host& host) : host_(host), budget_(std::make_shared<Budget>()
     budget_->limit = limit ? limit : defaultMemoryBudget();
 }
 
-void Renderer::abortAfterPolls(long polls) { abort_countdown_.store(polls < 0 ? -1 : polls); }
+void Renderer::abortAfterPolls(long polls) {
+    abort_countdown_.store(polls < 0 ? -1 : polls);
+}
 
 bool Renderer::pollAbort() {
     long left = abort_countdown_.load();
@@ -436,9 +448,15 @@ bool Renderer::pollAbort() {
     return abort_requested.load();
 }
 
-size_t Renderer::memoryBudget() const { return budget_->limit; }
-void Renderer::setMemoryBudget(size_t bytes) { budget_->limit = bytes; }
-size_t Renderer::memoryInUse() const { return budget_->in_use; }
+size_t Renderer::memoryBudget() const {
+    return budget_->limit;
+}
+void Renderer::setMemoryBudget(size_t bytes) {
+    budget_->limit = bytes;
+}
+size_t Renderer::memoryInUse() const {
+    return budget_->in_use;
+}
 
 bool Renderer::fits(uint64_t bytes) const {
     size_t used = budget_->in_use, limit = budget_->limit;
@@ -452,8 +470,8 @@ std::shared_ptr<const void> Renderer::charge(uint64_t bytes, const std::string& 
     for (;;) {
         const size_t limit = budget->limit;
         if (used > limit || bytes > limit - used)
-            throw RenderMemoryError(what + " needs " + byteText(bytes) + ", the memory budget is " + byteText(limit) +
-                                    " (" + byteText(used) + " in use)");
+            throw RenderMemoryError(what + " needs " + byteText(bytes) + ", the memory budget is " +
+                                    byteText(limit) + " (" + byteText(used) + " in use)");
         if (budget->in_use.compare_exchange_weak(used, used + size_t(bytes)))
             break;
     }
@@ -466,9 +484,11 @@ void Renderer::allocate(Image& img, int width, int height, int depth) {
     img.depth = depth;
     const uint64_t bytes = imageBytes(width, height, depth);
     if (width < 0 || height < 0)
-        throw RenderMemoryError("a " + std::to_string(width) + " x " + std::to_string(height) + " image is impossible");
-    std::shared_ptr<const void> held = charge(bytes, "a " + std::to_string(width) + " x " + std::to_string(height) +
-                                                         " image at " + std::to_string(depth) + " bits");
+        throw RenderMemoryError("a " + std::to_string(width) + " x " + std::to_string(height) +
+                                " image is impossible");
+    std::shared_ptr<const void> held =
+        charge(bytes, "a " + std::to_string(width) + " x " + std::to_string(height) + " image at " +
+                          std::to_string(depth) + " bits");
     img.allocate(width, height, depth); // a system refusal gives the charge back as it unwinds
     img.charge = std::move(held);
 }
@@ -509,8 +529,9 @@ PF_Err Renderer::onRenderThread(const std::function<PF_Err()>& work) {
             last_error_ = e.what();
         } catch (const std::bad_alloc& e) {
             result = PF_Err_OUT_OF_MEMORY;
-            last_error_ = dynamic_cast<const RenderMemoryError*>(&e) ? std::string("out of memory: ") + e.what()
-                                                                    : "out of memory";
+            last_error_ = dynamic_cast<const RenderMemoryError*>(&e)
+                              ? std::string("out of memory: ") + e.what()
+                              : "out of memory";
         } catch (const std::exception& e) {
             result = PF_Err_INTERNAL_STRUCT_DAMAGED;
             last_error_ = std::string("an exception left the render: ") + e.what();

@@ -66,7 +66,9 @@ struct Downsample {
 constexpr int kMaxDownsample = 256;
 
 // A side at a downsample factor: ceil(side / factor), so nothing shrinks to nothing.
-inline int downsampled(int side, int factor) { return side <= 0 ? 0 : (side - 1) / factor + 1; }
+inline int downsampled(int side, int factor) {
+    return side <= 0 ? 0 : (side - 1) / factor + 1;
+}
 
 // Bytes of a width x height image in a depth; 0 for an empty or impossible size.
 uint64_t imageBytes(int64_t width, int64_t height, int depth);
@@ -139,7 +141,7 @@ public:
     void abortAfterPolls(long polls);
     // Answers one abort poll: true when the abort is requested, the countdown's last poll included.
     bool pollAbort();
-    std::atomic<int> render_nesting{0};       // renders running (on every thread, nested ones too)
+    std::atomic<int> render_nesting{0}; // renders running (on every thread, nested ones too)
 
 private:
     struct Budget {
@@ -155,7 +157,7 @@ private:
 
     Host& host_;
     std::atomic<long> abort_countdown_{-1}; // polls left before the request is raised; -1 none
-    std::shared_ptr<Budget> budget_; // shared with the charges, which may outlive the host
+    std::shared_ptr<Budget> budget_;        // shared with the charges, which may outlive the host
     std::string last_error_;
     Downsample downsample_;
 };

@@ -30,7 +30,8 @@ AEGP_MemHandle utf16Handle(const std::string& s) {
         char32_t cp = c;
         size_t n = 1;
         if (c >= 0xF0 && i + 3 < s.size() + 0) {
-            cp = ((c & 7u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+            cp = ((c & 7u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
+                 (s[i + 3] & 0x3Fu);
             n = 4;
         } else if (c >= 0xE0 && i + 2 < s.size()) {
             cp = ((c & 0xFu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
@@ -285,22 +286,40 @@ void disposeWorld(AegpWorld* w) {
 void toVal(const Stream& s, const Value& v, AEGP_StreamVal2& out) {
     std::memset(&out, 0, sizeof out);
     switch (s.type) {
-    case AEGP_StreamType_COLOR: out.color = {v.v[0], v.v[1], v.v[2], v.v[3]}; break;
-    case AEGP_StreamType_ARB: out.arbH = v.arb; break;
-    case AEGP_StreamType_LAYER_ID: out.layer_id = v.layer_id; break;
-    default: out.four_d = {v.v[0], v.v[1], v.v[2], v.v[3]};
+    case AEGP_StreamType_COLOR:
+        out.color = {v.v[0], v.v[1], v.v[2], v.v[3]};
+        break;
+    case AEGP_StreamType_ARB:
+        out.arbH = v.arb;
+        break;
+    case AEGP_StreamType_LAYER_ID:
+        out.layer_id = v.layer_id;
+        break;
+    default:
+        out.four_d = {v.v[0], v.v[1], v.v[2], v.v[3]};
     }
 }
 Value fromVal(const Stream& s, const AEGP_StreamVal2& in) {
     Value v;
     switch (s.type) {
-    case AEGP_StreamType_COLOR: v.v = {in.color.alphaF, in.color.redF, in.color.greenF, in.color.blueF}; break;
-    case AEGP_StreamType_ARB: v.arb = in.arbH; break;
-    case AEGP_StreamType_LAYER_ID: v.layer_id = in.layer_id; break;
-    case AEGP_StreamType_OneD: v.v[0] = in.one_d; break;
+    case AEGP_StreamType_COLOR:
+        v.v = {in.color.alphaF, in.color.redF, in.color.greenF, in.color.blueF};
+        break;
+    case AEGP_StreamType_ARB:
+        v.arb = in.arbH;
+        break;
+    case AEGP_StreamType_LAYER_ID:
+        v.layer_id = in.layer_id;
+        break;
+    case AEGP_StreamType_OneD:
+        v.v[0] = in.one_d;
+        break;
     case AEGP_StreamType_TwoD:
-    case AEGP_StreamType_TwoD_SPATIAL: v.v = {in.two_d.x, in.two_d.y, 0, 0}; break;
-    default: v.v = {in.three_d.x, in.three_d.y, in.three_d.z, 0};
+    case AEGP_StreamType_TwoD_SPATIAL:
+        v.v = {in.two_d.x, in.two_d.y, 0, 0};
+        break;
+    default:
+        v.v = {in.three_d.x, in.three_d.y, in.three_d.z, 0};
     }
     return v;
 }
@@ -321,7 +340,9 @@ size_t liveSuiteObjects() {
     return g_refs.size() + g_worlds.size() + g_outlines.size() + livePartObjects();
 }
 
-size_t liveWorlds() { return suite::g_worlds.size(); }
+size_t liveWorlds() {
+    return suite::g_worlds.size();
+}
 
 size_t liveEffectRefs() {
     using namespace suite;

@@ -10,7 +10,9 @@
 
 namespace host::suite {
 
-inline Host& H() { return *Host::current(); }
+inline Host& H() {
+    return *Host::current();
+}
 constexpr A_Err kBad = PF_Err_BAD_CALLBACK_PARAM;
 
 // A NUL-terminated UTF-8 (or UTF-16) copy in a new AEGP memory handle, or null when refused.
@@ -24,7 +26,9 @@ Layer* lay(AEGP_LayerH h);
 Comp* compOf(AEGP_CompH h);
 Item* itemOf(AEGP_ItemH h);
 Mask* maskOf(AEGP_MaskRefH h, Layer** layer = nullptr);
-inline AEGP_EffectRefH refOf(EffectInstance* e) { return reinterpret_cast<AEGP_EffectRefH>(e); }
+inline AEGP_EffectRefH refOf(EffectInstance* e) {
+    return reinterpret_cast<AEGP_EffectRefH>(e);
+}
 // An effect reference given to a plug-in ("dispose"): counted until AEGP_DisposeEffect gives it back.
 AEGP_EffectRefH handOutEffect(EffectInstance* e);
 // False when the reference was never handed out (or already given back).
@@ -87,7 +91,9 @@ template <class Container> size_t deleteAll(Container& c) {
 }
 
 // AEGP world types and their bits per channel (8, 16, 32).
-inline int depthOf(AEGP_WorldType t) { return t == AEGP_WorldType_16 ? 16 : t == AEGP_WorldType_32 ? 32 : 8; }
+inline int depthOf(AEGP_WorldType t) {
+    return t == AEGP_WorldType_16 ? 16 : t == AEGP_WorldType_32 ? 32 : 8;
+}
 inline AEGP_WorldType worldTypeOf(int depth) {
     return depth == 16 ? AEGP_WorldType_16 : depth == 32 ? AEGP_WorldType_32 : AEGP_WorldType_8;
 }

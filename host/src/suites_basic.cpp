@@ -45,7 +45,9 @@ SPErr basicRelease(const char* name, int32_t version) {
     return kSPNoError;
 }
 
-SPBoolean basicIsEqual(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+SPBoolean basicIsEqual(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
 SPErr basicAllocate(size_t size, void** block) {
     if (!block)
         return kSPBadParameterError;
@@ -65,7 +67,9 @@ SPErr basicRealloc(void* block, size_t size, void** out) {
     *out = p;
     return kSPNoError;
 }
-SPErr basicUndefined() { return kSPBadParameterError; }
+SPErr basicUndefined() {
+    return kSPBadParameterError;
+}
 
 // ---- PF handle store, shared by utils and the PF Handle suite ----
 PF_Handle hNew(A_u_longlong size) {
@@ -107,7 +111,9 @@ int ansiSprintf(A_char* buf, const A_char* fmt, ...) {
     va_end(ap);
     return n;
 }
-A_char* ansiStrcpy(A_char* dst, const A_char* src) { return std::strcpy(dst, src); }
+A_char* ansiStrcpy(A_char* dst, const A_char* src) {
+    return std::strcpy(dst, src);
+}
 
 PF_Err utilCopy(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* sr, PF_Rect* dr) {
     return worldCopy(src, dst, sr, dr, false);
@@ -115,7 +121,8 @@ PF_Err utilCopy(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* s
 PF_Err utilFill(PF_ProgPtr, const PF_Pixel* c, const PF_Rect* r, PF_EffectWorld* w) {
     float argb[4] = {0, 0, 0, 0};
     if (c)
-        argb[0] = c->alpha / 255.f, argb[1] = c->red / 255.f, argb[2] = c->green / 255.f, argb[3] = c->blue / 255.f;
+        argb[0] = c->alpha / 255.f, argb[1] = c->red / 255.f, argb[2] = c->green / 255.f,
+        argb[3] = c->blue / 255.f;
     return worldFill(w, argb, r);
 }
 

@@ -288,7 +288,9 @@ A_Err dsEffectFor(AEGP_PluginID, AEGP_StreamRefH h, AEGP_EffectRefH* out) {
     *out = handOutEffect(r->effect);
     return 0;
 }
-A_Err dsSetNameUtf8(AEGP_StreamRefH h, const A_char* name) { return name ? setGroupName(ref(h), name) : kBad; }
+A_Err dsSetNameUtf8(AEGP_StreamRefH h, const A_char* name) {
+    return name ? setGroupName(ref(h), name) : kBad;
+}
 const AEGP_DynamicStreamSuite2 kDynamic = {
     locked<dsLayer>, locked<dsEffect>,    locked<dsParent>,     locked<dsIndex>,   locked<dsGrouping>,
     locked<dsNum>,   locked<dsFlags>,     locked<dsSetFlag>,    locked<dsByIndex>, locked<dsSetName>,

@@ -94,7 +94,9 @@ A_Err efCallGeneric(AEGP_PluginID, AEGP_EffectRefH h, const A_Time*, PF_Cmd cmd,
     return H().cmdCompletelyGeneral(*e, extra);
 }
 // A reference that was never handed out (or is given back twice) is refused.
-A_Err efDispose(AEGP_EffectRefH h) { return disposeEffectRef(h) ? 0 : kBad; }
+A_Err efDispose(AEGP_EffectRefH h) {
+    return disposeEffectRef(h) ? 0 : kBad;
+}
 A_Err efApply(AEGP_PluginID, AEGP_LayerH lh, AEGP_InstalledEffectKey key, AEGP_EffectRefH* out) {
     Layer* l = lay(lh);
     Plugin* p = H().registry().pluginByKey(key);
@@ -132,9 +134,15 @@ A_Err copyName(AEGP_InstalledEffectKey k, A_char* out, int which) {
     std::snprintf(out, AEGP_MAX_EFFECT_MATCH_NAME_SIZE, "%s", s.c_str());
     return 0;
 }
-A_Err efName(AEGP_InstalledEffectKey k, A_char* o) { return copyName(k, o, 0); }
-A_Err efMatch(AEGP_InstalledEffectKey k, A_char* o) { return copyName(k, o, 1); }
-A_Err efCategory(AEGP_InstalledEffectKey k, A_char* o) { return copyName(k, o, 2); }
+A_Err efName(AEGP_InstalledEffectKey k, A_char* o) {
+    return copyName(k, o, 0);
+}
+A_Err efMatch(AEGP_InstalledEffectKey k, A_char* o) {
+    return copyName(k, o, 1);
+}
+A_Err efCategory(AEGP_InstalledEffectKey k, A_char* o) {
+    return copyName(k, o, 2);
+}
 A_Err efDuplicate(AEGP_EffectRefH h, AEGP_EffectRefH* out) {
     EffectInstance* e = eff(h);
     if (!e || !out)

@@ -150,7 +150,8 @@ A_Err prName(AEGP_ProjectH p, A_char* n) {
         return kBad;
     const std::string& path = H().project().path;
     size_t slash = path.find_last_of('/');
-    std::snprintf(n, AEGP_MAX_ITEM_NAME_SIZE, "%s", path.empty() ? "Untitled" : path.substr(slash + 1).c_str());
+    std::snprintf(n, AEGP_MAX_ITEM_NAME_SIZE, "%s",
+                  path.empty() ? "Untitled" : path.substr(slash + 1).c_str());
     return 0;
 }
 A_Err prPath(AEGP_ProjectH p, AEGP_MemHandle* out) {

@@ -124,7 +124,9 @@ A_Err lyXform(AEGP_LayerH h, const A_Time* t, A_Matrix4* m) {
     *m = layerToWorld(*l, t ? timeOf(*t) : 0);
     return 0;
 }
-A_Err lyXformView(AEGP_LayerH h, const A_Time*, const A_Time* t, A_Matrix4* m) { return lyXform(h, t, m); }
+A_Err lyXformView(AEGP_LayerH h, const A_Time*, const A_Time* t, A_Matrix4* m) {
+    return lyXform(h, t, m);
+}
 A_Err lyID(AEGP_LayerH h, AEGP_LayerIDVal* id) {
     if (A_Err injectedErr = H().injected("AEGP_GetLayerID"))
         return injectedErr;
@@ -215,12 +217,14 @@ A_Err lyCompToLayerTime(AEGP_LayerH h, const A_Time* comp_time, A_Time* layer_ti
     *layer_time = toTime(timeOf(*comp_time) - l->in_point, comp_time->scale);
     return 0;
 }
-const AEGP_LayerSuite5 kLayer = {
-    locked<lyNum>,     locked<lyByIndex>,  locked<lyActive>,   locked<lyIndex>,     locked<lySource>,
-    locked<lyComp>,    locked<lyName>,     locked<lyFlags>,    locked<lySetFlag>,   locked<lyVideoActive>,
-    locked<lyInPoint>, locked<lyDuration>, locked<lyXform>,    locked<lyXformView>, locked<lyID>,
-    locked<lyFromID>,  locked<lyType>,     locked<lyAddValid>, locked<lyAdd>,       locked<lyParent>,
-    locked<lySetName>, locked<lyDelete>,   locked<lyCompToLayerTime>};
+const AEGP_LayerSuite5 kLayer = {locked<lyNum>,         locked<lyByIndex>,        locked<lyActive>,
+                                 locked<lyIndex>,       locked<lySource>,         locked<lyComp>,
+                                 locked<lyName>,        locked<lyFlags>,          locked<lySetFlag>,
+                                 locked<lyVideoActive>, locked<lyInPoint>,        locked<lyDuration>,
+                                 locked<lyXform>,       locked<lyXformView>,      locked<lyID>,
+                                 locked<lyFromID>,      locked<lyType>,           locked<lyAddValid>,
+                                 locked<lyAdd>,         locked<lyParent>,         locked<lySetName>,
+                                 locked<lyDelete>,      locked<lyCompToLayerTime>};
 
 A_Err lightType(AEGP_LayerH h, AEGP_LightType* t) {
     Layer* l = lay(h);
@@ -231,7 +235,8 @@ A_Err lightType(AEGP_LayerH h, AEGP_LightType* t) {
 }
 A_Err lightSetType(AEGP_LayerH h, AEGP_LightType t) {
     Layer* l = lay(h);
-    if (!l || l->object_type != AEGP_ObjectType_LIGHT || t < AEGP_LightType_PARALLEL || t > AEGP_LightType_AMBIENT)
+    if (!l || l->object_type != AEGP_ObjectType_LIGHT || t < AEGP_LightType_PARALLEL ||
+        t > AEGP_LightType_AMBIENT)
         return kBad;
     l->light_type = t;
     return 0;

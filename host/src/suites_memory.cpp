@@ -54,7 +54,9 @@ A_Err memResize(const A_char*, AEGP_MemSize size, AEGP_MemHandle h) {
         return kBad;
     return H().memory().resize(fromMem(h), size_t(size)) ? 0 : PF_Err_OUT_OF_MEMORY;
 }
-A_Err memReporting(A_Boolean) { return 0; }
+A_Err memReporting(A_Boolean) {
+    return 0;
+}
 A_Err memStats(AEGP_PluginID, A_long* count, A_long* size) {
     if (count)
         *count = A_long(H().memory().liveCount());
@@ -88,7 +90,8 @@ A_Err utRegister(void*, const A_char* name, AEGP_PluginID* id) {
     H().record("AEGP_RegisterWithAEGP", name ? name : "");
     return 0;
 }
-A_Err utExecute(AEGP_PluginID, const A_char* script, A_Boolean, AEGP_MemHandle* result, AEGP_MemHandle* error) {
+A_Err utExecute(AEGP_PluginID, const A_char* script, A_Boolean, AEGP_MemHandle* result,
+                AEGP_MemHandle* error) {
     if (!script)
         return kBad;
     std::string r, e;

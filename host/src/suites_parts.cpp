@@ -84,7 +84,9 @@ const AEGP_LayerMaskSuite6 kLayerMask = {locked<lmNum>,  locked<lmByIndex>, lock
                                          locked<lmName>, locked<lmSetName>};
 
 // ---- Mask outlines ----
-Outline* ol(AEGP_MaskOutlineValH h) { return outlineOf(h); }
+Outline* ol(AEGP_MaskOutlineValH h) {
+    return outlineOf(h);
+}
 A_long segments(const Outline& o) {
     A_long n = A_long(o.vertices.size());
     if (n == 0)
@@ -283,7 +285,8 @@ struct TextOutlines {
 std::vector<TextOutlines*> g_text_outlines;
 TextOutlines* textOutlinesOf(AEGP_TextOutlinesH h) {
     auto* t = reinterpret_cast<TextOutlines*>(h);
-    return std::find(g_text_outlines.begin(), g_text_outlines.end(), t) != g_text_outlines.end() ? t : nullptr;
+    return std::find(g_text_outlines.begin(), g_text_outlines.end(), t) != g_text_outlines.end() ? t
+                                                                                                 : nullptr;
 }
 A_Err tlNew(AEGP_LayerH h, const A_Time* t, AEGP_TextOutlinesH* out) {
     if (A_Err injectedErr = H().injected("AEGP_GetNewTextOutlines"))
@@ -384,7 +387,8 @@ A_Err coItem(AEGP_Collection2H h, A_u_long i, AEGP_CollectionItemV2* out) {
 }
 A_Err coPush(AEGP_Collection2H h, const AEGP_CollectionItemV2* item) {
     Collection* c = coll(h);
-    if (!c || !item || item->type < AEGP_CollectionItemType_LAYER || item->type > AEGP_CollectionItemType_KEYFRAME)
+    if (!c || !item || item->type < AEGP_CollectionItemType_LAYER ||
+        item->type > AEGP_CollectionItemType_KEYFRAME)
         return kBad;
     c->items.push_back(*item);
     return 0;
@@ -479,7 +483,8 @@ A_Err ftPath(AEGP_FootageH h, A_long, A_long, AEGP_MemHandle* out) {
     *out = utf16Handle(f->path);
     return *out ? 0 : PF_Err_OUT_OF_MEMORY;
 }
-A_Err ftNew(AEGP_PluginID, const A_UTF16Char* path, const void*, const void*, A_long, void*, AEGP_FootageH* out) {
+A_Err ftNew(AEGP_PluginID, const A_UTF16Char* path, const void*, const void*, A_long, void*,
+            AEGP_FootageH* out) {
     if (!path || !out)
         return kBad;
     auto f = std::make_unique<Footage>();
@@ -537,7 +542,9 @@ RenderOptions* opts(const void* h) {
     auto* o = static_cast<RenderOptions*>(const_cast<void*>(h));
     return std::find(g_options.begin(), g_options.end(), o) != g_options.end() ? o : nullptr;
 }
-AEGP_WorldType projectWorldType() { return worldTypeOf(H().project().bit_depth); }
+AEGP_WorldType projectWorldType() {
+    return worldTypeOf(H().project().bit_depth);
+}
 A_Err roNew(AEGP_PluginID, AEGP_ItemH h, AEGP_RenderOptionsH* out) {
     Item* i = itemOf(h);
     if (!i || !out || i->type == AEGP_ItemType_FOLDER)
@@ -608,8 +615,12 @@ A_Err lroNew(AEGP_PluginID, AEGP_LayerH h, AEGP_LayerRenderOptionsH* out) {
     *out = reinterpret_cast<AEGP_LayerRenderOptionsH>(o);
     return 0;
 }
-A_Err lroDispose(AEGP_LayerRenderOptionsH h) { return roDispose(reinterpret_cast<AEGP_RenderOptionsH>(h)); }
-A_Err lroSetTime(AEGP_LayerRenderOptionsH h, A_Time t) { return roSetTime(reinterpret_cast<AEGP_RenderOptionsH>(h), t); }
+A_Err lroDispose(AEGP_LayerRenderOptionsH h) {
+    return roDispose(reinterpret_cast<AEGP_RenderOptionsH>(h));
+}
+A_Err lroSetTime(AEGP_LayerRenderOptionsH h, A_Time t) {
+    return roSetTime(reinterpret_cast<AEGP_RenderOptionsH>(h), t);
+}
 A_Err lroSetType(AEGP_LayerRenderOptionsH h, AEGP_WorldType t) {
     return roSetType(reinterpret_cast<AEGP_RenderOptionsH>(h), t);
 }
@@ -630,7 +641,8 @@ A_Err finishRender(RenderOptions* o, Image& img, AEGP_FrameReceiptH* out) {
     if (o->dx > 1 || o->dy > 1) {
         Image small;
         try {
-            H().renderer().allocate(small, std::max(1, img.width / o->dx), std::max(1, img.height / o->dy), img.depth);
+            H().renderer().allocate(small, std::max(1, img.width / o->dx), std::max(1, img.height / o->dy),
+                                    img.depth);
         } catch (const std::bad_alloc&) {
             return PF_Err_OUT_OF_MEMORY;
         }
@@ -652,7 +664,8 @@ A_Err cancelAsked(AEGP_RenderSuiteCheckForCancel cancel, void* refcon, A_Boolean
     return cancel(refcon, stop);
 }
 
-A_Err rdFrame(AEGP_RenderOptionsH h, AEGP_RenderSuiteCheckForCancel cancel, void* refcon, AEGP_FrameReceiptH* out) {
+A_Err rdFrame(AEGP_RenderOptionsH h, AEGP_RenderSuiteCheckForCancel cancel, void* refcon,
+              AEGP_FrameReceiptH* out) {
     RenderOptions* o = opts(h);
     if (!o || !o->item || !out)
         return kBad;
@@ -691,7 +704,8 @@ A_Err rdLayerFrame(AEGP_LayerRenderOptionsH h, AEGP_RenderSuiteCheckForCancel ca
     if (cancel && !cancelAsked(cancel, refcon, &stop) && stop)
         return PF_Interrupt_CANCEL;
     Image img;
-    if (PF_Err err = H().renderer().renderLayerFrame(*o->layer, timeOf(o->time), img, depthOf(o->type), Downsample{}))
+    if (PF_Err err =
+            H().renderer().renderLayerFrame(*o->layer, timeOf(o->time), img, depthOf(o->type), Downsample{}))
         return err;
     if (img.width == 0)
         return kBad; // nothing to render: a null, camera or light
@@ -715,12 +729,16 @@ A_Err rdWorld(AEGP_FrameReceiptH h, AEGP_WorldH* out) {
 }
 const AEGP_RenderSuite4 kRender = {locked<rdFrame>, locked<rdLayerFrame>, locked<rdCheckin>, locked<rdWorld>};
 
-A_Err cbCopy(const PF_EffectWorld* src, PF_EffectWorld* dst) { return worldCopy(src, dst, nullptr, nullptr, true); }
+A_Err cbCopy(const PF_EffectWorld* src, PF_EffectWorld* dst) {
+    return worldCopy(src, dst, nullptr, nullptr, true);
+}
 const AEGP_CompositeSuite2 kComposite = {locked<cbCopy>};
 
 } // namespace
 
-size_t liveReceipts() { return g_receipts.size(); }
+size_t liveReceipts() {
+    return g_receipts.size();
+}
 
 size_t livePartObjects() {
     return g_collections.size() + g_options.size() + g_receipts.size() + g_preps.size() + g_footage.size() +

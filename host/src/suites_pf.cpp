@@ -11,7 +11,9 @@
 namespace host {
 namespace {
 
-Host& H() { return *Host::current(); }
+Host& H() {
+    return *Host::current();
+}
 
 PF_Err appGetMouse(PF_ContextH, PF_Point* m) {
     if (!m)
@@ -21,9 +23,11 @@ PF_Err appGetMouse(PF_ContextH, PF_Point* m) {
     return PF_Err_NONE;
 }
 PF_Err appInvalidate(PF_ContextH ctx, const PF_Rect* r) {
-    H().record("PF_InvalidateRect", std::to_string(ctx ? ctx->w_type : -1) + (r ? ',' + std::to_string(r->left) + "," +
-                                    std::to_string(r->top) + "," + std::to_string(r->right) + "," +
-                                    std::to_string(r->bottom) : ",all"));
+    H().record("PF_InvalidateRect",
+               std::to_string(ctx ? ctx->w_type : -1) +
+                   (r ? ',' + std::to_string(r->left) + "," + std::to_string(r->top) + "," +
+                            std::to_string(r->right) + "," + std::to_string(r->bottom)
+                      : ",all"));
     return H().injected("PF_InvalidateRect");
 }
 PF_Err appSetCursor(PF_CursorType c) {
@@ -140,7 +144,8 @@ const PF_EffectCustomUIOverlayThemeSuite1 kTheme = {locked<themeHandle>, locked<
 PF_Err fill8(PF_ProgPtr, const PF_Pixel* c, const PF_Rect* r, PF_EffectWorld* w) {
     float argb[4] = {0, 0, 0, 0};
     if (c)
-        argb[0] = c->alpha / 255.f, argb[1] = c->red / 255.f, argb[2] = c->green / 255.f, argb[3] = c->blue / 255.f;
+        argb[0] = c->alpha / 255.f, argb[1] = c->red / 255.f, argb[2] = c->green / 255.f,
+        argb[3] = c->blue / 255.f;
     return worldFill(w, argb, r);
 }
 PF_Err fill16(PF_ProgPtr, const PF_Pixel16* c, const PF_Rect* r, PF_EffectWorld* w) {
@@ -169,7 +174,8 @@ PF_Err worldNew(PF_ProgPtr, A_long w, A_long h, PF_Boolean, PF_PixelFormat f, PF
     if (!b)
         return PF_Err_OUT_OF_MEMORY;
     std::memset(out, 0, sizeof *out);
-    out->world_flags = PF_WorldFlag_WRITEABLE | (bpc == 2 ? PF_WorldFlag_DEEP : 0) | (bpc == 4 ? PF_WorldFlag_FLOAT : 0);
+    out->world_flags =
+        PF_WorldFlag_WRITEABLE | (bpc == 2 ? PF_WorldFlag_DEEP : 0) | (bpc == 4 ? PF_WorldFlag_FLOAT : 0);
     out->data = b->data;
     out->rowbytes = w * 4 * bpc;
     out->width = w;
@@ -195,8 +201,12 @@ PF_Err worldFormat(const PF_EffectWorld* w, PF_PixelFormat* f) {
 }
 const PF_WorldSuite2 kWorld = {locked<worldNew>, locked<worldDispose>, locked<worldFormat>};
 
-PF_Err pxAdd(PF_ProgPtr, PF_PixelFormat) { return PF_Err_NONE; }
-PF_Err pxClear(PF_ProgPtr) { return PF_Err_NONE; }
+PF_Err pxAdd(PF_ProgPtr, PF_PixelFormat) {
+    return PF_Err_NONE;
+}
+PF_Err pxClear(PF_ProgPtr) {
+    return PF_Err_NONE;
+}
 const PF_PixelFormatSuite1 kPixelFormat = {locked<pxAdd>, locked<pxClear>};
 
 PF_Err xfCopy(PF_ProgPtr, PF_EffectWorld* s, PF_EffectWorld* d, PF_Rect* sr, PF_Rect* dr) {
@@ -222,8 +232,8 @@ PF_Err puUpdate(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def) {
 }
 PF_Err puState(PF_ProgPtr ref, PF_ParamIndex index, const A_Time*, const A_Time*, PF_State* st) {
     EffectInstance* e = Host::instanceOf(ref);
-    if (!e || !st || index >= PF_ParamIndex(e->streams.size()) || index < PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE ||
-        index == PF_ParamIndex_NONE)
+    if (!e || !st || index >= PF_ParamIndex(e->streams.size()) ||
+        index < PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE || index == PF_ParamIndex_NONE)
         return PF_Err_BAD_CALLBACK_PARAM;
     *st = H().paramState(*e, index);
     return PF_Err_NONE;

@@ -4,9 +4,9 @@
 #include "host/src/suite_handles.h"
 
 #include <algorithm>
-#include <optional>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace host {
 namespace {

@@ -187,29 +187,38 @@ void renderTextLayer(Renderer& renderer, const Layer& layer, double layer_time, 
 
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
     if (stride <= 0)
-        throw RenderMemoryError("a " + std::to_string(w) + " x " + std::to_string(h) + " text mask is impossible");
+        throw RenderMemoryError("a " + std::to_string(w) + " x " + std::to_string(h) +
+                                " text mask is impossible");
     const uint64_t mask_bytes = uint64_t(stride) * uint64_t(h);
     std::shared_ptr<const void> charge =
         renderer.charge(mask_bytes, "a " + std::to_string(w) + " x " + std::to_string(h) + " text mask");
     std::vector<uint8_t> mask(size_t(mask_bytes), 0);
 
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(mask.data(), CAIRO_FORMAT_A8, w, h, stride);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(mask.data(), CAIRO_FORMAT_A8, w, h, stride);
     cairo_t* cr = cairo_create(surface);
     const double k = layOutText(cr, face, layer, text);
     // The outlines to the render's pixels.
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_new_path(cr);
     const double sx = k / ds.x, sy = k / ds.y;
-    for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data; i += path->data[i].header.length) {
+    for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data;
+         i += path->data[i].header.length) {
         const cairo_path_data_t* p = &path->data[i];
         switch (p->header.type) {
-        case CAIRO_PATH_MOVE_TO: cairo_move_to(cr, p[1].point.x * sx, p[1].point.y * sy); break;
-        case CAIRO_PATH_LINE_TO: cairo_line_to(cr, p[1].point.x * sx, p[1].point.y * sy); break;
+        case CAIRO_PATH_MOVE_TO:
+            cairo_move_to(cr, p[1].point.x * sx, p[1].point.y * sy);
+            break;
+        case CAIRO_PATH_LINE_TO:
+            cairo_line_to(cr, p[1].point.x * sx, p[1].point.y * sy);
+            break;
         case CAIRO_PATH_CURVE_TO:
             cairo_curve_to(cr, p[1].point.x * sx, p[1].point.y * sy, p[2].point.x * sx, p[2].point.y * sy,
                            p[3].point.x * sx, p[3].point.y * sy);
             break;
-        case CAIRO_PATH_CLOSE_PATH: cairo_close_path(cr); break;
+        case CAIRO_PATH_CLOSE_PATH:
+            cairo_close_path(cr);
+            break;
         }
     }
     cairo_path_destroy(path);
@@ -222,8 +231,8 @@ void renderTextLayer(Renderer& renderer, const Layer& layer, double layer_time, 
     if (status == CAIRO_STATUS_NO_MEMORY)
         throw std::bad_alloc();
     if (status != CAIRO_STATUS_SUCCESS)
-        throw RenderRefusal(std::string("text layer \"") + layer.name + "\" cannot be drawn: " +
-                                cairo_status_to_string(status),
+        throw RenderRefusal(std::string("text layer \"") + layer.name +
+                                "\" cannot be drawn: " + cairo_status_to_string(status),
                             PF_Err_INTERNAL_STRUCT_DAMAGED);
 
     // Coverage into the layer's pixels, straight alpha.
@@ -239,7 +248,8 @@ void renderTextLayer(Renderer& renderer, const Layer& layer, double layer_time, 
     }
 }
 
-bool textLayerOutlines(const Layer& layer, const std::string& text, std::vector<Outline>& out, std::string* error) {
+bool textLayerOutlines(const Layer& layer, const std::string& text, std::vector<Outline>& out,
+                       std::string* error) {
     out.clear();
     if (text.empty() || !(layer.text_size > 0))
         return true;
@@ -294,7 +304,9 @@ bool textLayerOutlines(const Layer& layer, const std::string& text, std::vector<
             current.vertices.push_back(MaskVertex{x, y, p[2].point.x * k - x, p[2].point.y * k - y, 0, 0});
             break;
         }
-        case CAIRO_PATH_CLOSE_PATH: finish(); break;
+        case CAIRO_PATH_CLOSE_PATH:
+            finish();
+            break;
         }
     }
     finish();
@@ -305,7 +317,8 @@ bool textLayerOutlines(const Layer& layer, const std::string& text, std::vector<
     if (!ok || status != CAIRO_STATUS_SUCCESS) {
         out.clear();
         if (error)
-            *error = std::string("text layer \"") + layer.name + "\" has no outlines: " + cairo_status_to_string(status);
+            *error = std::string("text layer \"") + layer.name +
+                     "\" has no outlines: " + cairo_status_to_string(status);
         return false;
     }
     return true;

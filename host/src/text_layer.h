@@ -21,8 +21,8 @@ const std::string& textFontPath();
 // em) with the text font. Lines break at '\n'; each
 // line is centred across the layer and the block of lines in its height. Throws RenderRefusal when
 // the font cannot be read, RenderMemoryError when the budget has no room.
-void renderTextLayer(Renderer& renderer, const Layer& layer, double layer_time, int depth, Downsample downsample,
-                     Image& out);
+void renderTextLayer(Renderer& renderer, const Layer& layer, double layer_time, int depth,
+                     Downsample downsample, Image& out);
 
 // The glyph outlines of `text` laid out as the layer shows it, in layer pixels: one closed outline per
 // contour (a glyph's inner contours are outlines of their own), in the font's contour order. False

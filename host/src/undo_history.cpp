@@ -357,8 +357,8 @@ void UndoHistory::movePart(PartSnapshot& p, bool present) {
                 return; // an item with its ID is back already
             Comp& c = *p.item->comp;
             project.items.insert(project.items.begin() +
-                                      std::ptrdiff_t(std::min(p.position, project.items.size())),
-                                  std::move(p.item));
+                                     std::ptrdiff_t(std::min(p.position, project.items.size())),
+                                 std::move(p.item));
             for (auto& h : p.effects)
                 if (Layer* l = layerIn(c, h.layer_id))
                     host_.lifecycle().putBackInstance(*l, h.position, h.snapshot);

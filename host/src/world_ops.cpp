@@ -20,7 +20,8 @@ void worldGet(const PF_EffectWorld& w, int x, int y, float argb[4]) {
     switch (worldDepth(w)) {
     case 8: {
         const PF_Pixel* p = reinterpret_cast<const PF_Pixel*>(row) + x;
-        argb[0] = p->alpha / 255.f, argb[1] = p->red / 255.f, argb[2] = p->green / 255.f, argb[3] = p->blue / 255.f;
+        argb[0] = p->alpha / 255.f, argb[1] = p->red / 255.f, argb[2] = p->green / 255.f,
+        argb[3] = p->blue / 255.f;
         break;
     }
     case 16: {
@@ -60,7 +61,10 @@ void worldSet(PF_EffectWorld& w, int x, int y, const float argb[4]) {
 
 static bool validWorld(const PF_EffectWorld* w) {
     return w && w->data && w->width > 0 && w->height > 0 &&
-           w->rowbytes >= w->width * 4 * (worldDepth(*w) == 8 ? 1 : worldDepth(*w) == 16 ? 2 : 4);
+           w->rowbytes >= w->width * 4 *
+                              (worldDepth(*w) == 8    ? 1
+                               : worldDepth(*w) == 16 ? 2
+                                                      : 4);
 }
 
 static PF_Rect clampRect(const PF_EffectWorld& w, const PF_Rect* r) {
@@ -77,13 +81,16 @@ static PF_Rect clampRect(const PF_EffectWorld& w, const PF_Rect* r) {
 // Whether two worlds' pixel memory overlaps (a copy within one world goes pixel by pixel).
 static bool sharesMemory(const PF_EffectWorld& a, const PF_EffectWorld& b) {
     const auto first = [](const PF_EffectWorld& w) { return reinterpret_cast<uintptr_t>(w.data); };
-    const auto end = [&](const PF_EffectWorld& w) { return first(w) + uintptr_t(w.rowbytes) * uintptr_t(w.height); };
+    const auto end = [&](const PF_EffectWorld& w) {
+        return first(w) + uintptr_t(w.rowbytes) * uintptr_t(w.height);
+    };
     return first(a) < end(b) && first(b) < end(a);
 }
 
 // A copy without scaling between worlds of one depth, with the values a pixel-by-pixel conversion
 // gives: 8-bit and float pixels as they are, 16-bit channels at most 32768.
-static void copySameDepth(const PF_EffectWorld& src, PF_EffectWorld& dst, const PF_Rect& s, const PF_Rect& d) {
+static void copySameDepth(const PF_EffectWorld& src, PF_EffectWorld& dst, const PF_Rect& s,
+                          const PF_Rect& d) {
     const int depth = worldDepth(src);
     const size_t channels = size_t(s.right - s.left) * 4;
     for (int y = 0; y < s.bottom - s.top; ++y) {
@@ -122,7 +129,8 @@ PF_Err worldCopy(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* 
                 int iy = std::clamp(int(std::floor(fy + 0.5)), 0, sh - 1);
                 worldGet(*src, s.left + ix, s.top + iy, px);
             } else {
-                int x0 = std::clamp(int(std::floor(fx)), 0, sw - 1), y0 = std::clamp(int(std::floor(fy)), 0, sh - 1);
+                int x0 = std::clamp(int(std::floor(fx)), 0, sw - 1),
+                    y0 = std::clamp(int(std::floor(fy)), 0, sh - 1);
                 int x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
                 float tx = float(std::clamp(fx - x0, 0.0, 1.0)), ty = float(std::clamp(fy - y0, 0.0, 1.0));
                 float a[4], b[4], c[4], e[4];

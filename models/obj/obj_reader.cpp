@@ -217,7 +217,8 @@ object read_obj(std::istream& stream, read_report* report) {
             throw std::runtime_error("obj_reader::read_obj: reading failed after line " +
                                      std::to_string(state.line));
         }
-        const bool cut = stream.fail() && !stream.eof() && stream.gcount() == static_cast<std::streamsize>(max_line_length);
+        const bool cut = stream.fail() && !stream.eof() &&
+                         stream.gcount() == static_cast<std::streamsize>(max_line_length);
         if (stream.fail() && !cut) {
             break; // the end of the text
         }

@@ -68,9 +68,13 @@ void mark_nesting(Cdt& cdt) {
 
 } // namespace
 
-cap_triangulator::cap_triangulator(std::vector<render::vec2> outer) { contours_.push_back(std::move(outer)); }
+cap_triangulator::cap_triangulator(std::vector<render::vec2> outer) {
+    contours_.push_back(std::move(outer));
+}
 
-void cap_triangulator::add_hole(std::vector<render::vec2> hole) { contours_.push_back(std::move(hole)); }
+void cap_triangulator::add_hole(std::vector<render::vec2> hole) {
+    contours_.push_back(std::move(hole));
+}
 
 void cap_triangulator::triangulate() {
     triangles_.clear();

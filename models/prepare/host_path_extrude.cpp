@@ -25,7 +25,9 @@ constexpr double kScale = 10000.0;
 // The polygon library's coordinate range (its high range).
 constexpr double kRange = double(0x3FFFFFFFFFFFFFFFLL);
 
-bool in_range(double v) { return std::isfinite(v) && std::fabs(v) <= kRange; }
+bool in_range(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kRange;
+}
 
 // Layer coordinates to integers (× 10000, truncated toward zero); false for a point that is not finite
 // or lies outside the range.
@@ -41,7 +43,9 @@ bool to_clipper(const std::vector<render::vec2>& points, Path& out) {
     return true;
 }
 
-float from_clipper(cInt v) { return float(v) / 10000.0f; }
+float from_clipper(cInt v) {
+    return float(v) / 10000.0f;
+}
 
 // Whether a contour offset by `delta` stays within the range.
 bool offset_fits(const Path& path, double delta) {
@@ -98,8 +102,9 @@ std::int32_t point_count(const Quorvale_host_path_extrude& extrude) {
     return std::int32_t(e);
 }
 
-
-std::int32_t face_count_now(const obj_reader::object& obj) { return std::int32_t(obj.face_starts.size()); }
+std::int32_t face_count_now(const obj_reader::object& obj) {
+    return std::int32_t(obj.face_starts.size());
+}
 
 // A float parameter truncated to int and limited to lo .. hi (NaN gives lo).
 int whole_param(float v, int lo, int hi) {
@@ -175,7 +180,8 @@ bool build_compound_outlines(Quorvale_host_path_extrude& extrude, const Quorvale
             clipper.AddPaths(acc, ClipperLib::ptSubject, true);
             clipper.AddPath(input[i], ClipperLib::ptClip, true);
             result.clear();
-            executed = clipper.Execute(ClipperLib::ctXor, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            executed =
+                clipper.Execute(ClipperLib::ctXor, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
             acc = result;
         }
         if (!executed)
@@ -259,8 +265,8 @@ double orient(const render::vec2& a, const render::vec2& b, const render::vec2& 
 }
 
 // Points where edges of contours first .. last - 1 cross each other inside both edges.
-void find_crossings(const std::vector<Quorvale_host_path_extrude::compound_path_data>& outlines, std::size_t first,
-                    std::size_t last, std::vector<crossing>& out) {
+void find_crossings(const std::vector<Quorvale_host_path_extrude::compound_path_data>& outlines,
+                    std::size_t first, std::size_t last, std::vector<crossing>& out) {
     std::vector<cap_edge> edges;
     for (std::size_t c = first; c < last; ++c) {
         const std::vector<render::vec2>& p = outlines[c].points;
@@ -269,7 +275,8 @@ void find_crossings(const std::vector<Quorvale_host_path_extrude::compound_path_
             edges.push_back({c, i, std::min(double(a.x), double(b.x)), std::max(double(a.x), double(b.x))});
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const cap_edge& u, const cap_edge& v) { return u.min_x < v.min_x; });
+    std::sort(edges.begin(), edges.end(),
+              [](const cap_edge& u, const cap_edge& v) { return u.min_x < v.min_x; });
     auto ends = [&](const cap_edge& e, render::vec2& a, render::vec2& b) {
         const std::vector<render::vec2>& p = outlines[e.contour].points;
         a = p[e.index];
@@ -281,8 +288,10 @@ void find_crossings(const std::vector<Quorvale_host_path_extrude::compound_path_
         for (std::size_t j = i + 1; j < edges.size() && edges[j].min_x <= edges[i].max_x; ++j) {
             render::vec2 c, d;
             ends(edges[j], c, d);
-            const double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
-            // Only a crossing strictly inside both edges; touching and overlapping edges are left as they are.
+            const double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a),
+                         o4 = orient(c, d, b);
+            // Only a crossing strictly inside both edges; touching and overlapping edges are left as they
+            // are.
             if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) || !((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0)))
                 continue;
             const double s = o3 / (o3 - o4), t = o1 / (o1 - o2); // along a-b and along c-d
@@ -331,8 +340,8 @@ void split_crossing_edges(std::vector<Quorvale_host_path_extrude::compound_path_
     }
 }
 
-void compute_outline_normals(const std::vector<render::vec2>& P, std::vector<render::vec3>& corner_normals, bool flip,
-                             std::vector<render::vec3>& edge_normals) {
+void compute_outline_normals(const std::vector<render::vec2>& P, std::vector<render::vec3>& corner_normals,
+                             bool flip, std::vector<render::vec3>& edge_normals) {
     const std::size_t n = P.size();
     corner_normals.assign(n, render::vec3{});
     edge_normals.assign(n, render::vec3{});
@@ -358,8 +367,9 @@ void add_triangle_with_normals(obj_reader::object& obj, std::int32_t a, std::int
     obj.triplets.push_back({c, c, nc});
 }
 
-void add_quad_with_normals(obj_reader::object& obj, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
-                           std::int32_t na, std::int32_t nb, std::int32_t nc, std::int32_t nd) {
+void add_quad_with_normals(obj_reader::object& obj, std::int32_t a, std::int32_t b, std::int32_t c,
+                           std::int32_t d, std::int32_t na, std::int32_t nb, std::int32_t nc,
+                           std::int32_t nd) {
     obj.face_starts.push_back(std::int32_t(obj.triplets.size()));
     obj.triplets.push_back({a, a, na});
     obj.triplets.push_back({b, b, nb});
@@ -369,7 +379,8 @@ void add_quad_with_normals(obj_reader::object& obj, std::int32_t a, std::int32_t
 
 // ---- Caps ----
 
-void add_front_cap(Quorvale_host_path_extrude& extrude, const Quorvale_host_path_object& paths, int outer_index) {
+void add_front_cap(Quorvale_host_path_extrude& extrude, const Quorvale_host_path_object& paths,
+                   int outer_index) {
     if (outer_index < 0 || std::size_t(outer_index) >= extrude.outlines.size())
         return;
     const float W = float(paths.source_width), H = float(paths.source_height);
@@ -395,11 +406,14 @@ void add_front_cap(Quorvale_host_path_extrude& extrude, const Quorvale_host_path
         obj.normals.push_back(render::vec3{0.0f, 0.0f, -1.0f});
     }
     for (const auto& t : triangulator.triangles()) {
-        const render::vec2 &c0 = cap[std::size_t(t[0])], &c1 = cap[std::size_t(t[1])], &c2 = cap[std::size_t(t[2])];
-        const float area = std::fabs((c0.y - c1.y) * c2.x + (c2.y - c0.y) * c1.x + (c1.y - c2.y) * c0.x) * 0.5f;
+        const render::vec2 &c0 = cap[std::size_t(t[0])], &c1 = cap[std::size_t(t[1])],
+                           &c2 = cap[std::size_t(t[2])];
+        const float area =
+            std::fabs((c0.y - c1.y) * c2.x + (c2.y - c0.y) * c1.x + (c1.y - c2.y) * c0.x) * 0.5f;
         if (!(area > 1e-6f))
             continue;
-        add_triangle_with_normals(obj, base + t[2], base + t[1], base + t[0], base + t[2], base + t[1], base + t[0]);
+        add_triangle_with_normals(obj, base + t[2], base + t[1], base + t[0], base + t[2], base + t[1],
+                                  base + t[0]);
     }
 }
 
@@ -431,7 +445,8 @@ std::int32_t add_ring_positions(Quorvale_host_path_extrude& extrude, float z, fl
             float k = 0.0f;
             if (g != 0.0f) {
                 const float dot = m.x * q.x + m.y * q.y;
-                k = dot != 0.0f ? g / dot : std::copysign(limit, g); // no angle between the normals: the limit
+                k = dot != 0.0f ? g / dot
+                                : std::copysign(limit, g); // no angle between the normals: the limit
                 if (std::isnan(k))
                     k = 0.0f;
                 k = std::clamp(k, -limit, limit);
@@ -451,7 +466,8 @@ void add_ring_texcoords(Quorvale_host_path_extrude& extrude, float s) {
         for (std::size_t i = 0; i < o.points.size(); ++i) {
             const render::vec2& p = o.points[i];
             const render::vec3& m = o.corner_normals[i];
-            extrude.object.texcoords.push_back(render::vec2{unit(p.x + s * m.x, W), 1.0f - unit(p.y + s * m.y, H)});
+            extrude.object.texcoords.push_back(
+                render::vec2{unit(p.x + s * m.x, W), 1.0f - unit(p.y + s * m.y, H)});
         }
 }
 
@@ -562,7 +578,8 @@ void add_extrusion_walls(Quorvale_host_path_extrude& extrude, int n, float D, fl
                      bevel_profile_normal(extrude, i, n, d / c));
         }
     }
-    const bool back_cap = !bevel || !(D == 0.0f && profile_sample(extrude, 1.0f) > profile_sample(extrude, 0.0f));
+    const bool back_cap =
+        !bevel || !(D == 0.0f && profile_sample(extrude, 1.0f) > profile_sample(extrude, 0.0f));
     if (D != 0.0f) {
         obj.material_starts.push_back(face_count_now(obj));
         obj.materials.push_back("A");
@@ -593,7 +610,8 @@ bool Quorvale_host_path_extrude::build_mesh(const SimModelData& data, float t) {
     const int n = whole_param(SimParamNumberAt(data.extrudeBevelSegments, t), 2, model_utils::kMaxSegments);
     const float c = SimParamNumberAt(data.extrudeBevelDepth, t);
     const float d = SimParamNumberAt(data.extrudeBevelDistance, t);
-    const int subdivision = whole_param(SimParamNumberAt(data.layerSubdivision, t), 1, model_utils::kMaxSegments);
+    const int subdivision =
+        whole_param(SimParamNumberAt(data.layerSubdivision, t), 1, model_utils::kMaxSegments);
     const float o = SimParamNumberAt(data.layerPathOffset, t);
     SimParamLineGraph graph = data.extrudeBevelProfile; // sampling caches the table: a copy of our own
     profile.clear();
@@ -620,7 +638,8 @@ bool Quorvale_host_path_extrude::build_mesh(const SimModelData& data, float t) {
         return true; // refused: the caller builds its fallback box
 
     for (auto& outline : outlines)
-        compute_outline_normals(outline.points, outline.corner_normals, outline.flip_normals, outline.edge_normals);
+        compute_outline_normals(outline.points, outline.corner_normals, outline.flip_normals,
+                                outline.edge_normals);
     for (std::size_t i = 0; i < outlines.size(); ++i)
         if (outlines[i].is_outer)
             add_front_cap(*this, path_object, int(i));

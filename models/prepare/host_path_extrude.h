@@ -60,17 +60,20 @@ bool build_compound_outlines(Quorvale_host_path_extrude& extrude, const Quorvale
 void split_crossing_edges(std::vector<Quorvale_host_path_extrude::compound_path_data>& outlines);
 // Corner and edge normals of one closed contour, negated when `flip` is set; a zero-length edge gives
 // zero normals.
-void compute_outline_normals(const std::vector<render::vec2>& points, std::vector<render::vec3>& corner_normals,
-                             bool flip, std::vector<render::vec3>& edge_normals);
+void compute_outline_normals(const std::vector<render::vec2>& points,
+                             std::vector<render::vec3>& corner_normals, bool flip,
+                             std::vector<render::vec3>& edge_normals);
 
 // Faces whose corners are (vertex, vertex, normal).
 void add_triangle_with_normals(obj_reader::object& obj, std::int32_t a, std::int32_t b, std::int32_t c,
                                std::int32_t na, std::int32_t nb, std::int32_t nc);
-void add_quad_with_normals(obj_reader::object& obj, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
-                           std::int32_t na, std::int32_t nb, std::int32_t nc, std::int32_t nd);
+void add_quad_with_normals(obj_reader::object& obj, std::int32_t a, std::int32_t b, std::int32_t c,
+                           std::int32_t d, std::int32_t na, std::int32_t nb, std::int32_t nc,
+                           std::int32_t nd);
 
 // The front cap (z = 0, facing -z) of outlines[outer_index] and the holes after it.
-void add_front_cap(Quorvale_host_path_extrude& extrude, const Quorvale_host_path_object& paths, int outer_index);
+void add_front_cap(Quorvale_host_path_extrude& extrude, const Quorvale_host_path_object& paths,
+                   int outer_index);
 
 // Bevel of n rings (n >= 2) out to distance d and depth c along the profile, wall down to D + c, back cap.
 void add_extrusion_walls(Quorvale_host_path_extrude& extrude, int n, float D, float d, float c);

@@ -121,8 +121,8 @@ Quorvale_host_path_object::Quorvale_host_path_object(const KeyInfo& key, std::in
     try {
         AEGP_SuiteHandler suites(in->pica_basicP);
         A_Time origin{};
-        if (suites.PFInterfaceSuite1()->AEGP_ConvertEffectToCompTime(in->effect_ref, 0, in->time_scale, &origin) ==
-            A_Err(0))
+        if (suites.PFInterfaceSuite1()->AEGP_ConvertEffectToCompTime(in->effect_ref, 0, in->time_scale,
+                                                                     &origin) == A_Err(0))
             time_origin = origin;
     } catch (int) {
         // No interface suite: the readers report it when they need the host.

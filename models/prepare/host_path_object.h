@@ -66,9 +66,10 @@ public:
     // ends the read, everything obtained is released, and the lists are left as they were before the
     // call (no partial outline set); the error is returned.
     A_Err read_mask_paths(float time);
-    // Appends the glyph outlines of a text layer at `time` (taken to the layer's own time), each closed. The first host error stops
-    // every further call but the release of the outlines: points taken stay, the rest of the segment
-    // being sampled repeats the last point read, later outlines stay empty. Returns that error.
+    // Appends the glyph outlines of a text layer at `time` (taken to the layer's own time), each closed. The
+    // first host error stops every further call but the release of the outlines: points taken stay, the rest
+    // of the segment being sampled repeats the last point read, later outlines stay empty. Returns that
+    // error.
     A_Err read_text_paths(float time);
 
     // Outline reading.
@@ -90,10 +91,10 @@ public:
 
     // The emitter's measured lines.
     std::array<float, 4> bounds{0.0f, 0.0f, 0.0f, 0.0f}; // minimum x, minimum y, maximum x, maximum y
-    std::vector<std::vector<path_line>> lines;            // per path, its segments
-    std::vector<std::vector<float>> lengths;              // per path, cumulative segment lengths
-    std::vector<float> running_totals;                    // per path, total length up to and including it
-    std::vector<std::int32_t> sample_counts;              // per path, its emission points
+    std::vector<std::vector<path_line>> lines;           // per path, its segments
+    std::vector<std::vector<float>> lengths;             // per path, cumulative segment lengths
+    std::vector<float> running_totals;                   // per path, total length up to and including it
+    std::vector<std::int32_t> sample_counts;             // per path, its emission points
     float total_length = 0.0f;
 };
 

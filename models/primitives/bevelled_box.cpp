@@ -9,10 +9,10 @@ namespace model_utils {
 namespace {
 
 using primitive_detail::kPi;
-using primitive_detail::segments;
 using primitive_detail::make_room;
 using primitive_detail::normalised;
 using primitive_detail::push_vertex;
+using primitive_detail::segments;
 
 // A patch of (rows + 1) x (n + 1) vertices, two triangles per cell: (k+n+2, k, k+n+1) and
 // (k+n+2, k+1, k) for the cell whose first corner is k.

@@ -9,10 +9,10 @@ namespace model_utils {
 namespace {
 
 using primitive_detail::kPi;
-using primitive_detail::segments;
 using primitive_detail::make_room;
 using primitive_detail::normalised;
 using primitive_detail::push_vertex;
+using primitive_detail::segments;
 using primitive_detail::translation;
 
 // v turned by the unit quaternion (x, y, z, w).

@@ -103,8 +103,9 @@ bool FilePathDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
     const std::string second = presets_ != nullptr ? presets_->SecondPresetFolder() : std::string();
     // A folder and a name or a path beginning "/" make one path.
     const auto join = [](const std::string& folder, const std::string& tail) {
-        return folder.empty() || folder.back() == '/' || (!tail.empty() && tail[0] == '/') ? folder + tail
-                                                                                            : folder + "/" + tail;
+        return folder.empty() || folder.back() == '/' || (!tail.empty() && tail[0] == '/')
+                   ? folder + tail
+                   : folder + "/" + tail;
     };
     // The file in the applied preset's own folder: the path as given, its name (a backslash is part
     // of a name here), then its name after a backslash as well (a preset written on Windows); else
@@ -119,8 +120,9 @@ bool FilePathDataHandler::SetDataWithJson(const GRFX_JsonItem* item) {
     } else {
         path = join(first, text);
         if (!IsFile(path))
-            std::fprintf(stderr, "Quorvale: warning: the file \"%s\" that the preset names is not found next to "
-                                 "the preset nor in the presets folder\n",
+            std::fprintf(stderr,
+                         "Quorvale: warning: the file \"%s\" that the preset names is not found next to "
+                         "the preset nor in the presets folder\n",
                          QuorvaleFileName(text, false).c_str());
     }
     // Preset data names files only inside the preset folders and the applied preset's own folders

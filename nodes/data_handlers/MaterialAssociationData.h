@@ -156,7 +156,8 @@ void ValidateMaterialAssociationSet(MaterialAssociationState& state, const Linke
 std::int32_t MaterialAssociationSetIndexOf(const MaterialAssociationDataHandler& handler,
                                            const MaterialAssociationState& state);
 // The first entry of the current set served by `node`; null without a current set or a match.
-MeshAssociationData* FindMeshByConnectedNode(const MaterialAssociationState& state, const QuorvaleBasicNode* node);
+MeshAssociationData* FindMeshByConnectedNode(const MaterialAssociationState& state,
+                                             const QuorvaleBasicNode* node);
 // Applies the conversion list to the held data when it belongs to the block held; the pairs that
 // changed an entry are appended to `changed` (when given).
 void FilterMaterialAssociation(MaterialAssociationDataHandler& handler, const MaterialAssociationState& state,
@@ -165,11 +166,13 @@ void FilterMaterialAssociation(MaterialAssociationDataHandler& handler, const Ma
 // pairs of nodes given new UIDs, ties the list to the block read, and keeps the pairs that change an
 // entry of it. A pair whose current UID is renamed again (a copy of a copy) follows the rename, so
 // the list always leads from the UIDs in the block to the UIDs the material nodes have now.
-void KeepMaterialAssociationConversions(MaterialAssociationDataHandler& handler, MaterialAssociationState& state,
+void KeepMaterialAssociationConversions(MaterialAssociationDataHandler& handler,
+                                        MaterialAssociationState& state,
                                         std::span<const std::pair<std::uint64_t, std::uint64_t>> renamed);
 // After a preset was applied, with parameter 8 read into the handler: the node's list, then the pairs
 // of the nodes the preset made (the caller then writes the data back).
-void ApplyPresetMaterialConversions(MaterialAssociationDataHandler& handler, const MaterialAssociationState& state,
+void ApplyPresetMaterialConversions(MaterialAssociationDataHandler& handler,
+                                    const MaterialAssociationState& state,
                                     std::span<const std::pair<std::uint64_t, std::uint64_t>> renamed);
 // The model preset's "general" object {"uidConversion": {"<stored>": "<current>", ...}}, with the
 // association just read; null when the list is empty or belongs to another block. The caller owns it.
@@ -177,7 +180,8 @@ GRFX_JsonItem* MaterialAssociationConversionToJson(const MaterialAssociationData
                                                    const MaterialAssociationState& state);
 // Appends the pairs of a "general" object's "uidConversion" members, in order. A member that is no
 // pair of decimal UIDs is reported and skipped; the others are taken. Returns the pairs appended.
-std::size_t MaterialAssociationConversionFromJson(const GRFX_JsonItem* general, MaterialAssociationState& state);
+std::size_t MaterialAssociationConversionFromJson(const GRFX_JsonItem* general,
+                                                  MaterialAssociationState& state);
 
 // A UID's decimal text, and the UID of a decimal text of 1 to 20 digits within 64 bits (false for any
 // other text).

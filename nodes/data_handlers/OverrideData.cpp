@@ -160,8 +160,8 @@ bool CopyOverrideField(char (&field)[kOverrideFieldSize], std::string_view text,
 }
 
 bool operator==(const OverrideDataValue& a, const OverrideDataValue& b) {
-    if (a.version != b.version || a.targets.size() != b.targets.size() || a.params.size() != b.params.size() ||
-        a.groups.size() != b.groups.size())
+    if (a.version != b.version || a.targets.size() != b.targets.size() ||
+        a.params.size() != b.params.size() || a.groups.size() != b.groups.size())
         return false;
     for (std::size_t i = 0; i < a.targets.size(); ++i) {
         const OverrideTargetData& x = a.targets[i];
@@ -260,8 +260,8 @@ bool ReadOverrideDataPayload(const void* payload, std::size_t length, OverrideDa
         OverrideParamData& param = read.params[i];
         param.place = static_cast<std::int32_t>(i);
         std::int32_t entries = 0;
-        if (!reader.Value(&param.switchedOn) || !reader.Value(&param.controlsIndex) || !reader.Text(&param.key) ||
-            !reader.Text(&param.label) || !reader.Count(kMinEntryBytes, &entries))
+        if (!reader.Value(&param.switchedOn) || !reader.Value(&param.controlsIndex) ||
+            !reader.Text(&param.key) || !reader.Text(&param.label) || !reader.Count(kMinEntryBytes, &entries))
             return false;
         param.affected.resize(static_cast<std::size_t>(entries));
         for (OverrideAffectedParam& entry : param.affected)
@@ -274,7 +274,8 @@ bool ReadOverrideDataPayload(const void* payload, std::size_t length, OverrideDa
     read.groups.resize(static_cast<std::size_t>(groupCount));
     for (OverrideGroupData& group : read.groups)
         if (!reader.Value(&group.switchedOn) || !reader.Field(group.key, "a group key") ||
-            !reader.Field(group.label, "a group label") || !reader.Places(read.params.size(), &group.params) ||
+            !reader.Field(group.label, "a group label") ||
+            !reader.Places(read.params.size(), &group.params) ||
             !reader.Places(read.targets.size(), &group.targets))
             return false;
     *value = std::move(read);
@@ -357,7 +358,8 @@ bool OverrideDataFromJson(const GRFX_JsonItem* item, OverrideDataValue* value) {
     const GRFX_JsonItem* params = nullptr;
     const GRFX_JsonItem* groups = nullptr;
     sound = sound && OptionalContainer(object, "targets", false, &targets) &&
-            OptionalContainer(object, "params", false, &params) && OptionalContainer(object, "groups", false, &groups);
+            OptionalContainer(object, "params", false, &params) &&
+            OptionalContainer(object, "groups", false, &groups);
 
     // Targets: one per member, named by it.
     if (sound && targets != nullptr) {
@@ -366,7 +368,8 @@ bool OverrideDataFromJson(const GRFX_JsonItem* item, OverrideDataValue* value) {
             const GRFX_JsonItem* member = targets->children[i];
             const GRFX_JsonItem* fields = ObjectOf(member);
             OverrideTargetData& target = read.targets[i];
-            sound = fields != nullptr && member->key != nullptr && OptionalText(fields, "name", &target.label) &&
+            sound = fields != nullptr && member->key != nullptr &&
+                    OptionalText(fields, "name", &target.label) &&
                     OptionalSwitch(fields, "enabled", &target.switchedOn);
             if (sound)
                 target.key = member->key;
@@ -380,7 +383,8 @@ bool OverrideDataFromJson(const GRFX_JsonItem* item, OverrideDataValue* value) {
             const GRFX_JsonItem* fields = ObjectOf(member);
             OverrideParamData& param = read.params[i];
             const GRFX_JsonItem* affected = nullptr;
-            sound = fields != nullptr && member->key != nullptr && OptionalText(fields, "name", &param.label) &&
+            sound = fields != nullptr && member->key != nullptr &&
+                    OptionalText(fields, "name", &param.label) &&
                     OptionalSwitch(fields, "enabled", &param.switchedOn) &&
                     OptionalInt(fields, "index", &param.controlsIndex) &&
                     OptionalContainer(fields, "affected", true, &affected);

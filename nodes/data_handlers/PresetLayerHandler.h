@@ -75,8 +75,9 @@ public:
     ControlsPresetEffectLayerHandler(AEGP_LayerH layer, const SPBasicSuite* basic);
     // Applies the "params" entries to the layer; sizes packed as PresetPackSize does (the preset's
     // "presetRes" and the composition's size). Keeps nothing for later use.
-    ControlsPresetEffectLayerHandler(const GRFX_JsonItem* params, AEGP_LayerH layer, const SPBasicSuite* basic,
-                                     std::int32_t presetSize, std::int32_t compSize);
+    ControlsPresetEffectLayerHandler(const GRFX_JsonItem* params, AEGP_LayerH layer,
+                                     const SPBasicSuite* basic, std::int32_t presetSize,
+                                     std::int32_t compSize);
 
     // Applies a "values" array to the layer stream of that id.
     void ProcessParamValues(const GRFX_JsonItem* values, PF_ParamIndex streamId) override;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "nodes/tables/ClassRows.h"
 #include "nodes/tables/NodeAppearanceTables.h"
 #include "nodes/tables/NodeKindTable.h"

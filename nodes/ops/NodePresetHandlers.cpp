@@ -97,8 +97,8 @@ struct StoredGroupBox {
         GRFX_ScopedMem block(box->SerializeGetSize());
         char* start = static_cast<char*>(block.GetMem());
         const char* end = box->Serialize(start);
-        SetControlsEffectUIData(effect, &data, start, static_cast<std::int32_t>(end - start), GR_GenerateUID64(),
-                                false);
+        SetControlsEffectUIData(effect, &data, start, static_cast<std::int32_t>(end - start),
+                                GR_GenerateUID64(), false);
     }
 
     AEGP_EffectRefH effect;
@@ -153,7 +153,8 @@ template <class Handler> QuorvaleNodePresetHadler* Make(AEGP_EffectRefH effect, 
 
 // The plain handlers: the base's keys, then the kind's section name and keys.
 template <class Handler>
-QuorvaleNodePresetHadler* MakePlain(const char* handlerClass, AEGP_EffectRefH effect, const SPBasicSuite* basic) {
+QuorvaleNodePresetHadler* MakePlain(const char* handlerClass, AEGP_EffectRefH effect,
+                                    const SPBasicSuite* basic) {
     std::unique_ptr<Handler> h(new Handler(effect, basic));
     h->AddKeyTable(handlerClass);
     return h.release();

@@ -469,7 +469,8 @@ ExternalParam** NodeRecordSlot(NodeWithExternalControls* node, PF_ParamIndex ind
 bool NodeRecordHasBindings(const NodeWithExternalControls* node) {
     return dynamic_cast<const ManipulatorNodeData*>(node) != nullptr ||
            dynamic_cast<const MaterialNode*>(node) != nullptr ||
-           dynamic_cast<const SplitterNode*>(node) != nullptr || dynamic_cast<const ModelNode*>(node) != nullptr;
+           dynamic_cast<const SplitterNode*>(node) != nullptr ||
+           dynamic_cast<const ModelNode*>(node) != nullptr;
 }
 
 void RebindRecordParams(NodeWithExternalControls* node) {

@@ -233,8 +233,10 @@ void Refresh(OverrideDataValue& value) {
     // Prune what the catalogue no longer declares; targets and parameters stay.
     std::erase_if(value.groups, [](const OverrideGroupData& group) { return group.declared == 0; });
     for (OverrideGroupData& group : value.groups) {
-        std::erase_if(group.params, [&](std::int32_t place) { return !Contains(group.currentParams, place); });
-        std::erase_if(group.targets, [&](std::int32_t place) { return !Contains(group.currentTargets, place); });
+        std::erase_if(group.params,
+                      [&](std::int32_t place) { return !Contains(group.currentParams, place); });
+        std::erase_if(group.targets,
+                      [&](std::int32_t place) { return !Contains(group.currentTargets, place); });
     }
     for (OverrideParamData& param : value.params) {
         std::vector<OverrideAffectedParam> kept;
@@ -268,8 +270,9 @@ void OverrideFilterValue(OverrideDataValue& value, std::int32_t sourceType) {
     }
 }
 
-void OverrideAppearance(const OverrideDataValue& value, std::span<const PF_ParamIndex> registered, A_long* show,
-                        A_long* hide, std::size_t room, std::size_t* shown, std::size_t* hidden) {
+void OverrideAppearance(const OverrideDataValue& value, std::span<const PF_ParamIndex> registered,
+                        A_long* show, A_long* hide, std::size_t room, std::size_t* shown,
+                        std::size_t* hidden) {
     constexpr PF_ParamIndex kIndexCount = 120;
     enum State : std::uint8_t { unmarked, visible, invisible };
     State state[kIndexCount] = {};

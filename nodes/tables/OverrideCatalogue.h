@@ -58,5 +58,6 @@ void OverrideFilterValue(OverrideDataValue& value, std::int32_t sourceType);
 // The controls parameters to show and to hide for a filtered value: `registered` are the node's
 // registered indices; each list gets its indices in increasing order (at most `room`; never ended
 // here). Returns the counts written through `shown` and `hidden`.
-void OverrideAppearance(const OverrideDataValue& value, std::span<const PF_ParamIndex> registered, A_long* show,
-                        A_long* hide, std::size_t room, std::size_t* shown, std::size_t* hidden);
+void OverrideAppearance(const OverrideDataValue& value, std::span<const PF_ParamIndex> registered,
+                        A_long* show, A_long* hide, std::size_t room, std::size_t* shown,
+                        std::size_t* hidden);

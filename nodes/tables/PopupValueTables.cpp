@@ -171,7 +171,9 @@ const PopupValueTable* FindPopupValueTable(const char* className) {
 }
 
 #define QUORVALE_POPUP_VALUE_TABLE(Class)                                                                    \
-    Class::Class() { AddRows(*this, #Class); }
+    Class::Class() {                                                                                         \
+        AddRows(*this, #Class);                                                                              \
+    }
 QUORVALE_POPUP_VALUE_TABLE(ParamEmitterTypeHandler)
 QUORVALE_POPUP_VALUE_TABLE(ParamEmittingTypeHandler)
 QUORVALE_POPUP_VALUE_TABLE(ParamEmittingDirectionHandler)

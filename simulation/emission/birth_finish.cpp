@@ -111,7 +111,8 @@ void add_cloud_circles(const generation_context& context, std::vector<particle_i
         const float s = particles::particle_random(circle, context.signed_min, context.signed_max);
         circle.size = (s / 3.0f + 1.0f) * b;
         const float rho = std::sqrt(particles::particle_random(circle, context.unit_min, context.unit_max));
-        const float theta = 2.0f * 3.14159265f * particles::particle_random(circle, context.unit_min, context.unit_max);
+        const float theta =
+            2.0f * 3.14159265f * particles::particle_random(circle, context.unit_min, context.unit_max);
         const float reach = b * context.cloud_density;
         circle.position = {centre.x + std::cos(theta) * rho * context.cloud_aspect * reach,
                            centre.y + std::sin(theta) * rho * reach, centre.z};
@@ -202,7 +203,8 @@ void choose_layer_set_texture(generation_context& context, particle_info& partic
         entry = &context.render->particle_texture_caches[static_cast<std::size_t>(layer)];
     std::int32_t frames = 1;
     if (entry != nullptr && entry->duration.scale != 0) {
-        const double seconds = static_cast<double>(entry->duration.value) / static_cast<double>(entry->duration.scale);
+        const double seconds =
+            static_cast<double>(entry->duration.value) / static_cast<double>(entry->duration.scale);
         frames = std::max(to_int(nearest(seconds * static_cast<double>(entry->frame_rate))), 1);
     }
 
@@ -214,9 +216,9 @@ void choose_layer_set_texture(generation_context& context, particle_info& partic
         particle.aspect = static_cast<float>(entry->height) / static_cast<float>(entry->width);
 }
 
-void add_cloud_and_shadows(generation_context& context, std::vector<particle_info>& list, SimRenderData& render,
-                           std::int32_t index, const std::vector<Quorvale_Light>& lights,
-                           const render::matrix& camera) {
+void add_cloud_and_shadows(generation_context& context, std::vector<particle_info>& list,
+                           SimRenderData& render, std::int32_t index,
+                           const std::vector<Quorvale_Light>& lights, const render::matrix& camera) {
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return;
     const auto k = static_cast<std::size_t>(index);
@@ -234,8 +236,9 @@ void add_cloud_and_shadows(generation_context& context, std::vector<particle_inf
         add_light_shadows(context, list, render, index, lights, camera);
 }
 
-void add_light_shadows(generation_context& context, std::vector<particle_info>& list, const SimRenderData& render,
-                       std::int32_t index, const std::vector<Quorvale_Light>& lights, const render::matrix& camera) {
+void add_light_shadows(generation_context& context, std::vector<particle_info>& list,
+                       const SimRenderData& render, std::int32_t index,
+                       const std::vector<Quorvale_Light>& lights, const render::matrix& camera) {
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return;
     const auto k = static_cast<std::size_t>(index);
@@ -245,7 +248,8 @@ void add_light_shadows(generation_context& context, std::vector<particle_info>& 
         return;
     }
     const render::vec3 eye = matrix_position(render.camera_matrix);
-    const std::int32_t bits = std::min(context.shadow_lights.count(), static_cast<std::int32_t>(lights.size()));
+    const std::int32_t bits =
+        std::min(context.shadow_lights.count(), static_cast<std::int32_t>(lights.size()));
     for (std::int32_t i = 0; i < bits; ++i) {
         if (!context.shadow_lights.test(i))
             continue;

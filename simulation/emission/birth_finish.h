@@ -38,12 +38,13 @@ void choose_layer_set_texture(generation_context& context, particle_info& partic
 
 // For the particle at `index` of `list`: sub-frame motion-blur opacity, "Ignore Perspective" size,
 // the cloud circles and the shadows. Appends to the list.
-void add_cloud_and_shadows(generation_context& context, std::vector<particle_info>& list, SimRenderData& render,
-                           std::int32_t index, const std::vector<Quorvale_Light>& lights,
-                           const render::matrix& camera);
+void add_cloud_and_shadows(generation_context& context, std::vector<particle_info>& list,
+                           SimRenderData& render, std::int32_t index,
+                           const std::vector<Quorvale_Light>& lights, const render::matrix& camera);
 // A back and a front shadow per shadow-casting light, or the offset shadow without lights.
-void add_light_shadows(generation_context& context, std::vector<particle_info>& list, const SimRenderData& render,
-                       std::int32_t index, const std::vector<Quorvale_Light>& lights, const render::matrix& camera);
+void add_light_shadows(generation_context& context, std::vector<particle_info>& list,
+                       const SimRenderData& render, std::int32_t index,
+                       const std::vector<Quorvale_Light>& lights, const render::matrix& camera);
 // Appends a copy of the particle at `index` and turns the one at `index` into its shadow, moved by
 // `offset` (screen x, y and depth), so the shadow is drawn first.
 void add_offset_shadow(generation_context& context, std::vector<particle_info>& list, std::int32_t index,

@@ -118,11 +118,12 @@ bool read_layer_texel(const generation_context& context, GR_ARGB& colour, const 
     // No texture coordinates (phase -1) or NaN: nothing to read.
     if (!(u >= 0.0f) || !(v >= 0.0f))
         return false;
-    const std::int64_t x = std::min<std::int64_t>(static_cast<std::int64_t>(static_cast<float>(view.width) * u),
-                                                  view.width - 1);
-    const std::int64_t y = std::min<std::int64_t>(static_cast<std::int64_t>(static_cast<float>(view.height) * v),
-                                                  view.height - 1);
-    const auto* row = static_cast<const std::uint8_t*>(view.data) + y * static_cast<std::int64_t>(view.rowbytes);
+    const std::int64_t x =
+        std::min<std::int64_t>(static_cast<std::int64_t>(static_cast<float>(view.width) * u), view.width - 1);
+    const std::int64_t y = std::min<std::int64_t>(
+        static_cast<std::int64_t>(static_cast<float>(view.height) * v), view.height - 1);
+    const auto* row =
+        static_cast<const std::uint8_t*>(view.data) + y * static_cast<std::int64_t>(view.rowbytes);
     if (view.world_flags & PF_WorldFlag_FLOAT) {
         const float* px = reinterpret_cast<const float*>(row) + x * 4;
         colour = {px[0], px[1], px[2], px[3]};
@@ -173,8 +174,9 @@ void light_birth_position_and_inherit(emitter_generator& generator, render::vec3
     }
     // Normal: the per-light positions of the step.
     const auto at = [light](const std::vector<render::vec3>& list) {
-        return light >= 0 && static_cast<std::size_t>(light) < list.size() ? list[static_cast<std::size_t>(light)]
-                                                                            : render::vec3{};
+        return light >= 0 && static_cast<std::size_t>(light) < list.size()
+                   ? list[static_cast<std::size_t>(light)]
+                   : render::vec3{};
     };
     position_from_keys(generator, birth_time, frame_rate, position, offset, velocity,
                        at(generator.light_positions_t1), at(generator.light_positions_t0),
@@ -208,7 +210,8 @@ render::vec3 birth_direction(emitter_generator& generator, double speed, const r
                            v * std::sin(theta) * std::sin(phi)};
         if (generator.direction == kDirectionBiDirectional && h <= 0.5f)
             local.x = -local.x;
-        const float lambda = static_cast<float>(std::clamp((birth_time - generator.t0) * frame_rate, 0.0, 1.0));
+        const float lambda =
+            static_cast<float>(std::clamp((birth_time - generator.t0) * frame_rate, 0.0, 1.0));
         const render::vec3 angles = generator.orient_t0 * (1.0f - lambda) + generator.orient_t1 * lambda;
         return rotate_emitter(angles, local);
     }
@@ -226,8 +229,8 @@ render::vec3 birth_direction(emitter_generator& generator, double speed, const r
     }
 }
 
-render::vec3 light_cone_direction(emitter_generator& generator, SimEmitterData* emitter, particle_info& particle,
-                                  double birth_time, double speed) {
+render::vec3 light_cone_direction(emitter_generator& generator, SimEmitterData* emitter,
+                                  particle_info& particle, double birth_time, double speed) {
     const float f = unit_draw(generator, particle);
     const float g = unit_draw(generator, particle);
     (void)unit_draw(generator, particle);
@@ -320,7 +323,9 @@ void init_particle_rotation(generation_context& context, particle_info& particle
         orient = render::vec3{};
     particle.previous_position = particle.position;
 
-    const auto draw = [&] { return particles::particle_random(particle, context.signed_min, context.signed_max); };
+    const auto draw = [&] {
+        return particles::particle_random(particle, context.signed_min, context.signed_max);
+    };
     const float a = draw();
     const float b = draw();
     const float c = draw();
@@ -331,9 +336,9 @@ void init_particle_rotation(generation_context& context, particle_info& particle
     const float e = draw();
     const float f = draw();
     const float sr = context.rotation_speed_random;
-    context.spin_speed = render::vec3{(context.rotation_speed.x + d * sr) * 0.1f,
-                                      (context.rotation_speed.y + e * sr) * 0.1f,
-                                      (context.rotation_speed.z + f * sr) * 0.1f};
+    context.spin_speed =
+        render::vec3{(context.rotation_speed.x + d * sr) * 0.1f, (context.rotation_speed.y + e * sr) * 0.1f,
+                     (context.rotation_speed.z + f * sr) * 0.1f};
 
     double tau = particle.age;
     const cached_curve* over_life = context.rotation_over_life;
@@ -369,12 +374,14 @@ bool orientation_from_target(generation_context& context, particle_info& particl
     case 3:
         if (context.orient_target < 0 || static_cast<std::size_t>(context.orient_target) >= lights.size())
             return false;
-        d = particle.position - matrix_position(lights[static_cast<std::size_t>(context.orient_target)].matrix);
+        d = particle.position -
+            matrix_position(lights[static_cast<std::size_t>(context.orient_target)].matrix);
         break;
     case 4:
         if (context.orient_target < 0 || static_cast<std::size_t>(context.orient_target) >= layers.size())
             return false;
-        d = particle.position - matrix_position(layers[static_cast<std::size_t>(context.orient_target)].matrix);
+        d = particle.position -
+            matrix_position(layers[static_cast<std::size_t>(context.orient_target)].matrix);
         break;
     case 5:
         // The previous position is the position itself once the rotation is set up.

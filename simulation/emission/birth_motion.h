@@ -30,8 +30,8 @@ void light_birth_position_and_inherit(emitter_generator& generator, render::vec3
 render::vec3 birth_direction(emitter_generator& generator, double speed, const render::vec3& offset,
                              particle_info& particle, double birth_time, double frame_rate);
 // The start velocity inside the particle's spot light's cone.
-render::vec3 light_cone_direction(emitter_generator& generator, SimEmitterData* emitter, particle_info& particle,
-                                  double birth_time, double speed);
+render::vec3 light_cone_direction(emitter_generator& generator, SimEmitterData* emitter,
+                                  particle_info& particle, double birth_time, double speed);
 // The colour at birth at life phase `phase`.
 void birth_color(generation_context& context, GR_ARGB& colour, particle_info& particle, float phase);
 // The emitter layer's texel under the particle's texture coordinates (A, R, G, B).

@@ -145,11 +145,13 @@ void update_generation_context(generation_context& context, float t1, float t0) 
                                   SimParamNumberAt(p.rotationZ, t1) * kDegreesToRadians};
         context.rotation_random = SimParamNumberAt(p.rotationRandom, t1) / 100.0f;
         context.rotation_speed_random = SimParamNumberAt(p.rotationSpeedRandom, t1) / 100.0f;
-        context.rotation_speed = {SimParamNumberAt(p.rotationSpeedX, t1), SimParamNumberAt(p.rotationSpeedY, t1),
+        context.rotation_speed = {SimParamNumberAt(p.rotationSpeedX, t1),
+                                  SimParamNumberAt(p.rotationSpeedY, t1),
                                   SimParamNumberAt(p.rotationSpeedZ, t1)};
     }
 
-    if (context.emitter_kind == kEmitterLayer && context.emitter != nullptr && context.emitter->layerID != 0) {
+    if (context.emitter_kind == kEmitterLayer && context.emitter != nullptr &&
+        context.emitter->layerID != 0) {
         SimEmitterData& e = *context.emitter;
         const std::int32_t time_sample = SimParamPopupAt(e.layerTime, 0.0f);
         context.layer_use = SimParamPopupAt(e.layerUse, 0.0f);

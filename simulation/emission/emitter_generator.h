@@ -81,7 +81,9 @@ enum origin_time_sample : std::int32_t {
 struct bit_list {
     std::vector<std::uint8_t> bits;
     std::int32_t count() const { return static_cast<std::int32_t>(bits.size()); }
-    bool test(std::int32_t i) const { return i >= 0 && i < count() && bits[static_cast<std::size_t>(i)] != 0; }
+    bool test(std::int32_t i) const {
+        return i >= 0 && i < count() && bits[static_cast<std::size_t>(i)] != 0;
+    }
 };
 
 class emitter_generator {
@@ -90,8 +92,8 @@ public:
     emitter_generator();
     // The set-up of a run: the emitter's run-constant values and its emission point set, for the
     // target time `time` (seconds).
-    emitter_generator(SimEmitterData* emitter, const std::vector<Quorvale_Light>* lights, SimRenderData* render,
-                      SimParticleData* particle, float time);
+    emitter_generator(SimEmitterData* emitter, const std::vector<Quorvale_Light>* lights,
+                      SimRenderData* render, SimParticleData* particle, float time);
     emitter_generator(const emitter_generator&) = delete;
     emitter_generator& operator=(const emitter_generator&) = delete;
     virtual ~emitter_generator();
@@ -141,11 +143,11 @@ public:
     std::vector<render::vec3> light_positions_t0;
     std::vector<render::vec3> light_positions_next;
     const cached_curve* speed_over_life = nullptr;
-    std::vector<render::vec3> spline_points;         // resampled at the sub-step's end
-    std::vector<render::vec3> spline_points_target;  // resampled at the target time by the set-up
+    std::vector<render::vec3> spline_points;        // resampled at the sub-step's end
+    std::vector<render::vec3> spline_points_target; // resampled at the target time by the set-up
     std::vector<render::vec3> extra_points;
     particles::spline_record spline;
-    particles::simple_scene scene;                   // object emitter's model
+    particles::simple_scene scene; // object emitter's model
     std::int32_t model_emit_type = 0;
     std::int32_t surface_density = 1; // 1 Default, 2 Uniform
     std::int32_t cleared = 0;
@@ -155,9 +157,9 @@ public:
     bit_list selected_lights;
     std::vector<std::int32_t> light_indices;
     render::vec3 origin_first_change; // ring's fallback axis
-    float emit_chance = 1.0f;     // auxiliary
-    float emit_life_start = 0.0f; // auxiliary
-    float emit_life_end = 1.0f;   // auxiliary
+    float emit_chance = 1.0f;         // auxiliary
+    float emit_life_start = 0.0f;     // auxiliary
+    float emit_life_end = 1.0f;       // auxiliary
     float inherited_velocity = 0.0f;
     std::unique_ptr<particles::Quorvale_host_path_object> paths;
     std::int32_t path_emit_type = 0; // 1 Volume, 2 Edge, 3 Edge Weighted
@@ -165,10 +167,10 @@ public:
     float path_subdivision = 0.0f; // pixels per emission point along the outlines
     float path_size_y = 0.0f;      // the emitter size's Y at the target time
     const cached_curve* move_with_emitter = nullptr;
-    render::vec3 angles; // radians, at t1
+    render::vec3 angles;                                                              // radians, at t1
     float transform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}; // row-major
     render::vec3 up{0.0f, -1.0f, 0.0f};
-    float half_cone = 0.0f; // radians
+    float half_cone = 0.0f;  // radians
     float trim_far = 0.0f;   // fraction cut off the far end
     float trim_start = 0.0f; // fraction cut off the start
     float path_speed = 0.0f;
@@ -313,8 +315,8 @@ void select_shadow_lights(generation_context& context, const std::vector<Quorval
 void setup_particle_texture(generation_context& context, SimParticleData* particle);
 void setup_texture_layers(generation_context& context, SimParticleData* particle, bool& fallback);
 void setup_grid_emitter(emitter_generator& generator);
-void make_sphere_grid_points(emitter_generator& generator, std::vector<render::vec3>& points, float latitude_step,
-                             float longitude_step);
+void make_sphere_grid_points(emitter_generator& generator, std::vector<render::vec3>& points,
+                             float latitude_step, float longitude_step);
 void setup_light_emitter(emitter_generator& generator);
 void select_emitter_lights(emitter_generator& generator, const std::vector<Quorvale_Light>* lights);
 void setup_spline_emitter(emitter_generator& generator);

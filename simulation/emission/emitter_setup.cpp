@@ -175,7 +175,8 @@ void setup_grid_emitter(emitter_generator& generator) {
     generator.grid_type = SimParamPopupAt(e->gridType, 0.0f);
     if (generator.grid_type == 2) {
         const double latitude = std::max(kPi / std::floor(static_cast<double>(generator.grid_x)), 0.001);
-        const double longitude = std::max(2.0 * kPi / std::floor(static_cast<double>(generator.grid_y)), 0.001);
+        const double longitude =
+            std::max(2.0 * kPi / std::floor(static_cast<double>(generator.grid_y)), 0.001);
         generator.sphere_grid.clear();
         make_sphere_grid_points(generator, generator.sphere_grid, static_cast<float>(latitude),
                                 static_cast<float>(longitude));
@@ -375,7 +376,8 @@ namespace {
 
 // The index of the first entry of `list` whose name the particle's orientation text selects; 0 when
 // none does (or when the text selects everything).
-template <class Entry> std::int32_t find_orient_target(generation_context& context, const std::vector<Entry>& list) {
+template <class Entry>
+std::int32_t find_orient_target(generation_context& context, const std::vector<Entry>& list) {
     if (context.particle == nullptr)
         return 0;
     const std::string filter = text_at_zero(context.particle->orientationNameFilter);
@@ -405,7 +407,8 @@ void select_shadow_lights(generation_context& context, const std::vector<Quorval
     const std::string filter =
         context.particle != nullptr ? text_at_zero(context.particle->shadowNameFilter) : std::string();
     for (const Quorvale_Light& light : *lights)
-        context.shadow_lights.bits.push_back(emitter_name_selected(filter, light.name, sizeof light.name) ? 1 : 0);
+        context.shadow_lights.bits.push_back(
+            emitter_name_selected(filter, light.name, sizeof light.name) ? 1 : 0);
 }
 
 void setup_particle_texture(generation_context& context, SimParticleData* particle) {
@@ -466,7 +469,8 @@ void setup_texture_layers(generation_context& context, SimParticleData* particle
     if (!particle->darkSideTextureIndices.empty()) {
         context.shape_kind = 2;
         context.dark_side_layer = particle->darkSideTextureIndices[0];
-        context.dark_side_frames = particle->darkSideFrameCounts.empty() ? 0 : particle->darkSideFrameCounts[0];
+        context.dark_side_frames =
+            particle->darkSideFrameCounts.empty() ? 0 : particle->darkSideFrameCounts[0];
         if (context.dark_side_frames == 0)
             fallback = true;
     }

@@ -31,8 +31,7 @@ const vec3* vertex_at(const simple_scene& scene, std::int32_t one_based) {
 
 // Calls add(start, end) for every edge of every face whose two corners name vertices. The
 // vertex list grows while the edges are walked, so the corners are copied first.
-template <typename Add>
-void for_each_edge(simple_scene& scene, Add&& add) {
+template <typename Add> void for_each_edge(simple_scene& scene, Add&& add) {
     for (std::size_t f = 0; f < scene.faces.size(); ++f) {
         const std::size_t corners = scene.faces[f].vertices.size();
         for (std::size_t k = 0; k < corners; ++k) {

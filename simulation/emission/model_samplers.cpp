@@ -55,11 +55,12 @@ render::vec3 sample_model_vertex(emitter_generator& generator, particle_info& pa
     if (i < 0)
         return {};
     const float s = model_scale(generator);
-    const render::vec3 offset = rotate_emitter(generator.angles, scene.vertices[static_cast<std::size_t>(i)]) * s;
+    const render::vec3 offset =
+        rotate_emitter(generator.angles, scene.vertices[static_cast<std::size_t>(i)]) * s;
     if (!scene.vertex_normals.empty()) {
         const auto n = static_cast<std::int32_t>(scene.vertex_normals.size());
-        particle.normal =
-            rotate_emitter(generator.angles, scene.vertex_normals[static_cast<std::size_t>(std::min(i, n - 1))]);
+        particle.normal = rotate_emitter(generator.angles,
+                                         scene.vertex_normals[static_cast<std::size_t>(std::min(i, n - 1))]);
     }
     return offset;
 }
@@ -67,7 +68,8 @@ render::vec3 sample_model_vertex(emitter_generator& generator, particle_info& pa
 render::vec3 sample_model_face(emitter_generator& generator, particle_info& particle, std::int32_t index) {
     const particles::simple_scene& scene = generator.scene;
     const auto& centres = scene.sample_points;
-    const std::int32_t i = pick_element(generator, particle, index, static_cast<std::int32_t>(centres.size()));
+    const std::int32_t i =
+        pick_element(generator, particle, index, static_cast<std::int32_t>(centres.size()));
     if (i < 0)
         return {};
     const auto ui = static_cast<std::size_t>(i);

@@ -44,8 +44,8 @@ std::int32_t sample_count(const Quorvale_host_path_object& paths, std::size_t ou
 
 // The point at `pos` (wrapped into [0, 1)) along one outline: writes the point, the unnormalised
 // normal of its segment and the phase.
-void point_on_outline(const Quorvale_host_path_object& paths, std::size_t outline, float pos, render::vec2& point,
-                      render::vec3& normal, float& phase) {
+void point_on_outline(const Quorvale_host_path_object& paths, std::size_t outline, float pos,
+                      render::vec2& point, render::vec3& normal, float& phase) {
     phase = fraction(pos);
     const auto& lines = paths.lines[outline];
     const auto& lengths = paths.lengths[outline];
@@ -137,8 +137,9 @@ bool outline_point_random(const particles::Quorvale_host_path_object& paths, flo
     return true;
 }
 
-bool outline_point_by_index(const particles::Quorvale_host_path_object& paths, std::int32_t index, float advance,
-                            float path_offset, render::vec2& point, render::vec3& normal, float& phase) {
+bool outline_point_by_index(const particles::Quorvale_host_path_object& paths, std::int32_t index,
+                            float advance, float path_offset, render::vec2& point, render::vec3& normal,
+                            float& phase) {
     const std::size_t outlines = measured_outlines(paths);
     if (outlines == 0) {
         point = {0.0f, 0.0f};
@@ -205,7 +206,8 @@ render::vec3 sample_outline_edge(emitter_generator& generator, particle_info& pa
     return finish_outline_point(generator, particle, point, normal, phase, half_unit(e) * generator.size.z);
 }
 
-render::vec3 sample_outline_ordered(emitter_generator& generator, particle_info& particle, std::int32_t index) {
+render::vec3 sample_outline_ordered(emitter_generator& generator, particle_info& particle,
+                                    std::int32_t index) {
     const float e = signed_draw(generator, particle);
     const float d = unit_draw(generator, particle);
     if (!generator.paths)
@@ -214,7 +216,8 @@ render::vec3 sample_outline_ordered(emitter_generator& generator, particle_info&
     render::vec2 point;
     render::vec3 normal;
     float phase = 0.0f;
-    if (!outline_point_by_index(*generator.paths, index, advance, generator.path_offset, point, normal, phase))
+    if (!outline_point_by_index(*generator.paths, index, advance, generator.path_offset, point, normal,
+                                phase))
         return {};
     return finish_outline_point(generator, particle, point, normal, phase, half_unit(e) * generator.size.z);
 }

@@ -46,7 +46,8 @@ bool GenerateParticlesFromFile(const char* path, std::vector<particle_info>& out
                 break;
             }
             if (w.into->type != particle_io::attribute_type::floating || w.into->count != w.count) {
-                reason = std::string("its \"") + w.name + "\" attribute is not float " + std::to_string(w.count);
+                reason =
+                    std::string("its \"") + w.name + "\" attribute is not float " + std::to_string(w.count);
                 break;
             }
         }
@@ -89,9 +90,9 @@ bool GenerateParticlesFromFile(const char* path, std::vector<particle_info>& out
 }
 
 void generate_particles_file(double time, double, const render::matrix& camera, double size_scale,
-                             SimEmitterData& emitter, SimParticleData& particle, const std::vector<SimForceData*>*,
-                             std::vector<particle_info>& out, const std::vector<Quorvale_Light>*, SimBundle*, bool,
-                             SimRenderData*) {
+                             SimEmitterData& emitter, SimParticleData& particle,
+                             const std::vector<SimForceData*>*, std::vector<particle_info>& out,
+                             const std::vector<Quorvale_Light>*, SimBundle*, bool, SimRenderData*) {
     const std::string path = emitter.emitterFile.GetFilePath(0.0f);
     std::vector<particle_info> file_particles;
     float tmin = 0.0f, tmax = 0.0f;
@@ -107,14 +108,17 @@ void generate_particles_file(double time, double, const render::matrix& camera, 
 
     // All temperatures equal: no range to spread the gradient over, entry 0.
     const float range = tmax - tmin;
-    const bool spread = gradient.samples.size() == static_cast<std::size_t>(kSimGraphTableSize) && range > 0.0f;
+    const bool spread =
+        gradient.samples.size() == static_cast<std::size_t>(kSimGraphTableSize) && range > 0.0f;
 
     const auto& m = camera.m;
     for (std::size_t i = 0; i < file_particles.size(); i += stride) {
         particle_info p = file_particles[i];
         if (!gradient.samples.empty()) {
             const GR_ARGB& c =
-                gradient.samples[spread ? static_cast<std::size_t>(SimGraphTableIndex((p.phase.x - tmin) / range)) : 0];
+                gradient
+                    .samples[spread ? static_cast<std::size_t>(SimGraphTableIndex((p.phase.x - tmin) / range))
+                                    : 0];
             p.colour.red = c.r;
             p.colour.green = c.g;
             p.colour.blue = c.b;

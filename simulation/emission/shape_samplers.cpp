@@ -116,7 +116,8 @@ render::vec3 rotate_emitter(const render::vec3& angles, const render::vec3& v) {
         std::copy(&rows[0][0], &rows[0][0] + 9, &r.m[0][0]);
         r.angles = angles;
     }
-    return {r.m[0][0] * v.x + r.m[0][1] * v.y + r.m[0][2] * v.z, r.m[1][0] * v.x + r.m[1][1] * v.y + r.m[1][2] * v.z,
+    return {r.m[0][0] * v.x + r.m[0][1] * v.y + r.m[0][2] * v.z,
+            r.m[1][0] * v.x + r.m[1][1] * v.y + r.m[1][2] * v.z,
             r.m[2][0] * v.x + r.m[2][1] * v.y + r.m[2][2] * v.z};
 }
 
@@ -273,7 +274,8 @@ render::vec3 sample_grid_point(emitter_generator& generator, particle_info& part
     return apply_emitter_transform(g, point);
 }
 
-render::vec3 sample_sphere_grid_point(emitter_generator& generator, particle_info& particle, std::int32_t index) {
+render::vec3 sample_sphere_grid_point(emitter_generator& generator, particle_info& particle,
+                                      std::int32_t index) {
     const emitter_generator& g = generator;
     std::int32_t k = index;
     if (g.emitting == kEmittingRandomize)
@@ -287,8 +289,8 @@ render::vec3 sample_sphere_grid_point(emitter_generator& generator, particle_inf
     return point;
 }
 
-render::vec3 sample_ring_point(emitter_generator& generator, particle_info& particle, const render::vec3& axis,
-                               std::int32_t k, const render::vec3& offset) {
+render::vec3 sample_ring_point(emitter_generator& generator, particle_info& particle,
+                               const render::vec3& axis, std::int32_t k, const render::vec3& offset) {
     const emitter_generator& g = generator;
     const std::int32_t n = count_value(
         SimParamNumberAt(g.emitter != nullptr ? g.emitter->ringCount : nullptr, static_cast<float>(g.t1)));
@@ -312,7 +314,8 @@ render::vec3 sample_ring_point(emitter_generator& generator, particle_info& part
     const render::vec3 base{g.size.x + offset.x, offset.y, offset.z};
     const float ca = std::cos(alpha);
     const float sa = std::sin(alpha);
-    const render::vec3 turned = rotate_emitter(g.angles, {ca * base.x - sa * base.y, sa * base.x + ca * base.y, base.z});
+    const render::vec3 turned =
+        rotate_emitter(g.angles, {ca * base.x - sa * base.y, sa * base.x + ca * base.y, base.z});
     const float cp = std::cos(-pitch);
     const float sp = std::sin(-pitch);
     const render::vec3 tilted{turned.x, cp * turned.y - sp * turned.z, sp * turned.y + cp * turned.z};
@@ -355,8 +358,9 @@ render::vec3 sample_spline_point(emitter_generator& generator, particle_info& pa
 
     float m = 0.0f;
     if (g.move_with_emitter != nullptr) {
-        const float phase =
-            particle.life > 0.0 ? static_cast<float>(std::clamp(particle.age / particle.life, 0.0, 1.0)) : 1.0f;
+        const float phase = particle.life > 0.0
+                                ? static_cast<float>(std::clamp(particle.age / particle.life, 0.0, 1.0))
+                                : 1.0f;
         m = g.move_with_emitter->at(phase);
     }
 
@@ -374,7 +378,8 @@ render::vec3 sample_spline_point(emitter_generator& generator, particle_info& pa
     return g.spline_points_target[ub] * m + P[ub] * (1.0f - m);
 }
 
-render::vec3 sample_layer_path_point(emitter_generator& generator, particle_info& particle, std::int32_t index) {
+render::vec3 sample_layer_path_point(emitter_generator& generator, particle_info& particle,
+                                     std::int32_t index) {
     SimEmitterData* emitter = generator.emitter;
     if (emitter == nullptr || emitter->layerID == 0)
         return {};

@@ -49,18 +49,21 @@ render::vec3 sample_box_point(emitter_generator& generator, particle_info& parti
 render::vec3 sample_layer_point(emitter_generator& generator, particle_info& particle);
 render::vec3 sample_outline_volume(emitter_generator& generator, particle_info& particle);
 render::vec3 sample_outline_edge(emitter_generator& generator, particle_info& particle);
-render::vec3 sample_outline_ordered(emitter_generator& generator, particle_info& particle, std::int32_t index);
+render::vec3 sample_outline_ordered(emitter_generator& generator, particle_info& particle,
+                                    std::int32_t index);
 render::vec3 sample_grid_point(emitter_generator& generator, particle_info& particle, std::int32_t index);
-render::vec3 sample_sphere_grid_point(emitter_generator& generator, particle_info& particle, std::int32_t index);
+render::vec3 sample_sphere_grid_point(emitter_generator& generator, particle_info& particle,
+                                      std::int32_t index);
 // `k` the repetition, `offset` added before the turns (zero for an emitter).
-render::vec3 sample_ring_point(emitter_generator& generator, particle_info& particle, const render::vec3& axis,
-                               std::int32_t k, const render::vec3& offset);
+render::vec3 sample_ring_point(emitter_generator& generator, particle_info& particle,
+                               const render::vec3& axis, std::int32_t k, const render::vec3& offset);
 render::vec3 sample_model_vertex(emitter_generator& generator, particle_info& particle, std::int32_t index);
 render::vec3 sample_model_face(emitter_generator& generator, particle_info& particle, std::int32_t index);
 render::vec3 sample_model_volume(emitter_generator& generator, particle_info& particle);
 render::vec3 sample_model_surface(emitter_generator& generator, particle_info& particle);
 render::vec3 sample_spline_point(emitter_generator& generator, particle_info& particle, std::int32_t index);
-render::vec3 sample_layer_path_point(emitter_generator& generator, particle_info& particle, std::int32_t index);
+render::vec3 sample_layer_path_point(emitter_generator& generator, particle_info& particle,
+                                     std::int32_t index);
 
 // Even-odd point-in-outlines test over every outline of the path object; an empty set is outside.
 bool check_value2(const particles::Quorvale_host_path_object& paths, float x, float y);
@@ -71,5 +74,6 @@ bool outline_point_random(const particles::Quorvale_host_path_object& paths, flo
                           float advance, float path_offset, bool continuous, render::vec2& point,
                           render::vec3& normal, float& phase);
 // The point of sample `index` over all outlines, moved along by `advance`.
-bool outline_point_by_index(const particles::Quorvale_host_path_object& paths, std::int32_t index, float advance,
-                            float path_offset, render::vec2& point, render::vec3& normal, float& phase);
+bool outline_point_by_index(const particles::Quorvale_host_path_object& paths, std::int32_t index,
+                            float advance, float path_offset, render::vec2& point, render::vec3& normal,
+                            float& phase);

@@ -43,7 +43,8 @@ double curve_distance(const std::vector<float>& q, double phase, double life) {
     const int i = static_cast<int>(x);
     const double r = x - i;
     const int next = std::min(i + 1, kCachedCurveEntries - 1);
-    return ((1.0 - r) * q[static_cast<std::size_t>(i)] / 1001.0 + r * q[static_cast<std::size_t>(next)] / 1001.0) *
+    return ((1.0 - r) * q[static_cast<std::size_t>(i)] / 1001.0 +
+            r * q[static_cast<std::size_t>(next)] / 1001.0) *
            life;
 }
 
@@ -84,8 +85,9 @@ bool spawn_particle(generation_context& context, double& birth_time, particle_in
 }
 
 void place_particle(emitter_generator& generator, double& birth_time, double& steps_per_second,
-                    particle_info& particle, std::int32_t& point_index, const std::vector<particle_info>& sources,
-                    std::int32_t& source_index, std::int32_t& repetition) {
+                    particle_info& particle, std::int32_t& point_index,
+                    const std::vector<particle_info>& sources, std::int32_t& source_index,
+                    std::int32_t& repetition) {
     const float s = particles::particle_random(particle, generator.signed_min, generator.signed_max);
     const double speed = generator.speed * (1.0 + s * generator.speed_random);
 
@@ -113,10 +115,9 @@ void place_particle(emitter_generator& generator, double& birth_time, double& st
     const bool light_kind = generator.kind == kEmitterLight;
     if (light_kind && emitter != nullptr && !emitter->lightIntensities.empty() && light >= 0 &&
         static_cast<std::size_t>(light) < emitter->lightIntensities.size()) {
-        const float emit =
-            SimParamNumberAt(emitter->lightIntensities[static_cast<std::size_t>(light)],
-                             static_cast<float>(generator.t1)) /
-            100.0f;
+        const float emit = SimParamNumberAt(emitter->lightIntensities[static_cast<std::size_t>(light)],
+                                            static_cast<float>(generator.t1)) /
+                           100.0f;
         if (emit < 1.0f && u > emit) {
             generator.skip = 1;
             particle.discard = 1;
@@ -135,7 +136,8 @@ void place_particle(emitter_generator& generator, double& birth_time, double& st
     } else {
         birth_position_and_inherit(generator, birth_time, steps_per_second, position, offset, inherited);
         // Their samples are world points already.
-        if (generator.kind == kEmitterLayer || generator.kind == kEmitterSpline || generator.kind == kEmitterLayerPath)
+        if (generator.kind == kEmitterLayer || generator.kind == kEmitterSpline ||
+            generator.kind == kEmitterLayerPath)
             position = offset;
     }
 
@@ -151,8 +153,9 @@ void place_particle(emitter_generator& generator, double& birth_time, double& st
         if (emitter != nullptr && !emitter->lightMatrices.empty()) {
             const bool spot = light >= 0 && static_cast<std::size_t>(light) < generator.lights->size() &&
                               (*generator.lights)[static_cast<std::size_t>(light)].type == 1;
-            velocity = spot ? light_cone_direction(generator, emitter, particle, birth_time, speed) + light_inherited
-                            : velocity + light_inherited;
+            velocity =
+                spot ? light_cone_direction(generator, emitter, particle, birth_time, speed) + light_inherited
+                     : velocity + light_inherited;
         }
     }
 
@@ -205,7 +208,8 @@ void set_particle_appearance(generation_context& context, particle_info& particl
         }
     }
 
-    const bool path_kind = context.emitter_kind == kEmitterTextMask || context.emitter_kind == kEmitterSpline ||
+    const bool path_kind = context.emitter_kind == kEmitterTextMask ||
+                           context.emitter_kind == kEmitterSpline ||
                            context.emitter_kind == kEmitterLayerPath;
     if (path_kind && particle.phase.x >= 0.0f) {
         const float x = particle.phase.x + context.spline_offset;
@@ -226,21 +230,22 @@ void advance_to_target(emitter_generator& generator, double& birth_time, double&
     particle.previous_position = particle.birth_position + particle.velocity * static_cast<float>(earlier);
 
     const cached_curve* curve = generator.speed_over_life;
-    if (curve == nullptr || !curve->varying || curve->sums.size() < static_cast<std::size_t>(kCachedCurveEntries))
+    if (curve == nullptr || !curve->varying ||
+        curve->sums.size() < static_cast<std::size_t>(kCachedCurveEntries))
         return;
     const double life = particle.life;
     const double phase = life > 0.0 ? a / life : 0.0;
     const double earlier_phase = life > 0.0 ? std::clamp(earlier / life, 0.0, 1.0) : 0.0;
-    particle.position =
-        particle.birth_position + particle.velocity * static_cast<float>(curve_distance(curve->sums, phase, life));
+    particle.position = particle.birth_position +
+                        particle.velocity * static_cast<float>(curve_distance(curve->sums, phase, life));
     particle.previous_position =
         particle.birth_position +
         particle.velocity * static_cast<float>(curve_distance(curve->sums, earlier_phase, life));
 }
 
 void replay_physics_result(generation_context& context, particle_info& particle,
-                           particles::genrate_thread_data& thread, std::int32_t birth_index, std::int32_t physics_mode,
-                           bool nested) {
+                           particles::genrate_thread_data& thread, std::int32_t birth_index,
+                           std::int32_t physics_mode, bool nested) {
     if (is_auxiliary(context.emitter))
         return;
     // This build's thread data carries one list of results: the one loaded for the run.

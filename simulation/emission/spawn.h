@@ -21,8 +21,9 @@ bool spawn_particle(generation_context& context, double& birth_time, particle_in
                     const std::vector<particle_info>& sources, std::int32_t& source_index);
 // Position and start velocity; may set the particle's discard flag.
 void place_particle(emitter_generator& generator, double& birth_time, double& steps_per_second,
-                    particle_info& particle, std::int32_t& point_index, const std::vector<particle_info>& sources,
-                    std::int32_t& source_index, std::int32_t& repetition);
+                    particle_info& particle, std::int32_t& point_index,
+                    const std::vector<particle_info>& sources, std::int32_t& source_index,
+                    std::int32_t& repetition);
 // Size, opacity and colour.
 void set_particle_appearance(generation_context& context, particle_info& particle,
                              const std::vector<particle_info>& sources, std::int32_t& source_index);
@@ -31,8 +32,8 @@ void advance_to_target(emitter_generator& generator, double& birth_time, double&
                        particle_info& particle);
 // A stored rigid-body result onto the particle.
 void replay_physics_result(generation_context& context, particle_info& particle,
-                           particles::genrate_thread_data& thread, std::int32_t birth_index, std::int32_t physics_mode,
-                           bool nested);
+                           particles::genrate_thread_data& thread, std::int32_t birth_index,
+                           std::int32_t physics_mode, bool nested);
 // The particle's physical properties for a new rigid body.
 void fill_rigid_body_record(generation_context& context, particle_info& particle,
                             particles::particle_info_physics& record);

@@ -31,8 +31,8 @@ void collect_spline_points(spline_record& record, float time) {
     std::int32_t count = 0;
     if (record.emitter != nullptr) {
         auto& matrices = record.emitter->lightMatrices;
-        const std::size_t n = std::min({matrices.size(), record.selection.bits.size(),
-                                        record.selection.weights.size()});
+        const std::size_t n =
+            std::min({matrices.size(), record.selection.bits.size(), record.selection.weights.size()});
         for (std::size_t i = 0; i < n; ++i) {
             const std::int32_t weight = record.selection.weights[i];
             if (record.selection.bits[i] == 0 || weight <= 0)
@@ -71,7 +71,8 @@ void sample_spline_points(spline_record& record, std::vector<render::vec3>& out,
     for (std::int32_t i = 0; i < n; ++i) {
         const float u = static_cast<float>(i) / last;
         spline.evaluate(u, point);
-        out.push_back({static_cast<float>(point[0]), static_cast<float>(point[1]), static_cast<float>(point[2])});
+        out.push_back(
+            {static_cast<float>(point[0]), static_cast<float>(point[1]), static_cast<float>(point[2])});
     }
 }
 
@@ -127,7 +128,8 @@ void resample_spline(spline_record& record, float time, std::int32_t count) {
     collect_spline_points(record, time);
     record.control_points = &record.collected;
     const std::int64_t wanted = std::max<std::int64_t>(10 * static_cast<std::int64_t>(count), 100);
-    const auto dense = static_cast<std::int32_t>(std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max()));
+    const auto dense =
+        static_cast<std::int32_t>(std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max()));
     sample_spline_points(record, record.samples, dense);
     build_arc_length_table(record);
     resample_by_arc_length(record, count);

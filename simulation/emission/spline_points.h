@@ -16,15 +16,15 @@ class SimEmitterData;
 namespace particles {
 
 struct spline_record {
-    std::vector<render::vec3> resampled;         // output of resample_by_arc_length
-    std::int32_t control_count = 0;              // written by collect_spline_points
+    std::vector<render::vec3> resampled;                       // output of resample_by_arc_length
+    std::int32_t control_count = 0;                            // written by collect_spline_points
     const std::vector<render::vec3>* control_points = nullptr; // what sample_spline_points reads
-    std::vector<render::vec3> samples;           // dense samples
-    std::vector<render::vec3> collected;         // collected control points
-    std::int32_t resample_count = 0;             // the emitter's point count
-    layer_selection selection;                   // weight and bit per light of the emitter
-    std::vector<float> arc_lengths;              // arc-length table over the dense samples
-    SimEmitterData* emitter = nullptr;           // its light matrices give the control points
+    std::vector<render::vec3> samples;                         // dense samples
+    std::vector<render::vec3> collected;                       // collected control points
+    std::int32_t resample_count = 0;                           // the emitter's point count
+    layer_selection selection;                                 // weight and bit per light of the emitter
+    std::vector<float> arc_lengths;                            // arc-length table over the dense samples
+    SimEmitterData* emitter = nullptr;                         // its light matrices give the control points
 };
 
 // Fills the collected control points (and their count) at `time`.

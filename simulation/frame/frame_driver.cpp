@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/records/SimParams.h"
+#include "Quorvale_render/particle_bitmap/opengl_bitmap.h"
 #include "Quorvale_render/particles/particle_info.h"
 #include "Quorvale_render/raster/z_buffer.h"
-#include "Quorvale_render/particle_bitmap/opengl_bitmap.h"
 #include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/matrix.h"
 #include "nodes/NodeSimRecords.h"
@@ -112,10 +112,11 @@ bool cameras_project(const SimRenderData& settings, const std::vector<render::ma
 void report_unusable_camera(const SimRenderData& settings) {
     static std::atomic<bool> reported{false};
     if (!reported.exchange(true))
-        std::fprintf(stderr,
-                     "Quorvale: warning: the camera (zoom %g) gives no finite screen position; no particle is "
-                     "drawn through it\n",
-                     static_cast<double>(settings.camera_distance));
+        std::fprintf(
+            stderr,
+            "Quorvale: warning: the camera (zoom %g) gives no finite screen position; no particle is "
+            "drawn through it\n",
+            static_cast<double>(settings.camera_distance));
 }
 
 // The physics switch of a physics-parameters record (1 = on).
@@ -128,7 +129,8 @@ std::int32_t physics_switch(const SimPhysicsParamsData& params) {
 std::vector<particle_info_sort> make_sort_records(const std::vector<particle_info>& particle_list,
                                                   const SimRenderData& settings) {
     std::vector<particle_info_sort> records;
-    const std::size_t count = std::min<std::size_t>(particle_list.size(), std::numeric_limits<std::int32_t>::max());
+    const std::size_t count =
+        std::min<std::size_t>(particle_list.size(), std::numeric_limits<std::int32_t>::max());
     for (std::size_t i = 0; i < count; ++i) {
         const particle_info& p = particle_list[i];
         if (p.discard || p.clipped || p.drawn_as_model || !particles::passes_preview_filter(p, settings))
@@ -154,9 +156,10 @@ TextureCacheData& add_layer_cache(std::vector<TextureCacheData>& caches, std::in
 
 // The OpenGL pass of the model instances. Returns false when it failed (the frame is cancelled).
 bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
-                          std::shared_ptr<particles::z_buffer>& depth, std::vector<particle_info>& particle_list,
-                          const std::vector<motion_idx>& samples, const std::vector<render::matrix>& matrices,
-                          float sim_time, const particles::frame_test_seams* seams) {
+                          std::shared_ptr<particles::z_buffer>& depth,
+                          std::vector<particle_info>& particle_list, const std::vector<motion_idx>& samples,
+                          const std::vector<render::matrix>& matrices, float sim_time,
+                          const particles::frame_test_seams* seams) {
     SimRenderData& settings = info.render_data;
     try {
         if (!depth)
@@ -168,8 +171,8 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
             seams != nullptr && seams->make_opengl_bitmap
                 ? seams->make_opengl_bitmap(out_info, depth, settings.render_output, info, sim_time,
                                             std::move(textures))
-                : particles::make_quorvale_opengl_bitmap(out_info, depth, settings.render_output, info, sim_time,
-                                                         std::move(textures));
+                : particles::make_quorvale_opengl_bitmap(out_info, depth, settings.render_output, info,
+                                                         sim_time, std::move(textures));
         if (!target)
             throw std::runtime_error("no OpenGL target");
         // The samples are averaged over those drawn, so models keep their brightness whatever
@@ -183,7 +186,8 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
             target->begin_sample();
             const motion_idx& sample = samples[k];
             for (std::size_t b = 0; b < sample.range_count(); ++b) {
-                const std::size_t end = std::min<std::size_t>(std::max(sample.end[b], 0), particle_list.size());
+                const std::size_t end =
+                    std::min<std::size_t>(std::max(sample.end[b], 0), particle_list.size());
                 for (std::size_t i = static_cast<std::size_t>(std::max(sample.start[b], 0)); i < end; ++i) {
                     particle_info& p = particle_list[i];
                     if (p.shape_kind != 4 || p.discard || !particles::passes_preview_filter(p, settings))
@@ -191,7 +195,8 @@ bool draw_model_instances(SimInfo& info, const particles::bitmap_info& out_info,
                     p.drawn_as_model = 1;
                     // The orientation (target or physics) turns the particle after its own spin.
                     float rotation[4];
-                    store_quaternion(load_quaternion(p.path_orientation) * load_quaternion(p.orientation), rotation);
+                    store_quaternion(load_quaternion(p.path_orientation) * load_quaternion(p.orientation),
+                                     rotation);
                     target->add_particle(p.texture_layer, p.position, rotation, p.colour,
                                          static_cast<float>(p.random_value), p.size);
                 }
@@ -239,8 +244,8 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
         report_unusable_camera(settings);
         return kRendered;
     }
-    const particles::bitmap_info out_info{settings.out_width, settings.out_height, settings.out_data, settings.out_rowbytes,
-                                          settings.out_bits};
+    const particles::bitmap_info out_info{settings.out_width, settings.out_height, settings.out_data,
+                                          settings.out_rowbytes, settings.out_bits};
 
     std::vector<particle_info> particle_list;
     particle_list.reserve(particles::frame_particle_reserve(settings.last_particle_count));
@@ -294,9 +299,9 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
                                             scheme.shutter_step, matrices, any_models, engine, sim_results,
                                             observe);
         if (result == kRendered)
-            result = Generate_physical_main_loop(info, particle_list, samples, motion_end_particles, sample_count,
-                                                 scheme.shutter_step, sim_time, matrices, any_models, engine,
-                                                 sim_results, observe);
+            result = Generate_physical_main_loop(info, particle_list, samples, motion_end_particles,
+                                                 sample_count, scheme.shutter_step, sim_time, matrices,
+                                                 any_models, engine, sim_results, observe);
     }
 
     // Generation.
@@ -325,7 +330,8 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
             if (model->physics_index < 0 || !model_active(*model))
                 continue;
             const std::size_t first = particle_list.size();
-            add_model_particle(info, particle_list, samples, matrices.front(), model->physics_index, sample_count);
+            add_model_particle(info, particle_list, samples, matrices.front(), model->physics_index,
+                               sample_count);
             model_particles.push_back({model.get(), {first, particle_list.size()}});
             if (particle_list.size() != first)
                 any_models = true;
@@ -358,17 +364,19 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
         return kCancelled;
 
     if (scheme.mode == 1)
-        add_linear_motion_particles(particle_list, motion_end_particles, scheme.copies, matrices.back(), settings);
+        add_linear_motion_particles(particle_list, motion_end_particles, scheme.copies, matrices.back(),
+                                    settings);
 
     std::vector<particle_info_sort> sort_records = make_sort_records(particle_list, settings);
 
     // Depth layers: their first frame is checked out for the length of the frame.
-    TextureCacheData& obstruction = add_layer_cache(settings.obstruction_caches, settings.obstruction_layer, settings,
-                                                    sim_time);
+    TextureCacheData& obstruction =
+        add_layer_cache(settings.obstruction_caches, settings.obstruction_layer, settings, sim_time);
     layer_frame_reader obstruction_frame(settings.key_info, obstruction);
     if (obstruction.valid)
         obstruction_frame.checkout(0);
-    TextureCacheData& zbuffer = add_layer_cache(settings.zbuffer_caches, settings.zbuffer_layer, settings, sim_time);
+    TextureCacheData& zbuffer =
+        add_layer_cache(settings.zbuffer_caches, settings.zbuffer_layer, settings, sim_time);
     layer_frame_reader zbuffer_frame(settings.key_info, zbuffer);
     if (zbuffer.valid)
         zbuffer_frame.checkout(0);

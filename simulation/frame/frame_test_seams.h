@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "Quorvale_render/particles/particle_info.h"
 #include "Quorvale_render/particle_bitmap/opengl_bitmap.h"
+#include "Quorvale_render/particles/particle_info.h"
 #include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/matrix.h"
 #include "simulation/physics/physics_loops.h"

@@ -17,7 +17,8 @@ void CreateMotionBlurMatrices(const SimInfo& /*info*/, std::vector<render::matri
     out.reserve(out.size() + render_data.camera_matrices.size());
     for (const A_Matrix4& camera : render_data.camera_matrices) {
         if (render_data.stretched)
-            out.push_back(build_matrix_par(width, height, camera, zoom, plane_height, render_data.stretch_factor));
+            out.push_back(
+                build_matrix_par(width, height, camera, zoom, plane_height, render_data.stretch_factor));
         else if (render_data.camera.type == 1)
             out.push_back(build_matrix_ortho(width, height, camera, 0.0, plane_height));
         else
@@ -37,8 +38,8 @@ render::vec3 mix(const render::vec3& s, const render::vec3& e, float keep, float
 
 // A quad copy's rotation, orientation, world position, size and corners at d between the states.
 // The world size before projection (base_size) is the quad's width; its aspect stays the start's.
-void interpolate_quad(particle_info& copy, const particle_info& s, const particle_info& e, float d, float keep,
-                      const render::matrix& camera) {
+void interpolate_quad(particle_info& copy, const particle_info& s, const particle_info& e, float d,
+                      float keep, const render::matrix& camera) {
     copy.rotation = mix(s.rotation, e.rotation, keep, d);
     const quaternion turn = quaternion_from_euler((e.rotation - s.rotation) * d);
     const quaternion orientation = turn * load_quaternion(s.path_orientation);

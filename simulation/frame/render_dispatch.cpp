@@ -46,7 +46,9 @@ bitmap_info layer_frame_info(const PF_LayerDef& frame) {
     info.height = frame.height;
     info.data = frame.data;
     info.rowbytes = frame.rowbytes;
-    info.bits = (frame.world_flags & PF_WorldFlag_FLOAT) ? 32 : (frame.world_flags & PF_WorldFlag_DEEP) ? 16 : 8;
+    info.bits = (frame.world_flags & PF_WorldFlag_FLOAT)  ? 32
+                : (frame.world_flags & PF_WorldFlag_DEEP) ? 16
+                                                          : 8;
     return info;
 }
 
@@ -82,7 +84,8 @@ bool frame_texture(const PF_LayerDef& frame, std::int32_t width, std::int32_t he
     texture.width = width;
     texture.height = height;
     return texture.data != nullptr && width > 0 && height > 0 &&
-           static_cast<std::int64_t>(texture.rowbytes) >= static_cast<std::int64_t>(width) * pixel_bytes(texture.bits);
+           static_cast<std::int64_t>(texture.rowbytes) >=
+               static_cast<std::int64_t>(width) * pixel_bytes(texture.bits);
 }
 
 // Abort poll (starting thread).
@@ -99,8 +102,9 @@ A_Time texture_time(const TextureCacheData& entry, const particle_info& p, std::
         const double v = std::round(static_cast<double>(t.scale) * static_cast<double>(p.layer_set_index) /
                                     static_cast<double>(entry.frame_rate));
         if (std::isfinite(v))
-            t.value = static_cast<A_long>(std::clamp(v, static_cast<double>(std::numeric_limits<A_long>::min()),
-                                                     static_cast<double>(std::numeric_limits<A_long>::max())));
+            t.value =
+                static_cast<A_long>(std::clamp(v, static_cast<double>(std::numeric_limits<A_long>::min()),
+                                               static_cast<double>(std::numeric_limits<A_long>::max())));
     }
     return t;
 }
@@ -123,7 +127,8 @@ void draw_textured(const SimInfo& info, particles::bitmap& target, const particl
     }
     const std::vector<TextureCacheData>& caches =
         p.layer_set_texture ? settings.particle_texture_caches : settings.layer_texture_caches;
-    if (p.texture_layer < 0 || static_cast<std::size_t>(p.texture_layer) >= caches.size() || p.texture_frame < 0)
+    if (p.texture_layer < 0 || static_cast<std::size_t>(p.texture_layer) >= caches.size() ||
+        p.texture_frame < 0)
         return;
     const TextureCacheData& entry = caches[static_cast<std::size_t>(p.texture_layer)];
     const auto k = static_cast<std::size_t>(p.texture_frame);
@@ -132,9 +137,9 @@ void draw_textured(const SimInfo& info, particles::bitmap& target, const particl
         return;
 
     auto draw = [&](const bitmap_info& texture) {
-        target.draw_textured_quad(c[0], c[1], c[2], c[3], texture, static_cast<double>(p.blur_margin), p.colour,
-                                  p.light_level, p.transfer_mode, p.lit != 0, p.texture_colour_use, p.base_colour,
-                                  p.added_colour);
+        target.draw_textured_quad(c[0], c[1], c[2], c[3], texture, static_cast<double>(p.blur_margin),
+                                  p.colour, p.light_level, p.transfer_mode, p.lit != 0, p.texture_colour_use,
+                                  p.base_colour, p.added_colour);
     };
 
     if (entry.no_checkout) {
@@ -169,7 +174,8 @@ void draw_textured(const SimInfo& info, particles::bitmap& target, const particl
     } guard{reader, manager};
 
     bitmap_info texture;
-    if (!reader.failed() && frame_texture(reader.frame(), reader.frame().width, reader.frame().height, texture))
+    if (!reader.failed() &&
+        frame_texture(reader.frame(), reader.frame().width, reader.frame().height, texture))
         draw(texture);
 }
 
@@ -215,9 +221,11 @@ void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output
             std::atomic_ref<std::uint8_t> done(s.flag);
             if (done.load(std::memory_order_relaxed))
                 continue;
-            if (s.left > region.right || s.right < region.left || s.bottom < region.top || s.top > region.bottom)
+            if (s.left > region.right || s.right < region.left || s.bottom < region.top ||
+                s.top > region.bottom)
                 continue;
-            if (s.left >= region.left && s.right <= region.right && s.bottom <= region.bottom && s.top >= region.top)
+            if (s.left >= region.left && s.right <= region.right && s.bottom <= region.bottom &&
+                s.top >= region.top)
                 done.store(1, std::memory_order_relaxed);
             if (s.index < 0 || static_cast<std::size_t>(s.index) >= particles.size())
                 continue;
@@ -227,8 +235,9 @@ void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output
         if (list.empty())
             continue;
 
-        std::stable_sort(list.begin(), list.end(),
-                         [](const particle_info_compact& a, const particle_info_compact& b) { return a.depth > b.depth; });
+        std::stable_sort(
+            list.begin(), list.end(),
+            [](const particle_info_compact& a, const particle_info_compact& b) { return a.depth > b.depth; });
         const render::rectangle rect{region.left, region.top, region.right, region.bottom};
         particle_thread_render(info, particles::make_quorvale_bitmap(output, rect, depth, sample_rows), list,
                                &manager);
@@ -236,7 +245,8 @@ void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output
 }
 
 void particle_thread_render(SimInfo& info, std::shared_ptr<particles::bitmap> target,
-                            const std::vector<particle_info_compact>& list, particles::thread_manager* manager) {
+                            const std::vector<particle_info_compact>& list,
+                            particles::thread_manager* manager) {
     if (!target)
         return;
     particles::bitmap& out = *target;
@@ -261,11 +271,11 @@ void particle_thread_render(SimInfo& info, std::shared_ptr<particles::bitmap> ta
         case 3: {
             const double blur = p->blur_margin;
             if (p->triangle)
-                out.draw_flat_triangle(p->corners[0], p->corners[1], p->corners[2], p->colour, blur, p->transfer_mode,
-                                       p->lit != 0, p->light_level);
+                out.draw_flat_triangle(p->corners[0], p->corners[1], p->corners[2], p->colour, blur,
+                                       p->transfer_mode, p->lit != 0, p->light_level);
             else
-                out.draw_flat_quad(p->corners[0], p->corners[1], p->corners[2], p->corners[3], p->colour, blur,
-                                   p->transfer_mode, p->lit != 0, p->light_level);
+                out.draw_flat_quad(p->corners[0], p->corners[1], p->corners[2], p->corners[3], p->colour,
+                                   blur, p->transfer_mode, p->lit != 0, p->light_level);
             break;
         }
         default:
@@ -290,8 +300,9 @@ void particle_draw_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> 
     // Layer to world: the host matrix (row vectors, translation in the last row) in float.
     const A_Matrix4& layer = settings.obstruction_record.matrix;
     const render::matrix to_world = from_a_matrix(layer);
-    const render::matrix camera = build_matrix(settings.out_width, settings.out_height, settings.camera_matrix,
-                                               settings.camera_distance, settings.plane_height);
+    const render::matrix camera =
+        build_matrix(settings.out_width, settings.out_height, settings.camera_matrix,
+                     settings.camera_distance, settings.plane_height);
     render::vec3 corners[4];
     for (int i = 0; i < 4; ++i) {
         const render::vec4 p = to_world * render::vec4{local[i].x, local[i].y, local[i].z, 1.0f};
@@ -300,7 +311,8 @@ void particle_draw_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> 
         // 1 / depth for the layer as it does for them.
         corners[i] = project_point(camera, world);
     }
-    depth->draw_depth_quad(corners[0], corners[1], corners[2], corners[3], particles::layer_frame_info(frame));
+    depth->draw_depth_quad(corners[0], corners[1], corners[2], corners[3],
+                           particles::layer_frame_info(frame));
 }
 
 void particle_draw_external_z_buffer(SimInfo& info, std::shared_ptr<particles::z_buffer> depth) {

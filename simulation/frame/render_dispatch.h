@@ -73,7 +73,8 @@ void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output
 // suite) fails the render, through thread_manager::wait() when there is a manager. Stops at every
 // 10000th particle (the first included) once the manager is aborted.
 void particle_thread_render(SimInfo& info, std::shared_ptr<particles::bitmap> target,
-                            const std::vector<particle_info_compact>& list, particles::thread_manager* manager);
+                            const std::vector<particle_info_compact>& list,
+                            particles::thread_manager* manager);
 
 // Draws the obstruction layer (the first entry of the obstruction caches) into the depth buffer as
 // a quad placed by the layer's matrix and the output's camera, at its camera depth (as particles

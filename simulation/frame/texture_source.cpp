@@ -88,11 +88,13 @@ int Quorvale_texture_source::frame_for_phase(int mode, float phase) {
 std::shared_ptr<gypsum::texture> Quorvale_texture_source::texture() {
     TextureCacheData& cache = cache_->cache;
     if (!cache.valid)
-        return gypsum::create_texture(gypsum::pixel_type::bits32, render::rectangle{0, 0, 0, 0}, 16, fallback_, 4);
+        return gypsum::create_texture(gypsum::pixel_type::bits32, render::rectangle{0, 0, 0, 0}, 16,
+                                      fallback_, 4);
     if (!cache_->checkout(0) || cache.views.empty() || cache.views.front().data == nullptr)
         return nullptr;
     const PF_LayerDef& view = cache.views.front();
-    return gypsum::create_texture(PixelTypeOf(bits_), render::rectangle{0, 0, view.width - 1, view.height - 1},
+    return gypsum::create_texture(PixelTypeOf(bits_),
+                                  render::rectangle{0, 0, view.width - 1, view.height - 1},
                                   static_cast<int>(view.rowbytes), view.data, 4);
 }
 
@@ -101,9 +103,10 @@ void Quorvale_texture_source::release() {
         cache_->release();
 }
 
-particles::texture_source_factory make_layer_texture_factory(std::int32_t bits, const KeyInfo& key, float time,
-                                                             float frame_rate) {
-    return [bits, &key, time, frame_rate](std::int32_t layer_id) -> std::shared_ptr<particles::texture_source> {
-        return std::make_shared<Quorvale_texture_source>(bits, key, layer_id, time, frame_rate);
-    };
+particles::texture_source_factory make_layer_texture_factory(std::int32_t bits, const KeyInfo& key,
+                                                             float time, float frame_rate) {
+    return
+        [bits, &key, time, frame_rate](std::int32_t layer_id) -> std::shared_ptr<particles::texture_source> {
+            return std::make_shared<Quorvale_texture_source>(bits, key, layer_id, time, frame_rate);
+        };
 }

@@ -17,8 +17,8 @@ class AE_frame_cache_gypsum {
 public:
     // Copies the template's lists and values, then clears valid, no_checkout and the layer ID, stores
     // the frame rate and, for a layer ID other than 0, fills the entry for `time` (seconds).
-    AE_frame_cache_gypsum(const KeyInfo& key, const TextureCacheData& templ, std::int32_t layer_id, float time,
-                          float frame_rate);
+    AE_frame_cache_gypsum(const KeyInfo& key, const TextureCacheData& templ, std::int32_t layer_id,
+                          float time, float frame_rate);
     AE_frame_cache_gypsum(const AE_frame_cache_gypsum&) = delete;
     AE_frame_cache_gypsum& operator=(const AE_frame_cache_gypsum&) = delete;
     // Checks a held frame in; a failure is logged, never thrown.
@@ -59,5 +59,5 @@ private:
 };
 
 // The driver's factory: a new source per layer ID with the frame's output bits, time and rate.
-particles::texture_source_factory make_layer_texture_factory(std::int32_t bits, const KeyInfo& key, float time,
-                                                             float frame_rate);
+particles::texture_source_factory make_layer_texture_factory(std::int32_t bits, const KeyInfo& key,
+                                                             float time, float frame_rate);

@@ -104,9 +104,9 @@ struct thread_manager::impl {
         // its table entry.
         const auto entry = threads.emplace(id, std::thread()).first;
         try {
-            entry->second = std::thread(
-                [this](std::function<void()> f, queue_type r) { worker_body(this, f, r); }, std::move(job),
-                std::move(removal));
+            entry->second =
+                std::thread([this](std::function<void()> f, queue_type r) { worker_body(this, f, r); },
+                            std::move(job), std::move(removal));
         } catch (...) {
             threads.erase(entry);
             throw;

@@ -227,7 +227,8 @@ void deformer_manipulator::deform_bend(particle_info& particle) {
     const render::vec3 l = rotate_vector(rotation_inverse_, particle.position - origin);
     const float theta = k * l.x;
     const float radius = 1.0f / k;
-    const render::vec3 bent{-std::sin(theta) * (l.y - radius), std::cos(theta) * (l.y - radius) + radius, l.z};
+    const render::vec3 bent{-std::sin(theta) * (l.y - radius), std::cos(theta) * (l.y - radius) + radius,
+                            l.z};
     track_turn(particle, rotation_, orient, theta);
     particle.position = origin + rotate_vector(rotation_, bent);
     over_life_blend(saved, particle);

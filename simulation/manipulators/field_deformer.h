@@ -163,14 +163,14 @@ protected:
     // Derived once from the members above: the matrices the hot path uses without translation.
     void prepare_matrices();
 
-    render::matrix rotation_;          // R(orient)
-    render::matrix rotation_inverse_;  // the true inverse of R(orient)
-    render::matrix local_rotation_;    // R(-orient)
-    render::matrix apply_transform_;   // scale.x x R(apply_angles)
+    render::matrix rotation_;         // R(orient)
+    render::matrix rotation_inverse_; // the true inverse of R(orient)
+    render::matrix local_rotation_;   // R(-orient)
+    render::matrix apply_transform_;  // scale.x x R(apply_angles)
     bool apply_transform_identity_ = true;
-    render::matrix box_to_local_;      // S^-1 R(-orient)
-    render::matrix box_from_local_;    // the inverse of box_to_local_
-    bool box_degenerate_ = false;      // a box size is 0: the box has no inside
+    render::matrix box_to_local_;   // S^-1 R(-orient)
+    render::matrix box_from_local_; // the inverse of box_to_local_
+    bool box_degenerate_ = false;   // a box size is 0: the box has no inside
 };
 
 } // namespace particles

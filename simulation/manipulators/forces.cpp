@@ -136,7 +136,8 @@ void spin_manipulator::apply(particle_info& particle) {
     const float w = -static_cast<float>((e - 2.0) * e);
 
     for (float& angle : angles)
-        angle = static_cast<float>(static_cast<double>(particle_random(particle, random_min, random_max)) * kPi);
+        angle =
+            static_cast<float>(static_cast<double>(particle_random(particle, random_min, random_max)) * kPi);
     const float m = particle_random(particle, random_min, random_max);
     const float o = particle_random(particle, random_min, random_max);
     const float r = particle_random(particle, random_min, random_max);

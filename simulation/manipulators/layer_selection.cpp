@@ -12,8 +12,8 @@ void select_layers_by_name(layer_selection& selection, const std::vector<Quorval
     const std::size_t first = selection.bits.size();
     bool any = false;
     for (const Quorvale_Light& light : lights) {
-        const bool selected = name_filter_selects(
-            filter, std::string(light.name, ::strnlen(light.name, sizeof light.name)));
+        const bool selected =
+            name_filter_selects(filter, std::string(light.name, ::strnlen(light.name, sizeof light.name)));
         std::int32_t weight = 1;
         if (selected) {
             const double intensity = light.intensity;

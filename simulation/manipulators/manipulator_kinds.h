@@ -100,9 +100,9 @@ public:
 
 // The concrete kinds in files of their own; each includes this header for the common part.
 #include "simulation/manipulators/field_deformer.h" // Fields node (sub-kind 3); the maps kind for field type 11
-#include "simulation/manipulators/replicate_emitter.h" // Replica node (sub-kind 4)
-#include "simulation/manipulators/transform.h" // Transform node (sub-kind 5)
-#include "simulation/manipulators/turbulence.h" // Turbulence node (sub-kind 6)
-#include "simulation/manipulators/motion.h" // Motion node (sub-kind 8)
+#include "simulation/manipulators/motion.h"         // Motion node (sub-kind 8)
 #include "simulation/manipulators/physics_forces.h" // Physics forces node (sub-kind 10): directional, spherical, path
-#include "simulation/manipulators/physics_noise.h" // Physics forces node (sub-kind 10): noise
+#include "simulation/manipulators/physics_noise.h"     // Physics forces node (sub-kind 10): noise
+#include "simulation/manipulators/replicate_emitter.h" // Replica node (sub-kind 4)
+#include "simulation/manipulators/transform.h"         // Transform node (sub-kind 5)
+#include "simulation/manipulators/turbulence.h"        // Turbulence node (sub-kind 6)

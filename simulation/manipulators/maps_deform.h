@@ -22,8 +22,8 @@ namespace particles {
 
 class maps_deform_manipulator : public deformer_manipulator {
 public:
-    maps_deform_manipulator(SimForceData* record, const SimRenderData& render_data, emitter_generator* generator,
-                            float time);
+    maps_deform_manipulator(SimForceData* record, const SimRenderData& render_data,
+                            emitter_generator* generator, float time);
     // Gives back a frame still held (a run that ended inside a sub-step); never throws.
     ~maps_deform_manipulator() override;
 
@@ -58,17 +58,17 @@ public:
 
     const cached_curve* over_length = nullptr;
     const cached_color_curve* color_over_length = nullptr;
-    std::int32_t project = 0;       // 1 X, 2 Y, 3 Z, 4 XY, 5 XZ, 6 YZ, 7 XYZ, 8 SPHERE, 9 UV
-    std::int32_t apply_axis = 0;    // 1 X, 2 Y, 3 Z, 4 XY, 5 XZ, 6 YZ, 7 XYZ, 8 Sphere, 9 Normal
-    std::int32_t affect = 0;        // 1 Opacity, 2 Size, 3 Color, 4 Position, 5 Rotation, 6 Texture
-    std::int32_t map_type = 0;      // 1 Graph, 2 Color, 3 Layer
-    std::int32_t size_type = 0;     // 1 From Emitter, 2 Size XYZ
-    std::int32_t time_sample = 0;   // 1 Current Time, 2 Particle Birth
-    std::int32_t affect_by = 0;     // 1 Value, 2 Noise
+    std::int32_t project = 0;        // 1 X, 2 Y, 3 Z, 4 XY, 5 XZ, 6 YZ, 7 XYZ, 8 SPHERE, 9 UV
+    std::int32_t apply_axis = 0;     // 1 X, 2 Y, 3 Z, 4 XY, 5 XZ, 6 YZ, 7 XYZ, 8 Sphere, 9 Normal
+    std::int32_t affect = 0;         // 1 Opacity, 2 Size, 3 Color, 4 Position, 5 Rotation, 6 Texture
+    std::int32_t map_type = 0;       // 1 Graph, 2 Color, 3 Layer
+    std::int32_t size_type = 0;      // 1 From Emitter, 2 Size XYZ
+    std::int32_t time_sample = 0;    // 1 Current Time, 2 Particle Birth
+    std::int32_t affect_by = 0;      // 1 Value, 2 Noise
     std::int32_t sample_quality = 0; // 1 Normal, 2 High
-    float offset = 0.0f;            // "Offset Sample (Percent)" / 100
-    TextureCacheData texture_cache; // the map layer's frame of the sub-step
-    std::int32_t layer_id = 0;      // 0 for none
+    float offset = 0.0f;             // "Offset Sample (Percent)" / 100
+    TextureCacheData texture_cache;  // the map layer's frame of the sub-step
+    std::int32_t layer_id = 0;       // 0 for none
 
     // Keeps the node's curves alive (the record's cache, or one made for a record without it).
     std::shared_ptr<const deform_cached_params> curves;

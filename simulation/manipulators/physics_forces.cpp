@@ -85,7 +85,8 @@ float physics_over_life_at(const cached_curve* curve, const particle_info& parti
 // Directional.
 
 physics_directional_force_manipulator::physics_directional_force_manipulator(SimForceData* record_,
-                                                                             const SimRenderData&, float time_)
+                                                                             const SimRenderData&,
+                                                                             float time_)
     : physics_record_manipulator(record_, time_), over_life(physics_over_life(record_)) {
     velocity = {number_at(record, &SimForceData::windX, time), number_at(record, &SimForceData::windY, time),
                 number_at(record, &SimForceData::windZ, time)};
@@ -103,8 +104,8 @@ void physics_directional_force_manipulator::apply(particle_info& particle) {
 
 // Spherical.
 
-physics_sphere_manipulator::physics_sphere_manipulator(SimForceData* record_, const SimRenderData& render_data,
-                                                       float time_)
+physics_sphere_manipulator::physics_sphere_manipulator(SimForceData* record_,
+                                                       const SimRenderData& render_data, float time_)
     : physics_record_manipulator(record_, time_), over_life(physics_over_life(record_)) {
     if (record != nullptr) {
         const float t = time;
@@ -148,7 +149,8 @@ void physics_sphere_manipulator::apply_at_origin(particle_info& particle, float 
     if (affect == kInfinite) {
         add_scaled(particle.velocity, n, {kPull, amount, weight, factor, k});
     } else if (affect == kSphere) {
-        const float r = std::sqrt(to_origin.x * to_origin.x + to_origin.y * to_origin.y + to_origin.z * to_origin.z);
+        const float r =
+            std::sqrt(to_origin.x * to_origin.x + to_origin.y * to_origin.y + to_origin.z * to_origin.z);
         // On or outside the sphere (or a sphere of size 0) gives c = 0.
         float c = r / sphere_size;
         c = c < 1.0f ? 1.0f - c : 0.0f;
@@ -170,7 +172,8 @@ void physics_sphere_manipulator::apply_at_origin(particle_info& particle, float 
         axis = {0.0f, 0.0f, 1.0f};
     else
         return;
-    const render::vec3 v{axis.y * to_origin.z - axis.z * to_origin.y, axis.z * to_origin.x - axis.x * to_origin.z,
+    const render::vec3 v{axis.y * to_origin.z - axis.z * to_origin.y,
+                         axis.z * to_origin.x - axis.x * to_origin.z,
                          axis.x * to_origin.y - axis.y * to_origin.x};
     // A particle on the axis has no swirl direction: normalised_or_zero gives nothing to add.
     add_scaled(particle.velocity, normalised_or_zero(v), {kPull, swirl, s, weight, factor, k});
@@ -221,7 +224,8 @@ void physics_path_manipulator::apply(particle_info& particle) {
     render::vec3 D{P.x - p.x, P.y - p.y, P.z - p.z};
     if (!std::isfinite(D.x) || !std::isfinite(D.y) || !std::isfinite(D.z))
         D = {};
-    add_scaled(particle.velocity, D, {kPull, amount, weight, factor, physics_over_life_at(over_life.get(), particle)});
+    add_scaled(particle.velocity, D,
+               {kPull, amount, weight, factor, physics_over_life_at(over_life.get(), particle)});
 }
 
 } // namespace particles

@@ -51,7 +51,8 @@ bool perspective_zoom_usable(double zoom) {
     if (!std::isfinite(zoom) || zoom == 0.0)
         return false;
     const double q = 1.0 / zoom;
-    return std::fabs(q) <= static_cast<double>(std::numeric_limits<float>::max()) && static_cast<float>(q) != 0.0f;
+    return std::fabs(q) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+           static_cast<float>(q) != 0.0f;
 }
 
 bool finite_matrix(const render::matrix& m) {
@@ -70,13 +71,14 @@ render::matrix from_a_matrix(const A_Matrix4& camera) {
     return m;
 }
 
-render::matrix build_matrix(int width, int height, const A_Matrix4& camera, double zoom, double plane_height) {
+render::matrix build_matrix(int width, int height, const A_Matrix4& camera, double zoom,
+                            double plane_height) {
     const camera_setup c = setup_camera(width, height, camera, plane_height);
     return centre_matrix(c.cx, c.cy) * scale_matrix(c.s, 1.0f) * perspective_matrix(zoom) * c.view;
 }
 
-render::matrix build_matrix_par(int width, int height, const A_Matrix4& camera, double zoom, double plane_height,
-                                float /*aspect*/) {
+render::matrix build_matrix_par(int width, int height, const A_Matrix4& camera, double zoom,
+                                double plane_height, float /*aspect*/) {
     // The width is the stretched buffer's, whose pixels are square: the camera axis lands on its
     // centre, and resampling the buffer into the output keeps it there.
     const camera_setup c = setup_camera(width, height, camera, plane_height);

@@ -36,8 +36,8 @@ bool finite_matrix(const render::matrix& m);
 // Perspective projection into a buffer stretched for non-square pixels (`width` is the stretched
 // width): x and y as in build_matrix, centred on the buffer, and depth scaled by s as x and y are.
 // The aspect is not read: the stretch is in the width already.
-render::matrix build_matrix_par(int width, int height, const A_Matrix4& camera, double zoom, double plane_height,
-                                float aspect);
+render::matrix build_matrix_par(int width, int height, const A_Matrix4& camera, double zoom,
+                                double plane_height, float aspect);
 
 // Orthographic projection T · S · V: screen x = s x + width / 2, y = s y + height / 2, depth z, w' 1.
 // The zoom is not read.

@@ -27,7 +27,8 @@ bool owns_edge(const render::vec3& a, const render::vec3& b, double sign) {
 }
 
 // Whether the upward ray from p crosses the triangle.
-bool ray_crosses(const render::vec3& p, const render::vec3& p0, const render::vec3& p1, const render::vec3& p2) {
+bool ray_crosses(const render::vec3& p, const render::vec3& p0, const render::vec3& p1,
+                 const render::vec3& p2) {
     const double det = edge_function(p0, p1, p2.x, p2.z);
     if (std::fabs(det) < 1e-8)
         return false;

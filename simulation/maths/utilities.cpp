@@ -97,7 +97,8 @@ double particle_distributon_select(SimEmitterData* emitter) {
     }
 }
 
-bool Points_to_smooth_bezier(const std::vector<render::vec3>& points, std::vector<render::vec3>& out, float t) {
+bool Points_to_smooth_bezier(const std::vector<render::vec3>& points, std::vector<render::vec3>& out,
+                             float t) {
     out.clear();
     const std::size_t n = points.size();
     if (n < 2)

@@ -38,7 +38,8 @@ double particle_distributon_select(SimEmitterData* emitter);
 // Pi - D t |Pi - P(i-1)|, Pi, Pi + D t |P(i+1) - Pi|; then P(n-1) - (P(n-1) - P(n-2)) t and the last
 // point. An inner point whose neighbours coincide gets D = 0. False, with `out` cleared, for fewer
 // than two points.
-bool Points_to_smooth_bezier(const std::vector<render::vec3>& points, std::vector<render::vec3>& out, float t);
+bool Points_to_smooth_bezier(const std::vector<render::vec3>& points, std::vector<render::vec3>& out,
+                             float t);
 
 // Clears `rows` rows of `width` 4-byte pixels, the rows `row_bytes` apart.
 void draw_circle_8bpc_a(std::uint8_t* pixels, std::int64_t row_bytes, int width, int rows);

@@ -90,8 +90,8 @@ obj_reader::object source_mesh(const SimInfo& info, SimModelData& model, float t
 }
 
 // Placement, then the bundle's deformers; a deformer that fails leaves the mesh as placed.
-void place_mesh(const SimInfo& info, const SimModelBundleData& bundle, const model_utils::model_properties& props,
-                obj_reader::object& mesh, float time) {
+void place_mesh(const SimInfo& info, const SimModelBundleData& bundle,
+                const model_utils::model_properties& props, obj_reader::object& mesh, float time) {
     model_utils::transform_model_vertices(mesh, props);
     try {
         apply_model_deformers(info, bundle, mesh, time);
@@ -131,7 +131,8 @@ bool model_positions_finite(const obj_reader::object& object) {
     return true;
 }
 
-obj_reader::object build_model_bundle_object(const SimInfo& info, const SimModelBundleData& bundle, float time) {
+obj_reader::object build_model_bundle_object(const SimInfo& info, const SimModelBundleData& bundle,
+                                             float time) {
     if (bundle.model == nullptr)
         return {};
     SimModelData& model = *bundle.model;
@@ -174,7 +175,8 @@ model_physics_info fill_model_physics_info(const SimInfo& info, const SimModelBu
         float r[3][3];
         bool usable = true;
         for (int axis = 0; axis < 3; ++axis) {
-            const double length = std::sqrt(m[axis][0] * m[axis][0] + m[axis][1] * m[axis][1] + m[axis][2] * m[axis][2]);
+            const double length =
+                std::sqrt(m[axis][0] * m[axis][0] + m[axis][1] * m[axis][1] + m[axis][2] * m[axis][2]);
             if (!(length > 0.0) || !std::isfinite(length)) {
                 usable = false;
                 break;

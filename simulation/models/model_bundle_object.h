@@ -32,7 +32,8 @@ bool model_positions_finite(const obj_reader::object& object);
 // deformers; when that leaves a position that is not finite, the placed default box is used (the
 // plain default box when even that is not finite). Never throws but std::bad_alloc outside the
 // mesh's own building.
-obj_reader::object build_model_bundle_object(const SimInfo& info, const SimModelBundleData& bundle, float time);
+obj_reader::object build_model_bundle_object(const SimInfo& info, const SimModelBundleData& bundle,
+                                             float time);
 
 // The body placement of a model bundle at `time`: with a layer chosen under "Inherit Motion From"
 // (read at time 0) that is one of the frame's 3D layers, the offset is that layer's position

@@ -104,8 +104,7 @@ bool parse_float(std::string_view word, float& out) {
     return r.ec == std::errc{} && r.ptr == end && std::isfinite(out);
 }
 
-template <typename T>
-bool parse_integer(std::string_view word, T& out) {
+template <typename T> bool parse_integer(std::string_view word, T& out) {
     if (!word.empty() && word.front() == '+')
         word.remove_prefix(1);
     if (word.empty())
@@ -187,8 +186,8 @@ std::unique_ptr<particle_table> table_builder::parse(std::string_view text, std:
                         quoted(type) + " (float or int)";
                 return nullptr;
             }
-            if (name.empty() || !parse_integer(components, a.count) || a.count < 1 || a.count > kMaxComponents ||
-                !next_word(line, pos).empty()) {
+            if (name.empty() || !parse_integer(components, a.count) || a.count < 1 ||
+                a.count > kMaxComponents || !next_word(line, pos).empty()) {
                 error = at_line(lines.number()) + "an attribute needs a name, a type and 1 to " +
                         std::to_string(kMaxComponents) + " components";
                 return nullptr;
@@ -199,7 +198,8 @@ std::unique_ptr<particle_table> table_builder::parse(std::string_view text, std:
                     return nullptr;
                 }
             if (table->attributes_.size() >= static_cast<std::size_t>(kMaxAttributes)) {
-                error = at_line(lines.number()) + "more than " + std::to_string(kMaxAttributes) + " attributes";
+                error =
+                    at_line(lines.number()) + "more than " + std::to_string(kMaxAttributes) + " attributes";
                 return nullptr;
             }
             a.index = static_cast<std::int32_t>(table->attributes_.size());
@@ -242,7 +242,8 @@ std::unique_ptr<particle_table> table_builder::parse(std::string_view text, std:
     std::size_t values_per_particle = 0;
     for (const attribute& a : table->attributes_)
         values_per_particle += static_cast<std::size_t>(a.count);
-    const std::size_t plausible = values_per_particle == 0 ? 0 : lines.remaining() / (2 * values_per_particle) + 1;
+    const std::size_t plausible =
+        values_per_particle == 0 ? 0 : lines.remaining() / (2 * values_per_particle) + 1;
     const std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(count, plausible));
     if (values_per_particle == 0 && count > 0) {
         error = "particles without attributes";
@@ -262,7 +263,8 @@ std::unique_ptr<particle_table> table_builder::parse(std::string_view text, std:
     while (lines.next(line)) {
         if (read_particles == count) {
             if (!blank_line(line)) {
-                error = at_line(lines.number()) + "more particle lines than the count of " + std::to_string(count);
+                error = at_line(lines.number()) + "more particle lines than the count of " +
+                        std::to_string(count);
                 return nullptr;
             }
             continue;
@@ -288,8 +290,8 @@ std::unique_ptr<particle_table> table_builder::parse(std::string_view text, std:
                     table->int_columns_[i].push_back(v);
                 }
                 if (!ok) {
-                    error = at_line(lines.number()) + "particle " + std::to_string(read_particles) + ", attribute " +
-                            quoted(a.name) + ": " + quoted(word) + " is not a finite " +
+                    error = at_line(lines.number()) + "particle " + std::to_string(read_particles) +
+                            ", attribute " + quoted(a.name) + ": " + quoted(word) + " is not a finite " +
                             (a.type == attribute_type::floating ? "number" : "integer");
                     return nullptr;
                 }
@@ -331,7 +333,8 @@ bool gunzip(std::string_view packed, std::string& out, std::size_t limit, std::s
     bool member_done = false;
     while (ok) {
         if (z.avail_in == 0 && left > 0) {
-            const auto take = static_cast<uInt>(std::min<std::size_t>(left, std::numeric_limits<uInt>::max()));
+            const auto take =
+                static_cast<uInt>(std::min<std::size_t>(left, std::numeric_limits<uInt>::max()));
             z.next_in = const_cast<Bytef*>(next);
             z.avail_in = take;
             next += take;
@@ -364,7 +367,8 @@ bool gunzip(std::string_view packed, std::string& out, std::size_t limit, std::s
         if (r == Z_BUF_ERROR && z.avail_in == 0 && left == 0) {
             error = "the compressed data is truncated";
         } else {
-            error = std::string("the compressed data is damaged") + (z.msg != nullptr ? std::string(" (") + z.msg + ")" : "");
+            error = std::string("the compressed data is damaged") +
+                    (z.msg != nullptr ? std::string(" (") + z.msg + ")" : "");
         }
         ok = false;
     }

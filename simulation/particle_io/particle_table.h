@@ -85,9 +85,9 @@ private:
 // Limits of what a file may claim, so that a damaged header cannot ask for unbounded memory.
 inline constexpr std::int32_t kMaxAttributes = 64;
 inline constexpr std::int32_t kMaxComponents = 16;
-inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30; // also the unpacked size of a .gz
-inline constexpr std::uint64_t kMaxParticles = std::uint64_t{1} << 22;  // 4,194,304 particles
-inline constexpr std::uint64_t kMaxValues = std::uint64_t{1} << 26;     // values of all particles together
+inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30;     // also the unpacked size of a .gz
+inline constexpr std::uint64_t kMaxParticles = std::uint64_t{1} << 22; // 4,194,304 particles
+inline constexpr std::uint64_t kMaxValues = std::uint64_t{1} << 26;    // values of all particles together
 
 // Reads a table from a file (".ptab" text, ".ptab.gz" compressed). Null on failure, with the reason
 // in `error`; when `verbose`, the reason is also written to the standard error stream.

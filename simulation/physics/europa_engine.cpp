@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <utility>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletCollision/Gimpact/btGImpactShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/records/SimParams.h"
@@ -33,8 +33,7 @@ namespace {
 
 // A Bullet object of the current world, constructed in a block of the thread's block list; it is
 // never destroyed on its own but released with the list.
-template <class T, class... Args>
-T* xxx_new(Args&&... args) {
+template <class T, class... Args> T* xxx_new(Args&&... args) {
     static_assert(alignof(T) <= alignof(std::max_align_t));
     void* block = xxx_alloc_mem(sizeof(T));
     return ::new (block) T(std::forward<Args>(args)...);
@@ -90,7 +89,7 @@ bool all_finite(const float* values, std::size_t n) {
 }
 
 bool result_is_finite(const sim_result& r) {
-    const float* blocks[] = {&r.position.x,      r.orientation,        &r.linear_velocity.x,
+    const float* blocks[] = {&r.position.x,         r.orientation,       &r.linear_velocity.x,
                              &r.angular_velocity.x, &r.world_position.x, r.world_orientation};
     const std::size_t sizes[] = {3, 4, 3, 3, 3, 4};
     for (std::size_t i = 0; i < 6; ++i)
@@ -107,7 +106,9 @@ bool mesh_is_usable(const obj_reader::object& mesh) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             return false;
     for (std::int32_t f = 0; f < mesh.face_count(); ++f)
-        if (mesh.face_starts[static_cast<std::size_t>(f) + 1] - mesh.face_starts[static_cast<std::size_t>(f)] >= 3)
+        if (mesh.face_starts[static_cast<std::size_t>(f) + 1] -
+                mesh.face_starts[static_cast<std::size_t>(f)] >=
+            3)
             return true;
     return false;
 }
@@ -164,8 +165,9 @@ void install_physics_allocator() {
 }
 
 void remove_flagged_results(std::vector<sim_result>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const sim_result& r) { return r.extrapolate != 0; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [](const sim_result& r) { return r.extrapolate != 0; }),
+        list.end());
 }
 
 bool file_exists(const std::string& path) {
@@ -538,7 +540,8 @@ void europa_engine::rescale_results(std::vector<sim_result>& list) const {
     if (unit_scale == 0.0f || !std::isfinite(unit_scale))
         return;
     for (sim_result& r : list)
-        r.position = render::vec3{r.position.x / unit_scale, r.position.y / unit_scale, r.position.z / unit_scale};
+        r.position =
+            render::vec3{r.position.x / unit_scale, r.position.y / unit_scale, r.position.z / unit_scale};
 }
 
 void europa_engine::run(std::int32_t n, std::vector<sim_result>& out) {
@@ -644,7 +647,8 @@ bool europa_engine::write_cache_file(const cached_frame& frame, const std::strin
     std::memcpy(out + 4, &frame.settings_key, 8);
     std::memcpy(out + 12, &frame.frame, 4);
     if (!frame.results.empty())
-        std::memcpy(out + kPhysicsCacheHeaderBytes, frame.results.data(), frame.results.size() * sizeof(sim_result));
+        std::memcpy(out + kPhysicsCacheHeaderBytes, frame.results.data(),
+                    frame.results.size() * sizeof(sim_result));
     for (std::size_t i = 0; i < frame.results.size(); ++i)
         for (const auto& [offset, width] : kReserved)
             std::memset(out + kPhysicsCacheHeaderBytes + i * sizeof(sim_result) + offset, 0, width);
@@ -696,7 +700,8 @@ bool europa_engine::read_cache_file(const std::string& path, cached_frame& out) 
         if (version == kPhysicsCacheVersion) {
             std::memcpy(&frame.settings_key, header + 4, 8);
             std::memcpy(&frame.frame, header + 12, 4);
-            const std::size_t n = static_cast<std::size_t>((size - kPhysicsCacheHeaderBytes) / sizeof(sim_result));
+            const std::size_t n =
+                static_cast<std::size_t>((size - kPhysicsCacheHeaderBytes) / sizeof(sim_result));
             try {
                 frame.results.resize(n);
                 ok = n == 0 || read_all(frame.results.data(), n * sizeof(sim_result));
@@ -754,8 +759,8 @@ bool europa_engine::has_valid_cached_frame(std::int32_t frame, bool check_count,
         return false;
     if (trust_stored)
         return true;
-    const bool valid = found.settings_key == key_ &&
-                       (!check_count || results.empty() || results.size() == records.size());
+    const bool valid =
+        found.settings_key == key_ && (!check_count || results.empty() || results.size() == records.size());
     if (!valid)
         results.clear();
     return valid;

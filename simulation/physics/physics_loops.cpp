@@ -41,7 +41,9 @@ float clone_time_shift(const SimFlowData& clone) {
 // Restores the render settings' motion shift when a generation run leaves early.
 class motion_shift_scope {
 public:
-    motion_shift_scope(SimRenderData& settings, float shift) : render_(settings) { render_.motion_shift = shift; }
+    motion_shift_scope(SimRenderData& settings, float shift) : render_(settings) {
+        render_.motion_shift = shift;
+    }
     motion_shift_scope(const motion_shift_scope&) = delete;
     motion_shift_scope& operator=(const motion_shift_scope&) = delete;
     ~motion_shift_scope() { render_.motion_shift = 0.0f; }
@@ -126,8 +128,8 @@ void reload_layers_and_lights(SimRenderData& render, const render_time_scope& sa
 } // namespace
 
 int Generate_main_loop(SimInfo& info, std::vector<particle_info>& out, std::vector<motion_idx>& samples,
-                       std::vector<particle_info>& end_particles, int sample_count, float shutter_step, float time,
-                       const std::vector<render::matrix>& matrices, bool& any_models,
+                       std::vector<particle_info>& end_particles, int sample_count, float shutter_step,
+                       float time, const std::vector<render::matrix>& matrices, bool& any_models,
                        const physical_generate& physical, const particles::generation_observer* observe) {
     SimRenderData& settings = info.render_data;
     if (matrices.empty())
@@ -160,7 +162,8 @@ int Generate_main_loop(SimInfo& info, std::vector<particle_info>& out, std::vect
             sample.start.push_back(count_of(out));
             particles::genrate_thread_data thread = make_thread_data(physical, i);
             const float sample_time = bundle_time + static_cast<float>(i) * shutter_step;
-            const render::matrix& camera = matrices[std::min(static_cast<std::size_t>(i), matrices.size() - 1)];
+            const render::matrix& camera =
+                matrices[std::min(static_cast<std::size_t>(i), matrices.size() - 1)];
             run_generation(info, bundle, i, sample_time, camera, out, thread, observe);
             if (thread.abort) {
                 result = kCancelled;
@@ -176,10 +179,11 @@ int Generate_main_loop(SimInfo& info, std::vector<particle_info>& out, std::vect
         if (result == kDone && settings.motion_blur_mode == 1 && !physical.collect) {
             particles::genrate_thread_data thread = make_thread_data(physical, 0);
             {
-                const float shift = static_cast<float>(double(settings.shutter_angle) / 360.0 /
-                                                       double(settings.frame_rate));
+                const float shift =
+                    static_cast<float>(double(settings.shutter_angle) / 360.0 / double(settings.frame_rate));
                 motion_shift_scope scope(settings, shift);
-                run_generation(info, bundle, -1, bundle_time, matrices.back(), end_particles, thread, observe);
+                run_generation(info, bundle, -1, bundle_time, matrices.back(), end_particles, thread,
+                               observe);
             }
             settings.drop_clipped = 0;
             if (thread.abort)
@@ -210,7 +214,6 @@ bool bundle_active(const SimBundle& bundle) {
 bool model_active(const SimModelBundleData& model) {
     return model.model != nullptr && model.model->active;
 }
-
 
 std::int32_t get_frame_for_simulation(float time, float frame_rate) {
     const float frames = frame_rate * time;
@@ -309,7 +312,8 @@ void add_lone_model_physical_prop(const std::vector<sim_result>& results, std::i
         return;
     const sim_result& result = results[static_cast<std::size_t>(cursor)];
     particle.position = result.position;
-    std::copy(std::begin(result.orientation), std::end(result.orientation), std::begin(particle.path_orientation));
+    std::copy(std::begin(result.orientation), std::end(result.orientation),
+              std::begin(particle.path_orientation));
     store_quaternion(quaternion{}, particle.orientation);
     ++cursor;
 }
@@ -331,7 +335,8 @@ void add_lone_model_to_physics(SimInfo& info, SimModelBundleData& model, europa_
     record.body_id = model.physics_index;
     record.body_tag_a = 0;
     record.body_tag_b = 0;
-    record.particle_index = static_cast<std::int32_t>(std::min<std::size_t>(index, std::numeric_limits<std::int32_t>::max()));
+    record.particle_index =
+        static_cast<std::int32_t>(std::min<std::size_t>(index, std::numeric_limits<std::int32_t>::max()));
     record.keep_new = false;
     record.extrapolate = false;
     record.mesh_object = -1;
@@ -375,7 +380,8 @@ void add_lone_model_to_physics(SimInfo& info, SimModelBundleData& model, europa_
         p.velocity = one.front().velocity;
         record.velocity = p.velocity;
         record.position = p.position;
-        std::copy(std::begin(p.path_orientation), std::end(p.path_orientation), std::begin(record.orientation));
+        std::copy(std::begin(p.path_orientation), std::end(p.path_orientation),
+                  std::begin(record.orientation));
     }
 
     const float scale = engine.unit_scale;
@@ -387,9 +393,10 @@ void add_lone_model_to_physics(SimInfo& info, SimModelBundleData& model, europa_
 
 } // namespace particles
 
-int Generate_physical_main_loop(SimInfo& info, std::vector<particle_info>& out, std::vector<motion_idx> samples,
-                                std::vector<particle_info> end_particles, int sample_count, float shutter_step,
-                                float, std::vector<render::matrix>& matrices, bool& any_models,
+int Generate_physical_main_loop(SimInfo& info, std::vector<particle_info>& out,
+                                std::vector<motion_idx> samples, std::vector<particle_info> end_particles,
+                                int sample_count, float shutter_step, float,
+                                std::vector<render::matrix>& matrices, bool& any_models,
                                 particles::europa_engine& engine, std::vector<particles::sim_result>& results,
                                 const particles::generation_observer* observe) {
     using namespace particles;
@@ -439,9 +446,11 @@ int Generate_physical_main_loop(SimInfo& info, std::vector<particle_info>& out, 
     for (std::size_t k = 0; k < collected; ++k) {
         const particle_info& p = bodies[k];
         particle_info_physics& record = records[k];
-        record.particle_index = static_cast<std::int32_t>(std::min<std::size_t>(k, std::numeric_limits<std::int32_t>::max()));
+        record.particle_index =
+            static_cast<std::int32_t>(std::min<std::size_t>(k, std::numeric_limits<std::int32_t>::max()));
         record.position = p.position;
-        store_quaternion(load_quaternion(p.path_orientation) * load_quaternion(p.orientation), record.orientation);
+        store_quaternion(load_quaternion(p.path_orientation) * load_quaternion(p.orientation),
+                         record.orientation);
         record.velocity = p.velocity;
         record.size = record.shape == 1 ? render::vec3{p.size * 0.5f, p.size * 0.5f, p.size * 0.5f}
                                         : render::vec3{p.size, p.size, p.size};
@@ -472,8 +481,8 @@ int Generate_physical_main_loop(SimInfo& info, std::vector<particle_info>& out, 
 
 int Generate_physical_live(SimInfo& info, std::vector<particle_info>& out, std::vector<motion_idx> samples,
                            std::vector<particle_info> end_particles, int sample_count, float shutter_step,
-                           std::vector<render::matrix>& matrices, bool& any_models, particles::europa_engine& engine,
-                           std::vector<particles::sim_result>& results,
+                           std::vector<render::matrix>& matrices, bool& any_models,
+                           particles::europa_engine& engine, std::vector<particles::sim_result>& results,
                            const particles::generation_observer* observe) {
     using namespace particles;
     SimRenderData& render = info.render_data;
@@ -520,13 +529,15 @@ int Generate_physical_live(SimInfo& info, std::vector<particle_info>& out, std::
         } else {
             // No host clock: one frame of the frame rate.
             const float next = static_cast<float>(double(i + 1) / double(render.frame_rate));
-            render.current_time = static_cast<A_long>(std::min<std::int64_t>(i + 1, std::numeric_limits<A_long>::max()));
+            render.current_time =
+                static_cast<A_long>(std::min<std::int64_t>(i + 1, std::numeric_limits<A_long>::max()));
             render.time = std::max(0.0f, next);
             render.sim_time = render.time;
         }
         results.clear();
         if (i % 5 == 0)
-            Print_Status_Text(render, kCachingStatusFormat, static_cast<int>(std::min<std::int64_t>(i, std::numeric_limits<int>::max())));
+            Print_Status_Text(render, kCachingStatusFormat,
+                              static_cast<int>(std::min<std::int64_t>(i, std::numeric_limits<int>::max())));
     }
     results.clear();
     return result;

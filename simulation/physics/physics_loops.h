@@ -47,10 +47,10 @@ bool model_active(const SimModelBundleData& model);
 
 // What the generation loop hands every run of a bundle.
 struct physical_generate {
-    std::vector<particles::sim_result>* results = nullptr;             // the physics results to replay
-    std::vector<particles::particle_info_physics>* records = nullptr;  // rigid-body records collected
-    std::int32_t* body_counter = nullptr;                              // cursor into `results`
-    bool collect = false;                    // feed the physics engine: physics bundles only, one sample
+    std::vector<particles::sim_result>* results = nullptr;            // the physics results to replay
+    std::vector<particles::particle_info_physics>* records = nullptr; // rigid-body records collected
+    std::int32_t* body_counter = nullptr;                             // cursor into `results`
+    bool collect = false; // feed the physics engine: physics bundles only, one sample
     particles::europa_engine* engine = nullptr;
 };
 
@@ -61,18 +61,20 @@ struct physical_generate {
 // motion (motion_blur_mode 1, not when collecting) once more a shutter length later into
 // `end_particles`. The host is asked to abort after every bundle. 0 done, 2 aborted.
 int Generate_main_loop(SimInfo& info, std::vector<particle_info>& out, std::vector<motion_idx>& samples,
-                       std::vector<particle_info>& end_particles, int sample_count, float shutter_step, float time,
-                       const std::vector<render::matrix>& matrices, bool& any_models,
-                       const physical_generate& physical, const particles::generation_observer* observe = nullptr);
+                       std::vector<particle_info>& end_particles, int sample_count, float shutter_step,
+                       float time, const std::vector<render::matrix>& matrices, bool& any_models,
+                       const physical_generate& physical,
+                       const particles::generation_observer* observe = nullptr);
 
 // Makes `results` hold the physics results of the frame of the render settings' time, in host units:
 // the cached frame (Freeze trusts any stored frame; otherwise its key must match), else, when the
 // previous frame is cached with the same key (or for frame 0), the frame simulated from the
 // collected particle bodies and the lone model bundles and cached. `time` is not read. 0 done,
 // 2 aborted (generation, the host, or the engine).
-int Generate_physical_main_loop(SimInfo& info, std::vector<particle_info>& out, std::vector<motion_idx> samples,
-                                std::vector<particle_info> end_particles, int sample_count, float shutter_step,
-                                float time, std::vector<render::matrix>& matrices, bool& any_models,
+int Generate_physical_main_loop(SimInfo& info, std::vector<particle_info>& out,
+                                std::vector<motion_idx> samples, std::vector<particle_info> end_particles,
+                                int sample_count, float shutter_step, float time,
+                                std::vector<render::matrix>& matrices, bool& any_models,
                                 particles::europa_engine& engine, std::vector<particles::sim_result>& results,
                                 const particles::generation_observer* observe = nullptr);
 
@@ -83,8 +85,8 @@ int Generate_physical_main_loop(SimInfo& info, std::vector<particle_info>& out, 
 // the engine aborted: the frame must not render).
 int Generate_physical_live(SimInfo& info, std::vector<particle_info>& out, std::vector<motion_idx> samples,
                            std::vector<particle_info> end_particles, int sample_count, float shutter_step,
-                           std::vector<render::matrix>& matrices, bool& any_models, particles::europa_engine& engine,
-                           std::vector<particles::sim_result>& results,
+                           std::vector<render::matrix>& matrices, bool& any_models,
+                           particles::europa_engine& engine, std::vector<particles::sim_result>& results,
                            const particles::generation_observer* observe = nullptr);
 
 namespace particles {

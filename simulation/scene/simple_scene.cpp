@@ -105,12 +105,11 @@ std::list<cached_scene>& cache() {
 
 simple_scene SimpleSceneFromModel(const std::string& path) {
     struct stat info {};
-    const bool known = path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 &&
-                       S_ISREG(info.st_mode);
+    const bool known =
+        path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     const std::int64_t size = known ? static_cast<std::int64_t>(info.st_size) : 0;
-    const std::int64_t mtime = known ? static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                                           info.st_mtim.tv_nsec
-                                     : 0;
+    const std::int64_t mtime =
+        known ? static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
     if (known) {
         std::lock_guard<std::mutex> lock(cache_mutex());
         auto& entries = cache();
@@ -132,7 +131,8 @@ simple_scene SimpleSceneFromModel(const std::string& path) {
                 break;
             }
         }
-        entries.push_front(cached_scene{path, static_cast<std::uint64_t>(info.st_ino), size, mtime, std::move(shared)});
+        entries.push_front(
+            cached_scene{path, static_cast<std::uint64_t>(info.st_ino), size, mtime, std::move(shared)});
         if (entries.size() > kCachedScenes)
             entries.pop_back();
     }

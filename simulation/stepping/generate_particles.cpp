@@ -63,7 +63,8 @@ bool fixed_controls(const ExternalParam* any) {
 
 // The camera of the render data's first matrix (the frame time's), transposed into 16 floats.
 void first_camera_transposed(const SimRenderData& render, float (&out)[16]) {
-    const A_Matrix4& m = render.camera_matrices.empty() ? render.camera_matrix : render.camera_matrices.front();
+    const A_Matrix4& m =
+        render.camera_matrices.empty() ? render.camera_matrix : render.camera_matrices.front();
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             out[r * 4 + c] = static_cast<float>(m.mat[c][r]);
@@ -74,8 +75,9 @@ double next_frame_time(const SimRenderData& render) {
     const PF_InData* in = render.key_info.in_data;
     if (in == nullptr || in->time_scale == 0)
         return 0.0;
-    const double t = (static_cast<double>(render.current_time) + static_cast<double>(render.local_time_step)) /
-                     static_cast<double>(in->time_scale);
+    const double t =
+        (static_cast<double>(render.current_time) + static_cast<double>(render.local_time_step)) /
+        static_cast<double>(in->time_scale);
     return t > 0.0 ? t : 0.0;
 }
 
@@ -147,17 +149,57 @@ public:
             return false;
         const SimEmitterData& e = *bundle_.emitter;
         const SimParticleData& p = *bundle_.particle;
-        for (const ExternalParam* param :
-             {e.emittingType, e.originXY, e.originZ, e.angleX, e.angleY, e.angleZ, e.sizeX, e.sizeY, e.sizeZ,
-              e.directionCone, e.velocity, e.velocityRandom, e.velocityFromMotion, e.direction, e.orientationX,
-              e.orientationY, e.orientationZ, e.gridX, e.gridY, e.gridZ, e.gridShiftX, e.gridShiftY, e.gridType,
-              e.rate, e.seed, p.life, p.lifeRandom, p.size, p.sizeY, p.sizeRandom, p.opacity, p.opacityRandom,
-              p.colour, p.rotationX, p.rotationY, p.rotationZ, p.rotationRandom, p.rotationSpeedX, p.rotationSpeedY,
-              p.rotationSpeedZ, p.rotationSpeedRandom, p.feather, p.cloudCircleCount, p.cloudSizeX, p.cloudSizeY,
-              p.seedShift, p.birthChance})
+        for (const ExternalParam* param : {e.emittingType,
+                                           e.originXY,
+                                           e.originZ,
+                                           e.angleX,
+                                           e.angleY,
+                                           e.angleZ,
+                                           e.sizeX,
+                                           e.sizeY,
+                                           e.sizeZ,
+                                           e.directionCone,
+                                           e.velocity,
+                                           e.velocityRandom,
+                                           e.velocityFromMotion,
+                                           e.direction,
+                                           e.orientationX,
+                                           e.orientationY,
+                                           e.orientationZ,
+                                           e.gridX,
+                                           e.gridY,
+                                           e.gridZ,
+                                           e.gridShiftX,
+                                           e.gridShiftY,
+                                           e.gridType,
+                                           e.rate,
+                                           e.seed,
+                                           p.life,
+                                           p.lifeRandom,
+                                           p.size,
+                                           p.sizeY,
+                                           p.sizeRandom,
+                                           p.opacity,
+                                           p.opacityRandom,
+                                           p.colour,
+                                           p.rotationX,
+                                           p.rotationY,
+                                           p.rotationZ,
+                                           p.rotationRandom,
+                                           p.rotationSpeedX,
+                                           p.rotationSpeedY,
+                                           p.rotationSpeedZ,
+                                           p.rotationSpeedRandom,
+                                           p.feather,
+                                           p.cloudCircleCount,
+                                           p.cloudSizeX,
+                                           p.cloudSizeY,
+                                           p.seedShift,
+                                           p.birthChance})
             if (!fixed_param(param))
                 return false;
-        for (const std::vector<SimForceData*>* records : {&bundle_.manipulators, &bundle_.emitter_manipulators})
+        for (const std::vector<SimForceData*>* records :
+             {&bundle_.manipulators, &bundle_.emitter_manipulators})
             for (const SimForceData* record : *records) {
                 if (record == nullptr || !record->active)
                     continue;
@@ -176,8 +218,8 @@ public:
         particles::spawn_inputs spawn = spawn_;
         spawn.count = generator_->count;
         spawn.randomize = generator_->random_point != 0;
-        const bool all_points = particles::emits_all_points(generator_->kind, generator_->emitting,
-                                                            generator_->path_emit_type, generator_->model_emit_type);
+        const bool all_points = particles::emits_all_points(
+            generator_->kind, generator_->emitting, generator_->path_emit_type, generator_->model_emit_type);
         for (std::int64_t i = 0; particles::runs_sub_step(time_, clock.dt, i); ++i) {
             const step_clock step = read_clock(i);
             clock.t0 = step.t0;
@@ -264,19 +306,19 @@ public:
         size_scale_ = render_.size_scale();
 
         // 2. The bundle seed.
-        const float clone_shift =
-            bundle_.data_nodes.empty() || bundle_.data_nodes.back() == nullptr
-                ? 0.0f
-                : SimParamNumberAt(bundle_.data_nodes.back()->cloneSeedShift, 0.0f);
+        const float clone_shift = bundle_.data_nodes.empty() || bundle_.data_nodes.back() == nullptr
+                                      ? 0.0f
+                                      : SimParamNumberAt(bundle_.data_nodes.back()->cloneSeedShift, 0.0f);
         emitter_seed_ = SimParamNumberAt(emitter->seed, 0.0f);
-        seed_ = particles::bundle_seed(clone_shift, emitter_seed_, SimParamNumberAt(particle->seedShift, 0.0f));
+        seed_ =
+            particles::bundle_seed(clone_shift, emitter_seed_, SimParamNumberAt(particle->seedShift, 0.0f));
 
         // 3. The generator and its context.
         generator_ = std::make_unique<emitter_generator>(emitter, &render_.lights, &render_, particle,
                                                          static_cast<float>(time_));
         context_ = std::make_unique<generation_context>();
-        SetupEmitterGeneration(*context_, particle, &render_, emitter, &render_.lights, generator_.get(), time_,
-                               &bundle_);
+        SetupEmitterGeneration(*context_, particle, &render_, emitter, &render_.lights, generator_.get(),
+                               time_, &bundle_);
 
         // 4. The manipulator lists and the bundle's lighting.
         const float shifted = static_cast<float>(time_ + static_cast<double>(render_.motion_shift));
@@ -475,8 +517,9 @@ private:
         std::int32_t repeats = 1;
         if (generator_->kind == kEmitterRing) {
             const float k = SimParamNumberAt(bundle_.emitter->ringCount, static_cast<float>(generator_->t1));
-            repeats = !(k > 0.0f) ? 0 : k >= 2147483647.0f ? std::numeric_limits<std::int32_t>::max()
-                                                            : static_cast<std::int32_t>(k);
+            repeats = !(k > 0.0f)          ? 0
+                      : k >= 2147483647.0f ? std::numeric_limits<std::int32_t>::max()
+                                           : static_cast<std::int32_t>(k);
         }
 
         const auto instances = [&](std::int32_t q) {
@@ -598,7 +641,8 @@ private:
                 continue;
             }
             project(p);
-            if (clip_particles(p, render_.min_distance, render_.min_fade, render_.max_distance, render_.max_fade)) {
+            if (clip_particles(p, render_.min_distance, render_.min_fade, render_.max_distance,
+                               render_.max_fade)) {
                 p.clipped = 1;
                 if (render_.drop_clipped)
                     continue;
@@ -625,7 +669,8 @@ private:
         for (std::size_t k = first; k < end; ++k)
             finish_particle_blur(*context_, (*list_)[k]);
         for (std::size_t k = first; k < end; ++k)
-            add_cloud_and_shadows(*context_, *list_, render_, static_cast<std::int32_t>(k), render_.lights, camera_);
+            add_cloud_and_shadows(*context_, *list_, render_, static_cast<std::int32_t>(k), render_.lights,
+                                  camera_);
     }
 
     // "Speed from Lightness": the distance travelled scales with the texel's lightness.
@@ -636,10 +681,12 @@ private:
         const double a = p.age_with_offset;
         const render::vec3 b = p.birth_position;
         const render::vec3 v = p.velocity;
-        p.position = {static_cast<float>(b.x + v.x * a * lightness), static_cast<float>(b.y + v.y * a * lightness),
+        p.position = {static_cast<float>(b.x + v.x * a * lightness),
+                      static_cast<float>(b.y + v.y * a * lightness),
                       static_cast<float>(b.z + v.z * a * lightness)};
         const double earlier = a - clock_.dt;
-        p.previous_position = {static_cast<float>(b.x + v.x * earlier), static_cast<float>(b.y + v.y * earlier),
+        p.previous_position = {static_cast<float>(b.x + v.x * earlier),
+                               static_cast<float>(b.y + v.y * earlier),
                                static_cast<float>(b.z + v.z * earlier)};
     }
 
@@ -667,10 +714,12 @@ private:
 
     void add_display_particles() {
         scratch_.clear();
-        particles::make_emitter_display(*generator_, camera_, size_scale_, static_cast<float>(time_), scratch_);
+        particles::make_emitter_display(*generator_, camera_, size_scale_, static_cast<float>(time_),
+                                        scratch_);
         lists_.apply_emitter_display(render_, scratch_, camera_);
         for (particle_info& p : scratch_) {
-            if (clip_particles(p, render_.min_distance, render_.min_fade, render_.max_distance, render_.max_fade))
+            if (clip_particles(p, render_.min_distance, render_.min_fade, render_.max_distance,
+                               render_.max_fade))
                 continue;
             p.position.z = 0.0f;
             list_->push_back(p);
@@ -724,8 +773,8 @@ private:
     std::size_t memory_mark_ = 0;
     particles::split_share* share_ = nullptr; // set in a part of a split run
     std::int64_t next_step_ = 0;              // a part's next sub-step
-    bool births_on_ = true;        // the sub-steps' births are generated
-    std::size_t counted_ = 0;      // a part's particles of its current chunk handed on
+    bool births_on_ = true;                   // the sub-steps' births are generated
+    std::size_t counted_ = 0;                 // a part's particles of its current chunk handed on
     particles::spawn_inputs spawn_;
 
     std::unique_ptr<emitter_generator> generator_;

@@ -23,14 +23,14 @@ struct genrate_thread_data {
     std::vector<std::int32_t> iteration_slots; // 0 free, 1 taken
     bool abort = false;                        // the host asked to stop, or memory ran out
     std::uint8_t reserved = 0;
-    bool model_particles = false;              // the run made model instances
-    bool collect_physics = false;              // the run feeds a live rigid-body simulation
-    std::int32_t* body_index = nullptr;        // cursor into `results`
+    bool model_particles = false;       // the run made model instances
+    bool collect_physics = false;       // the run feeds a live rigid-body simulation
+    std::int32_t* body_index = nullptr; // cursor into `results`
     std::vector<sim_result>* results = nullptr;
     std::vector<particle_info_physics>* physics_records = nullptr;
     europa_engine* engine = nullptr;
-    std::int32_t sample_index = 0;             // motion-blur sample of the run
-    std::int32_t generation_parts = 0;         // parts the last run's births were made by (1: serially)
+    std::int32_t sample_index = 0;     // motion-blur sample of the run
+    std::int32_t generation_parts = 0; // parts the last run's births were made by (1: serially)
 };
 
 } // namespace particles

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "host/include/AE_EffectSuites.h"
 #include "host/include/SPBasic.h"
-#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "simulation/SimInfo.h"
 
 int Abort_Check(const SimRenderData& render) {

@@ -30,7 +30,8 @@ sim_result moved(const sim_result& r, float frames, float frame_rate) {
 
 } // namespace
 
-bool load_physics_results(SimRenderData&, genrate_thread_data& thread, double time, std::vector<sim_result>& out) {
+bool load_physics_results(SimRenderData&, genrate_thread_data& thread, double time,
+                          std::vector<sim_result>& out) {
     out.clear();
     if (thread.engine == nullptr)
         return false;
@@ -87,9 +88,12 @@ sim_result interpolate_sim_result(const sim_result& a, const sim_result& b, floa
     out.position = a.position * w + b.position * (1.0f - w);
     const float* qa = a.orientation;
     const float* qb = b.orientation;
-    const double dot = double(qa[0]) * qb[0] + double(qa[1]) * qb[1] + double(qa[2]) * qb[2] + double(qa[3]) * qb[3];
-    const double na = double(qa[0]) * qa[0] + double(qa[1]) * qa[1] + double(qa[2]) * qa[2] + double(qa[3]) * qa[3];
-    const double nb = double(qb[0]) * qb[0] + double(qb[1]) * qb[1] + double(qb[2]) * qb[2] + double(qb[3]) * qb[3];
+    const double dot =
+        double(qa[0]) * qb[0] + double(qa[1]) * qb[1] + double(qa[2]) * qb[2] + double(qa[3]) * qb[3];
+    const double na =
+        double(qa[0]) * qa[0] + double(qa[1]) * qa[1] + double(qa[2]) * qa[2] + double(qa[3]) * qa[3];
+    const double nb =
+        double(qb[0]) * qb[0] + double(qb[1]) * qb[1] + double(qb[2]) * qb[2] + double(qb[3]) * qb[3];
     const double c = dot / std::sqrt(na * nb);
     // Nearly equal (or unusable) orientations keep a's.
     if (!(std::fabs(c) < 0.9999999))

@@ -74,8 +74,8 @@ spawn_plan plan_birth_event(const spawn_inputs& in) {
     switch (in.kind) {
     case kEmitterTextMask:
         once_rule = in.path_emit_type == 1 || in.path_emit_type == 2 ? first_step
-                    : in.path_emit_type == 3                        ? first_birth
-                                                                    : true;
+                    : in.path_emit_type == 3                         ? first_birth
+                                                                     : true;
         plan.count = in.path_emit_type == 3 ? in.count : 1;
         break;
     case kEmitterGrid:

@@ -52,8 +52,8 @@ inline bool is_last_sub_step(double t, double dt, std::int64_t i) {
 
 // The birth clock of a run.
 struct birth_clock {
-    double rate = 0.0;        // sub-steps per second
-    double dt = 0.0;          // sub-step length, seconds
+    double rate = 0.0; // sub-steps per second
+    double dt = 0.0;   // sub-step length, seconds
     double t0 = 0.0;
     double t1 = 0.0;
     double accumulator = 1.0; // fraction of a birth period already elapsed
@@ -66,8 +66,7 @@ inline constexpr double kAccumulatorLimit = 0.999999999;
 // runs for each birth instant in order and returns false to stop the run (the clock is then left as
 // it stands). With r not above 0 (or not finite) nothing is born and the accumulator stays. A period
 // too small to move the birth time on ends the step's births after the first instant.
-template <class Birth>
-void run_births(birth_clock& clock, double r, Birth&& birth) {
+template <class Birth> void run_births(birth_clock& clock, double r, Birth&& birth) {
     if (clock.accumulator > kAccumulatorLimit)
         clock.accumulator = kAccumulatorLimit;
     if (!(r > 0.0) || !(r <= 1.7976931348623157e308))
@@ -94,12 +93,12 @@ void run_births(birth_clock& clock, double r, Birth&& birth) {
 
 // The inputs of the spawn decision of one birth event.
 struct spawn_inputs {
-    std::int32_t kind = 0;           // emitter type
-    std::int32_t emitting = 0;       // emitting type
-    std::int32_t count = 0;          // the generator's point count
-    std::int32_t path_emit_type = 0; // "Text / Mask Emit Type:"
+    std::int32_t kind = 0;            // emitter type
+    std::int32_t emitting = 0;        // emitting type
+    std::int32_t count = 0;           // the generator's point count
+    std::int32_t path_emit_type = 0;  // "Text / Mask Emit Type:"
     std::int32_t model_emit_type = 0; // object "Emit Type:"
-    bool randomize = false;          // the generator's random-point flag
+    bool randomize = false;           // the generator's random-point flag
     std::int64_t sub_step = 0;
     std::int64_t birth_index = 0;
 };

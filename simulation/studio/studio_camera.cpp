@@ -26,7 +26,8 @@ bool bundle_numbered(const SimBundle& bundle) {
 }
 
 // Calls `visit` with every model bundle of this frame that the bundle's particle node uses.
-template <class Visit> void for_each_attached_model(const SimInfo& info, const SimBundle& bundle, Visit visit) {
+template <class Visit>
+void for_each_attached_model(const SimInfo& info, const SimBundle& bundle, Visit visit) {
     if (bundle.particle == nullptr)
         return;
     for (const void* entry : bundle.particle->modelRenderBundles)
@@ -36,7 +37,8 @@ template <class Visit> void for_each_attached_model(const SimInfo& info, const S
 
 bool uses_selected_model(const SimInfo& info, const SimBundle& bundle) {
     bool selected = false;
-    for_each_attached_model(info, bundle, [&](const SimModelBundleData& model) { selected |= model_selected(model); });
+    for_each_attached_model(info, bundle,
+                            [&](const SimModelBundleData& model) { selected |= model_selected(model); });
     return selected;
 }
 
@@ -124,8 +126,9 @@ particle_info model_display_particle(const SimInfo& info, std::int32_t model) {
     return p;
 }
 
-void add_model_particle(SimInfo& info, std::vector<particle_info>& particles, std::vector<motion_idx>& samples,
-                        const render::matrix&, int model, int sample_count) {
+void add_model_particle(SimInfo& info, std::vector<particle_info>& particles,
+                        std::vector<motion_idx>& samples, const render::matrix&, int model,
+                        int sample_count) {
     if (sample_count < 1)
         return;
     const std::size_t count = std::min(static_cast<std::size_t>(sample_count), samples.size());
@@ -138,8 +141,8 @@ void add_model_particle(SimInfo& info, std::vector<particle_info>& particles, st
     }
 }
 
-void add_studio_particle(SimInfo& info, std::vector<particle_info>& particles, std::vector<motion_idx>& samples,
-                         const render::matrix& camera, int model) {
+void add_studio_particle(SimInfo& info, std::vector<particle_info>& particles,
+                         std::vector<motion_idx>& samples, const render::matrix& camera, int model) {
     if (samples.empty())
         return;
     const SimRenderData& settings = info.render_data;
@@ -159,12 +162,13 @@ void add_studio_particle(SimInfo& info, std::vector<particle_info>& particles, s
     sample.models.push_back(1);
 }
 
-void search_studio_cam_model(SimInfo& info, std::vector<particle_info>& particles, std::vector<motion_idx>& samples,
-                             const std::vector<render::matrix>& matrices, bool& any_models) {
+void search_studio_cam_model(SimInfo& info, std::vector<particle_info>& particles,
+                             std::vector<motion_idx>& samples, const std::vector<render::matrix>& matrices,
+                             bool& any_models) {
     if (samples.empty())
         return;
     const std::int32_t model = choose_studio_model(info);
-    add_studio_particle(info, particles, samples, matrices.empty() ? render::matrix::identity() : matrices.front(),
-                        model);
+    add_studio_particle(info, particles, samples,
+                        matrices.empty() ? render::matrix::identity() : matrices.front(), model);
     any_models = true;
 }

@@ -50,18 +50,20 @@ particle_info model_display_particle(const SimInfo& info, std::int32_t model);
 // `sample_count`, one range of its own in sample k holding one display particle of `model`, with the
 // model bit set. Nothing for a count below 1; samples beyond the list are not touched. `camera` is
 // not used.
-void add_model_particle(SimInfo& info, std::vector<particle_info>& particles, std::vector<motion_idx>& samples,
-                        const render::matrix& camera, int model, int sample_count);
+void add_model_particle(SimInfo& info, std::vector<particle_info>& particles,
+                        std::vector<motion_idx>& samples, const render::matrix& camera, int model,
+                        int sample_count);
 
 // The studio's one range, in sample 0: the display particle of `model`, then, with "Draw Helpers"
 // on, axis markers around the centre of the image plane projected through `camera`.
-void add_studio_particle(SimInfo& info, std::vector<particle_info>& particles, std::vector<motion_idx>& samples,
-                         const render::matrix& camera, int model);
+void add_studio_particle(SimInfo& info, std::vector<particle_info>& particles,
+                         std::vector<motion_idx>& samples, const render::matrix& camera, int model);
 
 // The model a studio frame shows: the bundle of the last particle node that uses a selected model,
 // else the first numbered model bundle whose model node is selected (both remembered in the render
 // settings' studio_model), else the remembered model while something still carries its number,
 // else model 0. Adds its display particle with the first of `matrices` and sets `any_models`.
 // Only bundles that this frame numbered (active emitter and particle) count.
-void search_studio_cam_model(SimInfo& info, std::vector<particle_info>& particles, std::vector<motion_idx>& samples,
-                             const std::vector<render::matrix>& matrices, bool& any_models);
+void search_studio_cam_model(SimInfo& info, std::vector<particle_info>& particles,
+                             std::vector<motion_idx>& samples, const std::vector<render::matrix>& matrices,
+                             bool& any_models);

@@ -39,7 +39,8 @@ void PreflightSourceNodes(SimInfo& info, SimParticleData* particle) {
         if (id != 0) {
             FillTextureCacheData(settings.key_info, id, entry, 0.0f, settings.frame_rate);
             if (entry.valid)
-                particle->textureLayerSet.push_back(static_cast<std::int32_t>(settings.particle_texture_caches.size()));
+                particle->textureLayerSet.push_back(
+                    static_cast<std::int32_t>(settings.particle_texture_caches.size()));
         }
         settings.particle_texture_caches.push_back(std::move(entry));
     }

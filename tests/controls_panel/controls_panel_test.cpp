@@ -55,8 +55,9 @@ struct CliResult {
 CliResult RunCli(const std::string& dir, const std::string& args) {
     const std::string err = dir + "/stderr.txt";
     const std::string cmd = std::string("env -u QUORVALE_STANDIN_DIR -u QUORVALE_PLUGIN_DIR ") +
-                            Quoted(CONTROLS_PANEL_CLI) + " " + args + " --plugins " + Quoted(QUORVALE_PLUGIN_DIR) +
-                            " --standins " + Quoted(QUORVALE_STANDIN_DIR) + " >/dev/null 2>" + Quoted(err);
+                            Quoted(CONTROLS_PANEL_CLI) + " " + args + " --plugins " +
+                            Quoted(QUORVALE_PLUGIN_DIR) + " --standins " + Quoted(QUORVALE_STANDIN_DIR) +
+                            " >/dev/null 2>" + Quoted(err);
     const int status = std::system(cmd.c_str());
     CliResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -124,9 +125,10 @@ TEST_F(ControlsPanel, TheMainEffectsAreasLieOneUnderTheOtherAndAreDrawnByIt) {
         int top, height;
     };
     // Under the effect's header row.
-    const Expected expected[] = {
-        {5, PF_EA_PARAM_TITLE, 20, 17}, {6, PF_EA_CONTROL, 39, 35}, {7, PF_EA_PARAM_TITLE, 76, 16},
-        {75, PF_EA_CONTROL, 94, 44}};
+    const Expected expected[] = {{5, PF_EA_PARAM_TITLE, 20, 17},
+                                 {6, PF_EA_CONTROL, 39, 35},
+                                 {7, PF_EA_PARAM_TITLE, 76, 16},
+                                 {75, PF_EA_CONTROL, 94, 44}};
     ASSERT_EQ(panel.areas().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
@@ -191,8 +193,8 @@ TEST_F(ControlsPanel, EachEffectGetsItsOwnContextAndEveryCustomAreaIsSent) {
     ASSERT_FALSE(own.empty()) << "the controls build has custom areas (state line, switches row)";
     const host::ControlsArea& lastMain = panel.areas()[panel.areas().size() - own.size() - 1];
     EXPECT_EQ(lastMain.effect, main);
-    EXPECT_EQ(own.front()->top,
-              lastMain.top + lastMain.height + host::ControlsPanel::kEffectGap + host::ControlsPanel::kHeaderHeight);
+    EXPECT_EQ(own.front()->top, lastMain.top + lastMain.height + host::ControlsPanel::kEffectGap +
+                                    host::ControlsPanel::kHeaderHeight);
     ASSERT_EQ(panel.headers().size(), 2u);
     EXPECT_EQ(panel.headers()[1].effect, controls);
     EXPECT_EQ(panel.headers()[1].top, own.front()->top - host::ControlsPanel::kHeaderHeight);
@@ -218,7 +220,8 @@ TEST_F(ControlsPanel, EachAreasNameIsDrawnWholeBesideItAndEachEffectHasAHeader) 
     // One of the controls effect's areas gets a name wider than the smallest column.
     for (const host::ControlsArea& a : host::ControlsPanel::listAreas(*layer))
         if (a.effect == controls) {
-            controls->streams[std::size_t(a.index)].name = "A parameter name longer than the smallest column holds";
+            controls->streams[std::size_t(a.index)].name =
+                "A parameter name longer than the smallest column holds";
             break;
         }
     host::ControlsPanel panel(*h, *layer, kWidth);
@@ -244,7 +247,8 @@ TEST_F(ControlsPanel, EachAreasNameIsDrawnWholeBesideItAndEachEffectHasAHeader) 
     }
     ASSERT_EQ(panel.headers().size(), 2u);
     for (const host::ControlsHeader& header : panel.headers()) {
-        EXPECT_EQ(header.name, header.effect->name.empty() ? header.effect->plugin->name : header.effect->name);
+        EXPECT_EQ(header.name,
+                  header.effect->name.empty() ? header.effect->plugin->name : header.effect->name);
         EXPECT_NE(canvas.pixel(canvas.width() - 1, header.top + 1), ground) << "the header row";
     }
 }
@@ -264,8 +268,9 @@ TEST_F(ControlsPanel, TheCommandWritesThePanelOfTheLayer) {
     const std::string dir = ScratchDir();
     const std::string examples = CONTROLS_PANEL_EXAMPLES_DIR;
     const std::string project = dir + "/fountain.json";
-    CliResult r = RunCli(dir, "preset apply " + Quoted(examples + "/basic.json") + " " +
-                                  Quoted(examples + "/presets/fountain.jsx") + " --layer 1 --out " + Quoted(project));
+    CliResult r =
+        RunCli(dir, "preset apply " + Quoted(examples + "/basic.json") + " " +
+                        Quoted(examples + "/presets/fountain.jsx") + " --layer 1 --out " + Quoted(project));
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string png = dir + "/controls.png";
     r = RunCli(dir, "controls " + Quoted(project) + " --layer 1 --out " + Quoted(png));
@@ -298,7 +303,8 @@ TEST_F(ControlsPanel, TheCommandWritesThePanelOfTheLayer) {
         {"controls " + Quoted(project) + " --layer 1", 2, "--out FILE.png is required"},
         {"controls " + Quoted(project) + " --layer 99 --out " + Quoted(png), 1, "no such layer"},
         {"controls " + Quoted(dir + "/missing.json") + " --layer 1 --out " + Quoted(png), 1, "no such file"},
-        {"controls " + Quoted(project) + " --layer 1 --tags a --out " + Quoted(png), 2, "only preset commands"},
+        {"controls " + Quoted(project) + " --layer 1 --tags a --out " + Quoted(png), 2,
+         "only preset commands"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.args);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,8 @@ protected:
         EXPECT_EQ(GRFX_ReadArbBlock(bytes.data(), bytes.size(), &view), GRFX_ArbCheck::ok);
         return Stored{view.header.uid, std::vector<std::uint8_t>(view.payload, view.payload + view.length)};
     }
-    void Write(host::EffectInstance& e, int index, const std::vector<std::uint8_t>& payload, std::uint64_t uid) {
+    void Write(host::EffectInstance& e, int index, const std::vector<std::uint8_t>& payload,
+               std::uint64_t uid) {
         std::vector<std::uint8_t> block(GRFX_ArbBlockSize(payload.size()));
         GRFX_WriteArbBlock(block.data(), 0, uid, payload.data(), payload.size());
         host::Value v;
@@ -87,7 +88,8 @@ protected:
     std::size_t PickerCalls() const { return Calls("PF_AppColorPickerDialog").size(); }
 
     // ---- Colour graph ----
-    Quorvale_controlColorGraphUI* StartColors(const ColorGraphValue* value = nullptr, std::uint64_t uid = 1234) {
+    Quorvale_controlColorGraphUI* StartColors(const ColorGraphValue* value = nullptr,
+                                              std::uint64_t uid = 1234) {
         controls = AddNode("TransformNode", kTransformMatch, uid);
         EXPECT_NE(controls, nullptr);
         if (controls == nullptr)
@@ -98,7 +100,8 @@ protected:
         EXPECT_EQ(ui->draw(), PF_Err_NONE);
         Quorvale_ControlParamUIPort* port = Port(*ui, kColorIndex, PF_EA_CONTROL);
         EXPECT_NE(port, nullptr);
-        auto* panel = port != nullptr ? dynamic_cast<Quorvale_controlColorGraphMainUI*>(port->Root()) : nullptr;
+        auto* panel =
+            port != nullptr ? dynamic_cast<Quorvale_controlColorGraphMainUI*>(port->Root()) : nullptr;
         EXPECT_NE(panel, nullptr);
         return panel != nullptr ? panel->area : nullptr;
     }
@@ -119,13 +122,15 @@ protected:
         EXPECT_EQ(ui->draw(), PF_Err_NONE);
         Quorvale_ControlParamUIPort* port = Port(*ui, kMapToIndex, PF_EA_CONTROL);
         EXPECT_NE(port, nullptr);
-        auto* panel = port != nullptr ? dynamic_cast<Quorvale_controlMapToGraphMainUI*>(port->Root()) : nullptr;
+        auto* panel =
+            port != nullptr ? dynamic_cast<Quorvale_controlMapToGraphMainUI*>(port->Root()) : nullptr;
         EXPECT_NE(panel, nullptr);
         if (panel == nullptr || panel->children.size() != 1)
             return nullptr;
         return dynamic_cast<Quorvale_controlMapToGraphUI*>(panel->children[0]);
     }
-    static std::vector<std::uint8_t> MapToPayload(std::int32_t count, const std::vector<std::pair<int, int>>& links,
+    static std::vector<std::uint8_t> MapToPayload(std::int32_t count,
+                                                  const std::vector<std::pair<int, int>>& links,
                                                   std::size_t length = kMapToGraphLength) {
         std::vector<std::uint8_t> p(length, 0);
         std::memcpy(p.data(), &count, 4);
@@ -397,7 +402,8 @@ TEST_F(GraphEditors, AColourEditIsOneUndoStepThatRendersTheMainEffectAgain) {
 TEST_F(GraphEditors, ThePanelHoldsTheStripAndItsButtonsInPlace) {
     Quorvale_controlColorGraphUI* area = StartColors();
     ASSERT_NE(area, nullptr);
-    auto* panel = dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root());
+    auto* panel =
+        dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root());
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->children.size(), 5u);
     struct Row {
@@ -407,8 +413,10 @@ TEST_F(GraphEditors, ThePanelHoldsTheStripAndItsButtonsInPlace) {
     const Row rows[] = {
         {[](BasicDataFacilities* e) { return dynamic_cast<Quorvale_controlColorGraphUI*>(e) != nullptr; },
          {0, 0, 100, 200}},
-        {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphTypeButton*>(e) != nullptr; }, {0, 210, 20, 270}},
-        {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphCopyButton*>(e) != nullptr; }, {110, 0, 130, 60}},
+        {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphTypeButton*>(e) != nullptr; },
+         {0, 210, 20, 270}},
+        {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphCopyButton*>(e) != nullptr; },
+         {110, 0, 130, 60}},
         {[](BasicDataFacilities* e) { return dynamic_cast<ColorGraphPasteButton*>(e) != nullptr; },
          {110, 70, 130, 130}},
         {[](BasicDataFacilities* e) {
@@ -429,7 +437,8 @@ TEST_F(GraphEditors, TheInterpolationButtonTogglesLinearAndHoldOneUndoStepEach) 
     Quorvale_controlColorGraphUI* area = StartColors();
     ASSERT_NE(area, nullptr);
     auto* button = dynamic_cast<ColorGraphTypeButton*>(
-        dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root())->children[1]);
+        dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root())
+            ->children[1]);
     ASSERT_NE(button, nullptr);
     EXPECT_STREQ(button->title, "Linear");
     const Pixel ramp = ui->canvas().pixel(100, 30);
@@ -488,7 +497,8 @@ TEST_F(GraphEditors, ACopiedGradientPastesOntoAnotherEffectUnderANewUniqueNumber
     ASSERT_NE(target, nullptr);
     host::EffectInstance* second = controls;
     auto* paste = dynamic_cast<ColorGraphPasteButton*>(
-        dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root())->children[3]);
+        dynamic_cast<Quorvale_controlColorGraphMainUI*>(Port(*ui, kColorIndex, PF_EA_CONTROL)->Root())
+            ->children[3]);
     ASSERT_NE(paste, nullptr);
     EXPECT_FALSE(paste->enabled) << "nothing copied yet";
 

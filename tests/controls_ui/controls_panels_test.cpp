@@ -76,8 +76,8 @@ struct TargetSpec {
 };
 
 // Override data with the targets and one group (of `groupKey`) naming the places.
-OverrideDataValue OverrideValue(const std::vector<TargetSpec>& targets, const std::vector<std::int32_t>& places,
-                                const char* groupKey = kLayerGroup) {
+OverrideDataValue OverrideValue(const std::vector<TargetSpec>& targets,
+                                const std::vector<std::int32_t>& places, const char* groupKey = kLayerGroup) {
     OverrideDataValue value;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         OverrideTargetData target;
@@ -115,8 +115,9 @@ protected:
     // A flat block as the parameter's value, through the plug-in's UNFLATTEN: one undoable change.
     void StoreBlock(host::EffectInstance& e, int index, const std::vector<unsigned char>& block) {
         PF_Handle handle = nullptr;
-        ASSERT_EQ(h->arbUnflatten(*e.plugin, index, std::vector<uint8_t>(block.begin(), block.end()), &handle),
-                  PF_Err_NONE);
+        ASSERT_EQ(
+            h->arbUnflatten(*e.plugin, index, std::vector<uint8_t>(block.begin(), block.end()), &handle),
+            PF_Err_NONE);
         host::Value value;
         value.arb = handle;
         ASSERT_EQ(h->setParam(e, index, value), PF_Err_NONE);
@@ -133,7 +134,8 @@ protected:
     std::uint64_t StoredUID(host::EffectInstance& e, int index) {
         const std::vector<uint8_t> bytes = Stored(e, index);
         GRFX_ArbBlockView view;
-        return GRFX_ReadArbBlock(bytes.data(), bytes.size(), &view) == GRFX_ArbCheck::ok ? view.header.uid : 0;
+        return GRFX_ReadArbBlock(bytes.data(), bytes.size(), &view) == GRFX_ArbCheck::ok ? view.header.uid
+                                                                                         : 0;
     }
     void StoreOverride(host::EffectInstance& e, const OverrideDataValue& value) {
         OverrideDataHandler handler;
@@ -149,16 +151,16 @@ protected:
     double RenderCounter() { return h->streamValueAt(*main, kMainParamInvalidate, 0).v[0]; }
 
     // The main element of the node kind's port at the area, drawn once in a context of that size.
-    template <class UI> UI* Drawn(host::EffectInstance& e, int index, int width, int height,
-                                  PF_EffectArea area = PF_EA_CONTROL) {
+    template <class UI>
+    UI* Drawn(host::EffectInstance& e, int index, int width, int height, PF_EffectArea area = PF_EA_CONTROL) {
         ui = &Open(e, index, area, width, height);
         EXPECT_EQ(ui->draw(), PF_Err_NONE);
         Quorvale_ControlParamUIPort* port = Port(*ui, index, area);
         return port != nullptr ? dynamic_cast<UI*>(port->Root()) : nullptr;
     }
     // A port of the test's own on the title area of `index`, drawn once.
-    template <class UI, class Make> UI* DrawnOwn(host::EffectInstance& e, int index, int width, int height,
-                                                 Make make) {
+    template <class UI, class Make>
+    UI* DrawnOwn(host::EffectInstance& e, int index, int width, int height, Make make) {
         gExtraPort.port = new ElementPort(make);
         gExtraPort.index = index;
         gExtraPort.area = PF_EA_PARAM_TITLE;
@@ -202,7 +204,8 @@ TEST_F(ControlsPanels, OverrideTargetsShowTheActiveGroupsFirstThreePlaces) {
         {"three targets", OverrideValue({{"a"}, {"b"}, {"c"}}, {0, 1, 2}), {"a", "b", "c", "..."}},
         {"four targets", OverrideValue({{"a"}, {"b"}, {"c"}, {"d"}}, {0, 1, 2, 3}), {"a", "b", "c", "..."}},
         {"the first switched off", OverrideValue({{"a", false}, {"b"}, {"c"}}, {0, 1, 2}), {"b", "c", "..."}},
-        {"five, the third off", OverrideValue({{"a"}, {"b"}, {"c", false}, {"d"}, {"e"}}, {0, 1, 2, 3, 4}),
+        {"five, the third off",
+         OverrideValue({{"a"}, {"b"}, {"c", false}, {"d"}, {"e"}}, {0, 1, 2, 3, 4}),
          {"a", "b", "..."}},
     };
     host::EffectInstance* source = AddNode("OverrideNode", kOverrideMatch);
@@ -210,7 +213,8 @@ TEST_F(ControlsPanels, OverrideTargetsShowTheActiveGroupsFirstThreePlaces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StoreOverride(*source, c.value);
-        auto* list = Drawn<Quorvale_controlOverrideTargetSelectionParamUI>(*source, kOverrideDataParam, 500, 45);
+        auto* list =
+            Drawn<Quorvale_controlOverrideTargetSelectionParamUI>(*source, kOverrideDataParam, 500, 45);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(Texts(*list), c.lines);
         contexts.clear();
@@ -224,7 +228,8 @@ TEST_F(ControlsPanels, TargetWindowStoresOnlyAnAcceptedAnswer) {
     ASSERT_NE(source, nullptr);
     const OverrideDataValue value = OverrideValue({{"a"}, {"b"}, {"c"}}, {0, 1, 2});
     StoreOverride(*source, value);
-    ASSERT_NE(Drawn<Quorvale_controlOverrideTargetSelectionParamUI>(*source, kOverrideDataParam, 500, 45), nullptr);
+    ASSERT_NE(Drawn<Quorvale_controlOverrideTargetSelectionParamUI>(*source, kOverrideDataParam, 500, 45),
+              nullptr);
     const std::vector<uint8_t> before = Stored(*source, kOverrideDataParam);
     const std::uint64_t uidBefore = StoredUID(*source, kOverrideDataParam);
 
@@ -264,9 +269,11 @@ TEST_F(ControlsPanels, TargetWindowRefusesAnAnswerThatIsNoOverrideData) {
     host::EffectInstance* source = AddNode("OverrideNode", kOverrideMatch);
     ASSERT_NE(source, nullptr);
     StoreOverride(*source, OverrideValue({{"a"}, {"b"}}, {0, 1}));
-    ASSERT_NE(Drawn<Quorvale_controlOverrideTargetSelectionParamUI>(*source, kOverrideDataParam, 500, 45), nullptr);
+    ASSERT_NE(Drawn<Quorvale_controlOverrideTargetSelectionParamUI>(*source, kOverrideDataParam, 500, 45),
+              nullptr);
     const std::vector<uint8_t> before = Stored(*source, kOverrideDataParam);
-    for (const char* answer : {"[1, 2]", "{\"targets\": 5}", "{\"groups\": [", "true", "{\"targets\": [{\"on\": "}) {
+    for (const char* answer :
+         {"[1, 2]", "{\"targets\": 5}", "{\"groups\": [", "true", "{\"targets\": [{\"on\": "}) {
         SCOPED_TRACE(answer);
         const double counter = RenderCounter();
         h->script_answers = {answer};
@@ -309,8 +316,10 @@ TEST_F(ControlsPanels, OverrideDataPanelEditsTheParameterList) {
     host::EffectInstance* source = AddNode("OverrideNode", kOverrideMatch);
     ASSERT_NE(source, nullptr);
     StoreOverride(*source, OverrideValue({{"a"}, {"b"}}, {0, 1}));
-    auto* panel = DrawnOwn<Quorvale_controlOverrideDataParamMainUI>(*source, kOverrideDataParam, 500, 20,
-        [](GR_UIGlobalData* g) { return new Quorvale_controlOverrideDataParamMainUI(g, kOverrideDataParam, "Params"); });
+    auto* panel = DrawnOwn<Quorvale_controlOverrideDataParamMainUI>(
+        *source, kOverrideDataParam, 500, 20, [](GR_UIGlobalData* g) {
+            return new Quorvale_controlOverrideDataParamMainUI(g, kOverrideDataParam, "Params");
+        });
     ASSERT_NE(panel, nullptr);
     const std::uint64_t uidBefore = StoredUID(*source, kOverrideDataParam);
 
@@ -390,9 +399,11 @@ TEST_F(ControlsPanels, MaterialListShowsTheCurrentAssociation) {
     };
     const std::vector<Case> cases = {
         {"none", {}, {"No Model Meshes Available"}},
-        {"three", {{"m0", true}, {"m1", false}, {"m2", true}},
+        {"three",
+         {{"m0", true}, {"m1", false}, {"m2", true}},
          {"Mesh: m0  Material: mat0", "Mesh: m1  Material: mat1", "Mesh: m2  Material: mat2"}},
-        {"four", {{"m0", true}, {"m1", true}, {"m2", true}, {"m3", true}},
+        {"four",
+         {{"m0", true}, {"m1", true}, {"m2", true}, {"m3", true}},
          {"Mesh: m0  Material: mat0", "Mesh: m1  Material: mat1", "..."}},
     };
     host::EffectInstance* model = AddNode("ModelNode", kModelMatch);
@@ -452,8 +463,8 @@ TEST_F(ControlsPanels, MaterialListNamesTheLinkedMaterialThatServesTheMesh) {
         const char* end = node->Serialize(bytes.data());
         GR_AE_EffectObj ref(h->basicSuite());
         ASSERT_EQ(ref.GetFromLayer(data.host.layer, IndexOf(model)), A_Err(0));
-        SetControlsEffectData(ref.Effect(), &data, bytes.data(), std::int32_t(end - bytes.data()), GR_GenerateUID64(),
-                              false);
+        SetControlsEffectData(ref.Effect(), &data, bytes.data(), std::int32_t(end - bytes.data()),
+                              GR_GenerateUID64(), false);
     }
     struct Case {
         double linkedNumber, unlinkedNumber;
@@ -520,7 +531,8 @@ TEST_F(ControlsPanels, ObjFieldHandsTheChosenPathToTheCompanion) {
         std::string path;
         bool importMaterials;
     };
-    for (const Case& c : {Case{"/models/a b.obj", false}, Case{"/models/it's.obj", true}, Case{longPath, false}}) {
+    for (const Case& c :
+         {Case{"/models/a b.obj", false}, Case{"/models/it's.obj", true}, Case{longPath, false}}) {
         SCOPED_TRACE(c.path);
         const std::uint64_t uidBefore = StoredUID(*model, kModelFileParam);
         const std::size_t choices = h->companion().obj_choices.size();
@@ -557,8 +569,8 @@ TEST_F(ControlsPanels, ObjFieldKeepsItsTextWhenNothingIsChosen) {
     ASSERT_NE(field, nullptr);
     const std::vector<uint8_t> before = Stored(*model, kModelFileParam);
     // An empty field takes the placeholder.
-    for (const std::string& answer : {std::string("null"), std::string(), ObjAnswer("", true),
-                                      std::string("{\"text\": \"null\"}")}) {
+    for (const std::string& answer :
+         {std::string("null"), std::string(), ObjAnswer("", true), std::string("{\"text\": \"null\"}")}) {
         SCOPED_TRACE(answer);
         h->script_answers = {answer};
         ASSERT_EQ(ui->click(20, 10), PF_Err_NONE);
@@ -598,7 +610,8 @@ protected:
     }
     ParamPresetButton* Button(host::EffectInstance& e, bool colour, int index = kOverLifeParam) {
         return DrawnOwn<ParamPresetButton>(e, index, 300, 20, [colour, index](GR_UIGlobalData* g) {
-            return colour ? ParamPresetButton::ForColorGraph(g, index) : ParamPresetButton::ForLineGraph(g, index);
+            return colour ? ParamPresetButton::ForColorGraph(g, index)
+                          : ParamPresetButton::ForLineGraph(g, index);
         });
     }
     std::string OverLifeFolder() const {

@@ -185,7 +185,8 @@ TEST_F(ControlsPorts, FunctionNineSeesTheControlPortThenTheTitlePortAndTheIconsA
         const PortPointerPair& pair = Handler(ui)->uiPorts[index];
         for (GRFX_UIPort* p : {pair.controlPort, pair.titlePort})
             if (auto* port = dynamic_cast<Quorvale_ControlParamUIPort*>(p))
-                if (std::find(expected.begin(), expected.end(), Address(port->ImageTableSlot())) == expected.end())
+                if (std::find(expected.begin(), expected.end(), Address(port->ImageTableSlot())) ==
+                    expected.end())
                     expected.push_back(Address(port->ImageTableSlot()));
     }
     ASSERT_EQ(expected.size(), 4u) << "4, 5 and both ports of 7";
@@ -272,9 +273,10 @@ TEST(ControlsPortPairs, UnservedIndicesStayEmptyAndASecondDestroyDestroysNothing
     EmitterNodeParamHandler handler;
     for (int index : {4, 5, 16})
         handler.ParamUIPorts(index, kParamUIPortsCreate, &handler.uiPorts[index]);
-    EXPECT_TRUE(std::all_of(std::begin(handler.uiPorts), std::end(handler.uiPorts), [](const PortPointerPair& p) {
-        return p.titlePort == nullptr && p.controlPort == nullptr;
-    }));
+    EXPECT_TRUE(
+        std::all_of(std::begin(handler.uiPorts), std::end(handler.uiPorts), [](const PortPointerPair& p) {
+            return p.titlePort == nullptr && p.controlPort == nullptr;
+        }));
     SetControlsPortMaker(before);
 }
 

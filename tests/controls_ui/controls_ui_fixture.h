@@ -18,14 +18,13 @@
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
-#include "controls/entry/ControlsEntry.h"
 #include "controls/entry/ControlsEffectGlobals.h"
+#include "controls/entry/ControlsEntry.h"
 #include "controls/ui/ControlsPorts.h"
 #include "controls/ui/ControlsUIEventHandler.h"
-#include "framework/host_sdk/GR_ErrorMapping.h"
-#include "plugin_shell/EffectGlobalBlock.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
+#include "framework/host_sdk/GR_ErrorMapping.h"
 #include "framework/memory/GR_GlobalMem.h"
 #include "framework/ui/GRFX_AE_HandleUIEvent.h"
 #include "host/src/host.h"
@@ -34,6 +33,7 @@
 #include "host/standins/override/OverrideControlsParams.h"
 #include "host/standins/uigroup/UIGroupControlsParams.h"
 #include "nodes/NodeKinds.h"
+#include "plugin_shell/EffectGlobalBlock.h"
 #include "plugin_shell/IdentityVariables.h"
 #include "tests/support/host_layer_fixture.h"
 
@@ -54,13 +54,15 @@ class ExtraPortEventHandler : public QuorvaleControlsUIEventHandler {
 public:
     GRFX_UIPort* CreateParamTitlePort(int32_t index) override {
         GRFX_UIPort* own = QuorvaleControlsUIEventHandler::CreateParamTitlePort(index);
-        return own == nullptr && gExtraPort.area == PF_EA_PARAM_TITLE && index == gExtraPort.index ? gExtraPort.port
-                                                                                                 : own;
+        return own == nullptr && gExtraPort.area == PF_EA_PARAM_TITLE && index == gExtraPort.index
+                   ? gExtraPort.port
+                   : own;
     }
     GRFX_UIPort* CreateParamControlPort(int32_t index) override {
         GRFX_UIPort* own = QuorvaleControlsUIEventHandler::CreateParamControlPort(index);
-        return own == nullptr && gExtraPort.area == PF_EA_CONTROL && index == gExtraPort.index ? gExtraPort.port
-                                                                                             : own;
+        return own == nullptr && gExtraPort.area == PF_EA_CONTROL && index == gExtraPort.index
+                   ? gExtraPort.port
+                   : own;
     }
 };
 
@@ -164,7 +166,7 @@ protected:
             return nullptr;
         const PortPointerPair& pair = handler->uiPorts[index];
         return dynamic_cast<Quorvale_ControlParamUIPort*>(area == PF_EA_CONTROL ? pair.controlPort
-                                                                                 : pair.titlePort);
+                                                                                : pair.titlePort);
     }
     // Indices whose title or control slot holds a port, in order: {index, area}.
     static std::vector<std::pair<int, int>> Occupied(const ExternalControlsParamHandler& handler) {

@@ -110,9 +110,12 @@ protected:
         StoreBlock(value.StoredBlock(GR_GenerateUID64()));
         ASSERT_EQ(ui->draw(), PF_Err_NONE);
     }
-    GRBaseUIElement* Child(int i) const { return dynamic_cast<GRBaseUIElement*>(panel->children.at(std::size_t(i))); }
+    GRBaseUIElement* Child(int i) const {
+        return dynamic_cast<GRBaseUIElement*>(panel->children.at(std::size_t(i)));
+    }
     void ClickOn(host::UiContext& context, GRBaseUIElement* e) {
-        ASSERT_EQ(context.click((e->rect.left + e->rect.right) / 2, (e->rect.top + e->rect.bottom) / 2), PF_Err_NONE);
+        ASSERT_EQ(context.click((e->rect.left + e->rect.right) / 2, (e->rect.top + e->rect.bottom) / 2),
+                  PF_Err_NONE);
         ASSERT_EQ(context.draw(), PF_Err_NONE);
     }
     void Click(int child) { ClickOn(*ui, Child(child)); }
@@ -148,7 +151,8 @@ TEST_F(LineGraphEditor, AFreshParameterShowsTheDefaultCurveAlongTheTop) {
     EXPECT_STREQ(dynamic_cast<LineGraphButton*>(Child(kType))->title, "Linear");
     EXPECT_FALSE(dynamic_cast<LineGraphButton*>(Child(kPaste))->enabled) << "nothing copied yet";
     // The children sit where the panel puts them.
-    const std::vector<std::pair<int, int>> corners{{0, 0}, {235, 80}, {210, 80}, {210, 0}, {0, 110}, {70, 110}, {140, 110}};
+    const std::vector<std::pair<int, int>> corners{{0, 0},   {235, 80}, {210, 80}, {210, 0},
+                                                   {0, 110}, {70, 110}, {140, 110}};
     for (int i = 0; i < int(corners.size()); ++i)
         EXPECT_EQ(std::make_pair(Child(i)->rect.left, Child(i)->rect.top), corners[std::size_t(i)]) << i;
     // The area is filled in dark grey, the curve runs along the top of the inner area, and below it
@@ -223,7 +227,13 @@ TEST_F(LineGraphEditor, ADraggedPointIsDeletedOnlyWithThreePointsAndFarEnoughOut
     const Case cases[] = {
         {"two points stay, held at the edge", {{0, 1}, {1, 1}}, 5, 5, -300, 400, {{0, 0}, {1, 1}}},
         {"three points, 26 below", {{0, 1}, {0.5f, 0.5f}, {1, 1}}, 100, 50, 100, 126, {{0, 1}, {1, 1}}},
-        {"three points, 24 below", {{0, 1}, {0.5f, 0.5f}, {1, 1}}, 100, 50, 100, 124, {{0, 1}, {0.5f, 0}, {1, 1}}},
+        {"three points, 24 below",
+         {{0, 1}, {0.5f, 0.5f}, {1, 1}},
+         100,
+         50,
+         100,
+         124,
+         {{0, 1}, {0.5f, 0}, {1, 1}}},
         {"three points, 26 left", {{0, 1}, {0.5f, 0.5f}, {1, 1}}, 100, 50, -26, 50, {{0, 1}, {1, 1}}},
         // Held at the left edge, at the first point's x: one entry, the later point's value.
         {"three points, 24 left", {{0, 1}, {0.5f, 0.5f}, {1, 1}}, 100, 50, -24, 50, {{0, 0.5f}, {1, 1}}},
@@ -319,7 +329,8 @@ TEST_F(LineGraphEditor, TheTypeButtonCyclesAndConvertsIntoAndOutOfDraw) {
         ASSERT_EQ(drawing.points.size(), 100u);
         for (int k = 0; k < 100; ++k) {
             EXPECT_FLOAT_EQ(drawing.points[std::size_t(k)].x, float(k) / 100);
-            EXPECT_FLOAT_EQ(drawing.points[std::size_t(k)].y, GetLineGraphValueAtPhase(bezier.points, float(k) / 100));
+            EXPECT_FLOAT_EQ(drawing.points[std::size_t(k)].y,
+                            GetLineGraphValueAtPhase(bezier.points, float(k) / 100));
         }
 
         if (c.drawSomething) {
@@ -336,7 +347,8 @@ TEST_F(LineGraphEditor, TheTypeButtonCyclesAndConvertsIntoAndOutOfDraw) {
             ASSERT_EQ(held.points.size(), 10u);
             for (int k = 0; k < 10; ++k) {
                 EXPECT_FLOAT_EQ(held.points[std::size_t(k)].x, float(k) / 10);
-                EXPECT_FLOAT_EQ(held.points[std::size_t(k)].y, LinearGraphValueAtPhase(drawing.points, float(k) / 10));
+                EXPECT_FLOAT_EQ(held.points[std::size_t(k)].y,
+                                LinearGraphValueAtPhase(drawing.points, float(k) / 10));
             }
         } else {
             EXPECT_EQ(PointsOf(held), PointsOf(bezier));
@@ -351,7 +363,9 @@ TEST_F(LineGraphEditor, ACopyPastesIntoAnotherControlsEffectWithANewUID) {
     Store(1, {{0, 0.2f}, {0.6f, 0.9f}, {1, 0.4f}});
     Editor second = Start(778);
     ASSERT_NE(second.panel, nullptr);
-    auto pasteOf = [&](const Editor& e) { return dynamic_cast<LineGraphButton*>(e.panel->children.at(kPaste)); };
+    auto pasteOf = [&](const Editor& e) {
+        return dynamic_cast<LineGraphButton*>(e.panel->children.at(kPaste));
+    };
     EXPECT_FALSE(pasteOf(second)->enabled);
 
     // A colour graph's copy does not offer a line-graph paste.
@@ -359,7 +373,8 @@ TEST_F(LineGraphEditor, ACopyPastesIntoAnotherControlsEffectWithANewUID) {
     ASSERT_EQ(effect.GetFromLayer(data.host.layer, IndexOf(controls)), A_Err(0));
     GR_AE_ParamObj colour(h->basicSuite(), effect.Effect(), kColourGraph);
     ASSERT_EQ(colour.Aquire(), A_Err(0));
-    const auto* companion = static_cast<const QRV_QuorvaleSuite1*>(h->findSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1));
+    const auto* companion =
+        static_cast<const QRV_QuorvaleSuite1*>(h->findSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1));
     ASSERT_EQ(companion->QRV_ColorGraphCopy(colour.Stream()), A_Err(0));
     ASSERT_EQ(second.ui->draw(), PF_Err_NONE);
     EXPECT_FALSE(pasteOf(second)->enabled);

@@ -28,14 +28,13 @@ protected:
     void Serve() {
         ControlsPortRequest request;
         request.kind = ControlsPortKind::uiGroupControls;
-        gExtraPort = {dynamic_cast<Quorvale_ControlParamUIPort*>(MakeControlsPort(request)), 7, PF_EA_CONTROL};
+        gExtraPort = {dynamic_cast<Quorvale_ControlParamUIPort*>(MakeControlsPort(request)), 7,
+                      PF_EA_CONTROL};
         ASSERT_NE(gExtraPort.port, nullptr);
         controls = dynamic_cast<UIGroupECWControls*>(gExtraPort.port->Root());
         ASSERT_NE(controls, nullptr);
     }
-    void OpenButtons(host::EffectInstance& e) {
-        ui = &Open(e, 7, PF_EA_CONTROL, 300, 60);
-    }
+    void OpenButtons(host::EffectInstance& e) { ui = &Open(e, 7, PF_EA_CONTROL, 300, 60); }
     AEGP_EffectRefH Ref(host::EffectInstance& e) {
         ref = std::make_unique<GR_AE_EffectObj>(h->basicSuite());
         EXPECT_EQ(ref->GetFromLayer(data.host.layer, IndexOf(&e)), A_Err(0));
@@ -47,14 +46,16 @@ protected:
         box.collapsed = collapsed;
         std::vector<char> bytes(box.SerializeGetSize());
         box.Serialize(bytes.data());
-        SetControlsEffectUIData(Ref(e), &data, bytes.data(), std::int32_t(bytes.size()), GR_GenerateUID64(), false);
+        SetControlsEffectUIData(Ref(e), &data, bytes.data(), std::int32_t(bytes.size()), GR_GenerateUID64(),
+                                false);
     }
     int StoredCollapsed(host::EffectInstance& e) {
         GRFX_ScopedMem block;
         const std::int32_t length = GetControlsEffectUIData(Ref(e), &data, block);
         if (length <= 0)
             return -1;
-        std::unique_ptr<GRFX_SerializingClass> object(GRFX_LoadObjectTree(&data, block.GetMem(), std::size_t(length)));
+        std::unique_ptr<GRFX_SerializingClass> object(
+            GRFX_LoadObjectTree(&data, block.GetMem(), std::size_t(length)));
         auto* box = dynamic_cast<UIGroupNodeUI*>(object.get());
         return box != nullptr ? box->collapsed : -1;
     }

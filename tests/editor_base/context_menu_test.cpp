@@ -43,8 +43,11 @@ TEST(ContextMenu, EntriesSeparatorsAndSubmenusAndTheirDispatch) {
         bool separator;
         bool action;
     };
-    const Item items[] = {{"Seven", false, true}, {"", true, false}, {"Eight", false, true},
-                          {"Plain", false, false}, {"More", false, false}};
+    const Item items[] = {{"Seven", false, true},
+                          {"", true, false},
+                          {"Eight", false, true},
+                          {"Plain", false, false},
+                          {"More", false, false}};
     ASSERT_EQ(menu.ItemCount(), 5);
     ASSERT_EQ(menu.Native().items.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {

@@ -35,7 +35,8 @@ TEST_F(EventEntry, ANewContextTellsTheCompanionTheLayerAndDispatches) {
     ASSERT_EQ(ui.open(), PF_Err_NONE);
     EXPECT_EQ(Calls("QRV_35"), (std::vector<std::string>{std::to_string(layer->id)}));
     QuorvaleEffectUIPort* port = WindowPort(ui);
-    ASSERT_NE(dynamic_cast<Quorvale_EffectCompUIPort*>(port), nullptr) << "the new-context event made the port";
+    ASSERT_NE(dynamic_cast<Quorvale_EffectCompUIPort*>(port), nullptr)
+        << "the new-context event made the port";
 
     // The port's record, prepared for the event.
     QuorvaleGlobalData* data = port->GlobalData();
@@ -77,11 +78,11 @@ TEST_F(EventEntry, EachParameterAreaHasItsPortOrNone) {
         Kind port;
     };
     const Case cases[] = {
-        {5, PF_EA_PARAM_TITLE, Kind::state},  {5, PF_EA_CONTROL, Kind::none},
-        {6, PF_EA_CONTROL, Kind::presets},    {6, PF_EA_PARAM_TITLE, Kind::none},
+        {5, PF_EA_PARAM_TITLE, Kind::state},    {5, PF_EA_CONTROL, Kind::none},
+        {6, PF_EA_CONTROL, Kind::presets},      {6, PF_EA_PARAM_TITLE, Kind::none},
         {7, PF_EA_PARAM_TITLE, Kind::switches}, {7, PF_EA_CONTROL, Kind::none},
-        {75, PF_EA_CONTROL, Kind::cache},     {75, PF_EA_PARAM_TITLE, Kind::none},
-        {8, PF_EA_CONTROL, Kind::none},       {8, PF_EA_PARAM_TITLE, Kind::none},
+        {75, PF_EA_CONTROL, Kind::cache},       {75, PF_EA_PARAM_TITLE, Kind::none},
+        {8, PF_EA_CONTROL, Kind::none},         {8, PF_EA_PARAM_TITLE, Kind::none},
         {9, PF_EA_CONTROL, Kind::none},
     };
     host::UiContext ui(*h, *main, PF_Window_EFFECT, 300, 40, 5, PF_EA_PARAM_TITLE);
@@ -154,7 +155,8 @@ public:
     DeferredElement(GR_UIGlobalData* data, const char* name) : SimpleBox(data), name(name) {}
     void NonEventCall(void* in) override {
         auto* in_data = static_cast<PF_InData*>(in);
-        Ran().push_back(std::string(name) + (in_data != nullptr && in_data->effect_ref != nullptr ? "" : "?"));
+        Ran().push_back(std::string(name) +
+                        (in_data != nullptr && in_data->effect_ref != nullptr ? "" : "?"));
         auto* data = static_cast<KM_GlobalData*>(globalData);
         if (clears)
             data->editor.portExtra->pendingElement = nullptr;

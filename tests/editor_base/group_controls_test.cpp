@@ -45,8 +45,8 @@ protected:
         ASSERT_EQ(GetKey(suites, ids), A_Err(0));
         ASSERT_NE(ids.controls[kIdentityUIGroups].installedKey, 0);
         effect = std::make_unique<GR_AE_EffectObj>(h.basicSuite());
-        ASSERT_EQ(AddControlsEffect("UIGroupNode", "Group", kGroupUID, ids.controls[kIdentityUIGroups].installedKey,
-                                    &data, effect.get()),
+        ASSERT_EQ(AddControlsEffect("UIGroupNode", "Group", kGroupUID,
+                                    ids.controls[kIdentityUIGroups].installedKey, &data, effect.get()),
                   A_Err(0));
         ASSERT_FALSE(layer->effects.empty());
         instance = layer->effects.back().get();
@@ -65,8 +65,8 @@ protected:
         box.collapsed = collapsed;
         std::vector<char> bytes(box.SerializeGetSize());
         box.Serialize(bytes.data());
-        SetControlsEffectUIData(effect->Effect(), &data, bytes.data(), std::int32_t(bytes.size()), GR_GenerateUID64(),
-                                false);
+        SetControlsEffectUIData(effect->Effect(), &data, bytes.data(), std::int32_t(bytes.size()),
+                                GR_GenerateUID64(), false);
     }
     // The collapsed flag of the box record stored in the controls effect; -1 without one.
     int StoredCollapsed() {
@@ -202,8 +202,12 @@ TEST_F(GroupControls, ThePresetCarriesTheCollapsedFlag) {
         int stored;
     };
     const Apply applies[] = {
-        {"{\"uiGroupCollapse\": 0}", 0}, {nullptr, 0}, {"{}", 0}, {"{\"uiGroupCollapse\": \"1\"}", 0},
-        {"{\"uiGroupCollapse\": 2}", 1}, {"{\"other\": 0}", 1},
+        {"{\"uiGroupCollapse\": 0}", 0},
+        {nullptr, 0},
+        {"{}", 0},
+        {"{\"uiGroupCollapse\": \"1\"}", 0},
+        {"{\"uiGroupCollapse\": 2}", 1},
+        {"{\"other\": 0}", 1},
     };
     for (const Apply& a : applies) {
         std::unique_ptr<GRFX_JsonItem> item;

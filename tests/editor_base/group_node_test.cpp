@@ -144,7 +144,8 @@ TEST_F(EditorGroups, AnOpenGroupIsFramedAroundItsVisibleMembers) {
     const GR_Rect members{50, 100, b->rect.bottom, b->rect.right};
     EXPECT_EQ(g->openFrame->rect, Widened(members));
     const GR_Rect frame = g->openFrame->rect;
-    EXPECT_EQ(g->openFrame->header->rect, (GR_Rect{frame.top + 2, frame.left + 2, frame.top + 22, frame.right - 2}));
+    EXPECT_EQ(g->openFrame->header->rect,
+              (GR_Rect{frame.top + 2, frame.left + 2, frame.top + 22, frame.right - 2}));
     EXPECT_EQ(g->openFrame->memberSelected, 0);
 
     // Hidden members count for nothing; with none visible the frame is around the group's own box.
@@ -237,7 +238,8 @@ TEST_F(EditorGroups, TheHeaderSelectsNestedMembersAndItsDragMovesThem) {
     UIGroupUncollapsedHeader* header = outer->openFrame->header;
     data.eventData.eventKind = kUIEvent_MouseDown;
     header->MouseDown();
-    for (BasicNodeUI* box : {n, static_cast<BasicNodeUI*>(open), m, static_cast<BasicNodeUI*>(closed), hidden})
+    for (BasicNodeUI* box :
+         {n, static_cast<BasicNodeUI*>(open), m, static_cast<BasicNodeUI*>(closed), hidden})
         EXPECT_EQ(box->selected, 1) << box->title;
     EXPECT_EQ(outside->selected, 0);
     EXPECT_EQ(outer->selected, 0);
@@ -254,12 +256,14 @@ TEST_F(EditorGroups, TheHeaderSelectsNestedMembersAndItsDragMovesThem) {
     for (BasicNodeUI* box : editor->NodeBoxes()) {
         const GR_Rect& was = before[i++];
         const int dx = box->selected ? 15 : 0, dy = box->selected ? -5 : 0;
-        EXPECT_EQ(box->rect, (GR_Rect{was.top + dy, was.left + dx, was.bottom + dy, was.right + dx})) << box->title;
+        EXPECT_EQ(box->rect, (GR_Rect{was.top + dy, was.left + dx, was.bottom + dy, was.right + dx}))
+            << box->title;
     }
     // The frame follows at its next layout.
     const GR_Rect frame = outer->openFrame->rect;
     outer->openFrame->Layout();
-    EXPECT_EQ(outer->openFrame->rect, (GR_Rect{frame.top - 5, frame.left + 15, frame.bottom - 5, frame.right + 15}));
+    EXPECT_EQ(outer->openFrame->rect,
+              (GR_Rect{frame.top - 5, frame.left + 15, frame.bottom - 5, frame.right + 15}));
 
     // SelectGroupMembers alone leaves other selections as they are.
     outside->selected = 1;

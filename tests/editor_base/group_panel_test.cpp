@@ -89,8 +89,9 @@ protected:
 
 TEST_F(GroupPanel, AddOrRemoveReachesHandleGroupAssign) {
     // 0: the group; 1: a member; 2: a loose node, selected.
-    const EditorPanelDrive built = Build({Box(kEditorNodeGroupBox, 0, 0, -1, true), Box(kEditorNodePlain, 100, 100, 0),
-                                          Box(kEditorNodePlain, 300, 200, -1, false, true)});
+    const EditorPanelDrive built =
+        Build({Box(kEditorNodeGroupBox, 0, 0, -1, true), Box(kEditorNodePlain, 100, 100, 0),
+               Box(kEditorNodePlain, 300, 200, -1, false, true)});
     ASSERT_EQ(built.boxCount, 3);
     const std::uint64_t group = built.boxes[0].uid;
     EXPECT_EQ(built.boxes[2].parentGroup, 0u);

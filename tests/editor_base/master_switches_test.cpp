@@ -34,7 +34,8 @@ protected:
                                                PF_EA_PARAM_TITLE);
         ASSERT_EQ(ui->open(), PF_Err_NONE);
         ASSERT_EQ(ui->draw(), PF_Err_NONE);
-        port = dynamic_cast<Quorvale_MasterSwitchesUIPort*>(ParamPort(*ui, kSwitchesParam, PF_EA_PARAM_TITLE));
+        port =
+            dynamic_cast<Quorvale_MasterSwitchesUIPort*>(ParamPort(*ui, kSwitchesParam, PF_EA_PARAM_TITLE));
         ASSERT_NE(port, nullptr);
         row = dynamic_cast<QuorvaleMasterSwitchesUI*>(port->Root());
         ASSERT_NE(row, nullptr);

@@ -79,9 +79,11 @@ std::vector<std::string> ShellWords(const std::string& line) {
 }
 
 TEST(ShellArgument, IsOneWordWhateverThePathHolds) {
-    for (const std::string path : {"/a/b", "/tmp/it's a \"dir\"; rm -rf ~", "/x/$(id)`id`\\n|&<>", "", "/a b/'"}) {
+    for (const std::string path :
+         {"/a/b", "/tmp/it's a \"dir\"; rm -rf ~", "/x/$(id)`id`\\n|&<>", "", "/a b/'"}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(ShellWords("open " + QuorvaleShellArgument(path)), (std::vector<std::string>{"open", path}));
+        EXPECT_EQ(ShellWords("open " + QuorvaleShellArgument(path)),
+                  (std::vector<std::string>{"open", path}));
     }
     // A leading dash is no option.
     EXPECT_EQ(ShellWords("open " + QuorvaleShellArgument("-a Calculator")),
@@ -254,7 +256,8 @@ TEST_F(ParamUIs, PresetsBrowseReleasedCallsFunction11AndTheHostLoadsThePreset) {
 
 TEST_F(ParamUIs, CacheFolderFieldWithResetAndShowBelowIt) {
     OpenCacheFolder();
-    const GR_Rect field = cache->field->rect, reset = cache->resetButton->rect, show = cache->showButton->rect;
+    const GR_Rect field = cache->field->rect, reset = cache->resetButton->rect,
+                  show = cache->showButton->rect;
     EXPECT_EQ(field.left, 0);
     EXPECT_EQ(field.top, 0);
     EXPECT_EQ(field.right, 500);

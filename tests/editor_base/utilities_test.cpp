@@ -22,19 +22,18 @@ TEST(EditorUtilities, RectanglesAndPoints) {
     };
     // {top, left, bottom, right}
     const Overlap overlaps[] = {
-        {{0, 0, 10, 10}, {5, 5, 15, 15}, true},     // partly overlapping
-        {{0, 0, 10, 10}, {2, 2, 8, 8}, true},       // containing
-        {{0, 0, 10, 10}, {0, 10, 10, 20}, true},    // shared vertical edge
-        {{0, 0, 10, 10}, {10, 0, 20, 10}, true},    // shared horizontal edge
-        {{0, 0, 10, 10}, {10, 10, 20, 20}, true},   // shared corner
-        {{10, 10, 20, 20}, {0, 0, 10, 10}, true},   // shared corner, other order
-        {{0, 0, 10, 10}, {0, 11, 10, 20}, false},   // one pixel apart
-        {{0, 0, 10, 10}, {11, 0, 20, 10}, false},
-        {{0, 0, 10, 10}, {-20, -20, -1, -1}, false},
+        {{0, 0, 10, 10}, {5, 5, 15, 15}, true},   // partly overlapping
+        {{0, 0, 10, 10}, {2, 2, 8, 8}, true},     // containing
+        {{0, 0, 10, 10}, {0, 10, 10, 20}, true},  // shared vertical edge
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, true},  // shared horizontal edge
+        {{0, 0, 10, 10}, {10, 10, 20, 20}, true}, // shared corner
+        {{10, 10, 20, 20}, {0, 0, 10, 10}, true}, // shared corner, other order
+        {{0, 0, 10, 10}, {0, 11, 10, 20}, false}, // one pixel apart
+        {{0, 0, 10, 10}, {11, 0, 20, 10}, false}, {{0, 0, 10, 10}, {-20, -20, -1, -1}, false},
     };
     for (const Overlap& c : overlaps) {
-        EXPECT_EQ(isRectInRect(c.a, c.b), c.touch) << c.a.left << "," << c.a.top << " / " << c.b.left << ","
-                                                    << c.b.top;
+        EXPECT_EQ(isRectInRect(c.a, c.b), c.touch)
+            << c.a.left << "," << c.a.top << " / " << c.b.left << "," << c.b.top;
         EXPECT_EQ(isRectInRect(c.b, c.a), c.touch) << "swapped";
     }
 
@@ -43,9 +42,8 @@ TEST(EditorUtilities, RectanglesAndPoints) {
         int x, y;
         bool inside;
     };
-    const Point points[] = {{20, 10, true},  {40, 30, true},  {40, 10, true},  {20, 30, true},
-                            {30, 20, true},  {41, 20, false}, {30, 31, false}, {19, 20, false},
-                            {30, 9, false}};
+    const Point points[] = {{20, 10, true},  {40, 30, true},  {40, 10, true},  {20, 30, true}, {30, 20, true},
+                            {41, 20, false}, {30, 31, false}, {19, 20, false}, {30, 9, false}};
     for (const Point& p : points)
         EXPECT_EQ(PointInRect(p.x, p.y, box), p.inside) << p.x << "," << p.y;
 
@@ -54,10 +52,8 @@ TEST(EditorUtilities, RectanglesAndPoints) {
     };
     const Order orders[] = {
         {{10, 20, 30, 40}, {10, 20, 30, 40}}, // ordered: unchanged
-        {{30, 40, 10, 20}, {10, 20, 30, 40}},
-        {{30, 20, 10, 40}, {10, 20, 30, 40}},
-        {{10, 40, 30, 20}, {10, 20, 30, 40}},
-        {{-5, 3, -5, 3}, {-5, 3, -5, 3}},
+        {{30, 40, 10, 20}, {10, 20, 30, 40}}, {{30, 20, 10, 40}, {10, 20, 30, 40}},
+        {{10, 40, 30, 20}, {10, 20, 30, 40}}, {{-5, 3, -5, 3}, {-5, 3, -5, 3}},
     };
     for (const Order& c : orders)
         EXPECT_EQ(returnGR_RectOrdered(c.in), c.out) << c.in.top << "," << c.in.left;
@@ -78,15 +74,15 @@ TEST(EditorUtilities, Distances) {
         int ax, ay, bx, by, px, py, distance;
     };
     const Line lines[] = {
-        {0, 0, 10, 0, 5, 0, 0},     // on the line
-        {0, 0, 10, 10, 20, 20, 0},  // on the line beyond B
-        {0, 0, 10, 0, 5, 7, 7},     // above a horizontal line
-        {0, 0, 0, 10, -4, 3, 4},    // left of a vertical line
-        {0, 0, 10, 10, 0, 5, 3},    // 5 / sqrt 2 = 3.54, truncated
-        {0, 0, 3, 4, 4, -3, 5},     // |A - B| = 5 exactly
-        {0, 0, 1, 1, 1, 0, 1},      // cross 1, length sqrt 2 truncated to 1
-        {5, 5, 5, 5, 8, 9, 5},      // A equal to B: the distance to A
-        {5, 5, 5, 5, 6, 6, 1},      // 1.41 truncated
+        {0, 0, 10, 0, 5, 0, 0},    // on the line
+        {0, 0, 10, 10, 20, 20, 0}, // on the line beyond B
+        {0, 0, 10, 0, 5, 7, 7},    // above a horizontal line
+        {0, 0, 0, 10, -4, 3, 4},   // left of a vertical line
+        {0, 0, 10, 10, 0, 5, 3},   // 5 / sqrt 2 = 3.54, truncated
+        {0, 0, 3, 4, 4, -3, 5},    // |A - B| = 5 exactly
+        {0, 0, 1, 1, 1, 0, 1},     // cross 1, length sqrt 2 truncated to 1
+        {5, 5, 5, 5, 8, 9, 5},     // A equal to B: the distance to A
+        {5, 5, 5, 5, 6, 6, 1},     // 1.41 truncated
         {5, 5, 5, 5, 5, 5, 0},
     };
     for (const Line& c : lines)
@@ -158,7 +154,7 @@ TEST(EditorUtilities, WideTextToUTF16) {
         {L"\u00e9\u4e2d", 3, {0xE9, 0x4E2D, 0}, true},
         {L"a\U0001F600b", 5, {'a', 0xD83D, 0xDE00, 'b', 0}, true}, // a surrogate pair
         {L"a\U0001F600b", 4, {'a', 0xD83D, 0xDE00, 0}, false},
-        {L"a\U0001F600b", 3, {'a', 0}, false},                      // never half a pair
+        {L"a\U0001F600b", 3, {'a', 0}, false}, // never half a pair
         {L"abcdef", 4, {'a', 'b', 'c', 0}, false},
         {nullptr, 2, {0}, true},
     };
@@ -187,8 +183,8 @@ void writePng(const std::string& path, int width, int height, const std::vector<
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
         png_write_row(png, rgb.data() + std::size_t(y) * std::size_t(width) * 3);
@@ -206,8 +202,8 @@ protected:
               testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir);
         const std::string path = (dir / "image.png").string();
-        writePng(path, 4, 2, {0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, //
-                              255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255});
+        writePng(path, 4, 2, {0,   255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, //
+                              255, 0,   0, 255, 0, 0, 0, 0, 255, 0, 0, 255});
         image = new GRFX_ImageFile(path.c_str());
         ASSERT_TRUE(image->HasImage()) << image->error;
         table[0] = image;

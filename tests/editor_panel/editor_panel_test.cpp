@@ -24,7 +24,8 @@ std::string OutputPath(const std::string& name) {
 
 using Add = EditorPanelDrive::Add;
 
-Add Node(int x, int y, int parent = -1, int kind = kEditorNodePlain, bool collapsed = false, bool selected = false) {
+Add Node(int x, int y, int parent = -1, int kind = kEditorNodePlain, bool collapsed = false,
+         bool selected = false) {
     Add a;
     a.kind = kind;
     a.x = x;
@@ -309,8 +310,8 @@ TEST_F(EditorPanelTest, AssigningToACollapsedGroupUnselectsItsMembers) {
 
 TEST_F(EditorPanelTest, ExposeNodeOpensItsGroupsCentresItAndSelectsItAlone) {
     // The node sits in G1 in G2, both collapsed, far from the area; another box is selected.
-    const EditorPanelDrive built =
-        Build({Group(40, 40, -1, true), Group(40, 100, 0, true), Node(700, 600, 1), Node(200, 40, -1, 0, false, true)});
+    const EditorPanelDrive built = Build({Group(40, 40, -1, true), Group(40, 100, 0, true), Node(700, 600, 1),
+                                          Node(200, 40, -1, 0, false, true)});
     ASSERT_EQ(panel->draw(), PF_Err_NONE); // the area becomes the container's rectangle
     ASSERT_EQ(panel->exposeNode(built.boxes[2].uid), PF_Err_NONE);
     const EditorPanelDrive d = Describe();
@@ -369,7 +370,8 @@ TEST_F(EditorPanelTest, OperationsAreBracketedAndWriteTheGraphBackOnlyWhenItChan
     std::vector<std::string> ops;
     for (const host::CallRecord& r : h->calls)
         if (r.name == "EditorPanel")
-            ops.push_back(r.args.substr(r.args.find(',') + 1, r.args.find(',', r.args.find(',') + 1) - r.args.find(',') - 1));
+            ops.push_back(r.args.substr(r.args.find(',') + 1,
+                                        r.args.find(',', r.args.find(',') + 1) - r.args.find(',') - 1));
     ASSERT_GE(ops.size(), 3u);
     const std::vector<std::string> last(ops.end() - 3, ops.end());
     EXPECT_EQ(last, (std::vector<std::string>{"1", "12", "2"}));
@@ -426,7 +428,8 @@ TEST_F(EditorPanelTest, OverviewIsDrawnInTheCornerWhenABoxNearsAnEdge) {
     EXPECT_NEAR(panel->canvas().pixel(d.overviewLeft + 70, d.overviewTop + 70)[0], 48, 4);
     // Dragging in it scrolls the graph against the pointer.
     const int before = d.boxes[1].left;
-    ASSERT_EQ(panel->dragFromTo(d.overviewLeft + 70, d.overviewTop + 70, d.overviewLeft + 80, d.overviewTop + 70, 1),
+    ASSERT_EQ(panel->dragFromTo(d.overviewLeft + 70, d.overviewTop + 70, d.overviewLeft + 80,
+                                d.overviewTop + 70, 1),
               PF_Err_NONE);
     EXPECT_LT(Describe().boxes[1].left, before);
 }

@@ -21,7 +21,8 @@ protected:
     OverView& Map() { return *dynamic_cast<OverView*>(editor.overview); }
     void Pointer(int x, int y) {
         data.eventData.previousPosition = data.eventData.currentPosition;
-        data.eventData.currentPosition = GR_PointShort{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+        data.eventData.currentPosition =
+            GR_PointShort{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
     }
 
     static constexpr GR_Rect kArea{0, 0, 400, 600};
@@ -61,8 +62,8 @@ TEST_F(EditorShellTest, OverviewShowsOnlyWhileABoxComesNearAnEdge) {
 }
 
 TEST_F(EditorShellTest, OverviewBoundsAndScaleFollowTheBoxesNearTheEdges) {
-    AddTestNode(editor, 1, 1, "Left", -50, 100);     // left -50, beyond the area
-    AddTestNode(editor, 1, 1, "Bottom", 300, 390);   // bottom 417
+    AddTestNode(editor, 1, 1, "Left", -50, 100);   // left -50, beyond the area
+    AddTestNode(editor, 1, 1, "Bottom", 300, 390); // bottom 417
     AddTestNode(editor, 1, 1, "Inside", 300, 200);
     const std::int32_t bottomRight = Map().findBottomRight();
     EXPECT_EQ(static_cast<std::int16_t>(bottomRight & 0xffff), 417);

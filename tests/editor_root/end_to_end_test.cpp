@@ -209,8 +209,9 @@ TEST_F(EditorEndToEnd, BuiltInThePanelSavedReopenedAndRenderedByTheCommandLineHo
     Link(Output(kForcesX, kForcesY), Input(kParticleX, kParticleY));
 
     // Every node has its controls effect, in creation order, after the main effect.
-    const std::vector<std::string> expected = {kMainMatch, "KM_Qorvle_cntrls_emitter_1", "KM_Qorvle_cntrls_air_1",
-                                               "KM_Qorvle_cntrls_particle_1", kGroupControls};
+    const std::vector<std::string> expected = {kMainMatch, "KM_Qorvle_cntrls_emitter_1",
+                                               "KM_Qorvle_cntrls_air_1", "KM_Qorvle_cntrls_particle_1",
+                                               kGroupControls};
     EXPECT_EQ(EffectMatchNames(), expected);
     host::EffectInstance* group = Effect(kGroupControls);
     ASSERT_NE(group, nullptr);

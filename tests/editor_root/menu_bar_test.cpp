@@ -72,13 +72,30 @@ template <class Button> std::unique_ptr<MenuBarEntry> Make(GR_UIGlobalData* g) {
 
 TEST_F(MenuBarTest, EveryButtonsStatusTextAndIcon) {
     using Maker = std::unique_ptr<MenuBarEntry> (*)(GR_UIGlobalData*);
-    const Maker makers[] = {
-        Make<EmmiterButton>,     Make<ParticleButton>,      Make<AuxilaryButton>,    Make<ForcesButton>,
-        Make<ForcesTurbulenceButton>, Make<FieldsButton>,   Make<ReplicatorEmitterButton>, Make<TransformButton>,
-        Make<MotionButton>,      Make<LightsButton>,        Make<ModelButton>,       Make<MaterialButton>,
-        Make<ModelDeformButton>, Make<UIGroupButton>,       Make<SplitterButton>,    Make<OverrideButton>,
-        Make<PhysicsParamsButton>, Make<PhysicsForcesButton>, Make<GridEmitterButton>, Make<ShapeButton>,
-        Make<ReplicatorButton>,  Make<SettingsButton>,      Make<LayerSetButton>,    Make<BlackHoleButton>};
+    const Maker makers[] = {Make<EmmiterButton>,
+                            Make<ParticleButton>,
+                            Make<AuxilaryButton>,
+                            Make<ForcesButton>,
+                            Make<ForcesTurbulenceButton>,
+                            Make<FieldsButton>,
+                            Make<ReplicatorEmitterButton>,
+                            Make<TransformButton>,
+                            Make<MotionButton>,
+                            Make<LightsButton>,
+                            Make<ModelButton>,
+                            Make<MaterialButton>,
+                            Make<ModelDeformButton>,
+                            Make<UIGroupButton>,
+                            Make<SplitterButton>,
+                            Make<OverrideButton>,
+                            Make<PhysicsParamsButton>,
+                            Make<PhysicsForcesButton>,
+                            Make<GridEmitterButton>,
+                            Make<ShapeButton>,
+                            Make<ReplicatorButton>,
+                            Make<SettingsButton>,
+                            Make<LayerSetButton>,
+                            Make<BlackHoleButton>};
     static_assert(std::size(makers) == std::size(kButtons));
     for (std::size_t i = 0; i < std::size(kButtons); ++i) {
         SCOPED_TRACE(kButtons[i].button);

@@ -27,9 +27,9 @@ std::string ReadFile(const std::string& path) {
 
 TEST_F(EditorRoot, ChildrenInOrderAtTheirPlaces) {
     ASSERT_EQ(editor->ChildCount(), 8);
-    const BasicDataFacilities* expected[] = {editor->LinkContainer(), editor->NodeContainer(), editor->overview,
-                                             editor->menuBar,         editor->statusBar,      editor->topBar,
-                                             editor->helpButton,      editor->lockButton};
+    const BasicDataFacilities* expected[] = {
+        editor->LinkContainer(), editor->NodeContainer(), editor->overview,   editor->menuBar,
+        editor->statusBar,       editor->topBar,          editor->helpButton, editor->lockButton};
     for (int i = 0; i < 8; ++i) {
         EXPECT_NE(expected[i], nullptr) << i;
         EXPECT_EQ(editor->children[i], expected[i]) << i;
@@ -68,8 +68,8 @@ TEST_F(EditorRoot, RectCenterTruncatesTowardsZero) {
         float x, y;
     };
     const Case cases[] = {
-        {{0, 0, 10, 20}, 10, 5},      {{1, 1, 4, 4}, 2, 2},          {{-5, -3, 0, 0}, -1, -2},
-        {{-7, -9, -2, -4}, -6, -4},   {{-1, -1, 0, 0}, 0, 0},        {{100, 30, 127, 130}, 80, 113},
+        {{0, 0, 10, 20}, 10, 5},    {{1, 1, 4, 4}, 2, 2},   {{-5, -3, 0, 0}, -1, -2},
+        {{-7, -9, -2, -4}, -6, -4}, {{-1, -1, 0, 0}, 0, 0}, {{100, 30, 127, 130}, 80, 113},
     };
     for (const Case& c : cases) {
         const GR_PointFloat p = RectCenter(c.rect);
@@ -146,8 +146,9 @@ TEST_F(EditorRoot, FramingScrollsTheGraphClearOfTheBarsAndKeepsTheOverviewHidden
                                  std::max(bounds.bottom, r.bottom), std::max(bounds.right, r.right)};
             }
         for (BasicNodeUI* box : boxes)
-            bounds = GR_Rect{std::min(bounds.top, box->rect.top), std::min(bounds.left, box->rect.left),
-                             std::max(bounds.bottom, box->rect.bottom), std::max(bounds.right, box->rect.right)};
+            bounds =
+                GR_Rect{std::min(bounds.top, box->rect.top), std::min(bounds.left, box->rect.left),
+                        std::max(bounds.bottom, box->rect.bottom), std::max(bounds.right, box->rect.right)};
         if (c.fits) {
             EXPECT_GE(bounds.top, free.top);
             EXPECT_GE(bounds.left, free.left);
@@ -198,7 +199,8 @@ TEST_F(EditorRoot, BarTextsLieInsideTheirBars) {
         SCOPED_TRACE(b.what);
         // Left of the help button for the top bar's label.
         const int right = std::min(b.rect.right, b.rect.left + 48);
-        const auto [top, bottom] = InkRows(*canvas, b.rect.left + 2, right, std::max(b.rect.top - 8, 0), b.rect.bottom);
+        const auto [top, bottom] =
+            InkRows(*canvas, b.rect.left + 2, right, std::max(b.rect.top - 8, 0), b.rect.bottom);
         ASSERT_GE(top, 0) << "no text drawn";
         EXPECT_GT(top, b.rect.top + 1);
         EXPECT_LT(bottom, b.rect.bottom - 1);
@@ -260,8 +262,8 @@ TEST_F(EditorRoot, BundlePathSkipsNodesWithoutABoxAndVisitsManipulatorsInOrder) 
     BasicNodeUI* emitter = editor->CreateNewNode(new EmitterNode(&data));
     BasicNodeUI* force = editor->CreateNewNode(new ForcesNode(&data));
     BasicNodeUI* particle = editor->CreateNewNode(new ParticleNode(&data));
-    emitter->MoveTo(20, 20);   // centre (70, 33)
-    force->MoveTo(200, 20);    // centre (250, 33)
+    emitter->MoveTo(20, 20);    // centre (70, 33)
+    force->MoveTo(200, 20);     // centre (250, 33)
     particle->MoveTo(200, 220); // centre (250, 233)
     ForcesNode boxless;
     NodeBundle bundle;

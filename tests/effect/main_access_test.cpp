@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin_shell/MainEffectAccess.h"
-#include "nodes/data_handlers/FilePathDataHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "nodes/data_handlers/FilePathDataHandler.h"
+#include "plugin_shell/MainEffectAccess.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin_shell/MainEffectAccess.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "host/src/host.h"
+#include "plugin_shell/MainEffectAccess.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
-#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "tests/support/fake_host.h"
 
 namespace {

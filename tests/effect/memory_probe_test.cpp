@@ -1,8 +1,8 @@
 // The memory probe of heavy commands.
 #include <gtest/gtest.h>
 
-#include "plugin_shell/AeRamCheckThrower.h"
 #include "framework/memory/GR_Exception.h"
+#include "plugin_shell/AeRamCheckThrower.h"
 #include "tests/support/fake_host.h"
 
 TEST(MemoryProbe, ZeroBytesDoesNothing) {

@@ -32,8 +32,8 @@ namespace {
 
 constexpr const char* kModelControls = "KM_Qorvle_cntrls_model_1";
 constexpr const char* kMaterialControls = "KM_Qorvle_cntrls_material_1";
-constexpr int kAssociationParam = 8;   // model: the material association block
-constexpr int kMaterialIdParam = 33;   // material: its id number, read through the material record
+constexpr int kAssociationParam = 8; // model: the material association block
+constexpr int kMaterialIdParam = 33; // material: its id number, read through the material record
 
 // One mesh entry of a frame's model render bundle.
 struct MeshView {
@@ -90,8 +90,8 @@ std::string Quoted(const std::string& s) {
 
 CliResult RunCli(const std::string& dir, const std::string& args) {
     const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-    const std::string cmd = std::string("env -u QUORVALE_STANDIN_DIR -u QUORVALE_PLUGIN_DIR '") + QUORVALE_CLI +
-                            "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const std::string cmd = std::string("env -u QUORVALE_STANDIN_DIR -u QUORVALE_PLUGIN_DIR '") +
+                            QUORVALE_CLI + "' " + args + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(cmd.c_str());
     CliResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -170,8 +170,8 @@ protected:
     void ReadAssociation(host::EffectInstance* model, MaterialAssociationDataHandler& handler) {
         ASSERT_NE(model, nullptr);
         std::vector<std::uint8_t> bytes;
-        ASSERT_EQ(h->arbFlatten(*model->plugin, kAssociationParam, model->streams[kAssociationParam].value.arb,
-                                &bytes),
+        ASSERT_EQ(h->arbFlatten(*model->plugin, kAssociationParam,
+                                model->streams[kAssociationParam].value.arb, &bytes),
                   PF_Err_NONE);
         ASSERT_TRUE(handler.ReadStoredBlock(bytes.data(), bytes.size()));
     }

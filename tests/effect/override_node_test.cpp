@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonItem.h"
-#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "nodes/NodeKindUIs.h"
 #include "nodes/NodeKinds.h"
 #include "nodes/data_handlers/OverrideData.h"

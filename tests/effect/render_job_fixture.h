@@ -63,7 +63,8 @@ inline PF_Err MakeDefaultArbForTest(PF_InData* in_data, PF_OutData* out_data, PF
 // The main effect's entry as its plug-in defines it, plus the test's requests.
 inline PF_Err InProcessMainEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                                  PF_LayerDef* output, void* extra) {
-    static const QuorvaleEffectDescription effect{QuorvaleEffectParams(), MakeDefaultArbForTest, HandleArbitrary};
+    static const QuorvaleEffectDescription effect{QuorvaleEffectParams(), MakeDefaultArbForTest,
+                                                  HandleArbitrary};
     if (cmd == PF_Cmd_COMPLETELY_GENERAL && extra != nullptr &&
         std::strcmp(static_cast<const InEffectRequest*>(extra)->tag, "RenderJobTest") == 0) {
         (*static_cast<const InEffectRequest*>(extra)->run)(in_data);
@@ -93,7 +94,8 @@ protected:
         std::string error;
         ASSERT_EQ(h->loadPlugins(QUORVALE_PLUGIN_DIR, &error), 8) << error;
         if (load_standins) {
-            ASSERT_GE(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), 2) << error; // lights and splitter among them
+            ASSERT_GE(h->loadPlugins(QUORVALE_STANDIN_DIR, &error), 2)
+                << error; // lights and splitter among them
         }
         host::Plugin* plugin = h->findPlugin(kMainMatch);
         ASSERT_NE(plugin, nullptr);
@@ -155,7 +157,9 @@ protected:
         ASSERT_EQ(h->cmdCompletelyGeneral(*main, &request), PF_Err_NONE);
     }
 
-    void Set(int index, const host::Value& value) { ASSERT_EQ(h->setParam(*main, index, value), PF_Err_NONE); }
+    void Set(int index, const host::Value& value) {
+        ASSERT_EQ(h->setParam(*main, index, value), PF_Err_NONE);
+    }
 
     // A graph of the named kinds, each feeding the next, built as the editor builds it and saved into
     // the controls effects it applies.
@@ -197,7 +201,6 @@ protected:
     bool load_standins = false;
     // Set before SetUp: the host's options (its resource folder, say).
     host::Host::Options host_options;
-
 };
 
 } // namespace render_job_test

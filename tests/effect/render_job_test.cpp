@@ -68,20 +68,24 @@ TEST_F(RenderJob, FillsTheFrameRecordFromTheEffectsParameters) {
     };
     const Case cases[] = {
         {"motion blur", 12, Number(1), [](const SimRenderData& r) { return double(r.motion_blur_on); }, 1},
-        {"subframe sample", 15, Number(0), [](const SimRenderData& r) { return double(r.subframe_sample); }, 0},
-        {"samples per frame", 16, Number(3), [](const SimRenderData& r) { return double(r.samples_per_frame); }, 3},
+        {"subframe sample", 15, Number(0), [](const SimRenderData& r) { return double(r.subframe_sample); },
+         0},
+        {"samples per frame", 16, Number(3),
+         [](const SimRenderData& r) { return double(r.samples_per_frame); }, 3},
         {"shutter angle", 13, Number(90), [](const SimRenderData& r) { return double(r.shutter_angle); }, 90},
         {"shutter phase", 14, Number(45), [](const SimRenderData& r) { return double(r.shutter_phase); }, 45},
         {"gain", 17, Number(30), [](const SimRenderData& r) { return double(r.motion_blur_gain); }, 30},
         {"preview", 41, Number(1), [](const SimRenderData& r) { return double(r.preview_on); }, 1},
-        {"particle chance", 42, Number(37), [](const SimRenderData& r) { return double(r.particle_chance); }, 37},
+        {"particle chance", 42, Number(37), [](const SimRenderData& r) { return double(r.particle_chance); },
+         37},
         {"draw helpers", kMainParamIdDrawHelpers, Number(1),
          [](const SimRenderData& r) { return double(r.draw_helpers); }, 1},
         {"shading", 19, Number(1), [](const SimRenderData& r) { return double(r.shading); }, 1},
         {"shadows", 80, Number(1), [](const SimRenderData& r) { return double(r.shadows_on); }, 1},
-        {"shadow threshold", 81, Number(-12), [](const SimRenderData& r) { return double(r.shadow_threshold); },
-         -12},
-        {"shadow softness", 83, Number(77), [](const SimRenderData& r) { return double(r.shadow_softness); }, 77},
+        {"shadow threshold", 81, Number(-12),
+         [](const SimRenderData& r) { return double(r.shadow_threshold); }, -12},
+        {"shadow softness", 83, Number(77), [](const SimRenderData& r) { return double(r.shadow_softness); },
+         77},
         {"min distance", 23, Number(11), [](const SimRenderData& r) { return double(r.min_distance); }, 11},
         {"min fade", 24, Number(22), [](const SimRenderData& r) { return double(r.min_fade); }, 22},
         {"max distance", 25, Number(333), [](const SimRenderData& r) { return double(r.max_distance); }, 333},
@@ -91,23 +95,24 @@ TEST_F(RenderJob, FillsTheFrameRecordFromTheEffectsParameters) {
          [](const SimRenderData& r) { return double(r.time_remapping_on); }, 1},
         {"simulation", kMainParamIdSimulation, Number(3),
          [](const SimRenderData& r) { return double(r.simulation_mode); }, 3},
-        {"gravity", kMainParamIdGravity, Number(-5), [](const SimRenderData& r) { return double(r.physics_gravity); },
-         -5},
+        {"gravity", kMainParamIdGravity, Number(-5),
+         [](const SimRenderData& r) { return double(r.physics_gravity); }, -5},
         {"world scale", kMainParamIdWorldScale, Number(250),
          [](const SimRenderData& r) { return double(r.world_scale); }, 250},
-        {"auto cache", kMainParamIdAutoCache, Number(0), [](const SimRenderData& r) { return double(r.auto_cache); },
-         0},
+        {"auto cache", kMainParamIdAutoCache, Number(0),
+         [](const SimRenderData& r) { return double(r.auto_cache); }, 0},
         {"simulation quality", kMainParamIdSimulationQuality, Number(3),
          [](const SimRenderData& r) { return double(r.simulation_quality); }, 3},
         {"margin threshold", kMainParamIdMarginThreshold, Number(12),
          [](const SimRenderData& r) { return double(r.margin_threshold); }, 12},
-        {"hidden", kMainParamIdInvalidate, Number(0.25), [](const SimRenderData& r) { return double(r.hidden_value); },
-         0.25},
+        {"hidden", kMainParamIdInvalidate, Number(0.25),
+         [](const SimRenderData& r) { return double(r.hidden_value); }, 0.25},
         {"obstruction", 21, LayerValue(obstruction->id),
          [](const SimRenderData& r) { return double(r.obstruction_layer); }, double(obstruction->id)},
-        {"z buffer", 45, LayerValue(depth->id), [](const SimRenderData& r) { return double(r.zbuffer_layer); },
-         double(depth->id)},
-        {"z map to black", 48, Number(1234), [](const SimRenderData& r) { return double(r.z_map_black); }, 1234},
+        {"z buffer", 45, LayerValue(depth->id),
+         [](const SimRenderData& r) { return double(r.zbuffer_layer); }, double(depth->id)},
+        {"z map to black", 48, Number(1234), [](const SimRenderData& r) { return double(r.z_map_black); },
+         1234},
         {"z map to white", 49, Number(56), [](const SimRenderData& r) { return double(r.z_map_white); }, 56},
         {"render output", 56, Number(3), [](const SimRenderData& r) { return double(r.render_output); }, 3},
         {"ao radius", 58, Number(99), [](const SimRenderData& r) { return double(r.ao_radius); }, 99},
@@ -125,9 +130,12 @@ TEST_F(RenderJob, FillsTheFrameRecordFromTheEffectsParameters) {
          [](const SimRenderData& r) { return double(r.environment_colour.g); }, 0.75},
         {"environment blue", 68, Colour(0.5, 0.25, 0.75, 1.0),
          [](const SimRenderData& r) { return double(r.environment_colour.b); }, 1.0},
-        {"orient x", 70, Number(10), [](const SimRenderData& r) { return double(r.environment_orient[0]); }, 10},
-        {"orient y", 71, Number(20), [](const SimRenderData& r) { return double(r.environment_orient[1]); }, 20},
-        {"orient z", 72, Number(30), [](const SimRenderData& r) { return double(r.environment_orient[2]); }, 30},
+        {"orient x", 70, Number(10), [](const SimRenderData& r) { return double(r.environment_orient[0]); },
+         10},
+        {"orient y", 71, Number(20), [](const SimRenderData& r) { return double(r.environment_orient[1]); },
+         20},
+        {"orient z", 72, Number(30), [](const SimRenderData& r) { return double(r.environment_orient[2]); },
+         30},
         {"mix lights", 67, Number(40), [](const SimRenderData& r) { return double(r.lights_mix); }, 40},
     };
     for (const Case& c : cases)
@@ -213,7 +221,8 @@ TEST_F(RenderJob, WithoutACameraLayerTheCompositionsDefaultCameraIsUsed) {
 // A camera moving 2500 pixels a second along x: the blur samples follow it within the shutter.
 TEST_F(RenderJob, ACameraLayerGivesOneMatrixPerBlurSample) {
     host::Layer* camera = h->addLayer(*comp, AEGP_ObjectType_CAMERA, "Shot Cam");
-    camera->stream(AEGP_LayerStream_POSITION)->keys = {{0.0, Point(0, 24, -100)}, {1.0, Point(2500, 24, -100)}};
+    camera->stream(AEGP_LayerStream_POSITION)->keys = {{0.0, Point(0, 24, -100)},
+                                                       {1.0, Point(2500, 24, -100)}};
     const struct {
         bool blur;
         double samples;
@@ -313,7 +322,8 @@ TEST_F(RenderJob, NonSquarePixelsRenderIntoAWiderBuffer) {
                 for (int x = 0; x < r.out_width; ++x) {
                     const bool left = x < r.out_width / 2;
                     if (r.out_bits == 8)
-                        reinterpret_cast<PF_Pixel*>(row)[x] = left ? PF_Pixel{255, 255, 0, 0} : PF_Pixel{255, 0, 0, 255};
+                        reinterpret_cast<PF_Pixel*>(row)[x] =
+                            left ? PF_Pixel{255, 255, 0, 0} : PF_Pixel{255, 0, 0, 255};
                     else if (r.out_bits == 16)
                         reinterpret_cast<PF_Pixel16*>(row)[x] =
                             left ? PF_Pixel16{32768, 32768, 0, 0} : PF_Pixel16{32768, 0, 0, 32768};
@@ -464,7 +474,8 @@ TEST_F(RenderJob, BundlesDisplayFlagsAndSessionValues) {
     } seen;
     OnFrame() = [&seen](SimInfo& info, float) {
         seen.bundles = info.bundles.size();
-        if (seen.bundles == 1 && info.bundles[0]->emitter != nullptr && info.bundles[0]->particle != nullptr) {
+        if (seen.bundles == 1 && info.bundles[0]->emitter != nullptr &&
+            info.bundles[0]->particle != nullptr) {
             seen.emitterHelpers = info.bundles[0]->emitter->showHelpers;
             seen.emitterSelected = info.bundles[0]->emitter->selected;
             seen.particleHelpers = info.bundles[0]->particle->showHelpers;
@@ -635,8 +646,8 @@ TEST_F(RenderJob, LightsLayersAndDepthLayersReachTheFrame) {
         seen.obstruction = r.obstruction_record.name;
         ASSERT_EQ(info.bundles.size(), 1u);
         SimEmitterData& e = *info.bundles[0]->emitter;
-        const std::size_t sizes[5] = {e.lightIntensities.size(), e.lightConeAngles.size(), e.lightColours.size(),
-                                      e.lightPositions.size(), e.lightMatrices.size()};
+        const std::size_t sizes[5] = {e.lightIntensities.size(), e.lightConeAngles.size(),
+                                      e.lightColours.size(), e.lightPositions.size(), e.lightMatrices.size()};
         std::copy(std::begin(sizes), std::end(sizes), seen.emitterLists);
         for (std::size_t i = 0; i < e.lightIntensities.size(); ++i) {
             ExternalParam* intensity = e.lightIntensities[i];
@@ -645,7 +656,8 @@ TEST_F(RenderJob, LightsLayersAndDepthLayersReachTheFrame) {
             seen.intensities.push_back(intensity->Number());
             seen.coneAngles.push_back(e.lightConeAngles[i] != nullptr ? e.lightConeAngles[i]->index : -1);
             seen.colours.push_back(e.lightColours[i].param != nullptr ? e.lightColours[i].param->index : -1);
-            seen.positions.push_back(e.lightPositions[i].param != nullptr ? e.lightPositions[i].param->index : -1);
+            seen.positions.push_back(e.lightPositions[i].param != nullptr ? e.lightPositions[i].param->index
+                                                                          : -1);
         }
         seen.lastIsFillsMatrix = !r.light_matrices.empty() && e.lastLightMatrix == r.light_matrices.back() &&
                                  e.lightMatrices.back().param == r.light_matrices.back();
@@ -664,7 +676,8 @@ TEST_F(RenderJob, LightsLayersAndDepthLayersReachTheFrame) {
     for (std::size_t n : seen.emitterLists)
         EXPECT_EQ(n, 2u);
     EXPECT_EQ(seen.intensities, (std::vector<float>{40, 80}));
-    EXPECT_EQ(seen.coneAngles, (std::vector<PF_ParamIndex>{AEGP_LayerStream_CONE_ANGLE, AEGP_LayerStream_CONE_ANGLE}));
+    EXPECT_EQ(seen.coneAngles,
+              (std::vector<PF_ParamIndex>{AEGP_LayerStream_CONE_ANGLE, AEGP_LayerStream_CONE_ANGLE}));
     EXPECT_EQ(seen.colours, (std::vector<PF_ParamIndex>{AEGP_LayerStream_COLOR, AEGP_LayerStream_COLOR}));
     EXPECT_EQ(seen.positions, (std::vector<PF_ParamIndex>{AEGP_LayerStream_POINT_OF_INTEREST,
                                                           AEGP_LayerStream_POINT_OF_INTEREST}));

@@ -1,7 +1,7 @@
 // The host layer's stand-ins for the controls effects that are not delivered (lights, splitter,
-// material, UI group, model, override and physics parameters): their tables against the node kinds that use them, installed keys
-// with and without their folder, the command-line host's listing, and a graph using the shading and
-// clone stand-ins applied, saved, reopened and rendered.
+// material, UI group, model, override and physics parameters): their tables against the node kinds that use
+// them, installed keys with and without their folder, the command-line host's listing, and a graph using the
+// shading and clone stand-ins applied, saved, reopened and rendered.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -41,8 +41,8 @@ constexpr const char* kOverride = "KM_Qorvle_cntrls_override_1";
 constexpr const char* kPhysParams = "KM_Qorvle_cntrls_phys_params_1";
 
 // Lights stand-in indices (the shading node's registrations).
-constexpr int kLightsOn = 7, kAmbient = 9, kDiffuse = 10, kSpecular = 11, kShininess = 12, kReflectionLayer = 13,
-              kReflectionOpacity = 14;
+constexpr int kLightsOn = 7, kAmbient = 9, kDiffuse = 10, kSpecular = 11, kShininess = 12,
+              kReflectionLayer = 13, kReflectionOpacity = 14;
 // Splitter stand-in indices (the clone node's registrations).
 constexpr int kTimeShift = 7, kSeedShift = 8;
 
@@ -64,7 +64,9 @@ const std::vector<StandIn>& StandIns() {
           {kShininess, PF_Param_FLOAT_SLIDER},
           {kReflectionLayer, PF_Param_LAYER},
           {kReflectionOpacity, PF_Param_FLOAT_SLIDER}}},
-        {kSplitter, "SplitterNode", {{kTimeShift, PF_Param_FLOAT_SLIDER}, {kSeedShift, PF_Param_FLOAT_SLIDER}}},
+        {kSplitter,
+         "SplitterNode",
+         {{kTimeShift, PF_Param_FLOAT_SLIDER}, {kSeedShift, PF_Param_FLOAT_SLIDER}}},
         // The material's settings in five topics (diffuse, gloss, reflection, bump, transparency).
         {kMaterial,
          "MaterialNode",
@@ -82,7 +84,7 @@ const std::vector<StandIn>& StandIns() {
         // The model's three source sections and its placement are groups; 56 is the control null's button.
         {kModel,
          "ModelNode",
-         {{7, PF_Param_POPUP},          {8, PF_Param_ARBITRARY_DATA}, {9, PF_Param_GROUP_START},
+         {{7, PF_Param_POPUP},           {8, PF_Param_ARBITRARY_DATA}, {9, PF_Param_GROUP_START},
           {10, PF_Param_ARBITRARY_DATA}, {11, PF_Param_CHECKBOX},      {12, PF_Param_CHECKBOX},
           {13, PF_Param_FLOAT_SLIDER},   {14, PF_Param_POPUP},         {15, PF_Param_CHECKBOX},
           {16, PF_Param_GROUP_END},      {17, PF_Param_GROUP_START},   {18, PF_Param_POPUP},
@@ -103,7 +105,7 @@ const std::vector<StandIn>& StandIns() {
         // them), the two never shown, the layer set and the groups button.
         {kOverride,
          "OverrideNode",
-         {{7, PF_Param_POPUP},          {8, PF_Param_ARBITRARY_DATA},  {9, PF_Param_GROUP_START},
+         {{7, PF_Param_POPUP},           {8, PF_Param_ARBITRARY_DATA},  {9, PF_Param_GROUP_START},
           {10, PF_Param_ARBITRARY_DATA}, {11, PF_Param_POPUP},          {12, PF_Param_POINT},
           {13, PF_Param_FLOAT_SLIDER},   {14, PF_Param_ANGLE},          {15, PF_Param_ANGLE},
           {16, PF_Param_ANGLE},          {17, PF_Param_FLOAT_SLIDER},   {18, PF_Param_POPUP},
@@ -115,10 +117,17 @@ const std::vector<StandIn>& StandIns() {
         // Three popups, six percentages, the sleep switch and the axis.
         {kPhysParams,
          "PhysicsParamsNode",
-         {{7, PF_Param_POPUP},         {8, PF_Param_POPUP},         {9, PF_Param_POPUP},
-          {10, PF_Param_FLOAT_SLIDER}, {11, PF_Param_FLOAT_SLIDER}, {12, PF_Param_FLOAT_SLIDER},
-          {13, PF_Param_FLOAT_SLIDER}, {14, PF_Param_FLOAT_SLIDER}, {15, PF_Param_FLOAT_SLIDER},
-          {16, PF_Param_CHECKBOX},     {17, PF_Param_POPUP}}},
+         {{7, PF_Param_POPUP},
+          {8, PF_Param_POPUP},
+          {9, PF_Param_POPUP},
+          {10, PF_Param_FLOAT_SLIDER},
+          {11, PF_Param_FLOAT_SLIDER},
+          {12, PF_Param_FLOAT_SLIDER},
+          {13, PF_Param_FLOAT_SLIDER},
+          {14, PF_Param_FLOAT_SLIDER},
+          {15, PF_Param_FLOAT_SLIDER},
+          {16, PF_Param_CHECKBOX},
+          {17, PF_Param_POPUP}}},
     };
     return standIns;
 }
@@ -150,7 +159,9 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
         EXPECT_EQ(p->out_flags, delivered->out_flags);
         EXPECT_EQ(p->out_flags2, delivered->out_flags2);
         for (int i = 1; i <= 6; ++i) {
-            EXPECT_EQ(p->params[std::size_t(i)].def.param_type, delivered->params[std::size_t(i)].def.param_type) << i;
+            EXPECT_EQ(p->params[std::size_t(i)].def.param_type,
+                      delivered->params[std::size_t(i)].def.param_type)
+                << i;
             EXPECT_EQ(p->params[std::size_t(i)].def.uu.id, delivered->params[std::size_t(i)].def.uu.id) << i;
         }
         const NodeParamList* list = FindNodeParamList(s.nodeClass);
@@ -185,7 +196,8 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
     const struct {
         int index;
         double value;
-    } defaults[] = {{kAmbient, 0}, {kDiffuse, 100}, {kSpecular, 15}, {kShininess, 100}, {kReflectionOpacity, 100}};
+    } defaults[] = {
+        {kAmbient, 0}, {kDiffuse, 100}, {kSpecular, 15}, {kShininess, 100}, {kReflectionOpacity, 100}};
     for (const auto& d : defaults)
         EXPECT_EQ(lights[std::size_t(d.index)].def.u.fs_d.dephault, d.value) << d.index;
     // The reflection opacity keeps values beyond 0 … 100 %, which the lighting clamps.
@@ -202,8 +214,9 @@ TEST(StandInTables, ParametersAtTheNodeKindsIndicesOfTheKindsTheyRead) {
 // The main effect's key table: the stand-ins' kinds have installed keys only when their folder is
 // loaded.
 TEST(StandInKeys, InstalledOnlyWithTheStandInsFolder) {
-    const IdentityControlsKind standIns[] = {kIdentityLights,   kIdentitySplitter, kIdentityMaterial, kIdentityUIGroups,
-                                             kIdentityModel,    kIdentityOverride, kIdentityPhysParams};
+    const IdentityControlsKind standIns[] = {kIdentityLights,    kIdentitySplitter, kIdentityMaterial,
+                                             kIdentityUIGroups,  kIdentityModel,    kIdentityOverride,
+                                             kIdentityPhysParams};
     for (bool withStandIns : {false, true}) {
         SCOPED_TRACE(withStandIns ? "with the stand-ins" : "without the stand-ins");
         host::Host h;
@@ -250,8 +263,8 @@ CliResult RunCli(const std::string& args) {
                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-    const std::string cmd = std::string("env -u QUORVALE_STANDIN_DIR -u QUORVALE_PLUGIN_DIR '") + QUORVALE_CLI +
-                            "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const std::string cmd = std::string("env -u QUORVALE_STANDIN_DIR -u QUORVALE_PLUGIN_DIR '") +
+                            QUORVALE_CLI + "' " + args + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(cmd.c_str());
     CliResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

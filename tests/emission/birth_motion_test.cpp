@@ -58,7 +58,7 @@ float length(const render::vec3& v) {
 struct InheritCase {
     std::string name;
     std::int32_t origin_sample;
-    double inertia; // "Inertia" / 100
+    double inertia;                // "Inertia" / 100
     std::function<float(float)> x; // emitter origin x over time
     double birth_time;
     double step_start;
@@ -74,9 +74,11 @@ TEST(BirthInherit, PositionAndVelocityFollowTheOriginSampling) {
         {"exact still", kOriginExact, 1.0, [](float) { return 5.0f; }, 0.5, 0.48, 0, 5.0f, 0.0f},
         // Inertia 100: ten times the displacement over the last frame (50 - 46).
         {"exact moving", kOriginExact, 1.0, [](float t) { return 100.0f * t; }, 0.5, 0.48, 0, 50.0f, 40.0f},
-        {"exact half inertia", kOriginExact, 0.5, [](float t) { return 100.0f * t; }, 0.5, 0.48, 0, 50.0f, 20.0f},
+        {"exact half inertia", kOriginExact, 0.5, [](float t) { return 100.0f * t; }, 0.5, 0.48, 0, 50.0f,
+         20.0f},
         // Inertia 0 keeps (0, 0, 0) however the emitter moves; the position is interpolated.
-        {"normal no inertia", kOriginNormal, 0.0, [](float t) { return 100.0f * t; }, 0.5, 0.48, 0, 50.0f, 0.0f},
+        {"normal no inertia", kOriginNormal, 0.0, [](float t) { return 100.0f * t; }, 0.5, 0.48, 0, 50.0f,
+         0.0f},
         // Accelerating origin, half way through the step: the mean of both step displacements x 10.
         {"normal inertia", kOriginNormal, 1.0, [](float t) { return 100.0f * t * t; }, 0.5, 0.48, 0, 25.04f,
          41.6f},
@@ -160,8 +162,8 @@ TEST(BirthInherit, LightEmittersTakeTheLightAsOrigin) {
     // Exact: the light's matrix at the birth time and one frame before.
     {
         EmitterRig rig;
-        rig.emitter.lightMatrices.push_back(SimParamMatrix{matrix_param(
-            rig.pool, [](double* m, float t) { set_identity(m, 0.0, 50.0 * t, 0.0); })});
+        rig.emitter.lightMatrices.push_back(SimParamMatrix{
+            matrix_param(rig.pool, [](double* m, float t) { set_identity(m, 0.0, 50.0 * t, 0.0); })});
         emitter_generator& g = rig.generator;
         g.origin_sample = kOriginExact;
         g.inertia = 1.0;
@@ -339,13 +341,15 @@ TEST(BirthDirection, SpotLightConeFollowsTheLightsRotation) {
         bool turn;
         float cone;
     };
-    const std::vector<Case> cases = {
-        {"no cone", false, 0.0f}, {"turned", true, 0.0f}, {"cone 90", false, 90.0f}, {"turned cone 90", true, 90.0f}};
+    const std::vector<Case> cases = {{"no cone", false, 0.0f},
+                                     {"turned", true, 0.0f},
+                                     {"cone 90", false, 90.0f},
+                                     {"turned cone 90", true, 90.0f}};
     for (const Case& c : cases) {
         EmitterRig rig;
-        rig.emitter.lightMatrices.push_back(SimParamMatrix{
-            matrix_param(rig.pool, c.turn ? std::function<void(double*, float)>(turned)
-                                          : [](double* m, float) { set_identity(m, 5.0, 5.0, 5.0); })});
+        rig.emitter.lightMatrices.push_back(SimParamMatrix{matrix_param(
+            rig.pool, c.turn ? std::function<void(double*, float)>(turned)
+                             : [](double* m, float) { set_identity(m, 5.0, 5.0, 5.0); })});
         rig.emitter.lightConeAngles.push_back(rig.pool.Number(c.cone));
         particle_info p = seeded(1234);
         p.source_index = 0;
@@ -357,8 +361,8 @@ TEST(BirthDirection, SpotLightConeFollowsTheLightsRotation) {
         // Around the light's +Z: theta off the axis, phi from the light's +Y towards its -X.
         const float theta = std::sqrt(g) * c.cone * kPi / 180.0f * 0.5f;
         const float phi = 2.0f * kPi * f;
-        const render::vec3 local{-std::sin(theta) * std::sin(phi) * 6.0f, std::sin(theta) * std::cos(phi) * 6.0f,
-                                 std::cos(theta) * 6.0f};
+        const render::vec3 local{-std::sin(theta) * std::sin(phi) * 6.0f,
+                                 std::sin(theta) * std::cos(phi) * 6.0f, std::cos(theta) * 6.0f};
         const render::vec3 world = c.turn ? render::vec3{local.x, -local.z, local.y} : local;
         expect_near3(v, world, 1e-4f, c.name);
         EXPECT_EQ(p.random_state, probe.random_state) << c.name << ": three unit draws";
@@ -381,8 +385,16 @@ cached_color_curve gradient(std::function<GR_ARGB(int)> entry, bool varying) {
 }
 
 TEST(BirthColour, EveryModePicksItsEntryAfterOneDraw) {
-    const cached_color_curve life = gradient([](int i) { return GR_ARGB{0.5f, i / 1000.0f, 0.0f, 1.0f}; }, true);
-    const cached_color_curve path = gradient([](int i) { return GR_ARGB{0.9f, 0.0f, i / 1000.0f, 0.0f}; }, true);
+    const cached_color_curve life = gradient(
+        [](int i) {
+            return GR_ARGB{0.5f, i / 1000.0f, 0.0f, 1.0f};
+        },
+        true);
+    const cached_color_curve path = gradient(
+        [](int i) {
+            return GR_ARGB{0.9f, 0.0f, i / 1000.0f, 0.0f};
+        },
+        true);
     const cached_color_curve constant = gradient([](int) { return GR_ARGB{1.0f, 0.2f, 0.3f, 0.4f}; }, false);
     cached_curve quarter;
     quarter.samples = {0.25f};
@@ -402,26 +414,108 @@ TEST(BirthColour, EveryModePicksItsEntryAfterOneDraw) {
     const std::vector<Case> cases = {
         {"solid", 1, &life, -1.0f, 0.5f, 0, {}, [&](float) { return solid; }},
         {"unknown mode", 9, &life, -1.0f, 0.5f, 0, {}, [&](float) { return solid; }},
-        {"random constant gradient", 3, &constant, -1.0f, 0.5f, 0, {},
-         [](float) { return GR_ARGB{1.0f, 0.2f, 0.3f, 0.4f}; }},
-        {"random gradient", 3, &life, -1.0f, 0.5f, 0, {},
-         [](float u) { return GR_ARGB{0.5f, static_cast<int>(1000.0f * u) / 1000.0f, 0.0f, 1.0f}; }},
-        {"over life", 2, &life, -1.0f, 0.25f, 0, {}, [](float) { return GR_ARGB{0.5f, 0.25f, 0.0f, 1.0f}; }},
-        {"over life past the end", 2, &life, -1.0f, 1.7f, 0, {},
-         [](float) { return GR_ARGB{0.5f, 1.0f, 0.0f, 1.0f}; }},
-        {"over life before birth", 4, &life, -1.0f, -0.5f, 0, {},
-         [](float) { return GR_ARGB{0.5f, 0.0f, 0.0f, 1.0f}; }},
+        {"random constant gradient",
+         3,
+         &constant,
+         -1.0f,
+         0.5f,
+         0,
+         {},
+         [](float) {
+             return GR_ARGB{1.0f, 0.2f, 0.3f, 0.4f};
+         }},
+        {"random gradient",
+         3,
+         &life,
+         -1.0f,
+         0.5f,
+         0,
+         {},
+         [](float u) {
+             return GR_ARGB{0.5f, static_cast<int>(1000.0f * u) / 1000.0f, 0.0f, 1.0f};
+         }},
+        {"over life",
+         2,
+         &life,
+         -1.0f,
+         0.25f,
+         0,
+         {},
+         [](float) {
+             return GR_ARGB{0.5f, 0.25f, 0.0f, 1.0f};
+         }},
+        {"over life past the end",
+         2,
+         &life,
+         -1.0f,
+         1.7f,
+         0,
+         {},
+         [](float) {
+             return GR_ARGB{0.5f, 1.0f, 0.0f, 1.0f};
+         }},
+        {"over life before birth",
+         4,
+         &life,
+         -1.0f,
+         -0.5f,
+         0,
+         {},
+         [](float) {
+             return GR_ARGB{0.5f, 0.0f, 0.0f, 1.0f};
+         }},
         // Path phase 0.3 with the path offset 0.9 wraps to 0.2.
-        {"over path", 5, &life, 0.3f, 0.25f, 0, {}, [](float) { return GR_ARGB{0.9f, 0.0f, 0.2f, 0.0f}; }},
-        {"over path without a path", 5, &life, -1.0f, 0.25f, 0, {},
-         [](float) { return GR_ARGB{0.5f, 0.25f, 0.0f, 1.0f}; }},
+        {"over path",
+         5,
+         &life,
+         0.3f,
+         0.25f,
+         0,
+         {},
+         [](float) {
+             return GR_ARGB{0.9f, 0.0f, 0.2f, 0.0f};
+         }},
+        {"over path without a path",
+         5,
+         &life,
+         -1.0f,
+         0.25f,
+         0,
+         {},
+         [](float) {
+             return GR_ARGB{0.5f, 0.25f, 0.0f, 1.0f};
+         }},
         // Path colour at 0.6 (no offset) three quarters, life colour at 0.25 one quarter; alpha of life.
-        {"mix life and path", 6, &life, 0.6f, 0.25f, 0, {},
-         [](float) { return GR_ARGB{0.5f, 0.0625f, 0.45f, 0.25f}; }},
-        {"mix without a path", 6, &life, -1.0f, 0.25f, 0, {},
-         [](float) { return GR_ARGB{0.5f, 0.25f, 0.0f, 1.0f}; }},
-        {"from source", 7, &life, -1.0f, 0.25f, 1, {{1, 0, 0, 0}, {0.3f, 0.1f, 0.2f, 0.3f}},
-         [](float) { return GR_ARGB{0.3f, 0.1f, 0.2f, 0.3f}; }},
+        {"mix life and path",
+         6,
+         &life,
+         0.6f,
+         0.25f,
+         0,
+         {},
+         [](float) {
+             return GR_ARGB{0.5f, 0.0625f, 0.45f, 0.25f};
+         }},
+        {"mix without a path",
+         6,
+         &life,
+         -1.0f,
+         0.25f,
+         0,
+         {},
+         [](float) {
+             return GR_ARGB{0.5f, 0.25f, 0.0f, 1.0f};
+         }},
+        {"from source",
+         7,
+         &life,
+         -1.0f,
+         0.25f,
+         1,
+         {{1, 0, 0, 0}, {0.3f, 0.1f, 0.2f, 0.3f}},
+         [](float) {
+             return GR_ARGB{0.3f, 0.1f, 0.2f, 0.3f};
+         }},
         {"from source without colours", 7, &life, -1.0f, 0.25f, 1, {}, [&](float) { return solid; }},
     };
     for (const Case& c : cases) {
@@ -463,19 +557,25 @@ TEST(BirthTexel, ReadsTheTexelUnderTheTextureCoordinatesAtEveryDepth) {
         GR_ARGB expected;
     };
     const std::vector<Case> cases = {
-        {"8 bit", PF_WorldFlags(0), 1,
+        {"8 bit",
+         PF_WorldFlags(0),
+         1,
          [](std::uint8_t* px) {
              const std::uint8_t v[4] = {255, 51, 102, 204};
              std::memcpy(px, v, 4);
          },
          {1.0f, 0.2f, 0.4f, 0.8f}},
-        {"16 bit", PF_WorldFlag_DEEP, 2,
+        {"16 bit",
+         PF_WorldFlag_DEEP,
+         2,
          [](std::uint8_t* px) {
              const std::uint16_t v[4] = {32768, 16384, 8192, 0};
              std::memcpy(px, v, sizeof v);
          },
          {1.0f, 0.5f, 0.25f, 0.0f}},
-        {"32 bit", PF_WorldFlag_FLOAT, 4,
+        {"32 bit",
+         PF_WorldFlag_FLOAT,
+         4,
          [](std::uint8_t* px) {
              const float v[4] = {0.75f, 1.5f, -0.25f, 0.125f};
              std::memcpy(px, v, sizeof v);

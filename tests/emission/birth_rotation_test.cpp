@@ -32,7 +32,8 @@ render::vec3 normalised(const render::vec3& v) {
 
 // q and -q are the same rotation: compare after aligning the signs.
 void expect_same_rotation(const quaternion& actual, const quaternion& expected, const std::string& what) {
-    const float d = actual.w * expected.w + actual.x * expected.x + actual.y * expected.y + actual.z * expected.z;
+    const float d =
+        actual.w * expected.w + actual.x * expected.x + actual.y * expected.y + actual.z * expected.z;
     const float s = d < 0.0f ? -1.0f : 1.0f;
     EXPECT_NEAR(actual.w, s * expected.w, 1e-5f) << what;
     EXPECT_NEAR(actual.x, s * expected.x, 1e-5f) << what;
@@ -83,7 +84,8 @@ TEST(BirthRotation, CirclesAndCloudsKeepZeroAnglesAndIdentityQuaternions) {
 }
 
 TEST(BirthRotation, TurningShapesSpinFromTheirStartAngles) {
-    for (std::int32_t shape : std::vector<std::int32_t>{kShapeRectangle, kShapeTexture, kShapeFace, kShapeModel}) {
+    for (std::int32_t shape :
+         std::vector<std::int32_t>{kShapeRectangle, kShapeTexture, kShapeFace, kShapeModel}) {
         const std::string name = "shape " + std::to_string(shape);
         // No randomness: the spin 100 degrees per second x 0.1 over an age of 0.5 turns X by 5.
         generation_context context;
@@ -225,15 +227,15 @@ TEST(BirthRotation, OrientationTargetsGiveTheirDirection) {
         p.normal = c.normal;
         render::vec3 angles{7, 7, 7};
         quaternion look{0.5f, 0.5f, 0.5f, 0.5f};
-        const bool written = orientation_from_target(context, p, c.with_lists ? lights : std::vector<Quorvale_Light>{},
-                                                     c.with_lists ? layers : std::vector<Quorvale_Layer_generic>{},
-                                                     angles, look);
+        const bool written = orientation_from_target(
+            context, p, c.with_lists ? lights : std::vector<Quorvale_Light>{},
+            c.with_lists ? layers : std::vector<Quorvale_Layer_generic>{}, angles, look);
         ASSERT_EQ(written, c.written) << c.name;
         if (!written)
             continue;
         const render::vec3 d = c.direction;
-        expect_near3(angles, {-std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), std::atan2(d.x, d.z), 0.0f}, 1e-5f,
-                     c.name);
+        expect_near3(angles, {-std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), std::atan2(d.x, d.z), 0.0f},
+                     1e-5f, c.name);
         // The look rotation turns local +Z onto the direction.
         expect_near3(rotate(look, {0, 0, 1}), normalised(d), 1e-5f, c.name);
     }
@@ -275,7 +277,8 @@ TEST(BirthRotation, ParticleMotionIsReadBeforeThePreviousPositionIsReset) {
     p.position = {0, 0, 10};
     p.previous_position = {0, 0, 8}; // one step earlier, from the advance
     init_particle_rotation(context, p, {}, {});
-    expect_near3(rotate(load_quaternion(p.path_orientation), {0, 0, 1}), {0, 0, 1}, 1e-5f, "along the motion");
+    expect_near3(rotate(load_quaternion(p.path_orientation), {0, 0, 1}), {0, 0, 1}, 1e-5f,
+                 "along the motion");
     EXPECT_EQ(p.previous_position, (render::vec3{0, 0, 10}));
 }
 
@@ -309,7 +312,7 @@ TEST(BirthQuaternions, RotationMatricesConvertBackInEveryBranch) {
             m[2][j] = col.z;
         }
         const float trace = m[0][0] + m[1][1] + m[2][2];
-        const int branch = trace > 0.0f                              ? 0
+        const int branch = trace > 0.0f                               ? 0
                            : (m[0][0] > m[1][1] && m[0][0] > m[2][2]) ? 1
                            : m[1][1] > m[2][2]                        ? 2
                                                                       : 3;
@@ -327,18 +330,16 @@ TEST(BirthQuaternions, LookRotationTurnsZOntoTheDirection) {
         render::vec3 up;
     };
     const std::vector<Case> cases = {
-        {"forward", {0, 0, 5}, {0, -1, 0}},
-        {"backward", {0, 0, -1}, {0, -1, 0}},
-        {"sideways", {3, 0, 0}, {0, -1, 0}},
-        {"oblique", {1, 2, 3}, {-1, 0, 0}},
-        {"up axis Z", {0, 4, 1}, {0, 0, -1}},
-        {"unnormalised up", {-2, 1, 0.5f}, {0, -7, 0}},
+        {"forward", {0, 0, 5}, {0, -1, 0}},   {"backward", {0, 0, -1}, {0, -1, 0}},
+        {"sideways", {3, 0, 0}, {0, -1, 0}},  {"oblique", {1, 2, 3}, {-1, 0, 0}},
+        {"up axis Z", {0, 4, 1}, {0, 0, -1}}, {"unnormalised up", {-2, 1, 0.5f}, {0, -7, 0}},
     };
     for (const Case& c : cases) {
         const quaternion q = quaternion_look_rotation(-c.d, c.up);
         const render::vec3 dn = normalised(c.d);
         expect_near3(rotate(q, {0, 0, 1}), dn, 1e-5f, c.name + ": +Z");
-        expect_near3(rotate(q, {1, 0, 0}), normalised(render::cross(normalised(c.up), dn)), 1e-5f, c.name + ": +X");
+        expect_near3(rotate(q, {1, 0, 0}), normalised(render::cross(normalised(c.up), dn)), 1e-5f,
+                     c.name + ": +X");
     }
 }
 

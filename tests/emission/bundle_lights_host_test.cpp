@@ -15,8 +15,8 @@
 #include "simulation/manipulators/bundle_lights.h"
 #include "simulation/manipulators/make_manipulators.h"
 #include "simulation/stepping/generate_particles.h"
-#include "tests/render_inputs/render_inputs_fixture.h"
 #include "tests/emission/plain_bundle.h"
+#include "tests/render_inputs/render_inputs_fixture.h"
 #include "tests/support/sim_params.h"
 
 namespace {

@@ -53,13 +53,15 @@ TEST(FinishBlur, DiscsGrowSoftenAndFadeQuadsKeepTheBlurAsAmount) {
         {"below the blur threshold", 0, 2.0f, 0.5f, 0.3f, 0.0009f, 0.0009f, 2.0f, 0.5f, 0.3f, 0.0009f},
         // h = 4, e = 2 x 2 / (4 + 2); size h + a; opacity e^2 x b.
         {"radius 8 on size 2", 0, 2.0f, 0.5f, 0.2f, 0.0f, 8.0f, 6.0f, 0.5f * 4.0f / 9.0f, 2.0f / 3.0f, 0.0f},
-        {"radius 8 clamps the opacity", 0, 2.0f, 1.0f, 0.2f, 0.0f, 8.0f, 6.0f, 4.0f / 9.0f, 2.0f / 3.0f, 0.0f},
+        {"radius 8 clamps the opacity", 0, 2.0f, 1.0f, 0.2f, 0.0f, 8.0f, 6.0f, 4.0f / 9.0f, 2.0f / 3.0f,
+         0.0f},
         // h = 1 < a: feather min(min(8, 0.5 x 4 + 2) / 5, 1), opacity kept.
         {"radius 2 on size 4", 0, 4.0f, 0.5f, 0.5f, 0.0f, 2.0f, 5.0f, 0.5f, 0.8f, 0.0f},
         // h = 1, e = 5: feather min((0.5 x 4 + 2) / 5, 1); h <= a / 2 keeps the opacity.
         {"blur 2 on size 4", 0, 4.0f, 0.5f, 0.5f, 2.0f, 0.0f, 5.0f, 0.5f, 0.8f, 2.0f},
         // h = 3 >= a: feather 1; t = 1 - (3 - 1) / (8 - 1) = 5/7.
-        {"blur 6 on size 2", 0, 2.0f, 0.8f, 0.5f, 6.0f, 0.0f, 5.0f, static_cast<float>(0.8 * smooth), 1.0f, 6.0f},
+        {"blur 6 on size 2", 0, 2.0f, 0.8f, 0.5f, 6.0f, 0.0f, 5.0f, static_cast<float>(0.8 * smooth), 1.0f,
+         6.0f},
         {"blur far beyond the size", 0, 2.0f, 0.8f, 0.5f, 40.0f, 0.0f, 22.0f, 0.0f, 1.0f, 40.0f},
         {"a feather of 1 is kept", 0, 4.0f, 0.5f, 1.0f, 2.0f, 0.0f, 5.0f, 0.5f, 1.0f, 2.0f},
         // Blur first (h = 1: size 3, feather 2/3), then the radius on size 3 (h = 2: size 5,
@@ -91,7 +93,7 @@ TEST(FinishBlur, ParticlesWithoutSizeOrOpacityAreDiscarded) {
         std::uint8_t discard;
     };
     const std::vector<Case> cases = {
-        {"zero size", 0.0f, 1.0f, 1},  {"tiny size", 1e-8f, 1.0f, 1}, {"zero opacity", 2.0f, 0.0f, 1},
+        {"zero size", 0.0f, 1.0f, 1},         {"tiny size", 1e-8f, 1.0f, 1}, {"zero opacity", 2.0f, 0.0f, 1},
         {"negative opacity", 2.0f, -0.5f, 1}, {"visible", 2.0f, 0.01f, 0},
     };
     for (const Case& c : cases) {
@@ -325,10 +327,8 @@ TEST(FinishCloudAndShadows, CloudCirclesFollowTheParticle) {
         float aspect, density;
     };
     const std::vector<Case> cases = {
-        {"five circles", kShapeCloud, 5, 1.0f, 1.0f},
-        {"wide and dense", kShapeCloud, 5, 2.0f, 0.5f},
-        {"no circles", kShapeCloud, 0, 1.0f, 1.0f},
-        {"negative count", kShapeCloud, -3, 1.0f, 1.0f},
+        {"five circles", kShapeCloud, 5, 1.0f, 1.0f}, {"wide and dense", kShapeCloud, 5, 2.0f, 0.5f},
+        {"no circles", kShapeCloud, 0, 1.0f, 1.0f},   {"negative count", kShapeCloud, -3, 1.0f, 1.0f},
         {"not a cloud", kShapeCircle, 5, 1.0f, 1.0f},
     };
     constexpr float b = 4.0f;
@@ -347,7 +347,8 @@ TEST(FinishCloudAndShadows, CloudCirclesFollowTheParticle) {
         particle_info before = disc(9.0f, 1.0f, 0.0f);
         std::vector<particle_info> list = {before, p};
         add_cloud_and_shadows(context, list, render, 1, {}, render::matrix::identity());
-        const std::size_t added = c.shape == kShapeCloud ? static_cast<std::size_t>(std::max(c.circles, 0)) : 0;
+        const std::size_t added =
+            c.shape == kShapeCloud ? static_cast<std::size_t>(std::max(c.circles, 0)) : 0;
         ASSERT_EQ(list.size(), 2u + added) << c.name;
         EXPECT_EQ(list[1].random_state, seed) << c.name;
         EXPECT_FLOAT_EQ(list[1].size, b) << c.name;
@@ -363,7 +364,8 @@ TEST(FinishCloudAndShadows, CloudCirclesFollowTheParticle) {
             const float rho = std::sqrt(stream.u());
             const float theta = 2.0f * 3.14159265f * stream.u();
             EXPECT_NEAR(q.size, (s / 3.0f + 1.0f) * b, 1e-5f) << at;
-            EXPECT_NEAR(q.position.x, centre.x + std::cos(theta) * rho * c.aspect * b * c.density, 1e-3f) << at;
+            EXPECT_NEAR(q.position.x, centre.x + std::cos(theta) * rho * c.aspect * b * c.density, 1e-3f)
+                << at;
             EXPECT_NEAR(q.position.y, centre.y + std::sin(theta) * rho * b * c.density, 1e-3f) << at;
             EXPECT_FLOAT_EQ(q.position.z, centre.z) << at;
             // Within B x density, x scaled by the aspect.
@@ -468,15 +470,21 @@ TEST(FinishCloudAndShadows, LightShadowsSplitIntoBackAndFront) {
     constexpr float o = 0.6f;
     const std::vector<Case> cases = {
         // U = (-1, 0, 0), U . V = 0: k = 0.5.
-        {"light to the side", {10.0f, 0.0f, 0.0f}, 1,
+        {"light to the side",
+         {10.0f, 0.0f, 0.0f},
+         1,
          {{-3.0f, 0.0f, o * 0.5f * 0.5f, 5.001f}, {-3.0f, 0.0f, 0.5f * 0.8f * o, 4.999f}}},
         // Light behind the camera: U . V = -1, k = 2.5 held at 1, no front shadow.
         {"light behind the camera", {0.0f, 0.0f, -20.0f}, 1, {{0.0f, 0.0f, o * 0.5f, 5.001f}}},
-        {"light behind the camera, clipped kept", {0.0f, 0.0f, -20.0f}, 0,
+        {"light behind the camera, clipped kept",
+         {0.0f, 0.0f, -20.0f},
+         0,
          {{0.0f, 0.0f, o * 0.5f, 5.001f}, {0.0f, 0.0f, 0.0f, 5.001f}}},
         // Light behind the particle: U . V = 1, k = -1.5: only the front shadow, (1 - k) = 2.5.
         {"light behind the particle", {0.0f, 0.0f, 20.0f}, 1, {{0.0f, 0.0f, 2.5f * 0.8f * o, 4.999f}}},
-        {"light behind the particle, clipped kept", {0.0f, 0.0f, 20.0f}, 0,
+        {"light behind the particle, clipped kept",
+         {0.0f, 0.0f, 20.0f},
+         0,
          {{0.0f, 0.0f, 0.0f, 5.001f}, {0.0f, 0.0f, 2.5f * 0.8f * o, 4.999f}}},
     };
     for (const Case& c : cases) {

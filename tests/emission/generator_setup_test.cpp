@@ -58,7 +58,8 @@ struct SetupRig {
         return std::make_unique<emitter_generator>(&emitter, &render.lights, &render, &particle, time);
     }
     void setup_context(emitter_generator& generator, double time = 1.0) {
-        SetupEmitterGeneration(context, &particle, &render, &emitter, &render.lights, &generator, time, &bundle);
+        SetupEmitterGeneration(context, &particle, &render, &emitter, &render.lights, &generator, time,
+                               &bundle);
     }
 
     test_support::SimParamPool pool;
@@ -291,8 +292,14 @@ TEST(GeneratorSetup, OrientationTargetIsTheFirstMatchingLightOrLayer) {
         std::int32_t want;
     };
     const Case cases[] = {
-        {3, "All", 0}, {3, "", 0}, {3, "Fill", 1}, {3, "Key B", 2}, {3, "Rim", 0},
-        {4, "All", 0}, {4, "Null 2", 1}, {4, "Nothing", 0},
+        {3, "All", 0},
+        {3, "", 0},
+        {3, "Fill", 1},
+        {3, "Key B", 2},
+        {3, "Rim", 0},
+        {4, "All", 0},
+        {4, "Null 2", 1},
+        {4, "Nothing", 0},
         // Other targets search nothing.
         {2, "Key B", 0},
     };
@@ -319,9 +326,10 @@ TEST(GeneratorSetup, SampleCountsOfLayerPathAndSplineEmitters) {
         int want;
     };
     const Case cases[] = {
-        {kEmitterLayerPath, 0.0f, 0},   {kEmitterLayerPath, 12.7f, 12}, {kEmitterLayerPath, -3.0f, 0},
-        {kEmitterLayerPath, 1e20f, std::numeric_limits<std::int32_t>::max()},
-        {kEmitterSpline, 0.0f, 1},      {kEmitterSpline, 5.9f, 5},     {kEmitterSpline, -8.0f, 1},
+        {kEmitterLayerPath, 0.0f, 0},  {kEmitterLayerPath, 12.7f, 12},
+        {kEmitterLayerPath, -3.0f, 0}, {kEmitterLayerPath, 1e20f, std::numeric_limits<std::int32_t>::max()},
+        {kEmitterSpline, 0.0f, 1},     {kEmitterSpline, 5.9f, 5},
+        {kEmitterSpline, -8.0f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " samples " << c.samples);
@@ -494,7 +502,8 @@ TEST(GeneratorSetup, OriginSamplingTenTimesPerFrame) {
     };
     const Case cases[] = {
         {"point emitter re-caches its origin", kEmitterPoint, kOriginX10, false, 25.0f, 250, true},
-        {"light emitter with matrices keeps the rate only", kEmitterLight, kOriginX10, true, 25.0f, 250, false},
+        {"light emitter with matrices keeps the rate only", kEmitterLight, kOriginX10, true, 25.0f, 250,
+         false},
         {"light emitter without matrices", kEmitterLight, kOriginX10, false, 25.0f, 0, false},
         {"normal sampling", kEmitterPoint, kOriginNormal, false, 25.0f, 0, false},
         {"no frame rate re-caches nothing", kEmitterBox, kOriginX10, false, 0.0f, 0, false},
@@ -702,9 +711,9 @@ TEST(GeneratorSetup, EmitterNameFilter) {
         bool want;
     };
     const Case cases[] = {
-        {"", "anything", true},    {"All", "Key", true},   {"Allx", "Key", true},  {"Al", "Key", false},
-        {"Key", "Key A", true},    {"Key", "Ke", false},   {"Key A", "Key A", true}, {"Key", "key", false},
-        {"Key", "", false},
+        {"", "anything", true},   {"All", "Key", true},   {"Allx", "Key", true},
+        {"Al", "Key", false},     {"Key", "Key A", true}, {"Key", "Ke", false},
+        {"Key A", "Key A", true}, {"Key", "key", false},  {"Key", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.filter << "' / '" << c.name << "'");

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -96,7 +96,8 @@ TEST(GeneratorStep, CommonValuesOfTheStep) {
     rig.emitter.velocity = rig.pool.NumberOverTime([](float t) { return 10.0f * t; });
     rig.emitter.velocityRandom = rig.pool.Number(20.0f);
     rig.emitter.velocityFromMotion = rig.pool.Number(100.0f);
-    rig.emitter.originXY = rig.pool.PointOverTime([](float t) { return 100.0f * t; }, [](float) { return 5.0f; });
+    rig.emitter.originXY =
+        rig.pool.PointOverTime([](float t) { return 100.0f * t; }, [](float) { return 5.0f; });
     rig.emitter.originZ = rig.pool.NumberOverTime([](float t) { return -t; });
     rig.emitter.sizeX = rig.pool.Number(30.0f);
     rig.emitter.sizeY = rig.pool.Number(40.0f);
@@ -239,7 +240,8 @@ TEST(GeneratorStep, TextMaskPathTransformBySourceLayerType) {
     const Case cases[] = {
         // T(-k) R: rotate (10, 0, 0) to (0, 10, 0), then move by -k.
         {"text layer", 3, 4, {10, 0, 0}, {-320, -230, 0}},
-        // T(-k) L T(k) R T(-k): (330, 240) -> (10, 0) -> (0, 10) -> (320, 250) -> (325, 256, 7) -> (5, 16, 7).
+        // T(-k) L T(k) R T(-k): (330, 240) -> (10, 0) -> (0, 10) -> (320, 250) -> (325, 256, 7) -> (5, 16,
+        // 7).
         {"layer with masks", 0, 4, {330, 240, 0}, {5, 16, 7}},
         // Any other source leaves the transform as it was (identity here).
         {"no source layer found", -1, 4, {330, 240, 0}, {330, 240, 0}},
@@ -336,8 +338,8 @@ TEST(GeneratorStep, ContextRefreshOfSizeColourOpacityAndQuadValues) {
         int shape_kind;
         bool quad_values;
     };
-    const Case cases[] = {{"disc", 0, false}, {"textured quad", 1, true}, {"dark side", 2, true},
-                          {"flat quad", 3, true}};
+    const Case cases[] = {
+        {"disc", 0, false}, {"textured quad", 1, true}, {"dark side", 2, true}, {"flat quad", 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StepRig rig;
@@ -510,7 +512,8 @@ TEST(GeneratorStep, LayerEmitterWithoutAHostFetchesNoFrame) {
 // Records the begin_step calls of every manipulator, in order, into a shared log.
 class logging_manipulator : public particles::manipulator {
 public:
-    logging_manipulator(std::vector<std::string>& log_, std::string name_) : log(log_), name(std::move(name_)) {}
+    logging_manipulator(std::vector<std::string>& log_, std::string name_)
+        : log(log_), name(std::move(name_)) {}
     void begin_step() override { log.push_back(name); }
     void apply(particle_info&) override {}
 

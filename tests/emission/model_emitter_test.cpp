@@ -33,7 +33,8 @@ void expect_near(const vec3& actual, const vec3& expected, float tolerance = 1e-
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-void expect_points(const std::vector<vec3>& actual, const std::vector<vec3>& expected, float tolerance = 1e-5f) {
+void expect_points(const std::vector<vec3>& actual, const std::vector<vec3>& expected,
+                   float tolerance = 1e-5f) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "point " << i);
@@ -212,7 +213,9 @@ TEST(ModelEdges, AnEdgeOfTwoFacesIsSubdividedForEach) {
     subdivide_edges_by_distance(scene, 0.8f); // one point in the middle of every edge
     EXPECT_EQ(scene.vertices.size(), 4u + 6u);
     // The diagonal's midpoint appears twice: once from 3 to 1 and once from 1 to 3.
-    const auto on_midpoint = [](const vec3& p) { return std::abs(p.x - 0.5f) < 1e-6f && std::abs(p.y - 0.5f) < 1e-6f; };
+    const auto on_midpoint = [](const vec3& p) {
+        return std::abs(p.x - 0.5f) < 1e-6f && std::abs(p.y - 0.5f) < 1e-6f;
+    };
     EXPECT_EQ(std::count_if(scene.vertices.begin(), scene.vertices.end(), on_midpoint), 2);
 }
 
@@ -269,19 +272,89 @@ TEST_F(ModelEmitter, PlacementByTheObjectProperties) {
     const Case cases[] = {
         {"as read", false, false, 100, {}, {}, false, false, false, {3, 0, 0}, {0, 1, 0}},
         {"normalised: x 25", true, false, 100, {}, {}, false, false, false, {75, 0, 0}, {0, 25, 0}},
-        {"normalised with size 50: x 12.5", true, false, 50, {}, {}, false, false, false, {37.5f, 0, 0}, {0, 12.5f, 0}},
+        {"normalised with size 50: x 12.5",
+         true,
+         false,
+         50,
+         {},
+         {},
+         false,
+         false,
+         false,
+         {37.5f, 0, 0},
+         {0, 12.5f, 0}},
         {"centred on its box", false, true, 100, {}, {}, false, false, false, {2, -0.5f, 0}, {-1, 0.5f, 0}},
-        {"centred and normalised", true, true, 100, {}, {}, false, false, false, {50, -12.5f, 0}, {-25, 12.5f, 0}},
+        {"centred and normalised",
+         true,
+         true,
+         100,
+         {},
+         {},
+         false,
+         false,
+         false,
+         {50, -12.5f, 0},
+         {-25, 12.5f, 0}},
         {"size 200", false, false, 200, {}, {}, false, false, false, {6, 0, 0}, {0, 2, 0}},
-        {"origin before the scaling", false, false, 200, {}, {10, 0, 5}, false, false, false, {26, 0, 10}, {20, 2, 10}},
+        {"origin before the scaling",
+         false,
+         false,
+         200,
+         {},
+         {10, 0, 5},
+         false,
+         false,
+         false,
+         {26, 0, 10},
+         {20, 2, 10}},
         {"flipped in x and z", false, false, 100, {}, {}, true, false, true, {-3, 0, 0}, {0, 1, 0}},
         {"flipped in y", false, false, 100, {}, {}, false, true, false, {3, 0, 0}, {0, -1, 0}},
-        {"a quarter turn about z", false, false, 100, {0, 0, 90}, {}, false, false, false, {0, 3, 0}, {-1, 0, 0}},
-        {"a quarter turn about x", false, false, 100, {90, 0, 0}, {}, false, false, false, {3, 0, 0}, {0, 0, 1}},
-        {"a quarter turn about y", false, false, 100, {0, 90, 0}, {}, false, false, false, {0, 0, -3}, {0, 1, 0}},
+        {"a quarter turn about z",
+         false,
+         false,
+         100,
+         {0, 0, 90},
+         {},
+         false,
+         false,
+         false,
+         {0, 3, 0},
+         {-1, 0, 0}},
+        {"a quarter turn about x",
+         false,
+         false,
+         100,
+         {90, 0, 0},
+         {},
+         false,
+         false,
+         false,
+         {3, 0, 0},
+         {0, 0, 1}},
+        {"a quarter turn about y",
+         false,
+         false,
+         100,
+         {0, 90, 0},
+         {},
+         false,
+         false,
+         false,
+         {0, 0, -3},
+         {0, 1, 0}},
         // About x first: (0, 1, 0) goes to (0, 0, 1), which the turn about y takes to (1, 0, 0).
         {"x then y", false, false, 100, {90, 90, 0}, {}, false, false, false, {0, 0, -3}, {1, 0, 0}},
-        {"the origin is turned too", false, false, 100, {0, 0, 90}, {10, 0, 0}, false, false, false, {0, 13, 0}, {-1, 10, 0}},
+        {"the origin is turned too",
+         false,
+         false,
+         100,
+         {0, 0, 90},
+         {10, 0, 0},
+         false,
+         false,
+         false,
+         {0, 13, 0},
+         {-1, 10, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,7 +486,8 @@ TEST_F(ModelEmitter, SurfaceTrianglesCarryTheFaceCorners) {
 }
 
 // Two triangles of areas 1 and 3.
-const char* const kAreasOneAndThree = "v 0 0 0\nv 2 0 0\nv 0 1 0\nv 10 0 0\nv 13 0 0\nv 10 2 0\nf 1 2 3\nf 4 5 6\n";
+const char* const kAreasOneAndThree =
+    "v 0 0 0\nv 2 0 0\nv 0 1 0\nv 10 0 0\nv 13 0 0\nv 10 2 0\nf 1 2 3\nf 4 5 6\n";
 // Two triangles of area 1 each.
 const char* const kEqualAreas = "v 0 0 0\nv 2 0 0\nv 0 1 0\nv 10 0 0\nv 12 0 0\nv 10 1 0\nf 1 2 3\nf 4 5 6\n";
 
@@ -476,7 +550,8 @@ TEST_F(ModelEmitter, AModelThatCannotBeReadLeavesTheEmitterWithoutPoints) {
         {"missing file", (dir_ / "missing.obj").string()},
         {"a folder", dir_.string()},
         {"empty file", write("empty.obj", "")},
-        {"not a model", write("noise.obj", std::string("\x7f\x45\x4c\x46\x02\x01\x00\x00garbage\xff\xfe", 17))},
+        {"not a model",
+         write("noise.obj", std::string("\x7f\x45\x4c\x46\x02\x01\x00\x00garbage\xff\xfe", 17))},
     };
     for (const int type : {1, 2, 3, 4, 5}) {
         emit_type(type);

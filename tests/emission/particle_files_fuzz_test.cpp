@@ -17,13 +17,17 @@
 
 namespace {
 
-const char* const kTokens[] = {"ptab", " 1", "\n", "\r\n", "count ", "attribute ", "position", "temperature",
-                               "density", " float ", " int ", " 3", " 1", " 16", " 17", " 0", "end\n", "#",
-                               " ", "\t", "-", "+", ".", "e", "nan", "inf", "1e39", "2147483648", "-2147483649",
-                               "18446744073709551616", "0.5", "7", "\0", "\xff"};
+const char* const kTokens[] = {"ptab",       " 1",       "\n",          "\r\n",        "count ",
+                               "attribute ", "position", "temperature", "density",     " float ",
+                               " int ",      " 3",       " 1",          " 16",         " 17",
+                               " 0",         "end\n",    "#",           " ",           "\t",
+                               "-",          "+",        ".",           "e",           "nan",
+                               "inf",        "1e39",     "2147483648",  "-2147483649", "18446744073709551616",
+                               "0.5",        "7",        "\0",          "\xff"};
 
 const std::vector<std::string> kSeeds = {
-    "ptab 1\ncount 2\nattribute position float 3\nattribute temperature float 1\nattribute density float 1\nend\n"
+    "ptab 1\ncount 2\nattribute position float 3\nattribute temperature float 1\nattribute density float "
+    "1\nend\n"
     "0.01 0 0 300 7\n0.02 0.5 -1 310 6\n",
     "# comment\nptab 1\r\ncount 1\r\nattribute id int 1\r\nattribute v float 16\r\nend\r\n"
     "5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\r\n",
@@ -149,7 +153,8 @@ TEST_F(ParticleFilesFuzz, MutatedTablesAreReadConsistentlyOrRefused) {
     for (const std::string& s : kSeeds)
         check_text(s);
     for (int i = 0; i < 3000; ++i) {
-        const std::string text = i % 5 == 0 ? random_text(rng, rng() % 300) : mutate(rng, kSeeds[rng() % kSeeds.size()]);
+        const std::string text =
+            i % 5 == 0 ? random_text(rng, rng() % 300) : mutate(rng, kSeeds[rng() % kSeeds.size()]);
         check_text(text);
         if (i % 10 == 0) {
             // Through files and the emitter's reading, as text and compressed.

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/params/ExternalParam.h"
-#include "framework/arb/GRFX_ArbDataHeader.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
+#include "framework/arb/GRFX_ArbDataHeader.h"
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/emission/particle_file_emitter.h"
 #include "simulation/particle_io/particle_table.h"
@@ -55,7 +55,8 @@ std::string table_text(const std::vector<file_particle>& particles) {
     std::string text = header;
     for (const file_particle& p : particles) {
         char line[160];
-        std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g\n", p.x, p.y, p.z, p.temperature, p.density);
+        std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g\n", p.x, p.y, p.z, p.temperature,
+                      p.density);
         text += line;
     }
     return text;
@@ -87,8 +88,8 @@ TEST_F(ParticleTable, ReadsTextAndCompressedTablesAlike) {
                              "-9\t0 0 0   1 2\n"
                              "\n";
     const std::string packed = gzip(text);
-    for (const std::string& path :
-         {write("a.ptab", text), write("a.ptab.gz", packed), write("two.ptab.gz", gzip(text.substr(0, 60)) + gzip(text.substr(60)))}) {
+    for (const std::string& path : {write("a.ptab", text), write("a.ptab.gz", packed),
+                                    write("two.ptab.gz", gzip(text.substr(0, 60)) + gzip(text.substr(60)))}) {
         SCOPED_TRACE(path);
         std::string error;
         auto table = particle_io::read(path, error);
@@ -157,21 +158,24 @@ TEST_F(ParticleTable, RefusesDamagedTruncatedAndUnknownFilesWithAReason) {
         {"fewer lines than the count", "p.ptab", good.substr(0, good.rfind('\n', good.size() - 2) + 1),
          "truncated: 1 of 2"},
         {"last line cut", "p.ptab", good.substr(0, good.size() - 4), "too few values"},
-        {"a word for a number", "p.ptab", "ptab 1\ncount 1\nattribute a float 1\nend\nabc\n", "not a finite number"},
-        {"not a finite number", "p.ptab", "ptab 1\ncount 1\nattribute a float 1\nend\nnan\n", "not a finite number"},
+        {"a word for a number", "p.ptab", "ptab 1\ncount 1\nattribute a float 1\nend\nabc\n",
+         "not a finite number"},
+        {"not a finite number", "p.ptab", "ptab 1\ncount 1\nattribute a float 1\nend\nnan\n",
+         "not a finite number"},
         {"overflowing float", "p.ptab", "ptab 1\ncount 1\nattribute a float 1\nend\n1e999\n", "not a finite"},
         {"overflowing integer", "p.ptab", "ptab 1\ncount 1\nattribute a int 1\nend\n4294967296\n",
          "not a finite integer"},
         {"fraction for an integer", "p.ptab", "ptab 1\ncount 1\nattribute a int 1\nend\n1.5\n", "integer"},
         {"more lines than the count", "p.ptab", "ptab 1\ncount 1\nattribute a float 1\nend\n1\n2\n",
          "more particle lines"},
-        {"huge count, few lines", "p.ptab", "ptab 1\ncount 18446744073709551615\nattribute a float 1\nend\n1\n",
-         "more than 4194304 particles"},
-        {"count past the limit", "p.ptab", "ptab 1\ncount 4194305\nattribute a float 1\nend\n", "more than 4194304"},
+        {"huge count, few lines", "p.ptab",
+         "ptab 1\ncount 18446744073709551615\nattribute a float 1\nend\n1\n", "more than 4194304 particles"},
+        {"count past the limit", "p.ptab", "ptab 1\ncount 4194305\nattribute a float 1\nend\n",
+         "more than 4194304"},
         {"values past the limit", "p.ptab",
          "ptab 1\ncount 4194304\nattribute a float 16\nattribute b float 1\nend\n", "values in all"},
         {"a small packed file claiming a huge table", "p.ptab.gz",
-         gzip("ptab 1\ncount 100000000\nattribute a float 1\nend\n" + std::string(200000, '0') ), "more than"},
+         gzip("ptab 1\ncount 100000000\nattribute a float 1\nend\n" + std::string(200000, '0')), "more than"},
         {"text with a .gz ending", "p.ptab.gz", good, "damaged"},
         {"damaged compressed data", "p.ptab.gz", damaged_gz, "damaged"},
         {"wrong check value", "p.ptab.gz", bad_crc, "damaged"},
@@ -220,8 +224,9 @@ TEST_F(ParticleTable, CompressedDataLargerThanTheLimitIsRefused) {
 using ParticleFile = test_support::ScratchDirTest;
 
 TEST_F(ParticleFile, MakesOneParticlePerFileParticleAndTheTemperatureRange) {
-    const std::string path = write("p.ptab", table_text({{0.01f, 0.0f, 0.0f, 250, 7}, {0.5f, -1.0f, 2.0f, -40, 14},
-                                                          {0, 0, 0.25f, 90, -3}}));
+    const std::string path =
+        write("p.ptab",
+              table_text({{0.01f, 0.0f, 0.0f, 250, 7}, {0.5f, -1.0f, 2.0f, -40, 14}, {0, 0, 0.25f, 90, -3}}));
     std::vector<particle_info> out(1); // kept
     float lo = 0, hi = 0;
     ASSERT_TRUE(GenerateParticlesFromFile(path.c_str(), out, lo, hi));
@@ -255,18 +260,23 @@ TEST_F(ParticleFile, UnreadableFilesAppendNothingAndKeepTheRange) {
         const char* reason;
     };
     const Case cases[] = {
-        {"no density", "a.ptab", "ptab 1\ncount 1\nattribute position float 3\nattribute temperature float 1\nend\n1 2 3 4\n",
+        {"no density", "a.ptab",
+         "ptab 1\ncount 1\nattribute position float 3\nattribute temperature float 1\nend\n1 2 3 4\n",
          "no \"density\" attribute"},
-        {"no position", "b.ptab", "ptab 1\ncount 0\nattribute temperature float 1\nattribute density float 1\nend\n",
+        {"no position", "b.ptab",
+         "ptab 1\ncount 0\nattribute temperature float 1\nattribute density float 1\nend\n",
          "no \"position\" attribute"},
         {"position of two components", "c.ptab",
-         "ptab 1\ncount 0\nattribute position float 2\nattribute temperature float 1\nattribute density float 1\nend\n",
+         "ptab 1\ncount 0\nattribute position float 2\nattribute temperature float 1\nattribute density "
+         "float 1\nend\n",
          "\"position\" attribute is not float 3"},
         {"integer density", "d.ptab",
-         "ptab 1\ncount 0\nattribute position float 3\nattribute temperature float 1\nattribute density int 1\nend\n",
+         "ptab 1\ncount 0\nattribute position float 3\nattribute temperature float 1\nattribute density int "
+         "1\nend\n",
          "\"density\" attribute is not float 1"},
         {"unknown file", "e.csv", "1,2,3\n", "unknown file type"},
-        {"truncated", "f.ptab", table_text({{1, 2, 3, 4, 5}}).substr(0, table_text({}).find("end\n")), "truncated"},
+        {"truncated", "f.ptab", table_text({{1, 2, 3, 4, 5}}).substr(0, table_text({}).find("end\n")),
+         "truncated"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,7 +308,9 @@ struct FileEmitter : test_support::ScratchDirTest {
         particle.opacity = pool.Number(100.0f);
         particle.transferMode = pool.Popup(3);
     }
-    void file(const std::string& name, const std::string& content) { emitter.emitterFile.path = write(name, content); }
+    void file(const std::string& name, const std::string& content) {
+        emitter.emitterFile.path = write(name, content);
+    }
     void gradient_from_to(GR_ARGB from, GR_ARGB to) {
         gradient = std::make_unique<ExternalParam>(nullptr, 1);
         gradient->kind = kExternalArb;
@@ -308,8 +320,8 @@ struct FileEmitter : test_support::ScratchDirTest {
     }
     std::vector<particle_info> run(double size_scale = 1.0) {
         std::vector<particle_info> out;
-        generate_particles_file(0.5, 0.0, camera, size_scale, emitter, particle, nullptr, out, nullptr, nullptr, false,
-                                nullptr);
+        generate_particles_file(0.5, 0.0, camera, size_scale, emitter, particle, nullptr, out, nullptr,
+                                nullptr, false, nullptr);
         return out;
     }
 };
@@ -321,7 +333,7 @@ TEST_F(FileEmitter, OpacityComesFromTheDensityTimesTheNodeOpacity) {
         std::uint8_t kept_out;
     };
     const Case cases[] = {
-        {7, 100, 1.0f, 0}, {7, 40, 0.4f, 0}, {3.5f, 50, 0.25f, 0}, {14, 100, 2.0f, 0},
+        {7, 100, 1.0f, 0}, {7, 40, 0.4f, 0},   {3.5f, 50, 0.25f, 0}, {14, 100, 2.0f, 0},
         {0, 100, 0.0f, 1}, {-3, 100, 0.0f, 1}, {7, 0, 0.0f, 1},
     };
     for (const Case& c : cases) {
@@ -351,11 +363,17 @@ TEST_F(FileEmitter, TheRateIsTheStrideThroughTheFile) {
     };
     const float nan = std::nanf("");
     const Case cases[] = {
-        {3, {0, 3, 6, 9}}, {3.9f, {0, 3, 6, 9}}, {4, {0, 4, 8}}, {1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {10, {0}}, {1e12f, {0}},
+        {3, {0, 3, 6, 9}},
+        {3.9f, {0, 3, 6, 9}},
+        {4, {0, 4, 8}},
+        {1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {10, {0}},
+        {1e12f, {0}},
         // A stride below 1 uses every particle.
-        {0.5f, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {-4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {nan, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {0.5f, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {-4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {nan, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -441,8 +459,8 @@ TEST_F(FileEmitter, AnUnreadableFileAddsNothing) {
         SCOPED_TRACE(name);
         file(name, "ptab 1\ncount 4\nattribute position float 3\n");
         std::vector<particle_info> out(2);
-        generate_particles_file(0.0, 0.0, camera, 1.0, emitter, particle, nullptr, out, nullptr, nullptr, false,
-                                nullptr);
+        generate_particles_file(0.0, 0.0, camera, 1.0, emitter, particle, nullptr, out, nullptr, nullptr,
+                                false, nullptr);
         EXPECT_EQ(out.size(), 2u);
     }
     emitter.emitterFile.path.clear();

@@ -113,8 +113,8 @@ TEST_F(ModelSamplers, FacesGiveTheirCentreIndexTextureAndFirstCornerNormal) {
     };
     generator.angles = {kQuarter, 0, 0}; // about X: y to z
     const row rows[] = {
-        {0, {0, 6, 0}, {0, 1, 0}, -1.0f, 0.0f},    // no texture indices on the face
-        {1, {0, -6, 0}, {0, -1, 0}, 0.5f, 0.6f},   // texture index 3
+        {0, {0, 6, 0}, {0, 1, 0}, -1.0f, 0.0f},  // no texture indices on the face
+        {1, {0, -6, 0}, {0, -1, 0}, 0.5f, 0.6f}, // texture index 3
         {2, {0, 0, -4}, {0, 0, -1}, 0.1f, 0.2f},
         {3, {0, 0, 4}, {0, 0, 1}, -1.0f, 0.0f},
     };

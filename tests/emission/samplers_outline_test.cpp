@@ -82,11 +82,15 @@ TEST(OutlineInside, EvenOddRuleAcrossAllOutlines) {
         bool inside;
     };
     const row rows[] = {
-        {{20, 30}, true},   {{90, 90}, true},  {{50, 10}, true},
-        {{50, 50}, false},  // in the hole
-        {{55, 45}, false},  // in the hole
-        {{150, 50}, false}, {{-5, 50}, false}, {{50, 120}, false},
-        {{35, 50}, true},   // beside the hole
+        {{20, 30}, true},
+        {{90, 90}, true},
+        {{50, 10}, true},
+        {{50, 50}, false}, // in the hole
+        {{55, 45}, false}, // in the hole
+        {{150, 50}, false},
+        {{-5, 50}, false},
+        {{50, 120}, false},
+        {{35, 50}, true}, // beside the hole
         // Level with a corner of an outline the point's ray crosses: outside at once.
         {{20, 40}, false},
     };
@@ -128,8 +132,8 @@ TEST(OutlineWalkers, RandomPointFollowsChoicePositionAdvanceAndOffset) {
         vec2 point{-1, -1};
         vec3 normal;
         float phase = -1.0f;
-        ASSERT_TRUE(outline_point_random(*paths, r.choice, r.position, r.advance, r.offset, r.continuous, point,
-                                         normal, phase))
+        ASSERT_TRUE(outline_point_random(*paths, r.choice, r.position, r.advance, r.offset, r.continuous,
+                                         point, normal, phase))
             << r.name;
         expect_point(point, r.point);
         EXPECT_NEAR(phase, r.phase, 1e-5f) << r.name;
@@ -159,11 +163,11 @@ TEST(OutlineWalkers, PointByIndexWalksTheSamplesOfEveryOutline) {
     };
     const row rows[] = {
         {0, 0.0f, 0.0f, {0, 0}, 0.0f},
-        {3, 0.0f, 0.0f, {100, 50}, 0.375f},  // 3 / 8 of 400 = 150
-        {7, 0.0f, 0.0f, {0, 50}, 0.875f},    // 350
-        {10, 0.0f, 0.0f, {60, 60}, 0.5f},    // hole sample 2 of 4
-        {11, 0.0f, 0.0f, {40, 60}, 0.75f},   // hole sample 3 of 4
-        {12, 0.0f, 0.0f, {40, 40}, 0.0f},    // past every sample: the last outline's start
+        {3, 0.0f, 0.0f, {100, 50}, 0.375f}, // 3 / 8 of 400 = 150
+        {7, 0.0f, 0.0f, {0, 50}, 0.875f},   // 350
+        {10, 0.0f, 0.0f, {60, 60}, 0.5f},   // hole sample 2 of 4
+        {11, 0.0f, 0.0f, {40, 60}, 0.75f},  // hole sample 3 of 4
+        {12, 0.0f, 0.0f, {40, 40}, 0.0f},   // past every sample: the last outline's start
         {500, 0.0f, 0.0f, {40, 40}, 0.0f},
         {1, 0.1f, 0.05f, {100, 10}, 0.275f}, // 0.125 + 0.05 + 0.1 of 400 = 110
     };
@@ -265,10 +269,10 @@ TEST_F(OutlineSamplers, EdgePlacesParticlesOnTheOutlineAtTheDrawnPhase) {
         EXPECT_NEAR(o.z, z, 1e-5f);
         // On one of the two squares' edges.
         const auto on_square = [&](float lo, float hi) {
-            const bool x_edge = (std::fabs(o.x - lo) < 1e-3f || std::fabs(o.x - hi) < 1e-3f) && o.y >= lo - 1e-3f &&
-                                o.y <= hi + 1e-3f;
-            const bool y_edge = (std::fabs(o.y - lo) < 1e-3f || std::fabs(o.y - hi) < 1e-3f) && o.x >= lo - 1e-3f &&
-                                o.x <= hi + 1e-3f;
+            const bool x_edge = (std::fabs(o.x - lo) < 1e-3f || std::fabs(o.x - hi) < 1e-3f) &&
+                                o.y >= lo - 1e-3f && o.y <= hi + 1e-3f;
+            const bool y_edge = (std::fabs(o.y - lo) < 1e-3f || std::fabs(o.y - hi) < 1e-3f) &&
+                                o.x >= lo - 1e-3f && o.x <= hi + 1e-3f;
             return x_edge || y_edge;
         };
         EXPECT_TRUE(on_square(0, 100) || on_square(40, 60)) << o.x << ", " << o.y;
@@ -284,7 +288,8 @@ TEST_F(OutlineSamplers, EdgeWeightedSnapsToSamplesOrWalksThemInOrder) {
         sample(p);
         const float steps = p.phase.x * 8.0f;
         const float hole_steps = p.phase.x * 4.0f;
-        EXPECT_TRUE(std::fabs(steps - std::round(steps)) < 1e-4f || std::fabs(hole_steps - std::round(hole_steps)) < 1e-4f)
+        EXPECT_TRUE(std::fabs(steps - std::round(steps)) < 1e-4f ||
+                    std::fabs(hole_steps - std::round(hole_steps)) < 1e-4f)
             << p.phase.x;
     }
 
@@ -296,7 +301,8 @@ TEST_F(OutlineSamplers, EdgeWeightedSnapsToSamplesOrWalksThemInOrder) {
         vec3 point;
         float phase;
     };
-    for (const row& r : {row{0, {25, 0, 0}, 0.0625f}, row{2, {100, 25, 0}, 0.3125f}, row{9, {60, 45, 0}, 0.3125f}}) {
+    for (const row& r :
+         {row{0, {25, 0, 0}, 0.0625f}, row{2, {100, 25, 0}, 0.3125f}, row{9, {60, 45, 0}, 0.3125f}}) {
         reference_stream ref{31};
         const float z = 10.0f * ref.h();
         ref.u();
@@ -341,8 +347,8 @@ TEST_F(OutlineSamplers, TrimsCutTheEndsOfThePathMeasuredFromTheOffset) {
     };
     const row rows[] = {
         {0.0f, 0.0f, 0.0f, {}},
-        {0.25f, 0.0f, 0.0f, {7}},          // q > 0.75
-        {0.0f, 0.25f, 0.0f, {0, 1}},       // q < 0.25
+        {0.25f, 0.0f, 0.0f, {7}},    // q > 0.75
+        {0.0f, 0.25f, 0.0f, {0, 1}}, // q < 0.25
         {0.3f, 0.3f, 0.0f, {0, 1, 2, 6, 7}},
         // q = frac(|phase - offset|): with offset 0.5 the phase 0.5 is the start.
         {0.0f, 0.2f, 0.5f, {0, 1, 7}},

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -217,11 +217,19 @@ TEST_F(ShapeSamplers, GridShiftsOddRowsInXAndOddLayersInY) {
     };
     // Cells 10 wide: x = (c + 0.5) x 10 - 15 (+5 on row 1), y = (g + 0.5) x 10 - 15 (+7 on layer 1).
     const row rows[] = {
-        {1, 0, {-10, -10, 0}}, {1, 1, {0, -10, 0}}, {1, 2, {10, -10, 0}},
-        {1, 3, {-5, 0, 0}},    {1, 4, {5, 0, 0}},   {1, 5, {15, 0, 0}},
-        {1, 6, {-10, 10, 0}},  {1, 7, {0, 10, 0}},  {1, 8, {10, 10, 0}},
+        {1, 0, {-10, -10, 0}},
+        {1, 1, {0, -10, 0}},
+        {1, 2, {10, -10, 0}},
+        {1, 3, {-5, 0, 0}},
+        {1, 4, {5, 0, 0}},
+        {1, 5, {15, 0, 0}},
+        {1, 6, {-10, 10, 0}},
+        {1, 7, {0, 10, 0}},
+        {1, 8, {10, 10, 0}},
         // Two layers 5 deep: z = (f + 0.5) x 5 - 5; layer 1 is shifted in y, its row 1 also in x.
-        {2, 0, {-10, -10, -2.5f}}, {2, 9, {-10, -3, 2.5f}}, {2, 13, {5, 7, 2.5f}},
+        {2, 0, {-10, -10, -2.5f}},
+        {2, 9, {-10, -3, 2.5f}},
+        {2, 13, {5, 7, 2.5f}},
     };
     for (const row& r : rows) {
         generator.grid_x = 3;
@@ -316,7 +324,8 @@ TEST_F(ShapeSamplers, LightEmitterPicksFromTheSelectedLights) {
         particle_info p = seeded(seed * 48271u);
         p.source_index = 9;
         EXPECT_EQ(sample(p), (vec3{0, 0, 0}));
-        EXPECT_EQ(p.source_index, generator.light_indices[static_cast<std::size_t>(position)]) << "seed " << seed;
+        EXPECT_EQ(p.source_index, generator.light_indices[static_cast<std::size_t>(position)])
+            << "seed " << seed;
         EXPECT_EQ(p.random_state, ref.state) << "one draw";
     }
 
@@ -558,7 +567,8 @@ TEST_F(SplineSampler, MoveWithEmitterBlendsTheTargetPointsAndTheNormalFollowsThe
         float y;
     };
     // The curve equals the life phase: y = 100 x age / life, clamped at 1; a life of 0 counts as ended.
-    for (const row& r : {row{0.0, 2.0, 0.0f}, row{0.5, 2.0, 25.0f}, row{3.0, 2.0, 100.0f}, row{1.0, 0.0, 100.0f}}) {
+    for (const row& r :
+         {row{0.0, 2.0, 0.0f}, row{0.5, 2.0, 25.0f}, row{3.0, 2.0, 100.0f}, row{1.0, 0.0, 100.0f}}) {
         particle_info p = seeded(4);
         p.age = r.age;
         p.life = r.life;
@@ -611,7 +621,8 @@ TEST_F(LayerPathSampler, PointsFollowTheLayerAlongItsPath) {
         float time;
     };
     // time = out time x (index mod 4) / 4; negative indices wrap to 0 .. 3.
-    for (const row& r : {row{0, 0.0f}, row{1, 0.5f}, row{3, 1.5f}, row{6, 1.0f}, row{-1, 1.5f}, row{-4, 0.0f}}) {
+    for (const row& r :
+         {row{0, 0.0f}, row{1, 0.5f}, row{3, 1.5f}, row{6, 1.0f}, row{-1, 1.5f}, row{-4, 0.0f}}) {
         particle_info p = seeded(6);
         expect_near(sample(p, r.index), {10 * r.time, 20 * r.time, -5 * r.time}, 1e-5f);
         EXPECT_EQ(p.random_state, 6u);

@@ -40,8 +40,8 @@ TEST(SpawnPhysicsReplay, StoredResultsAreFoundByBirthIndex) {
         std::int32_t mode;
         std::int32_t body_start;
         std::int32_t birth_index;
-        bool replaced;     // position and orientations from the result
-        float result_x;    // the result's x when replaced
+        bool replaced;  // position and orientations from the result
+        float result_x; // the result's x when replaced
         std::int32_t body_end;
         bool velocity_cleared;
     };
@@ -178,11 +178,8 @@ TEST(SpawnRigidBody, SleepingUntilHitOnlyForParticlesThatHaveNotMoved) {
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"still", 1, 0.0f, true},
-        {"barely moved", 1, 0.009f, true},
-        {"moved 0.011", 1, 0.011f, false},
-        {"moved far", 1, 3.0f, false},
-        {"sleep off", 0, 0.0f, false},
+        {"still", 1, 0.0f, true},      {"barely moved", 1, 0.009f, true}, {"moved 0.011", 1, 0.011f, false},
+        {"moved far", 1, 3.0f, false}, {"sleep off", 0, 0.0f, false},
     };
     for (const Case& c : cases) {
         generation_context context;

@@ -143,7 +143,8 @@ TEST(SpawnDecision, TheBirthChanceDropsByTheSecondDrawButAlwaysMakesIt) {
         std::string name;
         float chance;
     };
-    for (const Case& c : std::vector<Case>{{"99.999 %", 0.99999f}, {"100 %", 1.0f}, {"half", 0.5f}, {"none", 0.0f}}) {
+    for (const Case& c :
+         std::vector<Case>{{"99.999 %", 0.99999f}, {"100 %", 1.0f}, {"half", 0.5f}, {"none", 0.0f}}) {
         int dropped = 0;
         for (std::uint32_t seed = 1; seed < 4000; seed += 37) {
             SpawnRig rig;
@@ -206,8 +207,8 @@ struct PlaceRig {
     }
 };
 
-void place(emitter_generator& g, particle_info& p, double birth, const std::vector<particle_info>& sources = {},
-           std::int32_t source = 0) {
+void place(emitter_generator& g, particle_info& p, double birth,
+           const std::vector<particle_info>& sources = {}, std::int32_t source = 0) {
     double rate = 25.0;
     std::int32_t point = 0;
     std::int32_t repetition = 0;
@@ -236,7 +237,8 @@ TEST(SpawnPlacement, APointParticleStartsOnTheOriginWithItsSpeed) {
 }
 
 TEST(SpawnPlacement, WorldPointKindsKeepTheSampleAndTheInheritedVelocity) {
-    for (std::int32_t kind : std::vector<std::int32_t>{kEmitterLayer, kEmitterSpline, kEmitterLayerPath, kEmitterPoint}) {
+    for (std::int32_t kind :
+         std::vector<std::int32_t>{kEmitterLayer, kEmitterSpline, kEmitterLayerPath, kEmitterPoint}) {
         PlaceRig rig;
         rig.generator.kind = kind;
         rig.generator.speed = 0.0;
@@ -257,8 +259,8 @@ TEST(SpawnPlacement, AnAuxiliaryEmitterEmitsOnlyInsideTheSourcesEmitLife) {
         double phase; // the source's age with offset over its life
         bool emits;
     };
-    const std::vector<Case> cases = {{0.0, false}, {0.1, false}, {0.19, false}, {0.2, true}, {0.5, true},
-                                     {0.8, true},  {0.81, false}, {1.0, false}};
+    const std::vector<Case> cases = {{0.0, false}, {0.1, false}, {0.19, false}, {0.2, true},
+                                     {0.5, true},  {0.8, true},  {0.81, false}, {1.0, false}};
     for (const Case& c : cases) {
         PlaceRig rig;
         rig.emitter.auxiliary = 1;
@@ -330,7 +332,8 @@ struct LightRig : PlaceRig {
         }
         generator.light_indices = {0, 1};
         generator.selected_lights.bits = {1, 1};
-        generator.light_positions_t0 = generator.light_positions_t1 = generator.light_positions_next = {at[0], at[1]};
+        generator.light_positions_t0 = generator.light_positions_t1 =
+            generator.light_positions_next = {at[0], at[1]};
     }
 };
 

@@ -62,8 +62,9 @@ struct SplineRig {
     void add_matrix(const vec3& at, double w) {
         const std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at.x * w, at.y * w, at.z * w, w};
         SimParamMatrix matrix;
-        matrix.param = pool.Timed([m](ExternalParam& p, float) { std::memcpy(p.matrix, m.data(), sizeof p.matrix); },
-                                  kExternalMatrix);
+        matrix.param =
+            pool.Timed([m](ExternalParam& p, float) { std::memcpy(p.matrix, m.data(), sizeof p.matrix); },
+                       kExternalMatrix);
         emitter.lightMatrices.push_back(matrix);
     }
 

@@ -60,7 +60,7 @@ inline SPBasicSuite kBasic = {acquire, release, nullptr, nullptr, nullptr, nullp
 inline PF_Err abort_callback(PF_ProgPtr) {
     ++state::polls;
     return state::cancel_from_poll > 0 && state::polls >= state::cancel_from_poll ? PF_Interrupt_CANCEL
-                                                                                 : PF_Err_NONE;
+                                                                                  : PF_Err_NONE;
 }
 
 // An input record with the basic suite and the abort callback.

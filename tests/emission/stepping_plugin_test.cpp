@@ -41,7 +41,9 @@ protected:
     }
 
     void SetEmitter(int index, double v) { ASSERT_EQ(h->setParam(*emitter, index, Number(v)), PF_Err_NONE); }
-    void SetParticle(int index, double v) { ASSERT_EQ(h->setParam(*particle, index, Number(v)), PF_Err_NONE); }
+    void SetParticle(int index, double v) {
+        ASSERT_EQ(h->setParam(*particle, index, Number(v)), PF_Err_NONE);
+    }
 
     // The particles of the frame's first generation run, as the run left them.
     struct Run {
@@ -151,8 +153,9 @@ bool SameParticles(const std::vector<particle_info>& a, const std::vector<partic
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].random_state != b[i].random_state || a[i].age != b[i].age || a[i].life != b[i].life ||
             a[i].position.x != b[i].position.x || a[i].position.y != b[i].position.y ||
-            a[i].position.z != b[i].position.z || a[i].size != b[i].size || a[i].colour.alpha != b[i].colour.alpha ||
-            a[i].velocity.x != b[i].velocity.x || a[i].velocity.y != b[i].velocity.y)
+            a[i].position.z != b[i].position.z || a[i].size != b[i].size ||
+            a[i].colour.alpha != b[i].colour.alpha || a[i].velocity.x != b[i].velocity.x ||
+            a[i].velocity.y != b[i].velocity.y)
             return false;
     return true;
 }

@@ -27,7 +27,7 @@ TEST(SteppingSeeds, BundleSeedSumsTruncatesAndReduces) {
         {"all three shifts add", 3, 100, 20, 123},
         {"fractions truncate toward zero", 0.5f, 10.0f, 0.7f, 11},
         {"zero becomes one", 0, 0, 0, 1},
-        {"the modulus itself becomes one", 0, 2147483648.0f, 0, 1}, // 2^31 mod (2^31 - 1)
+        {"the modulus itself becomes one", 0, 2147483648.0f, 0, 1},     // 2^31 mod (2^31 - 1)
         {"negative sums keep their low 32 bits", 0, -5, 0, 2147483644}, // (2^32 - 5) mod (2^31 - 1)
         {"negative fractions truncate toward zero", 0, -0.9f, 0, 1},
         {"not a number counts as zero", nan, 1, 1, 1},
@@ -122,8 +122,8 @@ TEST(SteppingSubSteps, OnlyTheLastSubStepIsFlaggedLast) {
 }
 
 // The clock's births of `steps` sub-steps at the rate of each step.
-std::vector<std::pair<std::int64_t, double>> clock_births(birth_clock& clock, const std::vector<double>& rates,
-                                                          std::vector<int>* per_step = nullptr) {
+std::vector<std::pair<std::int64_t, double>>
+clock_births(birth_clock& clock, const std::vector<double>& rates, std::vector<int>* per_step = nullptr) {
     std::vector<std::pair<std::int64_t, double>> births;
     for (std::size_t i = 0; i < rates.size(); ++i) {
         clock.t0 = static_cast<double>(i) * clock.dt;
@@ -275,7 +275,7 @@ TEST(SteppingBirthEvents, SinglePointIndexIsNModCountAndNoneWithoutPoints) {
     const struct {
         std::int64_t n;
         std::int32_t count, expected;
-    } cases[] = {{0, 1, 0},  {5, 1, 0},   {7, 3, 1},  {9, 3, 0}, {(std::int64_t(1) << 40) + 5, 6, 3},
+    } cases[] = {{0, 1, 0},  {5, 1, 0},  {7, 3, 1},   {9, 3, 0},  {(std::int64_t(1) << 40) + 5, 6, 3},
                  {-1, 4, 3}, {0, 0, -1}, {12, 0, -1}, {3, -2, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(single_point_index(c.n, c.count), c.expected) << c.n << " mod " << c.count;
@@ -288,7 +288,8 @@ TEST(SteppingTooEarly, TheBoundCoversEveryDrawnLife) {
         for (const double random : {0.0, 10.0, 50.0, 100.0, 250.0, -30.0})
             for (const float s : draws) {
                 const double drawn = life * (s * (random / 100.0) + 1.0);
-                const float drawn_single = static_cast<float>(life) * (s * static_cast<float>(random / 100.0) + 1.0f);
+                const float drawn_single =
+                    static_cast<float>(life) * (s * static_cast<float>(random / 100.0) + 1.0f);
                 EXPECT_GE(longest_life(life, random), drawn) << life << " " << random << " " << s;
                 EXPECT_GE(longest_life(life, random), drawn_single) << life << " " << random << " " << s;
             }

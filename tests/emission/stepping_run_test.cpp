@@ -13,9 +13,9 @@
 #include "simulation/SimInfo.h"
 #include "simulation/caches/cache_ops.h"
 #include "simulation/stepping/generate_particles.h"
+#include "tests/emission/plain_bundle.h"
 #include "tests/emission/stepping_host.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/emission/plain_bundle.h"
 #include "tests/support/sim_params.h"
 
 namespace {
@@ -66,8 +66,8 @@ bool same_particles(const std::vector<particle_info>& a, const std::vector<parti
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].random_state != b[i].random_state || a[i].age != b[i].age || a[i].life != b[i].life ||
             a[i].random_value != b[i].random_value || a[i].position.x != b[i].position.x ||
-            a[i].position.y != b[i].position.y || a[i].position.z != b[i].position.z || a[i].size != b[i].size ||
-            a[i].colour.alpha != b[i].colour.alpha)
+            a[i].position.y != b[i].position.y || a[i].position.z != b[i].position.z ||
+            a[i].size != b[i].size || a[i].colour.alpha != b[i].colour.alpha)
             return false;
     return true;
 }
@@ -281,7 +281,8 @@ TEST(SteppingRun, ModelParticlesStayInWorldSpace) {
             EXPECT_EQ(p.texture_layer, 3);
             EXPECT_FLOAT_EQ(p.position.z, 0.0f) << "not projected";
             // Dead when its size or opacity is at most 1e-7, and still in the list.
-            EXPECT_EQ(p.discard, p.size <= 1e-7f || p.colour.alpha <= 1e-7f ? 1 : 0) << p.size << " " << p.colour.alpha;
+            EXPECT_EQ(p.discard, p.size <= 1e-7f || p.colour.alpha <= 1e-7f ? 1 : 0)
+                << p.size << " " << p.colour.alpha;
             if (opacity == 0.0f) {
                 EXPECT_EQ(p.discard, 1);
             }

@@ -154,12 +154,12 @@ std::string first_difference(const std::vector<particle_info>& a, const std::vec
         const auto same3 = [](const render::vec3& u, const render::vec3& v) {
             return std::memcmp(&u, &v, sizeof u) == 0;
         };
-        const bool same = p.random_state == q.random_state && same3(p.position, q.position) &&
-                          same3(p.world_position, q.world_position) && same3(p.velocity, q.velocity) &&
-                          p.age == q.age && p.life == q.life && p.size == q.size &&
-                          std::memcmp(&p.colour, &q.colour, sizeof p.colour) == 0 &&
-                          p.random_value == q.random_value && p.clipped == q.clipped && p.discard == q.discard &&
-                          p.shape_kind == q.shape_kind && p.blur_radius == q.blur_radius;
+        const bool same =
+            p.random_state == q.random_state && same3(p.position, q.position) &&
+            same3(p.world_position, q.world_position) && same3(p.velocity, q.velocity) && p.age == q.age &&
+            p.life == q.life && p.size == q.size && std::memcmp(&p.colour, &q.colour, sizeof p.colour) == 0 &&
+            p.random_value == q.random_value && p.clipped == q.clipped && p.discard == q.discard &&
+            p.shape_kind == q.shape_kind && p.blur_radius == q.blur_radius;
         if (!same)
             return "particle " + std::to_string(i);
     }
@@ -208,11 +208,13 @@ TEST(SteppingSplit, AnyWorkerCountGivesTheSingleWorkersList) {
              f.emitter.emittingType = f.emitter_controls.popup(2);
              f.emitter.rate = f.emitter_controls.number(200000);
          }},
-        {"clipped particles dropped", 2.0, true,
-         [](fountain& f) { f.camera.m[2][3] = 100.0f; }},
+        {"clipped particles dropped", 2.0, true, [](fountain& f) { f.camera.m[2][3] = 100.0f; }},
         {"an animated rate keeps the run on one worker", 2.0, false,
-         [](fountain& f) { f.emitter.rate = f.timed.NumberOverTime([](float t) { return 500.0f + 1000.0f * t; }); }},
-        {"a rate too low for a birth", 2.0, false, [](fountain& f) { f.emitter.rate = f.emitter_controls.number(0); }},
+         [](fountain& f) {
+             f.emitter.rate = f.timed.NumberOverTime([](float t) { return 500.0f + 1000.0f * t; });
+         }},
+        {"a rate too low for a birth", 2.0, false,
+         [](fountain& f) { f.emitter.rate = f.emitter_controls.number(0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,8 +225,10 @@ TEST(SteppingSplit, AnyWorkerCountGivesTheSingleWorkersList) {
             fountain many;
             c.change(many);
             particles::genrate_thread_data thread;
-            EXPECT_EQ(first_difference(serial, many.run(c.time, workers, thread)), "") << workers << " workers";
-            EXPECT_EQ(thread.generation_parts > 1, c.splits) << workers << " workers: " << thread.generation_parts;
+            EXPECT_EQ(first_difference(serial, many.run(c.time, workers, thread)), "")
+                << workers << " workers";
+            EXPECT_EQ(thread.generation_parts > 1, c.splits)
+                << workers << " workers: " << thread.generation_parts;
         }
     }
 }

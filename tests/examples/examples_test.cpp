@@ -114,16 +114,18 @@ Exr readExr(const fs::path& path) {
         const Imath::Box2i window = file.header().dataWindow();
         const int w = window.max.x - window.min.x + 1, h = window.max.y - window.min.y + 1;
         for (auto c = file.header().channels().begin(); c != file.header().channels().end(); ++c)
-            out.channels.push_back(std::string(c.name()) + (c.channel().type == Imf::FLOAT ? ":float" : ":other"));
+            out.channels.push_back(std::string(c.name()) +
+                                   (c.channel().type == Imf::FLOAT ? ":float" : ":other"));
         std::vector<float> rgba(std::size_t(w) * std::size_t(h) * 4);
         Imf::FrameBuffer frame;
         const char* names[4] = {"R", "G", "B", "A"};
         for (int c = 0; c < 4; ++c)
-            frame.insert(names[c], Imf::Slice(Imf::FLOAT,
-                                              reinterpret_cast<char*>(rgba.data() + c) -
-                                                  (std::ptrdiff_t(window.min.x) + std::ptrdiff_t(window.min.y) * w) *
-                                                      std::ptrdiff_t(4 * sizeof(float)),
-                                              4 * sizeof(float), std::size_t(w) * 4 * sizeof(float)));
+            frame.insert(names[c],
+                         Imf::Slice(Imf::FLOAT,
+                                    reinterpret_cast<char*>(rgba.data() + c) -
+                                        (std::ptrdiff_t(window.min.x) + std::ptrdiff_t(window.min.y) * w) *
+                                            std::ptrdiff_t(4 * sizeof(float)),
+                                    4 * sizeof(float), std::size_t(w) * 4 * sizeof(float)));
         file.setFrameBuffer(frame);
         file.readPixels(window.min.y, window.max.y);
         out.width = w;
@@ -179,26 +181,16 @@ std::string hex(std::uint64_t v) {
 // depth: a change to the frame's speed must not move a pixel. A deliberate change of the look
 // updates this table (the failure names the new value).
 const std::map<std::string, std::uint64_t> kGoldenFrames = {
-    {"fountain/8", 0x122f774d0fe3873dull},
-    {"fountain/16", 0xe616e87868b76436ull},
-    {"fountain/32", 0xf2a07a466bfb93c7ull},
-    {"drift/8", 0x4c829b7e26cd004aull},
-    {"drift/16", 0xc4f975056b89e695ull},
-    {"drift/32", 0xa18ab4e112025305ull},
-    {"bloom/8", 0x85f315a512b6f9cbull},
-    {"bloom/16", 0x272e956580208645ull},
-    {"bloom/32", 0x663dfbbb45e39f1dull},
-    {"quads/8", 0xd857d2f62db6f375ull},
-    {"quads/16", 0xf2960fd99123701dull},
-    {"quads/32", 0x931b099729c073f5ull},
-    {"object/8", 0xe2c58587a1fd6bd9ull},
-    {"object/16", 0x881588e69ed356acull},
-    {"object/32", 0x077c334e32b958bfull},
-    {"spline/8", 0xb03290e9cd5843aeull},
-    {"spline/16", 0xa746ac2bd9b63efdull},
-    {"spline/32", 0x54bdb1662828acebull},
-    {"focus/8", 0xca28cc43c40ad754ull},
-    {"focus/16", 0x5a3d4fae0a5a1856ull},
+    {"fountain/8", 0x122f774d0fe3873dull},  {"fountain/16", 0xe616e87868b76436ull},
+    {"fountain/32", 0xf2a07a466bfb93c7ull}, {"drift/8", 0x4c829b7e26cd004aull},
+    {"drift/16", 0xc4f975056b89e695ull},    {"drift/32", 0xa18ab4e112025305ull},
+    {"bloom/8", 0x85f315a512b6f9cbull},     {"bloom/16", 0x272e956580208645ull},
+    {"bloom/32", 0x663dfbbb45e39f1dull},    {"quads/8", 0xd857d2f62db6f375ull},
+    {"quads/16", 0xf2960fd99123701dull},    {"quads/32", 0x931b099729c073f5ull},
+    {"object/8", 0xe2c58587a1fd6bd9ull},    {"object/16", 0x881588e69ed356acull},
+    {"object/32", 0x077c334e32b958bfull},   {"spline/8", 0xb03290e9cd5843aeull},
+    {"spline/16", 0xa746ac2bd9b63efdull},   {"spline/32", 0x54bdb1662828acebull},
+    {"focus/8", 0xca28cc43c40ad754ull},     {"focus/16", 0x5a3d4fae0a5a1856ull},
     {"focus/32", 0x17e8d8969ecc2813ull},
 };
 
@@ -234,14 +226,15 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
     const Run runs[] = {{1, 24, 25}, {2, 25, 25}, {8, 25, 25}};
     for (const int depth : {8, 16, 32}) {
         SCOPED_TRACE("depth " + std::to_string(depth));
-        std::map<int, test_support::Png> single;     // by frame, as one worker drew it
+        std::map<int, test_support::Png> single;       // by frame, as one worker drew it
         std::map<int, std::vector<float>> singleFloat; // the same, in 32 bits
         FrameHash golden;
         for (const Run& run_case : runs) {
             if (run_case.workers != 1 && depth != 32)
                 continue;
             SCOPED_TRACE("workers " + std::to_string(run_case.workers));
-            const fs::path out = dir / ("d" + std::to_string(depth) + "-t" + std::to_string(run_case.workers));
+            const fs::path out =
+                dir / ("d" + std::to_string(depth) + "-t" + std::to_string(run_case.workers));
             r = run(QUORVALE_CLI,
                     renderArgs(project, std::to_string(run_case.first) + "-" + std::to_string(run_case.last),
                                out) +
@@ -255,7 +248,8 @@ TEST_P(ExampleScenes, RenderAtEveryDepthWithTheSamePixelsForAnyWorkerCount) {
                 std::snprintf(name, sizeof name, "frame_%04d.%s", f, depth == 32 ? "exr" : "png");
                 // Float frames are compared by their float samples.
                 const Exr exr = depth == 32 ? readExr(out / name) : Exr{};
-                test_support::Png png = depth == 32 ? asPng(exr) : test_support::readPng((out / name).string());
+                test_support::Png png =
+                    depth == 32 ? asPng(exr) : test_support::readPng((out / name).string());
                 ASSERT_EQ(png.width, 160);
                 ASSERT_EQ(png.height, 90);
                 EXPECT_EQ(png.bits, depth);
@@ -333,7 +327,8 @@ TEST(ExampleScenesGolden, ReferenceFrameKeepsItsBytes) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         const fs::path out = dir / ("t" + std::to_string(workers));
         r = run(QUORVALE_CLI,
-                renderArgs(dir / "reference.json", "4-4", out) + " --threads " + std::to_string(workers), dir);
+                renderArgs(dir / "reference.json", "4-4", out) + " --threads " + std::to_string(workers),
+                dir);
         ASSERT_EQ(r.code, 0) << r.err;
         const test_support::Png png = test_support::readPng((out / "frame_0004.png").string());
         ASSERT_EQ(png.rgba.size(), std::size_t(160 * 90 * 4));
@@ -470,7 +465,8 @@ TEST(ExampleScenesTool, SizeAndParticleCountReachTheSavedProject) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(std::size_t(c.index), c.effect->streams.size());
         EXPECT_EQ(c.effect->streams[std::size_t(c.index)].name, c.name);
-        EXPECT_NEAR(c.effect->streams[std::size_t(c.index)].value.v[std::size_t(c.component)], c.expected, 1e-9);
+        EXPECT_NEAR(c.effect->streams[std::size_t(c.index)].value.v[std::size_t(c.component)], c.expected,
+                    1e-9);
     }
     h.exit();
     for (const std::string& e : h.errors)
@@ -491,8 +487,8 @@ TEST(ExampleScenesPresets, TheObjectScenesModelTravelsWithItsPreset) {
     fs::create_directories(dir / "saved");
     const std::string root = "--presets-root " + quoted(empty_root) + " ";
     r = run(QUORVALE_CLI,
-            "preset save " + plugins + root + quoted(dir / "object.json") + " --layer Particles --collect --to " +
-                quoted(dir / "saved" / "Torus"),
+            "preset save " + plugins + root + quoted(dir / "object.json") +
+                " --layer Particles --collect --to " + quoted(dir / "saved" / "Torus"),
             dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("1 file(s) collected"), std::string::npos) << r.err;
@@ -522,7 +518,8 @@ class ModelScenes : public ::testing::TestWithParam<const char*> {};
 // Rec. 709 luma of a pixel of a PNG read as 16-bit samples (8-bit ones scaled).
 double luma(const test_support::Png& png, std::size_t pixel) {
     const double scale = png.bits == 8 ? 1.0 / 255.0 : 1.0 / 65535.0;
-    return scale * (0.2126 * png.rgba[pixel * 4] + 0.7152 * png.rgba[pixel * 4 + 1] + 0.0722 * png.rgba[pixel * 4 + 2]);
+    return scale * (0.2126 * png.rgba[pixel * 4] + 0.7152 * png.rgba[pixel * 4 + 1] +
+                    0.0722 * png.rgba[pixel * 4 + 2]);
 }
 
 TEST_P(ModelScenes, DrawnByTheOpenGLRenderer) {
@@ -536,7 +533,8 @@ TEST_P(ModelScenes, DrawnByTheOpenGLRenderer) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         const fs::path out = dir / ("d" + std::to_string(depth));
         r = run(QUORVALE_CLI,
-                renderArgs(dir / (scene + ".json"), "25-25", out) + " --downsample 4 --depth " + std::to_string(depth),
+                renderArgs(dir / (scene + ".json"), "25-25", out) + " --downsample 4 --depth " +
+                    std::to_string(depth),
                 dir);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
@@ -559,7 +557,8 @@ TEST_P(ModelScenes, DrawnByTheOpenGLRenderer) {
                 background = it;
         std::vector<double> lumas;
         for (std::size_t i = 0; i < png.rgba.size() / 4; ++i)
-            if (!std::equal(background->first.begin(), background->first.end(), png.rgba.begin() + long(i * 4)))
+            if (!std::equal(background->first.begin(), background->first.end(),
+                            png.rgba.begin() + long(i * 4)))
                 lumas.push_back(luma(png, i));
         std::sort(lumas.begin(), lumas.end());
         const std::size_t fifth = lumas.size() / 5;
@@ -659,8 +658,9 @@ TEST(ExampleScenesCurveEditor, DrawnInTheControlsPictureAndAnEditedCurveReachesT
     // plain above the curve and shaded below it, where the panel's background is darker.
     const fs::path picture = dir / "controls.png";
     r = run(QUORVALE_CLI,
-            "controls --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' --standins '" + QUORVALE_STANDIN_DIR +
-                "' " + quoted(project) + " --layer " + std::to_string(layer.id) + " --out " + quoted(picture),
+            "controls --plugins '" + std::string(QUORVALE_PLUGIN_DIR) + "' --standins '" +
+                QUORVALE_STANDIN_DIR + "' " + quoted(project) + " --layer " + std::to_string(layer.id) +
+                " --out " + quoted(picture),
             dir);
     ASSERT_EQ(r.code, 0) << r.err;
     const test_support::Png png = test_support::readPng(picture.string());
@@ -671,13 +671,15 @@ TEST(ExampleScenesCurveEditor, DrawnInTheControlsPictureAndAnEditedCurveReachesT
     ASSERT_EQ(panel.canvas().height(), png.height) << "the same layout as the command's";
     int editors = 0;
     for (const host::ControlsArea& a : panel.areas()) {
-        if (a.effect != particle || a.area != PF_EA_CONTROL || (a.index != kSizeCurve && a.index != kOpacityCurve))
+        if (a.effect != particle || a.area != PF_EA_CONTROL ||
+            (a.index != kSizeCurve && a.index != kOpacityCurve))
             continue;
         ++editors;
         SCOPED_TRACE(a.index);
         int grey = 0;
         for (int y = a.top; y < a.top + a.height && y < png.height; ++y) {
-            const std::size_t at = (std::size_t(y) * std::size_t(png.width) + std::size_t(a.left) + 100) * channels;
+            const std::size_t at =
+                (std::size_t(y) * std::size_t(png.width) + std::size_t(a.left) + 100) * channels;
             const int v = png.rgba[at];
             if ((v == 51 || v == 46) && png.rgba[at + 1] == v && png.rgba[at + 2] == v)
                 ++grey;
@@ -701,7 +703,8 @@ TEST(ExampleScenesCurveEditor, DrawnInTheControlsPictureAndAnEditedCurveReachesT
         host::UiContext ui(h, *particle, PF_Window_EFFECT, 500, 140, kOpacityCurve, PF_EA_CONTROL);
         ASSERT_EQ(ui.open(), PF_Err_NONE);
         ASSERT_EQ(ui.draw(), PF_Err_NONE);
-        // The stored points, each at its pixel centre: left + trunc(x * 190) + 5, top + trunc((1 - y) * 90) + 5.
+        // The stored points, each at its pixel centre: left + trunc(x * 190) + 5, top + trunc((1 - y) * 90)
+        // + 5.
         const std::vector<uint8_t> unedited = h.handleBytes(particle->streams[kOpacityCurve].value.arb);
         LineGraphValue curve;
         ASSERT_TRUE(ReadLineGraphBlock(unedited.data(), unedited.size(), &curve));

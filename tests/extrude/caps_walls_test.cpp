@@ -11,9 +11,11 @@ namespace {
 using namespace extrude_test;
 
 double triangle_area(const obj_reader::object& o, const std::vector<obj_reader::triplet>& f) {
-    const render::vec3 &a = o.positions[std::size_t(f[0].position)], &b = o.positions[std::size_t(f[1].position)],
+    const render::vec3 &a = o.positions[std::size_t(f[0].position)],
+                       &b = o.positions[std::size_t(f[1].position)],
                        &c = o.positions[std::size_t(f[2].position)];
-    return std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y)) / 2;
+    return std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y)) /
+           2;
 }
 
 TEST(Caps, ASquareCapIsCentredWithItsTextureCoordinatesAndTwoTriangles) {
@@ -41,7 +43,8 @@ TEST(Caps, ASquareCapIsCentredWithItsTextureCoordinatesAndTwoTriangles) {
         ASSERT_EQ(t.size(), 3u);
         area += triangle_area(o, t);
         // Reversed from the triangulator's counter-clockwise order; normal index = position index.
-        const render::vec3 &a = o.positions[std::size_t(t[0].position)], &b = o.positions[std::size_t(t[1].position)],
+        const render::vec3 &a = o.positions[std::size_t(t[0].position)],
+                           &b = o.positions[std::size_t(t[1].position)],
                            &c = o.positions[std::size_t(t[2].position)];
         EXPECT_LT((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y), 0);
         for (const auto& corner : t) {
@@ -233,7 +236,8 @@ TEST(Caps, CapsCoverTheirOutlinesWhereTheyCrossOrRunStraight) {
         double area;
     } cases[] = {
         {"square", {square(0, 0, 100)}, 10000},
-        {"points along the edges", {{{0, 0}, {50, 0}, {100, 0}, {100, 50}, {100, 100}, {50, 100}, {0, 100}, {0, 50}}},
+        {"points along the edges",
+         {{{0, 0}, {50, 0}, {100, 0}, {100, 50}, {100, 100}, {50, 100}, {0, 100}, {0, 50}}},
          10000},
         {"three points on a line first", {{{0, 0}, {50, 0}, {100, 0}, {100, 100}}}, 5000},
         {"a bow tie crossing itself", {{{0, 0}, {100, 100}, {100, 0}, {0, 100}}}, 5000},

@@ -16,7 +16,8 @@ TEST(ExtrudeFuzz, SeedsAndRandomInputsBuildMeshesWithValidIndices) {
     std::size_t seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream f(entry.path(), std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                              std::istreambuf_iterator<char>());
         fuzz_extrude::run(bytes.data(), bytes.size());
         ++seeds;
     }

@@ -14,7 +14,9 @@ inline Points square(float x0, float y0, float side) {
     return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
 }
 
-inline Points reversed(Points p) { return Points(p.rbegin(), p.rend()); }
+inline Points reversed(Points p) {
+    return Points(p.rbegin(), p.rend());
+}
 
 // Shoelace area, positive for the orientation the outlines are stored in.
 inline double signed_area(const Points& p) {
@@ -59,10 +61,12 @@ struct Rig {
 };
 
 // Faces of an object whose face_starts has no closing entry yet: corner lists.
-inline std::vector<std::vector<obj_reader::triplet>> faces(const obj_reader::object& o, std::size_t first = 0) {
+inline std::vector<std::vector<obj_reader::triplet>> faces(const obj_reader::object& o,
+                                                           std::size_t first = 0) {
     std::vector<std::vector<obj_reader::triplet>> out;
     for (std::size_t f = first; f < o.face_starts.size(); ++f) {
-        const std::size_t end = f + 1 < o.face_starts.size() ? std::size_t(o.face_starts[f + 1]) : o.triplets.size();
+        const std::size_t end =
+            f + 1 < o.face_starts.size() ? std::size_t(o.face_starts[f + 1]) : o.triplets.size();
         out.emplace_back(o.triplets.begin() + o.face_starts[f], o.triplets.begin() + std::ptrdiff_t(end));
     }
     return out;

@@ -41,16 +41,15 @@ protected:
         auto o = std::make_unique<particles::Quorvale_host_path_object>(key, l->id);
         o->samples_per_segment = samples;
         EXPECT_EQ(o->find_source_layer(), A_Err(0));
-        const A_Err e = o->object_type == AEGP_ObjectType_TEXT ? o->read_text_paths(0) : o->read_mask_paths(0);
+        const A_Err e =
+            o->object_type == AEGP_ObjectType_TEXT ? o->read_text_paths(0) : o->read_mask_paths(0);
         if (err)
             *err = e;
         o->read_source_size();
         return o;
     }
 
-    std::size_t MasksTaken() const {
-        return h->countCalls("AEGP_GetLayerMaskByIndex");
-    }
+    std::size_t MasksTaken() const { return h->countCalls("AEGP_GetLayerMaskByIndex"); }
 
     host::Layer* solid = nullptr;
 };
@@ -179,17 +178,27 @@ TEST_F(LayerPaths, TextIsReadAtTheTextLayersTimeWithItsKeyedText) {
 }
 
 TEST_F(LayerPaths, AFailingMaskCallEndsTheReadAndReleasesWhatItTook) {
-    const char* calls[] = {"AEGP_GetLayerNumMasks",         "AEGP_GetLayerMaskByIndex",     "AEGP_GetNewMaskStream",
-                           "AEGP_GetNewStreamValue",        "AEGP_IsMaskOutlineOpen",       "AEGP_GetMaskOutlineNumSegments",
-                           "AEGP_GetMaskOutlineVertexInfo", "PF_PathPrepareSegLength",      "PF_PathGetSegLength",
-                           "PF_PathEvalSegLength",          "PF_PathCleanupSegLength",      "AEGP_DisposeStreamValue",
-                           "AEGP_DisposeStream",            "AEGP_DisposeMask"};
+    const char* calls[] = {"AEGP_GetLayerNumMasks",
+                           "AEGP_GetLayerMaskByIndex",
+                           "AEGP_GetNewMaskStream",
+                           "AEGP_GetNewStreamValue",
+                           "AEGP_IsMaskOutlineOpen",
+                           "AEGP_GetMaskOutlineNumSegments",
+                           "AEGP_GetMaskOutlineVertexInfo",
+                           "PF_PathPrepareSegLength",
+                           "PF_PathGetSegLength",
+                           "PF_PathEvalSegLength",
+                           "PF_PathCleanupSegLength",
+                           "AEGP_DisposeStreamValue",
+                           "AEGP_DisposeStream",
+                           "AEGP_DisposeMask"};
     h->addMask(*solid)->outline = rectangle(0, 0, 20, 10);
     h->addMask(*solid)->outline = rectangle(5, 5, 10, 10, true);
     for (const char* call : calls) {
         SCOPED_TRACE(call);
         h->inject[call] = PF_Err_INTERNAL_STRUCT_DAMAGED;
-        h->inject_skip[call] = std::string(call) == "AEGP_GetLayerNumMasks" ? 0 : 1; // fail in the second mask
+        h->inject_skip[call] =
+            std::string(call) == "AEGP_GetLayerNumMasks" ? 0 : 1; // fail in the second mask
         A_Err err = 0;
         auto o = Read(solid, 4, &err);
         EXPECT_EQ(err, PF_Err_INTERNAL_STRUCT_DAMAGED);
@@ -217,7 +226,7 @@ TEST_F(LayerPaths, AFailingTextCallStopsTheReadKeepingThePointsTaken) {
         std::size_t first_points; // of the first outline
     };
     const Case cases[] = {
-        {"AEGP_GetNewTextOutlines", 0, 0, 0}, {"AEGP_GetNumTextOutlines", 0, 0, 0},
+        {"AEGP_GetNewTextOutlines", 0, 0, 0},    {"AEGP_GetNumTextOutlines", 0, 0, 0},
         {"AEGP_GetIndexedTextOutline", 1, 2, 0}, {"PF_PathNumSegments", 0, 2, 0},
         {"PF_PathEvalSegLength", 3, 2, 6}, // 3 points, 2 repeated, closed
         {"AEGP_DisposeTextOutlines", 0, 2, 0},

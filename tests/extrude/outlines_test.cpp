@@ -126,9 +126,12 @@ TEST(CompoundOutlines, PointsBeyondTheRangeOrNotFiniteFailTheOutline) {
         float offset;
     };
     const Case cases[] = {
-        {"huge", {1e30f, 0}, false, 0},       {"huge, several", {0, 1e30f}, true, 0},
-        {"NaN", {nan, 0}, false, 0},          {"NaN, several", {0, nan}, true, 0},
-        {"infinite", {inf, 0}, false, 0},     {"offset out of range", {10, 10}, false, 1e15f},
+        {"huge", {1e30f, 0}, false, 0},
+        {"huge, several", {0, 1e30f}, true, 0},
+        {"NaN", {nan, 0}, false, 0},
+        {"NaN, several", {0, nan}, true, 0},
+        {"infinite", {inf, 0}, false, 0},
+        {"offset out of range", {10, 10}, false, 1e15f},
         {"offset out of range, several", {10, 10}, true, 1e15f},
     };
     for (const Case& c : cases) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_data.h"
 #include "Quorvale_render/types/rotation.h"
 #include "simulation/caches/param_cache.h"
 #include "tests/field_deform/field_node.h"
+#include "tests/support/test_data.h"
 
 namespace {
 
@@ -160,9 +160,10 @@ TEST(FieldDeformer, OriginsFromNullsAndLightsByNameFilter) {
         std::vector<float> xs; // the x of each selected origin, in list order
     };
     const Case cases[] = {
-        {"", 2, {1, 2, 3, 4}},         {"Ball", 2, {1, 3}},     {"All", 2, {1, 2, 3, 4}},
-        {"All of them", 2, {1, 2, 3, 4}}, {"Zed", 2, {}},       {"Ball", 3, {10}},
-        {"", 3, {10, 20}},             {"ball", 2, {}},
+        {"", 2, {1, 2, 3, 4}},    {"Ball", 2, {1, 3}},
+        {"All", 2, {1, 2, 3, 4}}, {"All of them", 2, {1, 2, 3, 4}},
+        {"Zed", 2, {}},           {"Ball", 3, {10}},
+        {"", 3, {10, 20}},        {"ball", 2, {}},
     };
     for (const Case& c : cases) {
         FieldNode node;
@@ -237,11 +238,56 @@ TEST(FieldDeformer, ObjectModelIsCentredScaledAndPlaced) {
     const Case cases[] = {
         // cube.obj spans 0 .. 2 on every axis.
         {"AsRead", false, false, 300, 100, {0, 0, 0}, {0, 0, 0}, 0, {0, 0, 0}, {2, 2, 2}},
-        {"NormalizedTo300ScalesBy150", false, true, 300, 100, {0, 0, 0}, {0, 0, 0}, 0, {0, 0, 0}, {300, 300, 300}},
-        {"CentredAndNormalized", true, true, 300, 100, {0, 0, 0}, {0, 0, 0}, 0, {-150, -150, -150}, {150, 150, 150}},
-        {"ObjectSizeAfterNormalizing", true, true, 300, 50, {0, 0, 0}, {0, 0, 0}, 0, {-75, -75, -75}, {75, 75, 75}},
-        {"AtTheFieldOrigin", true, false, 300, 1000, {100, 0, -50}, {0, 0, 0}, 0, {90, -10, -60}, {110, 10, -40}},
-        {"ObjectOriginBeforeScaling", true, false, 300, 1000, {0, 0, 0}, {1, 0, 2}, 0, {0, -10, 10}, {20, 10, 30}},
+        {"NormalizedTo300ScalesBy150",
+         false,
+         true,
+         300,
+         100,
+         {0, 0, 0},
+         {0, 0, 0},
+         0,
+         {0, 0, 0},
+         {300, 300, 300}},
+        {"CentredAndNormalized",
+         true,
+         true,
+         300,
+         100,
+         {0, 0, 0},
+         {0, 0, 0},
+         0,
+         {-150, -150, -150},
+         {150, 150, 150}},
+        {"ObjectSizeAfterNormalizing",
+         true,
+         true,
+         300,
+         50,
+         {0, 0, 0},
+         {0, 0, 0},
+         0,
+         {-75, -75, -75},
+         {75, 75, 75}},
+        {"AtTheFieldOrigin",
+         true,
+         false,
+         300,
+         1000,
+         {100, 0, -50},
+         {0, 0, 0},
+         0,
+         {90, -10, -60},
+         {110, 10, -40}},
+        {"ObjectOriginBeforeScaling",
+         true,
+         false,
+         300,
+         1000,
+         {0, 0, 0},
+         {1, 0, 2},
+         0,
+         {0, -10, 10},
+         {20, 10, 30}},
         {"TurnedAboutZ", false, false, 300, 100, {0, 0, 0}, {0, 0, 0}, 90, {-2, 0, 0}, {0, 2, 2}},
     };
     for (const Case& c : cases) {
@@ -310,9 +356,9 @@ TEST(FieldDeformer, ApplyTransformScalesByScaleXOnEveryAxis) {
         render::vec3 out;
     };
     const Case cases[] = {
-        {200, 50, 0, {30, 10, -6}},   // origin + 2 (10, 5, -3)
-        {100, 50, 0, {20, 5, -3}},    // scale 1 and no angles: nothing
-        {100, 100, 90, {7, 5, -10}},  // Ry(90) (10, 5, -3) = (-3, 5, -10)
+        {200, 50, 0, {30, 10, -6}},  // origin + 2 (10, 5, -3)
+        {100, 50, 0, {20, 5, -3}},   // scale 1 and no angles: nothing
+        {100, 100, 90, {7, 5, -10}}, // Ry(90) (10, 5, -3) = (-3, 5, -10)
     };
     for (const Case& c : cases) {
         FieldNode node;
@@ -387,8 +433,8 @@ TEST(FieldDeformer, OverLifeSamplesTheCurveByRelativeAge) {
         double age, life;
         float w;
     };
-    for (const Case& c : {Case{2.0, 2.0, 1.0f}, Case{0.0, 2.0, 0.0f}, Case{0.9995, 1.0, 0.999f}, Case{5.0, 2.0, 1.0f},
-                          Case{-1.0, 2.0, 0.0f}}) {
+    for (const Case& c : {Case{2.0, 2.0, 1.0f}, Case{0.0, 2.0, 0.0f}, Case{0.9995, 1.0, 0.999f},
+                          Case{5.0, 2.0, 1.0f}, Case{-1.0, 2.0, 0.0f}}) {
         particle_info p = Particle(0, 0, 0);
         p.age = c.age;
         p.life = c.life;
@@ -426,9 +472,21 @@ TEST(FieldDeformer, BendAndTwistTrackTheTurnOfQuadShapes) {
     // Path orientation on entry: a turn of 0.6 about x, (cos 0.3, sin 0.3, 0, 0).
     const Case cases[] = {
         // Bend about Axis Z, theta = 0.01 x 50: the local z turn is -0.5 about world y.
-        {"BendAxisZ", kFieldBend, 3, 3, {50, 0, 0}, {0, -0.5f, 0}, {0.925637f, 0.286333f, -0.236354f, 0.073113f}},
+        {"BendAxisZ",
+         kFieldBend,
+         3,
+         3,
+         {50, 0, 0},
+         {0, -0.5f, 0},
+         {0.925637f, 0.286333f, -0.236354f, 0.073113f}},
         // Twist about Axis Y, theta = 0.01 x 50 about world z.
-        {"TwistAxisY", kFieldTwist, 2, 1, {10, 50, 0}, {0, 0, 0.5f}, {0.925637f, 0.286333f, 0.073113f, 0.236354f}},
+        {"TwistAxisY",
+         kFieldTwist,
+         2,
+         1,
+         {10, 50, 0},
+         {0, 0, 0.5f},
+         {0.925637f, 0.286333f, 0.073113f, 0.236354f}},
         {"DiscsKeepTheirRotation", kFieldTwist, 2, 0, {10, 50, 0}, {0, 0, 0}, {0.955336f, 0.295520f, 0, 0}},
         {"ModelsKeepTheirRotation", kFieldBend, 2, 4, {50, 0, 0}, {0, 0, 0}, {0.955336f, 0.295520f, 0, 0}},
     };

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_data.h"
 #include "tests/field_deform/field_node.h"
+#include "tests/support/test_data.h"
 
 namespace {
 

@@ -321,7 +321,8 @@ TEST_F(LayerSetPreset, ParticlesAreTexturedFromTheSetsLayers) {
     ASSERT_NO_FATAL_FAILURE(run("preset apply " + q(examples + "/basic.json") + " " +
                                 q(examples + "/presets/layer_set.jsx") + " --layer 1 --out " + q(project) +
                                 " --presets-root " + q(examples + "/presets/root")));
-    ASSERT_NO_FATAL_FAILURE(run("render " + q(project) + " --frames 8-8 --quiet --out " + q(dir_ / "frames")));
+    ASSERT_NO_FATAL_FAILURE(
+        run("render " + q(project) + " --frames 8-8 --quiet --out " + q(dir_ / "frames")));
     const test_support::Png png = test_support::readPng((dir_ / "frames" / "frame_0008.png").string());
     ASSERT_EQ(png.width, 320);
     ASSERT_EQ(png.height, 180);

@@ -52,9 +52,10 @@ protected:
 // pixel lies near them, and the frame of the preset itself holds no glyph pixel.
 TEST_F(TextPreset, ParticlesLieAlongTheGlyphsAndNowhereElse) {
     const fs::path project = dir_ / "text.json";
-    ASSERT_NO_FATAL_FAILURE(run("preset apply '" + std::string(QUORVALE_SOURCE_DIR) + "/examples/basic.json' '" +
-                                std::string(QUORVALE_SOURCE_DIR) + "/examples/presets/text_outline.jsx' --layer 1 --out '" +
-                                project.string() + "'"));
+    ASSERT_NO_FATAL_FAILURE(run("preset apply '" + std::string(QUORVALE_SOURCE_DIR) +
+                                "/examples/basic.json' '" + std::string(QUORVALE_SOURCE_DIR) +
+                                "/examples/presets/text_outline.jsx' --layer 1 --out '" + project.string() +
+                                "'"));
     // The same project with the text layer shown.
     host::Json doc = host::Json::parse(slurpText(project));
     bool text_layer = false;
@@ -88,7 +89,8 @@ TEST_F(TextPreset, ParticlesLieAlongTheGlyphsAndNowhereElse) {
         ASSERT_EQ(glyphs.height, 180);
         auto channel = [](const test_support::Png& p, int x, int y, int c) {
             const double top = p.bits == 16 ? 65535.0 : 255.0;
-            return p.rgba[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 4 + std::size_t(c)] / top;
+            return p.rgba[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 4 + std::size_t(c)] /
+                   top;
         };
         auto white = [&](const test_support::Png& p, int x, int y) {
             return channel(p, x, y, 0) > 0.8 && channel(p, x, y, 1) > 0.8 && channel(p, x, y, 2) > 0.8;
@@ -108,7 +110,8 @@ TEST_F(TextPreset, ParticlesLieAlongTheGlyphsAndNowhereElse) {
             for (int dy = -4; dy <= 4; ++dy)
                 for (int dx = -4; dx <= 4; ++dx) {
                     const int u = x + dx, v = y + dy;
-                    if (u >= 0 && v >= 0 && u < png.width && v < png.height && glyph[std::size_t(v * png.width + u)])
+                    if (u >= 0 && v >= 0 && u < png.width && v < png.height &&
+                        glyph[std::size_t(v * png.width + u)])
                         return true;
                 }
             return false;
@@ -116,7 +119,8 @@ TEST_F(TextPreset, ParticlesLieAlongTheGlyphsAndNowhereElse) {
         int particles = 0, stray = 0;
         for (int y = 0; y < png.height; ++y)
             for (int x = 0; x < png.width; ++x)
-                if (channel(png, x, y, 0) > 0.5 && channel(png, x, y, 1) < 0.3 && channel(png, x, y, 2) < 0.3) {
+                if (channel(png, x, y, 0) > 0.5 && channel(png, x, y, 1) < 0.3 &&
+                    channel(png, x, y, 2) < 0.3) {
                     ++particles;
                     stray += near_glyph(x, y) ? 0 : 1;
                 }

@@ -55,7 +55,8 @@ template <class P> P opaque(float r, float g, float b) {
     return P{scale(1.0f), scale(r), scale(g), scale(b)};
 }
 
-inline particle_info disc(float x, float y, float z, float radius, render::rgba<float> colour, float softness = 0.0f) {
+inline particle_info disc(float x, float y, float z, float radius, render::rgba<float> colour,
+                          float softness = 0.0f) {
     particle_info p;
     p.shape_kind = 0;
     p.position = {x, y, z};
@@ -68,7 +69,8 @@ inline particle_info disc(float x, float y, float z, float radius, render::rgba<
 
 // A quad of shape kind `kind` (1, 2 textured, 3 flat) with corners (x0, y0), (x1, y0), (x1, y1),
 // (x0, y1) at w = 1, drawn at depth z.
-inline particle_info quad(int kind, float x0, float y0, float x1, float y1, float z, render::rgba<float> colour) {
+inline particle_info quad(int kind, float x0, float y0, float x1, float y1, float z,
+                          render::rgba<float> colour) {
     particle_info p;
     p.shape_kind = kind;
     p.position = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, z};
@@ -85,7 +87,8 @@ inline particle_info quad(int kind, float x0, float y0, float x1, float y1, floa
 
 // Sort records of the particles whose rectangles reach a width x height frame, as the driver
 // makes them.
-inline std::vector<particle_info_sort> sort_records(const std::vector<particle_info>& ps, int width, int height) {
+inline std::vector<particle_info_sort> sort_records(const std::vector<particle_info>& ps, int width,
+                                                    int height) {
     std::vector<particle_info_sort> out;
     for (std::size_t i = 0; i < ps.size(); ++i) {
         particle_info_sort s(ps[i], static_cast<std::int32_t>(i));
@@ -102,8 +105,9 @@ struct pass_result {
 };
 
 // One software pass over `out` on `threads` workers.
-inline pass_result software_pass(SimInfo& info, particles::bitmap_info out, const std::vector<particle_info>& ps,
-                                 int threads, std::shared_ptr<particles::z_buffer> depth = nullptr) {
+inline pass_result software_pass(SimInfo& info, particles::bitmap_info out,
+                                 const std::vector<particle_info>& ps, int threads,
+                                 std::shared_ptr<particles::z_buffer> depth = nullptr) {
     pass_result r;
     r.records = sort_records(ps, out.width, out.height);
     particles::render_thread_data regions;
@@ -123,8 +127,10 @@ inline void whole_frame(SimInfo& info, particles::bitmap_info out, const std::ve
                         std::shared_ptr<particles::z_buffer> depth = nullptr) {
     std::vector<particle_info_compact> list;
     for (const particle_info_sort& s : sort_records(ps, out.width, out.height))
-        list.push_back({&ps[static_cast<std::size_t>(s.index)], ps[static_cast<std::size_t>(s.index)].position.z});
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+        list.push_back(
+            {&ps[static_cast<std::size_t>(s.index)], ps[static_cast<std::size_t>(s.index)].position.z});
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a.depth > b.depth; });
     particle_thread_render(info,
                            particles::make_quorvale_bitmap(out, {0, 0, out.width - 1, out.height - 1}, depth,
                                                            info.render_data.quality_samples),

@@ -85,7 +85,8 @@ TEST(RenderRegions, EachRegionIsClaimedOnceAcrossThreads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int r = find_free_render_region(table, info); r < n; r = find_free_render_region(table, info))
+            for (int r = find_free_render_region(table, info); r < n;
+                 r = find_free_render_region(table, info))
                 claimed[static_cast<std::size_t>(t)].push_back(r);
         });
     for (std::thread& t : threads)
@@ -109,7 +110,8 @@ TEST(RenderRegions, EachRegionIsClaimedOnceAcrossThreads) {
 TEST(TiledDispatch, ParticleSpanningTwoRegionsIsDrawnInBoth) {
     SimInfo info;
     // 100 x 40 on 4 threads: bands of 10 rows, columns of 25.
-    const std::vector<particle_info> ps = {disc(25.0f, 5.0f, 10.0f, 3.0f, kRed), disc(60.0f, 15.0f, 10.0f, 2.0f, kBlue)};
+    const std::vector<particle_info> ps = {disc(25.0f, 5.0f, 10.0f, 3.0f, kRed),
+                                           disc(60.0f, 15.0f, 10.0f, 2.0f, kBlue)};
     frame<u8> tiled(100, 40), whole(100, 40);
     const pass_result r = software_pass(info, tiled.info(), ps, 4);
     whole_frame(info, whole.info(), ps);
@@ -164,9 +166,10 @@ TEST(TiledDispatch, FrameWithoutParticlesClaimsEveryRegionAndDrawsNothing) {
 // Records naming no particle of the list, and depths that are not numbers, are passed over.
 TEST(TiledDispatch, BadRecordsAndDepthsAreHarmless) {
     SimInfo info;
-    std::vector<particle_info> ps = {disc(10.0f, 10.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, kRed),
-                                     disc(30.0f, 10.0f, 5.0f, 4.0f, kGreen),
-                                     disc(20.0f, 10.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, kBlue)};
+    std::vector<particle_info> ps = {
+        disc(10.0f, 10.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, kRed),
+        disc(30.0f, 10.0f, 5.0f, 4.0f, kGreen),
+        disc(20.0f, 10.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, kBlue)};
     std::vector<particle_info_sort> records = sort_records(ps, 40, 20);
     records.push_back(records[1]);
     records.back().index = 7;
@@ -177,7 +180,8 @@ TEST(TiledDispatch, BadRecordsAndDepthsAreHarmless) {
     particles::make_render_regions(regions, 40, 20, 2);
     particles::thread_manager manager;
     for (int t = 0; t < 2; ++t)
-        manager.launch([&] { particle_thread_manager(info, out.info(), nullptr, ps, records, regions, manager); });
+        manager.launch(
+            [&] { particle_thread_manager(info, out.info(), nullptr, ps, records, regions, manager); });
     manager.wait();
     EXPECT_EQ(out.at(30, 10).green, 255);
     EXPECT_EQ(out.at(10, 10).red, 255);
@@ -192,8 +196,9 @@ template <class P> std::vector<P> quadrant_texture(int n) {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const bool right = x >= n / 2, bottom = y >= n / 2;
-            t[static_cast<std::size_t>(y) * n + x] = !bottom ? (right ? opaque<P>(0, 1, 0) : opaque<P>(1, 0, 0))
-                                                             : (right ? opaque<P>(0, 0, 1) : opaque<P>(1, 1, 1));
+            t[static_cast<std::size_t>(y) * n + x] = !bottom
+                                                         ? (right ? opaque<P>(0, 1, 0) : opaque<P>(1, 0, 0))
+                                                         : (right ? opaque<P>(0, 0, 1) : opaque<P>(1, 1, 1));
         }
     return t;
 }
@@ -238,9 +243,10 @@ TEST(ShapeKinds, TwoSidedQuadSeenFromItsBackSwapsCorners) {
             std::swap(k[2], k[3]);
         }
         particles::make_quorvale_bitmap(expected.info(), {0, 0, 127, 31}, nullptr, 2)
-            ->draw_textured_quad(k[0], k[1], k[2], k[3],
-                                 particles::layer_frame_info(info.render_data.layer_texture_caches[0].views[0]), 0.0,
-                                 p.colour, 0.0f, 1, false, 1, p.base_colour, p.added_colour);
+            ->draw_textured_quad(
+                k[0], k[1], k[2], k[3],
+                particles::layer_frame_info(info.render_data.layer_texture_caches[0].views[0]), 0.0, p.colour,
+                0.0f, 1, false, 1, p.base_colour, p.added_colour);
         EXPECT_EQ(drawn.pixels, expected.pixels);
         // Top left of the quad: red as given, green when swapped.
         EXPECT_EQ(drawn.at(8, 8).green, c.swapped ? 255 : 0);
@@ -264,7 +270,8 @@ TEST(ShapeKinds, TexturedParticleWithoutUsableFrameIsSkipped) {
         {"negative texture frame", [](TextureCacheData&, particle_info& p) { p.texture_frame = -1; }},
         {"frame without pixels", [](TextureCacheData& e, particle_info&) { e.views[0].data = nullptr; }},
         {"rows shorter than the frame", [](TextureCacheData& e, particle_info&) { e.views[0].rowbytes = 8; }},
-        {"frame of another depth", [](TextureCacheData& e, particle_info&) { e.views[0].world_flags = PF_WorldFlag_FLOAT; }},
+        {"frame of another depth",
+         [](TextureCacheData& e, particle_info&) { e.views[0].world_flags = PF_WorldFlag_FLOAT; }},
         {"layer-set texture from the empty set list",
          [](TextureCacheData&, particle_info& p) { p.layer_set_texture = 1; }},
     };
@@ -382,7 +389,8 @@ template <class P> void expect_same_pixels_for_any_worker_count() {
         frame<P> one(w, h);
         EXPECT_FALSE(software_pass(info, one.info(), ps, 1).aborted);
         // The scene covers much of the frame.
-        const std::size_t untouched = static_cast<std::size_t>(std::count(one.pixels.begin(), one.pixels.end(), P{}));
+        const std::size_t untouched =
+            static_cast<std::size_t>(std::count(one.pixels.begin(), one.pixels.end(), P{}));
         EXPECT_LT(untouched, one.pixels.size() / 4);
         for (const int workers : {2, 8}) {
             frame<P> out(w, h);
@@ -449,12 +457,14 @@ template <class P> void expect_depth_layer_loaded() {
     particle_draw_external_z_buffer(info, depth);
     const render::surface<float> s = depth->depth_surface();
     for (int x = 0; x < w; ++x) {
-        const float c = static_cast<float>(layer[static_cast<std::size_t>(x)].green) / static_cast<float>(traits::white);
+        const float c =
+            static_cast<float>(layer[static_cast<std::size_t>(x)].green) / static_cast<float>(traits::white);
         EXPECT_FLOAT_EQ(s.row(1)[x], 1.0f / (100.0f + c * 400.0f)) << x;
     }
 
     // The loaded depth hides what lies behind it: a disc at depth 50 shows, one at 1000 does not.
-    const std::vector<particle_info> ps = {disc(2.0f, 1.0f, 1000.0f, 1.0f, kRed), disc(6.0f, 1.0f, 50.0f, 1.0f, kRed)};
+    const std::vector<particle_info> ps = {disc(2.0f, 1.0f, 1000.0f, 1.0f, kRed),
+                                           disc(6.0f, 1.0f, 50.0f, 1.0f, kRed)};
     software_pass(info, out.info(), ps, 2, depth);
     EXPECT_EQ(out.at(2, 1).alpha, typename traits::channel{});
     EXPECT_GT(out.at(6, 1).alpha, typename traits::channel{});
@@ -665,14 +675,14 @@ TEST(TiledDispatch, AbortedManagerStopsTheRegionList) {
         particles::thread_manager manager;
         if (aborted)
             manager.abort();
-        particle_thread_render(info, particles::make_quorvale_bitmap(out.info(), {0, 0, 99, 9}, nullptr, 2), list,
-                               &manager);
+        particle_thread_render(info, particles::make_quorvale_bitmap(out.info(), {0, 0, 99, 9}, nullptr, 2),
+                               list, &manager);
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(out.at(5 + 10 * i, 5).red, aborted ? 0 : 255) << i;
         // Without a manager nothing stops the list.
         frame<u8> plain(100, 10);
-        particle_thread_render(info, particles::make_quorvale_bitmap(plain.info(), {0, 0, 99, 9}, nullptr, 2), list,
-                               nullptr);
+        particle_thread_render(info, particles::make_quorvale_bitmap(plain.info(), {0, 0, 99, 9}, nullptr, 2),
+                               list, nullptr);
         EXPECT_EQ(plain.at(95, 5).red, 255);
     }
 }

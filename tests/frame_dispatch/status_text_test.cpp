@@ -32,9 +32,10 @@ TEST_F(StatusText, FormatsTheCountIntoTheStatusLine) {
         int n;
         const char* expected;
     };
-    const Case cases[] = {{"Quorvale: %i Particles", 0, "Quorvale: 0 Particles"},
-                          {"Quorvale: %i Particles", 4000000, "Quorvale: 4000000 Particles"},
-                          {"Quorvale Caching Physics Frame:  %i ", 12, "Quorvale Caching Physics Frame:  12 "}};
+    const Case cases[] = {
+        {"Quorvale: %i Particles", 0, "Quorvale: 0 Particles"},
+        {"Quorvale: %i Particles", 4000000, "Quorvale: 4000000 Particles"},
+        {"Quorvale Caching Physics Frame:  %i ", 12, "Quorvale Caching Physics Frame:  12 "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         h->status_texts.clear();
@@ -59,7 +60,8 @@ TEST_F(StatusText, TextThatCannotBeShownIsDroppedWithoutFailing) {
     };
     const Case cases[] = {
         {"companion suite missing", [](host::Host& h, SimInfo&) { h.setSuiteMissing(kQuorvaleSuite); }},
-        {"status call fails", [](host::Host& h, SimInfo&) { h.inject["QRV_37"] = PF_Err_BAD_CALLBACK_PARAM; }},
+        {"status call fails",
+         [](host::Host& h, SimInfo&) { h.inject["QRV_37"] = PF_Err_BAD_CALLBACK_PARAM; }},
         {"no input record", [](host::Host&, SimInfo& info) { info.render_data.key_info.in_data = nullptr; }},
     };
     for (const Case& c : cases) {

@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <mutex>
-#include <string>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 

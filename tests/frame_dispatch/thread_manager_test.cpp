@@ -132,8 +132,9 @@ TEST(ThreadManager, FailuresAreReportedAfterEveryWorkerEnded) {
         const char* name;
         Where where;
     };
-    for (const Case& c : {Case{"a worker throws", Where::worker}, Case{"a starting-thread job throws", Where::job},
-                          Case{"a job with nothing to call", Where::empty_job}}) {
+    for (const Case& c :
+         {Case{"a worker throws", Where::worker}, Case{"a starting-thread job throws", Where::job},
+          Case{"a job with nothing to call", Where::empty_job}}) {
         SCOPED_TRACE(c.name);
         thread_manager manager;
         constexpr int waiting_workers = 3;
@@ -212,10 +213,12 @@ TEST(ThreadManager, DestructorServesAndJoinsWorkersLeftRunning) {
         thread_manager manager;
         for (int w = 0; w < 3; ++w)
             manager.launch([&, w] {
-                manager.run_in_main_thread([&, w] {
-                    if (w == 0)
-                        job_ran = true;
-                }).wait();
+                manager
+                    .run_in_main_thread([&, w] {
+                        if (w == 0)
+                            job_ran = true;
+                    })
+                    .wait();
                 saw_abort[w] = manager.aborted() ? 1 : 0;
                 finished[w] = 1;
             });
@@ -252,8 +255,8 @@ TEST(RenderWorkerCount, EnvironmentOverridesTheHardwareCount) {
         int expected;      // 0: the hardware count
     };
     const Case cases[] = {
-        {nullptr, 0}, {"1", 1},   {"3", 3},   {"256", 256}, {"0", 0},  {"257", 0}, {"-2", 0},
-        {"", 0},      {"4x", 0},  {" 4", 0},  {"abc", 0},   {"2.5", 0}, {"99999999999", 0},
+        {nullptr, 0}, {"1", 1},  {"3", 3},  {"256", 256}, {"0", 0},   {"257", 0},         {"-2", 0},
+        {"", 0},      {"4x", 0}, {" 4", 0}, {"abc", 0},   {"2.5", 0}, {"99999999999", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");

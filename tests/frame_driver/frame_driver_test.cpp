@@ -173,14 +173,17 @@ protected:
     }
     // The frame's OpenGL target is `gl`.
     void UseGl(std::shared_ptr<RecordingGl> gl) {
-        seams.make_opengl_bitmap = [gl](const particles::bitmap_info&, std::shared_ptr<particles::z_buffer>, int,
-                                        SimInfo&, float, particles::texture_source_factory) { return gl; };
+        seams.make_opengl_bitmap = [gl](const particles::bitmap_info&, std::shared_ptr<particles::z_buffer>,
+                                        int, SimInfo&, float,
+                                        particles::texture_source_factory) { return gl; };
         particles::set_frame_test_seams(seams);
     }
 
     int Run(float time = 1.0f) { return GetSimulationStateForTime(info, time); }
 
-    const std::uint8_t* Pixel(int x, int y) const { return pixels.data() + std::size_t(y) * kRowBytes + x * 4; }
+    const std::uint8_t* Pixel(int x, int y) const {
+        return pixels.data() + std::size_t(y) * kRowBytes + x * 4;
+    }
     // The centre pixel of a disc is fully covered: opaque white.
     bool Drawn(int x, int y) const {
         const std::uint8_t* p = Pixel(x, y);
@@ -341,8 +344,8 @@ TEST_F(FrameDriver, ClippingFadesLieInsideTheRange) {
         {0.0f, -5.0f, 0.0f, 5.0f, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.min_distance << " " << c.min_fade << " " << c.max_distance << " "
-                                        << c.max_fade);
+        SCOPED_TRACE(testing::Message()
+                     << c.min_distance << " " << c.min_fade << " " << c.max_distance << " " << c.max_fade);
         SimRenderData& r = info.render_data;
         r.min_distance = c.min_distance;
         r.min_fade = c.min_fade;
@@ -381,8 +384,8 @@ TEST_F(FrameDriver, SubframeSamplesRunEveryBundleOncePerSample) {
     AddBundle();
     std::vector<RunRecord> runs;
     Emit([&](particles::generation_run& run) {
-        runs.push_back({run.sample, run.time, run.camera, std::int32_t(run.out.size()), run.info.render_data.motion_shift,
-                        run.info.render_data.drop_clipped});
+        runs.push_back({run.sample, run.time, run.camera, std::int32_t(run.out.size()),
+                        run.info.render_data.motion_shift, run.info.render_data.drop_clipped});
         EXPECT_EQ(run.thread.sample_index, run.sample);
         run.out.push_back(Disc(3 + 7 * int(runs.size()), 5));
     });
@@ -453,8 +456,8 @@ TEST_F(FrameDriver, LinearMotionRunsOnceMoreAShutterLater) {
     AddBundle();
     std::vector<RunRecord> runs;
     Emit([&](particles::generation_run& run) {
-        runs.push_back({run.sample, run.time, run.camera, std::int32_t(run.out.size()), run.info.render_data.motion_shift,
-                        run.info.render_data.drop_clipped});
+        runs.push_back({run.sample, run.time, run.camera, std::int32_t(run.out.size()),
+                        run.info.render_data.motion_shift, run.info.render_data.drop_clipped});
         run.out.push_back(Disc(5, 5));
     });
     EXPECT_EQ(Run(1.0f), 0);
@@ -733,8 +736,8 @@ TEST_F(FrameDriver, CancelledFrameDrawsAndReportsNothing) {
     const struct {
         const char* name;
         int bundles;
-        int abort_from_poll;        // 0: never
-        int generation_abort_run;   // the run (counted from 1) whose emitter reports an abort; 0: none
+        int abort_from_poll;      // 0: never
+        int generation_abort_run; // the run (counted from 1) whose emitter reports an abort; 0: none
         int expected_runs;
     } cases[] = {
         {"abort between bundles", 2, 2, 0, 1},
@@ -790,8 +793,10 @@ TEST_F(FrameDriver, ParameterCachesAreReleasedOnEveryPath) {
         std::function<void()> gl_fail;
     } cases[] = {
         {"rendered", 0, [](particles::generation_run&) {}, nullptr},
-        {"cancelled by generation", 2, [](particles::generation_run& run) { run.thread.abort = true; }, nullptr},
-        {"emitter throws", -1, [](particles::generation_run&) { throw std::runtime_error("emitter"); }, nullptr},
+        {"cancelled by generation", 2, [](particles::generation_run& run) { run.thread.abort = true; },
+         nullptr},
+        {"emitter throws", -1, [](particles::generation_run&) { throw std::runtime_error("emitter"); },
+         nullptr},
         {"out of memory", -1, [](particles::generation_run&) { throw std::bad_alloc(); }, nullptr},
         {"OpenGL pass fails", 2,
          [](particles::generation_run& run) {
@@ -1060,8 +1065,8 @@ TEST_F(FrameDriver, StudioCameraSimulatesNothing) {
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(info.render_data.camera.is_render_camera, 0);
     // Without model nodes the studio shows model 0, once, in the first sample.
-    EXPECT_EQ(gl->log, (std::vector<std::string>{"begin", "model 0", "end", "camera 0", "begin", "end", "camera 0",
-                                                 "begin", "end", "finish"}));
+    EXPECT_EQ(gl->log, (std::vector<std::string>{"begin", "model 0", "end", "camera 0", "begin", "end",
+                                                 "camera 0", "begin", "end", "finish"}));
     EXPECT_EQ(host.status_texts, std::vector<std::string>{"Quorvale: 1 Particles"});
 }
 
@@ -1124,8 +1129,8 @@ TEST_F(FrameDriver, LoneModelBundlesShowOneParticlePerSample) {
     EXPECT_EQ(lone.physics_index, 1);
     EXPECT_EQ(inactive.physics_index, 2);
     // Only the active lone model shows, once in each sample, at the image plane's centre.
-    EXPECT_EQ(gl->log, (std::vector<std::string>{"begin", "model 1", "end", "camera 0", "begin", "model 1", "end",
-                                                 "finish"}));
+    EXPECT_EQ(gl->log, (std::vector<std::string>{"begin", "model 1", "end", "camera 0", "begin", "model 1",
+                                                 "end", "finish"}));
     for (const render::vec3& p : gl->positions) {
         EXPECT_EQ(p.x, float(kWidth) / 2);
         EXPECT_EQ(p.y, float(kHeight) / 2);

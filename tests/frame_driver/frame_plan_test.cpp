@@ -85,13 +85,14 @@ TEST(PreviewFilter, ChanceComparesTruncatedPercentages) {
         double random;
         bool passes;
     } cases[] = {
-        {false, 0.0f, 0.999, true},  {true, 100.0f, 0.0, true},  {true, 100.0f, 0.999, true},
-        {true, 0.0f, 0.0, true},     {true, 0.0f, 0.0099, true}, {true, 0.0f, 0.01, false},
-        {true, 0.0f, 0.5, false},    {true, 50.0f, 0.5, true},   {true, 50.0f, 0.51, false},
-        {true, 50.9f, 0.509, true},  {true, 50.9f, 0.51, false}, {true, -5.0f, 0.0, false},
+        {false, 0.0f, 0.999, true}, {true, 100.0f, 0.0, true},  {true, 100.0f, 0.999, true},
+        {true, 0.0f, 0.0, true},    {true, 0.0f, 0.0099, true}, {true, 0.0f, 0.01, false},
+        {true, 0.0f, 0.5, false},   {true, 50.0f, 0.5, true},   {true, 50.0f, 0.51, false},
+        {true, 50.9f, 0.509, true}, {true, 50.9f, 0.51, false}, {true, -5.0f, 0.0, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "preview " << c.preview << " chance " << c.chance << " random " << c.random);
+        SCOPED_TRACE(testing::Message()
+                     << "preview " << c.preview << " chance " << c.chance << " random " << c.random);
         SimRenderData render;
         render.preview_on = c.preview;
         render.particle_chance = c.chance;

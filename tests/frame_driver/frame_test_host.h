@@ -46,7 +46,8 @@ private:
         if (host == nullptr || ref != host->in_data.effect_ref)
             return PF_Err_BAD_CALLBACK_PARAM;
         const int poll = ++host->polls;
-        return host->abort_from_poll != 0 && poll >= host->abort_from_poll ? PF_Interrupt_CANCEL : PF_Err_NONE;
+        return host->abort_from_poll != 0 && poll >= host->abort_from_poll ? PF_Interrupt_CANCEL
+                                                                           : PF_Err_NONE;
     }
     static SPErr Acquire(const char* name, int32_t version, const void** suite) {
         *suite = nullptr;

@@ -47,7 +47,8 @@ TEST_F(LayerTextures, LayerSetEntriesAndTextureIndices) {
     EXPECT_TRUE(particle.textureLayerSet.empty()) << "no layer set: no indices";
     EXPECT_TRUE(info.render_data.particle_texture_caches.empty());
 
-    particle.AddExtraParam("particle_texture_layer_set", LayerSetParam({red->id, 0, red->id + 1000, blue->id}));
+    particle.AddExtraParam("particle_texture_layer_set",
+                           LayerSetParam({red->id, 0, red->id + 1000, blue->id}));
     PreflightSourceNodes(info, &particle);
     const std::vector<TextureCacheData>& caches = info.render_data.particle_texture_caches;
     ASSERT_EQ(caches.size(), 4u);
@@ -68,10 +69,12 @@ TEST_F(LayerTextures, FrameForPhase) {
         float phase;
         int frame; // the result, on the layer's scale
     } cases[] = {
-        {0, 2, 0.5f, 0}, {10, 2, 1.0f, 9}, {10, 2, 0.0f, 0}, {10, 2, 0.44f, 4}, {10, 2, 0.46f, 5}, {10, 1, 0.5f, 0},
+        {0, 2, 0.5f, 0},   {10, 2, 1.0f, 9},  {10, 2, 0.0f, 0},
+        {10, 2, 0.44f, 4}, {10, 2, 0.46f, 5}, {10, 1, 0.5f, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.durationFrames << " frames, mode " << c.mode << ", phase " << c.phase);
+        SCOPED_TRACE(testing::Message()
+                     << c.durationFrames << " frames, mode " << c.mode << ", phase " << c.phase);
         Quorvale_texture_source source(8, key, 0, 0.0f, 25.0f);
         TextureCacheData& cache = source.frame_cache().cache;
         cache.duration = A_Time{c.durationFrames, 25};
@@ -101,7 +104,8 @@ TEST_F(LayerTextures, FactorySourcesCheckTheirFramesIn) {
     host::Layer* red = AddSolid("Red", {1, 1, 0, 0}, 8, 4);
     SetPixelKind(2);
     info.render_data.key_info = key;
-    particles::texture_source_factory factory = make_layer_texture_factory(16, info.render_data.key_info, 0.2f, 25.0f);
+    particles::texture_source_factory factory =
+        make_layer_texture_factory(16, info.render_data.key_info, 0.2f, 25.0f);
     for (bool released : {true, false}) {
         SCOPED_TRACE(released ? "released" : "dropped");
         std::shared_ptr<particles::texture_source> source = factory(red->id);
@@ -110,7 +114,8 @@ TEST_F(LayerTextures, FactorySourcesCheckTheirFramesIn) {
         EXPECT_TRUE(layer->frame_cache().cache.valid);
         EXPECT_EQ(layer->frame_cache().cache.frame_rate, 25.0f);
         ASSERT_EQ(layer->frame_cache().cache.times.size(), 1u);
-        EXPECT_EQ(layer->frame_cache().cache.times[0].value * 25, 5 * layer->frame_cache().cache.times[0].scale);
+        EXPECT_EQ(layer->frame_cache().cache.times[0].value * 25,
+                  5 * layer->frame_cache().cache.times[0].scale);
         std::shared_ptr<gypsum::texture> t = source->texture();
         ASSERT_TRUE(t);
         EXPECT_EQ(t->pixel_type, gypsum::pixel_type::bits16);

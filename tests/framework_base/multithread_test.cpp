@@ -14,8 +14,8 @@ namespace {
 // Records every call of a task.
 struct Recorder {
     std::mutex mutex;
-    std::vector<int> hits;                   // per iteration
-    std::vector<int> workerOf;               // per iteration
+    std::vector<int> hits;     // per iteration
+    std::vector<int> workerOf; // per iteration
     // Per worker index: the first task that ran on the worker's thread. A thread-local marker, not a
     // thread ID, which a new thread may get again once an old one has ended.
     std::map<int, const Recorder*> threadsFirstTask;

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_host.h"
 #include "framework/memory/GRFX_CrossMemHandler.h"
 #include "framework/memory/GR_Exception.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_host.h"
 #include "framework/memory/GR_GlobalMem.h"
+#include "tests/support/fake_host.h"
 
 // Puts grGlobalMemHandler back to its load-time state (heap only) around each test.
 struct GlobalMem : ::testing::Test {

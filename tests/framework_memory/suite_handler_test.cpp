@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
-#include "tests/support/fake_host.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/host_sdk/PF_RectUtils.h"
 #include "framework/memory/GR_Exception.h"
+#include "tests/support/fake_host.h"
 
 TEST(SuiteHandler, AcquiresOnFirstUseOnceAndReleasesAtScopeEnd) {
     FakeHost host;

@@ -129,11 +129,11 @@ TEST_F(PresetLinks, LinksLeadingOutOfThePresetFolderAreRefused) {
     };
     const Case cases[] = {
         {user / "objects/cube.obj", true},
-        {user / "inner/cube.obj", true},            // a link that stays inside
-        {user / "new.json", true},                  // not there yet
-        {user / "escape/secret.txt", false},        // through a linked folder
-        {user / "escape/new.png", false},           // a file not there yet behind the link
-        {user / "leak.json", false},                // a linked file
+        {user / "inner/cube.obj", true},     // a link that stays inside
+        {user / "new.json", true},           // not there yet
+        {user / "escape/secret.txt", false}, // through a linked folder
+        {user / "escape/new.png", false},    // a file not there yet behind the link
+        {user / "leak.json", false},         // a linked file
         {user / "objects/../escape/secret.txt", false},
     };
     for (const Case& k : cases) {

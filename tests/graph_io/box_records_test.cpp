@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
-#include "Quorvale_panel/AE/link/QuorvaleGraphIO.h"
+#include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
+#include "Quorvale_panel/AE/link/QuorvaleGraphIO.h"
 
 namespace {
 

@@ -149,8 +149,8 @@ TEST_F(GraphLock, AnotherThreadWaitsForTheHolder) {
     EXPECT_FALSE(secondHeldBefore); // another thread's hold is not this thread's
     EXPECT_TRUE(secondHeld);
     EXPECT_FALSE(secondHeldAfter);
-    EXPECT_EQ(lock.Events(), (std::vector<std::string>{"main asks", "main takes", "second asks", "main lets go",
-                                                       "second takes", "second lets go"}));
+    EXPECT_EQ(lock.Events(), (std::vector<std::string>{"main asks", "main takes", "second asks",
+                                                       "main lets go", "second takes", "second lets go"}));
 }
 
 TEST_F(GraphLock, RefusedTakeThrowsAndHoldsNothing) {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
-#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "editor/MainUiContainer.h"
 

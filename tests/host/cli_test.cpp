@@ -1,17 +1,17 @@
 // The command-line host: output on good input, one-line errors and exit codes on bad input.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <signal.h>
 #include <sstream>
 #include <string>
-#include <cerrno>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,7 +37,8 @@ Result run(const std::string& args, const std::string& env = "") {
                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-    std::string cmd = env + (env.empty() ? "'" : " '") + QUORVALE_CLI + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    std::string cmd =
+        env + (env.empty() ? "'" : " '") + QUORVALE_CLI + "' " + args + " >'" + out + "' 2>'" + err + "'";
     int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,7 +71,9 @@ void expectSolidFrame(const std::string& path, int bits, const std::vector<uint1
             << "pixel " << i / 4;
 }
 
-std::string plugins() { return std::string("--plugins '") + QUORVALE_HOST_TEST_PLUGIN_DIR + "' "; }
+std::string plugins() {
+    return std::string("--plugins '") + QUORVALE_HOST_TEST_PLUGIN_DIR + "' ";
+}
 
 std::string project(const std::string& name, const std::string& text) {
     // Each test has its own capture files: CTest runs the tests of this file side by side.
@@ -192,7 +195,8 @@ std::string outFolder(const std::string& name) {
 TEST(HostCli, RendersFramesOfAProject) {
     std::string out = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/frames";
     fs::remove_all(out);
-    Result r = run("render " + plugins() + "'" + project("good", kProject) + "' --frames 1-3 --out '" + out + "'");
+    Result r =
+        run("render " + plugins() + "'" + project("good", kProject) + "' --frames 1-3 --out '" + out + "'");
     EXPECT_EQ(r.code, 0) << r.err;
     for (const char* f : {"frame_0001.png", "frame_0002.png", "frame_0003.png"})
         EXPECT_TRUE(fs::exists(out + "/" + f)) << f;
@@ -200,7 +204,8 @@ TEST(HostCli, RendersFramesOfAProject) {
     // The test effect passes its input through: the blue solid, opaque, on every pixel.
     for (const char* f : {"frame_0001.png", "frame_0002.png", "frame_0003.png"})
         expectSolidFrame(out + "/" + f, 8, {0, 0, 255, 255});
-    r = run("render " + plugins() + "'" + project("good", kProject) + "' --frames 0-0 --depth 16 --out '" + out + "'");
+    r = run("render " + plugins() + "'" + project("good", kProject) + "' --frames 0-0 --depth 16 --out '" +
+            out + "'");
     EXPECT_EQ(r.code, 0) << r.err;
     expectSolidFrame(out + "/frame_0000.png", 16, {0, 0, 65535, 65535});
 }
@@ -296,24 +301,30 @@ TEST(HostCli, BadInputGivesOneLineAndANonZeroExit) {
     } cases[] = {
         {"no arguments", "", "usage"},
         {"missing file", "render " + plugins() + "/no/such.json --frames 0-1 --out " + out, "no such file"},
-        {"broken json", "render " + plugins() + project("broken", "{\"compositions\": [") + " --frames 0-1 --out " + out,
+        {"broken json",
+         "render " + plugins() + project("broken", "{\"compositions\": [") + " --frames 0-1 --out " + out,
          "line"},
         {"unknown layer", "render " + plugins() + project("layer", layer_bad) + " --frames 0-1 --out " + out,
          "unknown layer type"},
-        {"unknown effect", "render " + plugins() + project("effect", effect_bad) + " --frames 0-1 --out " + out,
+        {"unknown effect",
+         "render " + plugins() + project("effect", effect_bad) + " --frames 0-1 --out " + out,
          "unknown effect"},
-        {"backwards range", "render " + plugins() + good + " --frames 5-2 --out " + out, "impossible frame range"},
-        {"range past the end", "render " + plugins() + good + " --frames 0-99 --out " + out, "impossible frame range"},
+        {"backwards range", "render " + plugins() + good + " --frames 5-2 --out " + out,
+         "impossible frame range"},
+        {"range past the end", "render " + plugins() + good + " --frames 0-99 --out " + out,
+         "impossible frame range"},
         {"bad range", "render " + plugins() + good + " --frames x-2 --out " + out, "--frames"},
         {"bad depth", "render " + plugins() + good + " --frames 0-1 --depth 12 --out " + out, "--depth"},
         {"no out", "render " + plugins() + good + " --frames 0-1", "--out"},
         {"unknown effect params", plugins() + "params 'Nope'", "no such effect"},
         {"unknown option", "render --fast", "unknown option"},
-        {"downsample 0", "render " + plugins() + good + " --frames 0-1 --downsample 0 --out " + out, "--downsample 0"},
-        {"downsample past 256", "render " + plugins() + good + " --frames 0-1 --downsample 2,257 --out " + out,
+        {"downsample 0", "render " + plugins() + good + " --frames 0-1 --downsample 0 --out " + out,
+         "--downsample 0"},
+        {"downsample past 256",
+         "render " + plugins() + good + " --frames 0-1 --downsample 2,257 --out " + out,
          "--downsample 2,257"},
-        {"downsample not a number", "render " + plugins() + good + " --frames 0-1 --downsample two --out " + out,
-         "--downsample two"},
+        {"downsample not a number",
+         "render " + plugins() + good + " --frames 0-1 --downsample two --out " + out, "--downsample two"},
         {"downsample half", "render " + plugins() + good + " --frames 0-1 --downsample 2, --out " + out,
          "--downsample 2,"},
         {"downsample signed", "render " + plugins() + good + " --frames 0-1 --downsample +2 --out " + out,
@@ -323,7 +334,8 @@ TEST(HostCli, BadInputGivesOneLineAndANonZeroExit) {
          "--threads 257"},
         {"threads negative", "render " + plugins() + good + " --frames 0-1 --threads -3 --out " + out,
          "--threads -3"},
-        {"threads without a value", "render " + plugins() + good + " --frames 0-1 --out " + out + " --threads",
+        {"threads without a value",
+         "render " + plugins() + good + " --frames 0-1 --out " + out + " --threads",
          "--threads: needs a value"},
         {"no plug-in folder", "--plugins /no/such/folder effects", "plug-in folder not found"},
     };
@@ -351,16 +363,19 @@ TEST(HostCli, HostileProjectsGiveOneLineAndANonZeroExit) {
         std::string text;
         const char* expect;
     } cases[] = {
-        {"long", changed("\"duration\": 0.4", "\"duration\": 1e300"), "compositions[0].duration: 1e+300 is out of range"},
+        {"long", changed("\"duration\": 0.4", "\"duration\": 1e300"),
+         "compositions[0].duration: 1e+300 is out of range"},
         {"effects", changed("\"effects\": [{\"match_name\": \"QRV Host Test Effect\"}]", "\"effects\": 5"),
          "compositions[0].layers[0].effects: expected a list"},
-        {"layer", changed("\"layers\": [{", "\"layers\": [7, {"), "compositions[0].layers[0]: expected an object"},
+        {"layer", changed("\"layers\": [{", "\"layers\": [7, {"),
+         "compositions[0].layers[0]: expected an object"},
         {"camera", changed("\"type\": \"solid\"", "\"type\": \"camera\""),
          "compositions[0].layers[0].effects: a camera carries no effects"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Result r = run("render " + plugins() + "'" + project(c.name, c.text) + "' --frames 0-0 --out '" + out + "'");
+        Result r =
+            run("render " + plugins() + "'" + project(c.name, c.text) + "' --frames 0-0 --out '" + out + "'");
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err.rfind("quorvale: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
@@ -380,7 +395,8 @@ TEST(HostCli, ARenderNeedingMoreMemoryThanTheMachineHasEndsWithOneLine) {
         text.replace(text.find(from), from.size(), to);
     const std::string out = std::string(QUORVALE_TEST_OUTPUT_DIR) + "/host-cli/huge-out";
     fs::remove_all(out);
-    Result r = run("render " + plugins() + "'" + project("huge", text) + "' --frames 0-0 --out '" + out + "'");
+    Result r =
+        run("render " + plugins() + "'" + project("huge", text) + "' --frames 0-0 --out '" + out + "'");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.rfind("quorvale: render: frame 0: out of memory: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -423,8 +439,8 @@ TEST(HostCli, ProgressIsOneLineAFrameWithTheParticleCount) {
         std::string want;
         for (size_t i = 0; i < c.particles.size(); ++i) {
             char line[128];
-            std::snprintf(line, sizeof line, "quorvale: frame %04zu (%zu of 3), time %.3f s, particles %s", i + 1,
-                          i + 1, double(i + 1) / 25, c.particles[i].c_str());
+            std::snprintf(line, sizeof line, "quorvale: frame %04zu (%zu of 3), time %.3f s, particles %s",
+                          i + 1, i + 1, double(i + 1) / 25, c.particles[i].c_str());
             want += literal(line) + progressTimes() + "\n";
         }
         if (!c.particles.empty())
@@ -440,20 +456,19 @@ TEST(HostCli, ProgressOnATerminalRedrawsOneLine) {
     if (const Terminal probe; !probe.ok())
         GTEST_SKIP() << "no pseudo-terminal can be opened here (" << probe.error << ")";
     const std::string out = outFolder("terminal");
-    Result r = runOnTerminal(
-        {"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, project("status", statusProject(3)), "--frames", "1-2",
-         "--out", out});
+    Result r = runOnTerminal({"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR,
+                              project("status", statusProject(3)), "--frames", "1-2", "--out", out});
     ASSERT_EQ(r.code, 0) << r.err;
     // The line before a frame is shorter than the one after the frame before: blanks cover the rest.
     const std::string f1 = literal("quorvale: frame 0001 (1 of 2), time 0.040 s"),
                       f2 = literal("quorvale: frame 0002 (2 of 2), time 0.080 s");
-    const std::regex want("\r" + f1 + ", rendering" + "\r" + f1 + ", particles 20" + progressTimes() + "\r" + f2 +
-                          ", rendering +" + "\r" + f2 + ", particles 30" + progressTimes() +
+    const std::regex want("\r" + f1 + ", rendering" + "\r" + f1 + ", particles 20" + progressTimes() + "\r" +
+                          f2 + ", rendering +" + "\r" + f2 + ", particles 30" + progressTimes() +
                           literal("\nquorvale: rendered 2 frames to " + out + "\n"));
     EXPECT_TRUE(std::regex_match(r.err, want)) << r.err;
     // Quiet on a terminal too.
-    r = runOnTerminal({"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, project("status", statusProject(3)),
-                       "--frames", "1-2", "--out", out, "--quiet"});
+    r = runOnTerminal({"render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR,
+                       project("status", statusProject(3)), "--frames", "1-2", "--out", out, "--quiet"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
 }
@@ -462,19 +477,22 @@ TEST(HostCli, ProgressOnATerminalRedrawsOneLine) {
 // before they load (the test effect reports the worker count it would use).
 TEST(HostCli, StatusTextsAndTheWorkerCountReachStandardOutput) {
     const std::string out = outFolder("status");
-    const std::string base = "render " + plugins() + "'" + project("status", statusProject(3)) + "' --frames 0-1 --out '" +
-                             out + "' --quiet --status";
+    const std::string base = "render " + plugins() + "'" + project("status", statusProject(3)) +
+                             "' --frames 0-1 --out '" + out + "' --quiet --status";
     struct Case {
         const char* name;
         std::string flags;
         const char* workers;
-    } cases[] = {{"by default", "", "default"}, {"three", " --threads 3", "3"}, {"leading zeros", " --threads 007", "7"}};
+    } cases[] = {{"by default", "", "default"},
+                 {"three", " --threads 3", "3"},
+                 {"leading zeros", " --threads 007", "7"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Result r = run(base + c.flags, "env -u QUORVALE_RENDER_THREADS");
         ASSERT_EQ(r.code, 0) << r.err;
         const std::string w = std::string("workers ") + c.workers;
-        EXPECT_EQ(r.out, "0\t" + w + "\n0\tQuorvale: 10 Particles\n1\t" + w + "\n1\tQuorvale: 20 Particles\n");
+        EXPECT_EQ(r.out,
+                  "0\t" + w + "\n0\tQuorvale: 10 Particles\n1\t" + w + "\n1\tQuorvale: 20 Particles\n");
         EXPECT_EQ(r.err, "");
     }
 }
@@ -488,8 +506,8 @@ TEST(HostCli, DownsampleRendersSmallerFrames) {
     } cases[] = {{"1", 32, 16}, {"2", 16, 8}, {"2,4", 16, 4}, {"3,1", 11, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factors);
-        Result r = run("render " + plugins() + "'" + project("good", kProject) + "' --frames 0-0 --quiet --downsample " +
-                       c.factors + " --out '" + out + "'");
+        Result r = run("render " + plugins() + "'" + project("good", kProject) +
+                       "' --frames 0-0 --quiet --downsample " + c.factors + " --out '" + out + "'");
         ASSERT_EQ(r.code, 0) << r.err;
         expectSolidFrame(out + "/frame_0000.png", 8, {0, 0, 255, 255}, c.width, c.height);
     }
@@ -500,7 +518,8 @@ TEST(HostCli, DownsampleRendersSmallerFrames) {
 TEST(HostCli, ASignalStopsTheRenderLeavingOnlyCompleteFrames) {
     // 1000 frames of 320 x 180: far more than are written before the signal arrives.
     std::string text = kProject;
-    for (auto [from, to] : {std::pair<std::string, std::string>{"\"width\": 32, \"height\": 16", "\"width\": 320, \"height\": 180"},
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"width\": 32, \"height\": 16",
+                                                                "\"width\": 320, \"height\": 180"},
                             {"\"duration\": 0.4", "\"duration\": 40"}})
         text.replace(text.find(from), from.size(), to);
     const std::string path = project("long", text);
@@ -513,8 +532,9 @@ TEST(HostCli, ASignalStopsTheRenderLeavingOnlyCompleteFrames) {
         SCOPED_TRACE(c.name);
         const std::string out = outFolder(std::string("signal-") + c.name);
         const std::string err = out + "-stderr.txt";
-        std::vector<std::string> args{QUORVALE_CLI, "render", "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR, path,
-                                      "--frames", "0-999", "--quiet", "--out", out};
+        std::vector<std::string> args{QUORVALE_CLI, "render",   "--plugins", QUORVALE_HOST_TEST_PLUGIN_DIR,
+                                      path,         "--frames", "0-999",     "--quiet",
+                                      "--out",      out};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -561,6 +581,7 @@ TEST(HostCli, ASignalStopsTheRenderLeavingOnlyCompleteFrames) {
             ASSERT_EQ(names[i], expected);
             EXPECT_EQ(readPng(out + "/" + names[i]).width, 320) << names[i];
         }
-        EXPECT_NE(said.find(std::to_string(names.size()) + " of 1000 frames written"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::to_string(names.size()) + " of 1000 frames written"), std::string::npos)
+            << said;
     }
 }

@@ -69,7 +69,8 @@ class CompanionGraphs : public ::testing::Test {
 protected:
     void SetUp() override {
         std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::path(QUORVALE_PLUGIN_DIR) / "Quorvale_controls_transform.so", ec))
+        if (!std::filesystem::exists(
+                std::filesystem::path(QUORVALE_PLUGIN_DIR) / "Quorvale_controls_transform.so", ec))
             GTEST_SKIP() << "the controls plug-ins are not built in " << QUORVALE_PLUGIN_DIR;
         h = std::make_unique<host::Host>(host::Host::Options::recordingCalls());
         std::string err;
@@ -80,7 +81,8 @@ protected:
         host::Layer* layer = h->addSolid(*comp, "Solid", {1, 1, 1, 1}, 64, 32);
         ASSERT_EQ(h->applyEffect(*layer, *plugin, &a), PF_Err_NONE);
         ASSERT_EQ(h->applyEffect(*layer, *plugin, &b), PF_Err_NONE);
-        companion = static_cast<const QRV_QuorvaleSuite1*>(h->findSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1));
+        companion =
+            static_cast<const QRV_QuorvaleSuite1*>(h->findSuite(kQuorvaleSuite, kQuorvaleSuiteVersion1));
         streams = static_cast<const AEGP_StreamSuite9*>(h->findSuite(kAEGPStreamSuite, 9));
         ASSERT_TRUE(companion && streams);
     }
@@ -96,7 +98,8 @@ protected:
 
     AEGP_StreamRefH Stream(host::EffectInstance* e, int index) {
         AEGP_StreamRefH s = nullptr;
-        EXPECT_EQ(streams->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(e), index, &s), 0);
+        EXPECT_EQ(streams->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(e), index, &s),
+                  0);
         held.push_back(s);
         return s;
     }
@@ -135,9 +138,11 @@ TEST_F(CompanionGraphs, ACopiedGraphPastesWithAFreshUidAsOneUndoStep) {
         bool otherCopied; // the other kind was copied by an earlier case
     };
     const Case cases[] = {
-        {"line graph", kLineGraph, LinePayload(3, {{0, 0.5f}, {0.4f, 1}, {0.9f, 0.25f}}), companion->QRV_LineGraphCopy,
-         companion->QRV_LineGraphPaste, companion->QRV_LineGraphCanPaste, companion->QRV_ColorGraphCanPaste, false},
-        {"colour graph", kColourGraph, ColourPayload(0, {{0, 1, 0, 0, 1}, {0.5f, 0, 1, 0, 0.5f}, {1, 0, 0, 1, 1}}),
+        {"line graph", kLineGraph, LinePayload(3, {{0, 0.5f}, {0.4f, 1}, {0.9f, 0.25f}}),
+         companion->QRV_LineGraphCopy, companion->QRV_LineGraphPaste, companion->QRV_LineGraphCanPaste,
+         companion->QRV_ColorGraphCanPaste, false},
+        {"colour graph", kColourGraph,
+         ColourPayload(0, {{0, 1, 0, 0, 1}, {0.5f, 0, 1, 0, 0.5f}, {1, 0, 0, 1, 1}}),
          companion->QRV_ColorGraphCopy, companion->QRV_ColorGraphPaste, companion->QRV_ColorGraphCanPaste,
          companion->QRV_LineGraphCanPaste, true},
     };

@@ -66,7 +66,8 @@ protected:
             return "";
         int32_t length = 0;
         std::memcpy(&length, block.data() + 32, 4);
-        return length > 0 ? std::string(reinterpret_cast<const char*>(block.data() + 48), size_t(length - 1)) : "";
+        return length > 0 ? std::string(reinterpret_cast<const char*>(block.data() + 48), size_t(length - 1))
+                          : "";
     }
     static uint64_t UIDOf(const std::vector<uint8_t>& block) {
         uint64_t uid = 0;

@@ -19,7 +19,8 @@ std::string outDir() {
 
 std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = outDir() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
@@ -90,7 +91,8 @@ std::vector<uint8_t> pngDeclaring(unsigned w, unsigned h) {
     std::vector<uint8_t> png = readFile(path);
     // Signature (8), IHDR length (4), "IHDR" (4), width (4), height (4), ..., CRC over type and data.
     auto put = [&](size_t at, uint32_t v) {
-        png[at] = uint8_t(v >> 24), png[at + 1] = uint8_t(v >> 16), png[at + 2] = uint8_t(v >> 8), png[at + 3] = uint8_t(v);
+        png[at] = uint8_t(v >> 24), png[at + 1] = uint8_t(v >> 16), png[at + 2] = uint8_t(v >> 8),
+        png[at + 3] = uint8_t(v);
     };
     put(16, w);
     put(20, h);
@@ -107,10 +109,14 @@ TEST(HostFootage, DeclaredSizesPastTheLimitsAreRefusedBeforeDecoding) {
         std::vector<uint8_t> bytes;
         const char* expect;
     } cases[] = {
-        {"huge.jpg", declareJpegSize(progressive, 65495, 63861), "declares 65495 x 63861 pixels, more than 30000 on a side"},
-        {"wide.jpg", declareJpegSize(baseline, 30001, 8), "declares 30001 x 8 pixels, more than 30000 on a side"},
-        {"many.jpg", declareJpegSize(baseline, 20000, 20000), "declares 20000 x 20000 pixels, more than the footage limit"},
-        {"huge.png", pngDeclaring(30000, 30000), "declares 30000 x 30000 pixels, more than the footage limit"},
+        {"huge.jpg", declareJpegSize(progressive, 65495, 63861),
+         "declares 65495 x 63861 pixels, more than 30000 on a side"},
+        {"wide.jpg", declareJpegSize(baseline, 30001, 8),
+         "declares 30001 x 8 pixels, more than 30000 on a side"},
+        {"many.jpg", declareJpegSize(baseline, 20000, 20000),
+         "declares 20000 x 20000 pixels, more than the footage limit"},
+        {"huge.png", pngDeclaring(30000, 30000),
+         "declares 30000 x 30000 pixels, more than the footage limit"},
         {"tall.png", pngDeclaring(8, 65536), "declares 8 x 65536 pixels, more than 30000 on a side"},
     };
     for (auto& c : cases) {
@@ -174,9 +180,9 @@ TEST(HostFootage, GoodAndDamagedJpegs) {
     EXPECT_EQ(f.width, 16);
     EXPECT_EQ(f.height, 8);
     ASSERT_EQ(f.argb.size(), 16u * 8 * 4);
-    EXPECT_EQ(f.argb[0], 255);  // alpha
-    EXPECT_GT(f.argb[1], 240);  // red
-    EXPECT_LT(f.argb[2], 16);   // green
+    EXPECT_EQ(f.argb[0], 255); // alpha
+    EXPECT_GT(f.argb[1], 240); // red
+    EXPECT_LT(f.argb[2], 16);  // green
 
     struct Case {
         const char* name;

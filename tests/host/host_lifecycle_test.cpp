@@ -10,7 +10,8 @@ using host::Value;
 TEST_F(HostFixture, ApplyRunsEverySetupBeforeItReturns) {
     host::EffectInstance* e = apply();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(lifecycle(), (std::vector<int>{PF_Cmd_GLOBAL_SETUP, PF_Cmd_PARAMS_SETUP, PF_Cmd_SEQUENCE_SETUP}));
+    EXPECT_EQ(lifecycle(),
+              (std::vector<int>{PF_Cmd_GLOBAL_SETUP, PF_Cmd_PARAMS_SETUP, PF_Cmd_SEQUENCE_SETUP}));
     ASSERT_EQ(e->streams.size(), size_t(P_COUNT));
     EXPECT_EQ(plugin->num_params, P_COUNT);
     EXPECT_EQ(plugin->params[P_MODE].names, "Add|Multiply|Screen");
@@ -71,7 +72,8 @@ TEST_F(HostFixture, ExitSetsDownEveryInstanceThenThePlugInAndFreesAllMemory) {
     apply();
     h->calls.clear();
     h->exit();
-    EXPECT_EQ(lifecycle(), (std::vector<int>{PF_Cmd_SEQUENCE_SETDOWN, PF_Cmd_SEQUENCE_SETDOWN, PF_Cmd_GLOBAL_SETDOWN}));
+    EXPECT_EQ(lifecycle(),
+              (std::vector<int>{PF_Cmd_SEQUENCE_SETDOWN, PF_Cmd_SEQUENCE_SETDOWN, PF_Cmd_GLOBAL_SETDOWN}));
     EXPECT_EQ(h->memory().liveCount(), 0u);
     h->exit(); // idempotent
     EXPECT_EQ(lifecycle().size(), 3u);
@@ -109,11 +111,16 @@ TEST_F(HostFixture, ParameterStateChangesWithEveryChangeAndOnlyThen) {
     auto* pu = suite<PF_ParamUtilsSuite3>(kPFParamUtilsSuite, 3);
     PF_State a{}, b{};
     A_Boolean same = 0;
-    ASSERT_EQ(pu->PF_GetCurrentState(host::Host::refOf(*e), PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE, nullptr, nullptr, &a), 0);
-    ASSERT_EQ(pu->PF_GetCurrentState(host::Host::refOf(*e), PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE, nullptr, nullptr, &b), 0);
+    ASSERT_EQ(pu->PF_GetCurrentState(host::Host::refOf(*e), PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE, nullptr,
+                                     nullptr, &a),
+              0);
+    ASSERT_EQ(pu->PF_GetCurrentState(host::Host::refOf(*e), PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE, nullptr,
+                                     nullptr, &b),
+              0);
     pu->PF_AreStatesIdentical(host::Host::refOf(*e), &a, &b, &same);
     EXPECT_TRUE(same);
-    EXPECT_EQ(pu->PF_GetCurrentState(host::Host::refOf(*e), P_COUNT, nullptr, nullptr, &a), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(pu->PF_GetCurrentState(host::Host::refOf(*e), P_COUNT, nullptr, nullptr, &a),
+              PF_Err_BAD_CALLBACK_PARAM);
 }
 
 // The host evaluates no expressions; an enabled one on an effect is taken to watch the composition's
@@ -126,7 +133,8 @@ TEST_F(HostFixture, ALayerChangeRendersAgainAnEffectWhoseExpressionWatchesLayers
     auto* ss = suite<AEGP_StreamSuite7>(kAEGPStreamSuite, 7);
     auto* ls = suite<AEGP_LayerSuite5>(kAEGPLayerSuite, 5);
     AEGP_StreamRefH expr = nullptr;
-    ASSERT_EQ(ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(watching), P_MODE, &expr), 0);
+    ASSERT_EQ(
+        ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(watching), P_MODE, &expr), 0);
     ASSERT_EQ(ss->AEGP_SetExpression(0, expr, "thisComp.numLayers"), 0);
     ASSERT_EQ(ss->AEGP_SetExpressionState(0, expr, 1), 0);
     const auto otherH = reinterpret_cast<AEGP_LayerH>(other);
@@ -153,7 +161,8 @@ TEST_F(HostFixture, ALayerChangeRendersAgainAnEffectWhoseExpressionWatchesLayers
          true},
         {"rename a layer", [&] { return ls->AEGP_SetLayerName(otherH, "Renamed"); }, true},
         {"the same name again", [&] { return ls->AEGP_SetLayerName(otherH, "Renamed"); }, false},
-        {"switch its video off", [&] { return ls->AEGP_SetLayerFlag(otherH, AEGP_LayerFlag_VIDEO_ACTIVE, 0); }, true},
+        {"switch its video off",
+         [&] { return ls->AEGP_SetLayerFlag(otherH, AEGP_LayerFlag_VIDEO_ACTIVE, 0); }, true},
         {"add a layer",
          [&] {
              return ls->AEGP_AddLayer(reinterpret_cast<AEGP_ItemH>(other->source),
@@ -164,7 +173,8 @@ TEST_F(HostFixture, ALayerChangeRendersAgainAnEffectWhoseExpressionWatchesLayers
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
-        const uint64_t watched_before = h->cacheGeneration(*watching), plain_before = h->cacheGeneration(*plain);
+        const uint64_t watched_before = h->cacheGeneration(*watching),
+                       plain_before = h->cacheGeneration(*plain);
         const PF_State state_before = h->paramState(*watching, P_MODE);
         ASSERT_EQ(c.run(), 0);
         const PF_State state_after = h->paramState(*watching, P_MODE);
@@ -489,7 +499,9 @@ TEST_F(HostFixture, AGenericCallToOneselfIsNotDelivered) {
     auto* es = suite<AEGP_EffectSuite2>(kAEGPEffectSuite, 3);
     TestMessage m;
     A_Time t{0, 100};
-    ASSERT_EQ(es->AEGP_EffectCallGeneric(0, reinterpret_cast<AEGP_EffectRefH>(b), &t, PF_Cmd_COMPLETELY_GENERAL, &m), 0);
+    ASSERT_EQ(es->AEGP_EffectCallGeneric(0, reinterpret_cast<AEGP_EffectRefH>(b), &t,
+                                         PF_Cmd_COMPLETELY_GENERAL, &m),
+              0);
     EXPECT_EQ(m.handled, 1);
     EXPECT_EQ(m.answer, 1);
 }
@@ -509,7 +521,8 @@ TEST_F(HostFixture, TheEffectSuiteWalksTheInstalledEffects) {
 
     AEGP_EffectRefH e = nullptr;
     ASSERT_EQ(es->AEGP_ApplyEffect(0, reinterpret_cast<AEGP_LayerH>(layer), next, &e), 0);
-    EXPECT_EQ(lifecycle(), (std::vector<int>{PF_Cmd_GLOBAL_SETUP, PF_Cmd_PARAMS_SETUP, PF_Cmd_SEQUENCE_SETUP}));
+    EXPECT_EQ(lifecycle(),
+              (std::vector<int>{PF_Cmd_GLOBAL_SETUP, PF_Cmd_PARAMS_SETUP, PF_Cmd_SEQUENCE_SETUP}));
     PF_ParamType type = 0;
     PF_ParamDefUnion u{};
     ASSERT_EQ(es->AEGP_GetEffectParamUnionByIndex(0, e, P_MODE, &type, &u), 0);

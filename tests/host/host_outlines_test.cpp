@@ -96,7 +96,8 @@ TEST_F(HostFixture, MaskOutlineKeyframesInterpolateAndAreSavedWithTextKeys) {
     auto* ss = suite<AEGP_StreamSuite7>(kAEGPStreamSuite, 7);
     auto* mo = suite<AEGP_MaskOutlineSuite3>(kAEGPMaskOutlineSuite, 3);
     AEGP_StreamRefH s = nullptr;
-    ASSERT_EQ(ss->AEGP_GetNewMaskStream(0, reinterpret_cast<AEGP_MaskRefH>(m), AEGP_MaskStream_OUTLINE, &s), 0);
+    ASSERT_EQ(ss->AEGP_GetNewMaskStream(0, reinterpret_cast<AEGP_MaskRefH>(m), AEGP_MaskStream_OUTLINE, &s),
+              0);
     AEGP_StreamValue2 v{};
     A_Time t = host::toTime(1.5, 100);
     ASSERT_EQ(ss->AEGP_GetNewStreamValue(0, s, AEGP_LTimeMode_CompTime, &t, 0, &v), 0);

@@ -332,8 +332,8 @@ TEST_F(HostFixture, SelectionCollectionsCamerasAndFootage) {
     ASSERT_EQ(fs->AEGP_AddFootageToProject(foot, nullptr, &fitem), 0);
     std::u16string missing = u"/no/such.png";
     AEGP_FootageH none = nullptr;
-    EXPECT_EQ(fs->AEGP_NewFootage(0, reinterpret_cast<const A_UTF16Char*>(missing.c_str()), nullptr, nullptr, 0,
-                                  nullptr, &none),
+    EXPECT_EQ(fs->AEGP_NewFootage(0, reinterpret_cast<const A_UTF16Char*>(missing.c_str()), nullptr, nullptr,
+                                  0, nullptr, &none),
               PF_Err_BAD_CALLBACK_PARAM);
 
     auto* ro = suite<AEGP_RenderOptionsSuite4>(kAEGPRenderOptionsSuite, 4);
@@ -344,7 +344,8 @@ TEST_F(HostFixture, SelectionCollectionsCamerasAndFootage) {
         AEGP_WorldType type;
         A_long w, hgt;
         float expect_green;
-    } cases[] = {{fitem, AEGP_WorldType_16, 4, 2, 1.f}, {reinterpret_cast<AEGP_ItemH>(comp->item), AEGP_WorldType_8, 64, 32, 1.f}};
+    } cases[] = {{fitem, AEGP_WorldType_16, 4, 2, 1.f},
+                 {reinterpret_cast<AEGP_ItemH>(comp->item), AEGP_WorldType_8, 64, 32, 1.f}};
     for (auto& c2 : cases) {
         AEGP_RenderOptionsH opts = nullptr;
         ASSERT_EQ(ro->AEGP_NewFromItem(0, c2.item, &opts), 0);

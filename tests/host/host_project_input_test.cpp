@@ -36,11 +36,21 @@ std::string writeJson(const std::string& name, const Json& j) {
 
 // Places in a saved project: compositions[0], its layers (bottom first), the first effect and mask
 // of layers[0], and the effect's first parameter.
-Json& comp0(Json& r) { return r["compositions"].items()[0]; }
-Json& layerAt(Json& r, size_t i) { return comp0(r)["layers"].items()[i]; }
-Json& effect0(Json& r) { return layerAt(r, 0)["effects"].items()[0]; }
-Json& param0(Json& r) { return effect0(r)["params"].items()[0]; }
-Json& mask0(Json& r) { return layerAt(r, 0)["masks"].items()[0]; }
+Json& comp0(Json& r) {
+    return r["compositions"].items()[0];
+}
+Json& layerAt(Json& r, size_t i) {
+    return comp0(r)["layers"].items()[i];
+}
+Json& effect0(Json& r) {
+    return layerAt(r, 0)["effects"].items()[0];
+}
+Json& param0(Json& r) {
+    return effect0(r)["params"].items()[0];
+}
+Json& mask0(Json& r) {
+    return layerAt(r, 0)["masks"].items()[0];
+}
 
 Json list(std::initializer_list<Json> items) {
     Json a = Json::array();
@@ -92,8 +102,10 @@ TEST_F(HostProjectInput, NumbersOutOfRangeAndWrongShapesAreNamedByTheirPlace) {
         std::string expect; // the error after "<file>: "
     } cases[] = {
         // Numbers beyond their type, before they are converted.
-        {"duration", [](Json& r) { comp0(r)["duration"] = 1e300; }, "compositions[0].duration: 1e+300 is out of range"},
-        {"fps", [](Json& r) { comp0(r)["fps"] = 0; }, "compositions[0].fps: 0 is out of range (0.01 to 1000)"},
+        {"duration", [](Json& r) { comp0(r)["duration"] = 1e300; },
+         "compositions[0].duration: 1e+300 is out of range"},
+        {"fps", [](Json& r) { comp0(r)["fps"] = 0; },
+         "compositions[0].fps: 0 is out of range (0.01 to 1000)"},
         {"width", [](Json& r) { comp0(r)["width"] = 1e10; },
          "compositions[0].width: 10000000000 is out of range (1 to 30000)"},
         {"bit_depth", [](Json& r) { r["bit_depth"] = 1e10; }, "bit_depth: 10000000000 is out of range"},
@@ -123,11 +135,20 @@ TEST_F(HostProjectInput, NumbersOutOfRangeAndWrongShapesAreNamedByTheirPlace) {
          "compositions[0].layers[0].in_point: -1e+300 is out of range"},
         {"current time", [](Json& r) { comp0(r)["current_time"] = 1e300; },
          "compositions[0].current_time: 1e+300 is out of range"},
-        {"colour", [](Json& r) { layerAt(r, 0)["color"] = list({1e300, 0, 0}); },
+        {"colour",
+         [](Json& r) {
+             layerAt(r, 0)["color"] = list({1e300, 0, 0});
+         },
          "compositions[0].layers[0].color[0]: 1e+300 is out of range (0 to 1)"},
-        {"background", [](Json& r) { comp0(r)["background"] = list({0, 0, 2}); },
+        {"background",
+         [](Json& r) {
+             comp0(r)["background"] = list({0, 0, 2});
+         },
          "compositions[0].background[2]: 2 is out of range (0 to 1)"},
-        {"work area", [](Json& r) { comp0(r)["work_area"] = list({0, 1e300}); },
+        {"work area",
+         [](Json& r) {
+             comp0(r)["work_area"] = list({0, 1e300});
+         },
          "compositions[0].work_area[1]: 1e+300 is out of range"},
         {"mask vertex", [](Json& r) { mask0(r)["vertices"].items()[0].items()[0] = 1e300; },
          "compositions[0].layers[0].masks[0].vertices[0][0]: 1e+300 is out of range"},
@@ -135,8 +156,10 @@ TEST_F(HostProjectInput, NumbersOutOfRangeAndWrongShapesAreNamedByTheirPlace) {
          "compositions[0].layers[0].streams.\"99999999999999999999\": unknown stream"},
         {"version", [](Json& r) { r["version"] = 2; }, "version: newer than this host reads (1)"},
         // Members of the wrong type.
-        {"compositions", [](Json& r) { r["compositions"] = Json::object(); }, "compositions: expected a list"},
-        {"layer", [](Json& r) { comp0(r)["layers"].items()[0] = 7; }, "compositions[0].layers[0]: expected an object"},
+        {"compositions", [](Json& r) { r["compositions"] = Json::object(); },
+         "compositions: expected a list"},
+        {"layer", [](Json& r) { comp0(r)["layers"].items()[0] = 7; },
+         "compositions[0].layers[0]: expected an object"},
         {"effects", [](Json& r) { layerAt(r, 0)["effects"] = 5; },
          "compositions[0].layers[0].effects: expected a list"},
         {"params", [](Json& r) { effect0(r)["params"] = "x"; },
@@ -152,7 +175,8 @@ TEST_F(HostProjectInput, NumbersOutOfRangeAndWrongShapesAreNamedByTheirPlace) {
          "compositions[0].layers[0].streams: expected an object"},
         {"stream value", [](Json& r) { layerAt(r, 0)["streams"]["1"]["value"] = "x"; },
          "compositions[0].layers[0].streams.\"1\".value: expected a list"},
-        {"no match name", [](Json& r) { effect0(r) = Json::object(); }, "compositions[0].layers[0].effects[0]: no match_name"},
+        {"no match name", [](Json& r) { effect0(r) = Json::object(); },
+         "compositions[0].layers[0].effects[0]: no match_name"},
         // Cameras and lights carry no effects.
         {"camera effects", [](Json& r) { layerAt(r, 1)["effects"] = list({effect0(r)}); },
          "compositions[0].layers[1].effects: a camera carries no effects"},
@@ -160,13 +184,18 @@ TEST_F(HostProjectInput, NumbersOutOfRangeAndWrongShapesAreNamedByTheirPlace) {
          "compositions[0].layers[2].effects: a light carries no effects"},
         // Light and camera types are names from their lists.
         {"light type", [](Json& r) { layerAt(r, 2)["light_type"] = "laser"; },
-         "compositions[0].layers[2].light_type: unknown light type \"laser\" (parallel, spot, point or ambient)"},
+         "compositions[0].layers[2].light_type: unknown light type \"laser\" (parallel, spot, point or "
+         "ambient)"},
         {"light type number", [](Json& r) { layerAt(r, 2)["light_type"] = 1; },
          "compositions[0].layers[2].light_type: expected a text"},
         {"camera type", [](Json& r) { layerAt(r, 1)["camera_type"] = "fisheye"; },
-         "compositions[0].layers[1].camera_type: unknown camera type \"fisheye\" (perspective or orthographic)"},
+         "compositions[0].layers[1].camera_type: unknown camera type \"fisheye\" (perspective or "
+         "orthographic)"},
         // Text colours, and the composition a layer shows: in the list and never inside itself.
-        {"text colour", [](Json& r) { layerAt(r, 4)["text_color"] = list({0, 2, 0}); },
+        {"text colour",
+         [](Json& r) {
+             layerAt(r, 4)["text_color"] = list({0, 2, 0});
+         },
          "compositions[0].layers[4].text_color[1]: 2 is out of range (0 to 1)"},
         {"text colour shape", [](Json& r) { layerAt(r, 4)["text_color"] = "red"; },
          "compositions[0].layers[4].text_color: expected a list"},
@@ -174,7 +203,11 @@ TEST_F(HostProjectInput, NumbersOutOfRangeAndWrongShapesAreNamedByTheirPlace) {
          "compositions[0].layers[3].composition: 2 is out of range (0 to 1)"},
         {"composition not whole", [](Json& r) { layerAt(r, 3)["composition"] = 0.5; },
          "compositions[0].layers[3].composition: 0.5 is not a whole number"},
-        {"no composition", [](Json& r) { layerAt(r, 3) = Json::object(); layerAt(r, 3)["type"] = "comp"; },
+        {"no composition",
+         [](Json& r) {
+             layerAt(r, 3) = Json::object();
+             layerAt(r, 3)["type"] = "comp";
+         },
          "compositions[0].layers[3]: no \"composition\""},
         {"composition inside itself", [](Json& r) { layerAt(r, 3)["composition"] = 0; },
          "compositions[0].layers[3].composition: composition 0 would contain itself"},
@@ -215,9 +248,11 @@ TEST_F(HostProjectInput, ErrorsQuoteAtMostTheFirst200CharactersOfAValue) {
          "compositions[0].layers[0].effects[0].match_name: unknown effect \"" + huge.substr(0, 200) +
              "\"... (1048576 bytes)"},
         {"layer type", [&](Json& r) { layerAt(r, 0)["type"] = huge; },
-         "compositions[0].layers[0].type: unknown layer type \"" + huge.substr(0, 200) + "\"... (1048576 bytes)"},
+         "compositions[0].layers[0].type: unknown layer type \"" + huge.substr(0, 200) +
+             "\"... (1048576 bytes)"},
         {"stream name", [&](Json& r) { layerAt(r, 0)["streams"][huge] = Json::object(); },
-         "compositions[0].layers[0].streams.\"" + huge.substr(0, 200) + "\"... (1048576 bytes): unknown stream"},
+         "compositions[0].layers[0].streams.\"" + huge.substr(0, 200) +
+             "\"... (1048576 bytes): unknown stream"},
         {"footage path",
          [&](Json& r) {
              layerAt(r, 0)["type"] = "footage";
@@ -225,7 +260,8 @@ TEST_F(HostProjectInput, ErrorsQuoteAtMostTheFirst200CharactersOfAValue) {
          },
          "compositions[0].layers[0].path: \"/" + huge.substr(0, 199) + "\"... (1048581 bytes): "},
         // Control characters would break the line; a cut never splits a character.
-        {"format", [](Json& r) { r["format"] = "one\ntwo"; }, "format: \"one\\u000atwo\" is not a project file format"},
+        {"format", [](Json& r) { r["format"] = "one\ntwo"; },
+         "format: \"one\\u000atwo\" is not a project file format"},
         {"cut", [](Json& r) { r["format"] = std::string(199, 'a') + "\xc3\xa9" + "b"; },
          "format: \"" + std::string(199, 'a') + "\"... (202 bytes) is not a project file format"},
     };
@@ -243,7 +279,8 @@ TEST_F(HostProjectInput, ErrorsQuoteAtMostTheFirst200CharactersOfAValue) {
 
 TEST_F(HostProjectInput, KeysAreSortedAndOnePerTimeTheLaterInTheFileKept) {
     Json r = readJson(saveBase());
-    param0(r)["keyframes"] = list({key(2, list({20})), key(1, list({10})), key(0, list({0})), key(1, list({11}))});
+    param0(r)["keyframes"] =
+        list({key(2, list({20})), key(1, list({10})), key(0, list({0})), key(1, list({11}))});
     layerAt(r, 0)["streams"]["1"]["keyframes"] =
         list({key(1, list({5, 5})), key(0, list({0, 0})), key(1 + 1e-12, list({7, 7}))});
     std::string err;

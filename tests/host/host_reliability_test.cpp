@@ -184,9 +184,12 @@ TEST_F(HostFixture, ValuesSetOnParametersStayInTheirValidRange) {
     auto* ss = suite<AEGP_StreamSuite7>(kAEGPStreamSuite, 9);
     auto* ks = suite<AEGP_KeyframeSuite3>(kAEGPKeyframeSuite, 4);
     AEGP_StreamRefH amount = nullptr, enable = nullptr, centre = nullptr;
-    ASSERT_EQ(ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(e), P_AMOUNT, &amount), 0);
-    ASSERT_EQ(ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(e), P_ENABLE, &enable), 0);
-    ASSERT_EQ(ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(e), P_CENTRE, &centre), 0);
+    ASSERT_EQ(ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(e), P_AMOUNT, &amount),
+              0);
+    ASSERT_EQ(ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(e), P_ENABLE, &enable),
+              0);
+    ASSERT_EQ(ss->AEGP_GetNewEffectStreamByIndex(0, reinterpret_cast<AEGP_EffectRefH>(e), P_CENTRE, &centre),
+              0);
     struct Case {
         const char* name;
         AEGP_StreamRefH stream;
@@ -194,8 +197,8 @@ TEST_F(HostFixture, ValuesSetOnParametersStayInTheirValidRange) {
         double set, kept; // "Amount" is a slider 0 to 100 (default 50), "Enable" a checkbox
         bool noted;
     } cases[] = {
-        {"inside", amount, P_AMOUNT, 70, 70, false},  {"above", amount, P_AMOUNT, 1e8, 100, true},
-        {"below", amount, P_AMOUNT, -5, 0, true},     {"not a number", amount, P_AMOUNT, NAN, 50, true},
+        {"inside", amount, P_AMOUNT, 70, 70, false},        {"above", amount, P_AMOUNT, 1e8, 100, true},
+        {"below", amount, P_AMOUNT, -5, 0, true},           {"not a number", amount, P_AMOUNT, NAN, 50, true},
         {"infinite", amount, P_AMOUNT, -INFINITY, 0, true}, {"checkbox", enable, P_ENABLE, 7, 1, true},
         {"point", centre, P_CENTRE, 1e12, 1e9, true},
     };

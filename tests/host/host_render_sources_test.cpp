@@ -86,7 +86,8 @@ protected:
     }
 
     // A text layer on top of the fixture's comp (64 x 32), with a transparent background.
-    host::Layer* textLayer(const std::string& text, double size, const std::array<double, 4>& argb = {1, 1, 0.5, 0}) {
+    host::Layer* textLayer(const std::string& text, double size,
+                           const std::array<double, 4>& argb = {1, 1, 0.5, 0}) {
         comp->layers.clear(); // only the text
         host::Layer* t = h->addLayer(*comp, AEGP_ObjectType_TEXT, "Text");
         t->text = text;
@@ -113,12 +114,11 @@ TEST_F(HostRenderSources, ACompositionLayerRendersItsCompositionAtTheLayersTime)
         double comp_time;
         Colour centre; // at (32, 16)
     } cases[] = {
-        {0.25, blue},  // before the layer starts
-        {0.6, kRed},   // its composition at 0.1 s
-        {1.4, kRed},   // at 0.9 s
-        {1.6, kGreen}, // at 1.1 s
-        {2.44, kGreen},
-        {2.5, blue}, // the layer has ended
+        {0.25, blue},                // before the layer starts
+        {0.6, kRed},                 // its composition at 0.1 s
+        {1.4, kRed},                 // at 0.9 s
+        {1.6, kGreen},               // at 1.1 s
+        {2.44, kGreen}, {2.5, blue}, // the layer has ended
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comp_time);
@@ -238,17 +238,19 @@ TEST_F(HostRenderSources, ACompositionInsideItselfIsRefused) {
                   0);
         EXPECT_FALSE(valid);
         AEGP_LayerH added = nullptr;
-        EXPECT_EQ(ls->AEGP_AddLayer(reinterpret_cast<AEGP_ItemH>(c.shown->item), reinterpret_cast<AEGP_CompH>(c.into),
-                                    &added),
+        EXPECT_EQ(ls->AEGP_AddLayer(reinterpret_cast<AEGP_ItemH>(c.shown->item),
+                                    reinterpret_cast<AEGP_CompH>(c.into), &added),
                   PF_Err_BAD_CALLBACK_PARAM);
         EXPECT_EQ(c.into->layers.size(), layers);
     }
     // The other way round is allowed, through the suite as well.
     A_Boolean valid = false;
-    ls->AEGP_IsAddLayerValid(reinterpret_cast<AEGP_ItemH>(inner->item), reinterpret_cast<AEGP_CompH>(comp), &valid);
+    ls->AEGP_IsAddLayerValid(reinterpret_cast<AEGP_ItemH>(inner->item), reinterpret_cast<AEGP_CompH>(comp),
+                             &valid);
     EXPECT_TRUE(valid);
     AEGP_LayerH added = nullptr;
-    ASSERT_EQ(ls->AEGP_AddLayer(reinterpret_cast<AEGP_ItemH>(inner->item), reinterpret_cast<AEGP_CompH>(comp), &added),
+    ASSERT_EQ(ls->AEGP_AddLayer(reinterpret_cast<AEGP_ItemH>(inner->item), reinterpret_cast<AEGP_CompH>(comp),
+                                &added),
               0);
     AEGP_ItemH source = nullptr;
     ls->AEGP_GetLayerSourceItem(added, &source);
@@ -261,7 +263,8 @@ TEST_F(HostRenderSources, ACompositionInsideItselfIsRefused) {
     back->source = comp->item;
     host::Image frame;
     EXPECT_EQ(h->renderFrame(*comp, 0.5, frame), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_NE(h->renderer().lastError().find("contains itself"), std::string::npos) << h->renderer().lastError();
+    EXPECT_NE(h->renderer().lastError().find("contains itself"), std::string::npos)
+        << h->renderer().lastError();
     EXPECT_EQ(frame.width, 0);
     EXPECT_EQ(h->renderer().memoryInUse(), 0u);
     back->source = nullptr;
@@ -271,7 +274,8 @@ TEST_F(HostRenderSources, ACompositionInsideItselfIsRefused) {
 
 // A chain of compositions, each showing the next `shows` times (layer i of a level starting at
 // i * offset(level) s), the last showing "Inner". Returns the outermost; the fixture's comp is left.
-host::Comp* fanOut(host::Host& h, host::Comp* inner, int levels, int shows, const std::function<double(int)>& offset) {
+host::Comp* fanOut(host::Host& h, host::Comp* inner, int levels, int shows,
+                   const std::function<double(int)>& offset) {
     host::Comp* next = inner;
     for (int level = levels - 1; level >= 0; --level) {
         host::Comp* c = h.newComp("Level " + std::to_string(level), 8, 8, 25, 100)->comp.get();
@@ -494,8 +498,8 @@ TEST_F(HostRenderSources, TextLayersDrawNoncharactersAsTheReplacementMark) {
         const char* name;
         std::string text;
     } cases[] = {
-        {"U+FFFF", "\xEF\xBF\xBF"},      {"U+FFFE", "\xEF\xBF\xBE"},         {"U+FDD0", "\xEF\xB7\x90"},
-        {"U+FDEF", "\xEF\xB7\xAF"},      {"U+1FFFF", "\xF0\x9F\xBF\xBF"},    {"U+10FFFE", "\xF4\x8F\xBF\xBE"},
+        {"U+FFFF", "\xEF\xBF\xBF"}, {"U+FFFE", "\xEF\xBF\xBE"},      {"U+FDD0", "\xEF\xB7\x90"},
+        {"U+FDEF", "\xEF\xB7\xAF"}, {"U+1FFFF", "\xF0\x9F\xBF\xBF"}, {"U+10FFFE", "\xF4\x8F\xBF\xBE"},
         {"a lone byte", "\xC3"},
     };
     for (const auto& c : cases) {
@@ -528,7 +532,7 @@ TEST_F(HostRenderSources, TheDownsampleReachesFramesLayersAndEffects) {
     green->stream(AEGP_LayerStream_POSITION)->value.v = {40, 8, 0, 0};
     struct Case {
         int x, y;
-        int width, height;   // of the 64 x 32 frame
+        int width, height;                // of the 64 x 32 frame
         int green_x0, green_x1, green_y1; // the solid's columns and last row
     } cases[] = {
         {1, 1, 64, 32, 32, 47, 15},
@@ -628,15 +632,17 @@ TEST_F(HostRenderSources, ANewCameraStartsAtTheDefaultDistance) {
     A_Time t{0, 100};
     A_Matrix4 fallback{};
     A_FpLong fallback_distance = 0;
-    ASSERT_EQ(pfi->AEGP_GetEffectCameraMatrix(host::Host::refOf(*e), &t, &fallback, &fallback_distance, nullptr,
-                                              nullptr),
+    ASSERT_EQ(pfi->AEGP_GetEffectCameraMatrix(host::Host::refOf(*e), &t, &fallback, &fallback_distance,
+                                              nullptr, nullptr),
               0);
     const A_FloatPoint middle{32, 16}, aside{10, 6};
     struct Case {
         const char* name;
         const A_FloatPoint* centre;
         double x, y;
-    } cases[] = {{"no centre", nullptr, 32, 16}, {"the comp's centre", &middle, 32, 16}, {"another centre", &aside, 10, 6}};
+    } cases[] = {{"no centre", nullptr, 32, 16},
+                 {"the comp's centre", &middle, 32, 16},
+                 {"another centre", &aside, 10, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AEGP_LayerH made = nullptr;

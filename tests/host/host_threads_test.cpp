@@ -32,8 +32,8 @@ public:
         handles = get<PF_HandleSuite1>(kPFHandleSuite, kPFHandleSuiteVersion1);
         worlds = get<AEGP_WorldSuite2>(kAEGPWorldSuite, kAEGPWorldSuiteVersion2);
         options = get<AEGP_RenderOptionsSuite4>(kAEGPRenderOptionsSuite, kAEGPRenderOptionsSuiteVersion4);
-        layer_options =
-            get<AEGP_LayerRenderOptionsSuite2>(kAEGPLayerRenderOptionsSuite, kAEGPLayerRenderOptionsSuiteVersion2);
+        layer_options = get<AEGP_LayerRenderOptionsSuite2>(kAEGPLayerRenderOptionsSuite,
+                                                           kAEGPLayerRenderOptionsSuiteVersion2);
         render = get<AEGP_RenderSuite4>(kAEGPRenderSuite, kAEGPRenderSuiteVersion4);
         utility = get<AEGP_UtilitySuite6>(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion6);
         companion = get<QRV_QuorvaleSuite1>(kQuorvaleSuite, kQuorvaleSuiteVersion1);
@@ -46,8 +46,8 @@ public:
     Suites& operator=(const Suites&) = delete;
 
     bool complete() const {
-        return pfi && effects && streams && layers && comps && memory && handles && worlds && options && layer_options &&
-               render && utility && companion;
+        return pfi && effects && streams && layers && comps && memory && handles && worlds && options &&
+               layer_options && render && utility && companion;
     }
 
     const AEGP_PFInterfaceSuite1* pfi;
@@ -97,9 +97,10 @@ protected:
                  AEGP_StreamRefH stream = nullptr;
                  AEGP_StreamValue2 value{};
                  A_Time t{0, 100};
-                 bool ok = !s.pfi->AEGP_GetNewEffectForEffect(0, ref, &me) &&
-                           !s.streams->AEGP_GetNewEffectStreamByIndex(0, me, P_AMOUNT, &stream) &&
-                           !s.streams->AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_CompTime, &t, 0, &value);
+                 bool ok =
+                     !s.pfi->AEGP_GetNewEffectForEffect(0, ref, &me) &&
+                     !s.streams->AEGP_GetNewEffectStreamByIndex(0, me, P_AMOUNT, &stream) &&
+                     !s.streams->AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_CompTime, &t, 0, &value);
                  if (value.streamH)
                      ok = !s.streams->AEGP_DisposeStreamValue(&value) && ok;
                  if (stream)
@@ -109,10 +110,11 @@ protected:
                  AEGP_LayerH layer = nullptr;
                  AEGP_StreamVal2 position{};
                  AEGP_StreamType type = 0;
-                 ok = !s.pfi->AEGP_GetEffectLayer(ref, &layer) &&
-                      !s.streams->AEGP_GetLayerStreamValue(layer, AEGP_LayerStream_POSITION, AEGP_LTimeMode_CompTime,
-                                                           &t, 0, &position, &type) &&
-                      ok;
+                 ok =
+                     !s.pfi->AEGP_GetEffectLayer(ref, &layer) &&
+                     !s.streams->AEGP_GetLayerStreamValue(layer, AEGP_LayerStream_POSITION,
+                                                          AEGP_LTimeMode_CompTime, &t, 0, &position, &type) &&
+                     ok;
                  return ok;
              }},
             {"handle lock and unlock",
@@ -191,7 +193,8 @@ protected:
                              ok = h->setParam(*effect, P_AMOUNT, v) == PF_Err_NONE && ok;
                              return !s.utility->AEGP_EndUndoGroup() && ok;
                          }});
-        steps.push_back({"status text", [](const Suites& s, int) { return !s.companion->QRV_StatusText("ui"); }});
+        steps.push_back(
+            {"status text", [](const Suites& s, int) { return !s.companion->QRV_StatusText("ui"); }});
         return steps;
     }
 
@@ -242,7 +245,9 @@ TEST_F(HostThreads, RenderAndInterfaceSuiteCallsSideBySide) {
         EXPECT_EQ(count, 0) << name;
     EXPECT_EQ(h->memory().liveCount(), memory_before);
     // Every status text of both threads, none lost.
-    auto texts = [&](const char* text) { return std::count(h->status_texts.begin(), h->status_texts.end(), text); };
+    auto texts = [&](const char* text) {
+        return std::count(h->status_texts.begin(), h->status_texts.end(), text);
+    };
     EXPECT_EQ(texts("render"), 2 * kRounds); // the render list's own and the interface's copy of it
     EXPECT_EQ(texts("ui"), kRounds);
     // One undo group per change, none merged or lost.
@@ -325,7 +330,10 @@ TEST_F(HostThreads, InterfaceCommandsReturnWhileTheInstanceRenders) {
              return err ? err : m.handled == 1 ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
          }},
         {"undo", [&] { return h->undo() ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM; }},
-        {"stream read", [&] { return h->streamValueAt(e, P_AMOUNT, 0).v[0] >= 0 ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM; }},
+        {"stream read",
+         [&] {
+             return h->streamValueAt(e, P_AMOUNT, 0).v[0] >= 0 ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+         }},
     };
     std::vector<std::string> expected = {"render entered"};
     for (auto& [name, command] : commands) {

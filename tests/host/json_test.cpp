@@ -192,7 +192,8 @@ TEST(HostJson, KeysAreFoundInLargeObjectsAndTwinsAreRefused) {
 }
 
 TEST(HostJson, NumbersReadAsEveryJsonReaderReadsThem) {
-    EXPECT_EQ(Json::parse("[1.6e2, 1.2E2, -2.5e-1, 1e+20]").dump(0), Json::parse("[160, 120, -0.25, 100000000000000000000]").dump(0));
+    EXPECT_EQ(Json::parse("[1.6e2, 1.2E2, -2.5e-1, 1e+20]").dump(0),
+              Json::parse("[160, 120, -0.25, 100000000000000000000]").dump(0));
     for (const char* bad :
          {"[1e]", "[1.2.3]", "[-]", "[1e+]", "[0x10]", "[1e5e5]", "[012]", "[1.]", "[-.5]", "[2.e3]"}) {
         SCOPED_TRACE(bad);

@@ -287,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                              2.0 * 2.0 * (123.45 + 1.0) / 1001.0},
                     WindCase{"ConstantPastLifeStaysAtTheEnd", Curve::Constant, 0.5f, 5.0, 3.0, 1.5},
                     WindCase{"RampEndOfLife", Curve::Ramp, 0.0f, 4.0, 4.0, 4.0 * 0.5},
-                    WindCase{"RampQuarterLife", Curve::Ramp, 0.0f, 1.0, 4.0, 4.0 * 250.0 * 251.0 / 2000.0 / 1001.0},
+                    WindCase{"RampQuarterLife", Curve::Ramp, 0.0f, 1.0, 4.0,
+                             4.0 * 250.0 * 251.0 / 2000.0 / 1001.0},
                     WindCase{"LifeZeroMovesNothing", Curve::Constant, 0.5f, 0.0, 0.0, 0.0},
                     WindCase{"LifeZeroWithAgeMovesNothing", Curve::Constant, 0.5f, 1.0, 0.0, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -353,8 +354,8 @@ TEST_P(AirDensity, ShortensTheStraightFlightToTheDragDistance) {
 
     const Vec birth{10.0, -5.0, 2.0};
     const Vec v = c.velocity;
-    particle_info p = Particle(77, {birth.x + v.x * c.age, birth.y + v.y * c.age, birth.z + v.z * c.age},
-                               c.age, 10.0, v);
+    particle_info p =
+        Particle(77, {birth.x + v.x * c.age, birth.y + v.y * c.age, birth.z + v.z * c.age}, c.age, 10.0, v);
     const particle_info before = p;
     air->apply(p);
     EXPECT_EQ(p.random_state, 77u);
@@ -366,7 +367,8 @@ TEST_P(AirDensity, ShortensTheStraightFlightToTheDragDistance) {
     const double k = c.density / 10000.0;
     const double s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     const double distance = std::log1p(k * s * c.age) / k;
-    const Vec expected{birth.x + v.x / s * distance, birth.y + v.y / s * distance, birth.z + v.z / s * distance};
+    const Vec expected{birth.x + v.x / s * distance, birth.y + v.y / s * distance,
+                       birth.z + v.z / s * distance};
     ExpectNear(p, expected, c.tolerance);
     // Drag never lets a particle get as far as the straight flight.
     EXPECT_LT(distance, s * c.age);
@@ -405,8 +407,8 @@ struct SpinCase {
     float resist;
     double age;
     double life;
-    double graph;   // the over-life value the radius takes
-    double eased;   // the angles' factor: w with resist, the age without
+    double graph; // the over-life value the radius takes
+    double eased; // the angles' factor: w with resist, the age without
 };
 
 class Spin : public testing::TestWithParam<SpinCase> {};
@@ -508,7 +510,8 @@ TEST(Spin, UnresistedAnglesGrowWithAge) {
     for (double age : {0.5, 1.0, 2.0, 8.0, 40.0}) {
         particle_info p = Particle(4242, {0.0, 0.0, 0.0}, age, 50.0);
         spin->apply(p);
-        const double size = std::fabs(spin->angles[0]) + std::fabs(spin->angles[1]) + std::fabs(spin->angles[2]);
+        const double size =
+            std::fabs(spin->angles[0]) + std::fabs(spin->angles[1]) + std::fabs(spin->angles[2]);
         EXPECT_GT(size, previous) << age;
         previous = size;
     }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/core/ConnectorData.h"
-#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"

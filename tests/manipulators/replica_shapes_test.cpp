@@ -75,7 +75,8 @@ struct Replica {
     std::unique_ptr<replicate_emitter_manipulator> m;
 
     Replica(std::int32_t type, float copies) {
-        m = std::make_unique<replicate_emitter_manipulator>(nullptr, render, &emitter, nullptr, nullptr, 0.0f);
+        m = std::make_unique<replicate_emitter_manipulator>(nullptr, render, &emitter, nullptr, nullptr,
+                                                            0.0f);
         m->type = type;
         m->copies = copies;
         m->scale = {1.0f, 1.0f, 1.0f};
@@ -100,7 +101,8 @@ struct Replica {
         matrix.param = pool.Timed(
             [at, w](ExternalParam& p, float t) {
                 const vec3 v = at(t);
-                const std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, v.x * w, v.y * w, v.z * w, w};
+                const std::array<double, 16> m{1, 0, 0, 0, 0,       1,       0,       0,
+                                               0, 0, 1, 0, v.x * w, v.y * w, v.z * w, w};
                 std::memcpy(p.matrix, m.data(), sizeof p.matrix);
             },
             kExternalMatrix);
@@ -157,24 +159,114 @@ TEST(ReplicaShapes, CopiesOfTheGeneralModes) {
         std::vector<float> want_angle_z; // copy_angles' z, when given
     };
     const Case cases[] = {
-        {"offset: each copy one pure offset further", kReplicaOffset, 4.0f, {3, -2, 1}, {}, {1, 1, 1}, {}, {10, 20, 30},
-         1.0f, 1.0f, {{13, 18, 31}, {16, 16, 32}, {19, 14, 33}}, {}},
-        {"offset: a position growth of 0 shrinks the step to nothing", kReplicaOffset, 4.0f, {3, 0, 0}, {}, {1, 1, 1},
-         {}, {0, 0, 0}, 0.0f, 1.0f, {{0, 0, 0}, {-3, 0, 0}, {-9, 0, 0}}, {}},
-        {"offset: angle growth 0 turns by 1 - i quarter turns", kReplicaOffset, 4.0f, {10, 0, 0}, {0, 0, 90},
-         {1, 1, 1}, {}, {}, 1.0f, 0.0f, {{10, 0, 0}, {10, -10, 0}, {0, -10, 0}}, {0.0f, -2 * kQuarter, -6 * kQuarter}},
-        {"offset: the chain turns about the pivot that travels with it", kReplicaOffset, 3.0f, {10, 0, 0}, {0, 0, 90},
-         {1, 1, 1}, {}, {}, 1.0f, 1.0f, {{0, 10, 0}, {0, 20, 0}}, {kQuarter, 2 * kQuarter}},
-        {"offset: the scale acts about the pivot", kReplicaOffset, 3.0f, {0, 0, 0}, {}, {2, 2, 2}, {}, {1, 0, 0},
-         1.0f, 1.0f, {{2, 0, 0}, {4, 0, 0}}, {}},
-        {"linear: copy i at i offsets, scaled by (s - 1) i + s about the origin", kReplicaLinear, 4.0f, {0, 10, 0}, {},
-         {2, 2, 2}, {}, {1, 0, 0}, 1.0f, 1.0f, {{3, 10, 0}, {4, 20, 0}, {5, 30, 0}}, {}},
-        {"linear: the origin is the pivot", kReplicaLinear, 3.0f, {0, 0, 0}, {}, {2, 2, 2}, {5, 5, 5}, {6, 5, 5},
-         1.0f, 1.0f, {{8, 5, 5}, {9, 5, 5}}, {}},
-        {"linear: turns grow with the index", kReplicaLinear, 3.0f, {}, {0, 0, 90}, {1, 1, 1}, {}, {1, 0, 0}, 1.0f,
-         1.0f, {{0, 1, 0}, {-1, 0, 0}}, {kQuarter, 2 * kQuarter}},
-        {"fewer than two copy indices: no copies", kReplicaOffset, 1.9f, {3, 0, 0}, {}, {1, 1, 1}, {}, {}, 1.0f, 1.0f,
-         {}, {}},
+        {"offset: each copy one pure offset further",
+         kReplicaOffset,
+         4.0f,
+         {3, -2, 1},
+         {},
+         {1, 1, 1},
+         {},
+         {10, 20, 30},
+         1.0f,
+         1.0f,
+         {{13, 18, 31}, {16, 16, 32}, {19, 14, 33}},
+         {}},
+        {"offset: a position growth of 0 shrinks the step to nothing",
+         kReplicaOffset,
+         4.0f,
+         {3, 0, 0},
+         {},
+         {1, 1, 1},
+         {},
+         {0, 0, 0},
+         0.0f,
+         1.0f,
+         {{0, 0, 0}, {-3, 0, 0}, {-9, 0, 0}},
+         {}},
+        {"offset: angle growth 0 turns by 1 - i quarter turns",
+         kReplicaOffset,
+         4.0f,
+         {10, 0, 0},
+         {0, 0, 90},
+         {1, 1, 1},
+         {},
+         {},
+         1.0f,
+         0.0f,
+         {{10, 0, 0}, {10, -10, 0}, {0, -10, 0}},
+         {0.0f, -2 * kQuarter, -6 * kQuarter}},
+        {"offset: the chain turns about the pivot that travels with it",
+         kReplicaOffset,
+         3.0f,
+         {10, 0, 0},
+         {0, 0, 90},
+         {1, 1, 1},
+         {},
+         {},
+         1.0f,
+         1.0f,
+         {{0, 10, 0}, {0, 20, 0}},
+         {kQuarter, 2 * kQuarter}},
+        {"offset: the scale acts about the pivot",
+         kReplicaOffset,
+         3.0f,
+         {0, 0, 0},
+         {},
+         {2, 2, 2},
+         {},
+         {1, 0, 0},
+         1.0f,
+         1.0f,
+         {{2, 0, 0}, {4, 0, 0}},
+         {}},
+        {"linear: copy i at i offsets, scaled by (s - 1) i + s about the origin",
+         kReplicaLinear,
+         4.0f,
+         {0, 10, 0},
+         {},
+         {2, 2, 2},
+         {},
+         {1, 0, 0},
+         1.0f,
+         1.0f,
+         {{3, 10, 0}, {4, 20, 0}, {5, 30, 0}},
+         {}},
+        {"linear: the origin is the pivot",
+         kReplicaLinear,
+         3.0f,
+         {0, 0, 0},
+         {},
+         {2, 2, 2},
+         {5, 5, 5},
+         {6, 5, 5},
+         1.0f,
+         1.0f,
+         {{8, 5, 5}, {9, 5, 5}},
+         {}},
+        {"linear: turns grow with the index",
+         kReplicaLinear,
+         3.0f,
+         {},
+         {0, 0, 90},
+         {1, 1, 1},
+         {},
+         {1, 0, 0},
+         1.0f,
+         1.0f,
+         {{0, 1, 0}, {-1, 0, 0}},
+         {kQuarter, 2 * kQuarter}},
+        {"fewer than two copy indices: no copies",
+         kReplicaOffset,
+         1.9f,
+         {3, 0, 0},
+         {},
+         {1, 1, 1},
+         {},
+         {},
+         1.0f,
+         1.0f,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +361,8 @@ TEST(ReplicaShapes, FlowStepsAlongTheFlowField) {
     for (const vec3& p : planar)
         planar_lifted.push_back(p + up_z);
     expect_all_near(flow(40.0f, replicate_emitter_manipulator::kFlowXY, up_z), planar_lifted, 1e-2f);
-    EXPECT_GT(length(flow(40.0f, replicate_emitter_manipulator::kFlowXYZ, up_z)[3] - (moved[3] + up_z)), 1e-1f);
+    EXPECT_GT(length(flow(40.0f, replicate_emitter_manipulator::kFlowXYZ, up_z)[3] - (moved[3] + up_z)),
+              1e-1f);
 }
 
 // ---- Corners ----
@@ -383,7 +476,9 @@ TEST(ReplicaShapes, CornerTransformsTurnTheChainAfterEachCornerIndex) {
         {"a repeated index is never reached, nor what follows it",
          {{1, 1, 2}, {left, left, left}},
          {{10, 0, 0}, {10, 10, 0}, {10, 20, 0}, {10, 30, 0}}},
-        {"an index at or past the group's end: no turn", {{4}, {left}}, {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}}},
+        {"an index at or past the group's end: no turn",
+         {{4}, {left}},
+         {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,9 +509,17 @@ TEST(ReplicaShapes, GridPointsAreCellCentres) {
     };
     const Case cases[] = {
         {"three cells in a row", {3, 1, 1}, {30, 0, 0}, {{-10, 0, 0}, {0, 0, 0}, {10, 0, 0}}},
-        {"x fastest, then y, then z", {2, 2, 2}, {10, 20, 30},
-         {{-2.5f, -5, -7.5f}, {2.5f, -5, -7.5f}, {-2.5f, 5, -7.5f}, {2.5f, 5, -7.5f},
-          {-2.5f, -5, 7.5f}, {2.5f, -5, 7.5f}, {-2.5f, 5, 7.5f}, {2.5f, 5, 7.5f}}},
+        {"x fastest, then y, then z",
+         {2, 2, 2},
+         {10, 20, 30},
+         {{-2.5f, -5, -7.5f},
+          {2.5f, -5, -7.5f},
+          {-2.5f, 5, -7.5f},
+          {2.5f, 5, -7.5f},
+          {-2.5f, -5, 7.5f},
+          {2.5f, -5, 7.5f},
+          {-2.5f, 5, 7.5f},
+          {2.5f, 5, 7.5f}}},
         {"one cell: the centre", {1, 1, 1}, {40, 40, 40}, {{0, 0, 0}}},
         {"no cells along an axis: no points", {3, 0, 2}, {30, 30, 30}, {}},
         {"negative total: no points", {-3, 1, 1}, {30, 30, 30}, {}},
@@ -585,7 +688,11 @@ TEST(ReplicaPaths, LayerPathSamplesTheLightFromTimeZero) {
     };
     // Light 1 moves 10 units a second along x from (0, 2, 3); its matrix carries a weight of 2.
     const Case cases[] = {
-        {"copies 3.5: four positions at 0, s, 2s, 3s", 3.5f, 0.5f, 1, {{0, 2, 3}, {5, 2, 3}, {10, 2, 3}, {15, 2, 3}}},
+        {"copies 3.5: four positions at 0, s, 2s, 3s",
+         3.5f,
+         0.5f,
+         1,
+         {{0, 2, 3}, {5, 2, 3}, {10, 2, 3}, {15, 2, 3}}},
         {"copies 3: three positions", 3.0f, 0.25f, 1, {{0, 2, 3}, {2.5f, 2, 3}, {5, 2, 3}}},
         {"the other light", 2.0f, 1.0f, 0, {{7, 7, 7}, {7, 7, 7}}},
         {"a light past the transform list: no points", 3.0f, 1.0f, 2, {}},
@@ -596,7 +703,12 @@ TEST(ReplicaPaths, LayerPathSamplesTheLightFromTimeZero) {
         SCOPED_TRACE(c.name);
         Replica r(kReplicaPath, c.copies);
         r.add_light("Still", 1.0, vec3{7, 7, 7});
-        r.add_light("Moving", 1.0, [](float t) { return vec3{10.0f * t, 2.0f, 3.0f}; }, 2.0);
+        r.add_light(
+            "Moving", 1.0,
+            [](float t) {
+                return vec3{10.0f * t, 2.0f, 3.0f};
+            },
+            2.0);
         r.add_light_record("Listed only", 1.0);
         r.m->path_time_step = c.time_step;
         r.m->path_layer_index = c.layer;
@@ -621,11 +733,34 @@ TEST(ReplicaPaths, SplineThroughTheSelectedLights) {
     };
     const vec3 a{0, 0, 0}, b{30, 0, 0}, c{0, 40, 0};
     const Case cases[] = {
-        {"two lights at 300 %: six control points, through both", "All", {{"A", 3.0, a}, {"B", 3.0, b}}, 5.0f, 5, a, b},
-        {"two lights at 100 %: two control points, no curve", "All", {{"A", 1.0, a}, {"B", 1.0, b}}, 5.0f, 0, {}, {}},
-        {"the filter leaves a light out", "Key", {{"Key 1", 3.0, a}, {"Fill", 3.0, c}, {"Key 2", 3.0, b}}, 4.0f, 4, a,
+        {"two lights at 300 %: six control points, through both",
+         "All",
+         {{"A", 3.0, a}, {"B", 3.0, b}},
+         5.0f,
+         5,
+         a,
          b},
-        {"no match: the first light alone, one control point", "Rim", {{"A", 3.0, a}, {"B", 3.0, b}}, 5.0f, 0, {}, {}},
+        {"two lights at 100 %: two control points, no curve",
+         "All",
+         {{"A", 1.0, a}, {"B", 1.0, b}},
+         5.0f,
+         0,
+         {},
+         {}},
+        {"the filter leaves a light out",
+         "Key",
+         {{"Key 1", 3.0, a}, {"Fill", 3.0, c}, {"Key 2", 3.0, b}},
+         4.0f,
+         4,
+         a,
+         b},
+        {"no match: the first light alone, one control point",
+         "Rim",
+         {{"A", 3.0, a}, {"B", 3.0, b}},
+         5.0f,
+         0,
+         {},
+         {}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);

@@ -51,12 +51,18 @@ TEST(MapsGraph, HandWorkedCases) {
         {"Opacity, flat 0.5: alpha halves", [](MapsNode&) {}, nullptr,
          [](particle_info& p) { p.colour.alpha = 0.4f; }},
         {"Opacity, flat 0.5, far outside the box: the edge value", [](MapsNode&) {},
-         [](particle_info& p) { p.position = {5000.0f, -900.0f, 0.0f}; },
+         [](particle_info& p) {
+             p.position = {5000.0f, -900.0f, 0.0f};
+         },
          [](particle_info& p) { p.colour.alpha = 0.4f; }},
         {"Opacity, Amount 50: t = 0.4, alpha = 0.8 x 0.5 x 0.5 + 0.4",
          [](MapsNode& n) { n.record.amount = n.pool.Number(50); }, nullptr,
          [](particle_info& p) { p.colour.alpha = 0.6f; }},
-        {"Size on X, ramp: g = 0.75", [](MapsNode& n) { n.RampCurve(); n.record.mapUseSelection = n.pool.Popup(kSize); },
+        {"Size on X, ramp: g = 0.75",
+         [](MapsNode& n) {
+             n.RampCurve();
+             n.record.mapUseSelection = n.pool.Popup(kSize);
+         },
          nullptr, [](particle_info& p) { p.size = 7.5f; }},
         {"Size on Y, ramp: g = 0.4",
          [](MapsNode& n) {
@@ -169,13 +175,22 @@ TEST(MapsGraph, HandWorkedCases) {
              p.colour.blue = 0.9f;
          }},
         {"Texture, ramp: the random value becomes 0.75",
-         [](MapsNode& n) { n.RampCurve(); n.record.mapUseSelection = n.pool.Popup(kTexture); },
+         [](MapsNode& n) {
+             n.RampCurve();
+             n.record.mapUseSelection = n.pool.Popup(kTexture);
+         },
          [](particle_info& p) { p.random_value = 0.3; }, [](particle_info& p) { p.random_value = 0.75; }},
         {"Texture, negative curve: 0",
-         [](MapsNode& n) { n.FlatCurve(-0.5f); n.record.mapUseSelection = n.pool.Popup(kTexture); },
+         [](MapsNode& n) {
+             n.FlatCurve(-0.5f);
+             n.record.mapUseSelection = n.pool.Popup(kTexture);
+         },
          [](particle_info& p) { p.random_value = 0.3; }, [](particle_info& p) { p.random_value = 0.0; }},
         {"Texture, curve above 1: at most 1",
-         [](MapsNode& n) { n.FlatCurve(3.0f); n.record.mapUseSelection = n.pool.Popup(kTexture); },
+         [](MapsNode& n) {
+             n.FlatCurve(3.0f);
+             n.record.mapUseSelection = n.pool.Popup(kTexture);
+         },
          [](particle_info& p) { p.random_value = 0.3; }, [](particle_info& p) { p.random_value = 1.0; }},
         {"Rotation, Apply Axis X: a quad turns by pi/2 about y",
          [](MapsNode& n) {
@@ -486,8 +501,8 @@ TEST_P(MapsMemoryFrame, NoUsableFrameReadsZero) {
         {"usable (control)", nullptr, nullptr, true},
         {"no frame fetched", [](auto& m, auto&) { m.texture_cache.valid = false; }, nullptr, false},
         {"no pixels", [](auto& m, auto&) { m.texture_cache.views[0].data = nullptr; }, nullptr, false},
-        {"rows shorter than the frame", [](auto& m, auto&) { m.texture_cache.views[0].rowbytes = 4; }, nullptr,
-         false},
+        {"rows shorter than the frame", [](auto& m, auto&) { m.texture_cache.views[0].rowbytes = 4; },
+         nullptr, false},
         {"a frame of another depth than the render's",
          [](auto&, auto& r) { r.key_info.pixel_kind = r.key_info.pixel_kind % 3 + 1; }, nullptr, false},
         {"given back", nullptr, [](auto& m, auto&) { m.begin_step(); }, false},
@@ -518,8 +533,9 @@ TEST_P(MapsMemoryFrame, NoUsableFrameReadsZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, MapsMemoryFrame, ::testing::Values(1, 2, 3),
-                         [](const auto& info) { return info.param == 1 ? "Bits8" : info.param == 2 ? "Bits16" : "Float"; });
+INSTANTIATE_TEST_SUITE_P(Depths, MapsMemoryFrame, ::testing::Values(1, 2, 3), [](const auto& info) {
+    return info.param == 1 ? "Bits8" : info.param == 2 ? "Bits16" : "Float";
+});
 
 // "Layer" 0: the Layer type draws its number and changes nothing.
 TEST(MapsLayer, NoLayerOnlyDraws) {
@@ -547,7 +563,7 @@ TEST(MapsGuides, OutlinesOfTheBoxAndTheProjection) {
     const struct {
         int project;
         std::size_t points;
-    } counts[] = {{kXYZ, 4812}, {kX, 6416}, {kY, 6416}, {kZ, 6416}, {kXY, 6416},
+    } counts[] = {{kXYZ, 4812}, {kX, 6416},  {kY, 6416},      {kZ, 6416}, {kXY, 6416},
                   {kXZ, 6416},  {kYZ, 6416}, {kSphere, 4812}, {kUV, 4812}};
     for (const auto& c : counts) {
         SCOPED_TRACE(c.project);

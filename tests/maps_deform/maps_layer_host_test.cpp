@@ -134,7 +134,8 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapUseSelection = n.pool.Popup(kPosition);
              n.record.particlePositionAmount = n.pool.Number(1);
          },
-         {-1, 0, 0, 0}, nullptr,
+         {-1, 0, 0, 0},
+         nullptr,
          [](const particle_info& p, auto, int) {
              EXPECT_NEAR(p.position.x, 10.0f, 1e-5f);
              EXPECT_NEAR(p.position.y, 20.0f, 1e-5f);
@@ -147,7 +148,10 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.positionXY = n.pool.Point(10, 20);
              n.record.positionZ = n.pool.Number(30);
          },
-         {-1, 0, 0, 0}, [](particle_info& p) { p.position = {13.0f, 24.0f, 30.0f}; },
+         {-1, 0, 0, 0},
+         [](particle_info& p) {
+             p.position = {13.0f, 24.0f, 30.0f};
+         },
          [](const particle_info& p, auto, int) {
              EXPECT_NEAR(p.position.x, 16.0f, 1e-5f);
              EXPECT_NEAR(p.position.y, 28.0f, 1e-5f);
@@ -158,14 +162,19 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapProjectionType = n.pool.Popup(kSphere);
              n.record.mapUseSelection = n.pool.Popup(kPosition);
          },
-         {-1, 0, 0, 0}, [](particle_info& p) { p.position = {0.0f, 0.0f, 0.0f}; },
+         {-1, 0, 0, 0},
+         [](particle_info& p) {
+             p.position = {0.0f, 0.0f, 0.0f};
+         },
          [](const particle_info& p, auto, int) {
              EXPECT_EQ(p.position.x, 0.0f);
              EXPECT_EQ(p.position.y, 0.0f);
              EXPECT_EQ(p.position.z, 0.0f);
          }},
         {"Color with k = 1 copies alpha, red, green and blue",
-         [](MapsNode& n) { n.record.mapUseSelection = n.pool.Popup(kColor); }, {0.6f, 0.2f, 0.4f, 0.8f}, nullptr,
+         [](MapsNode& n) { n.record.mapUseSelection = n.pool.Popup(kColor); },
+         {0.6f, 0.2f, 0.4f, 0.8f},
+         nullptr,
          [](const particle_info& p, float (*stored)(int, float), int kind) {
              EXPECT_NEAR(p.colour.alpha, stored(kind, 0.6f), 1e-5f);
              EXPECT_NEAR(p.colour.red, stored(kind, 0.2f), 1e-5f);
@@ -173,7 +182,8 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              EXPECT_NEAR(p.colour.blue, stored(kind, 0.8f), 1e-5f);
          }},
         {"Opacity: a texel of mean 0.5 halves alpha",
-         [](MapsNode& n) { n.record.mapUseSelection = n.pool.Popup(kOpacity); }, {1.0f, 0.25f, 0.5f, 0.75f},
+         [](MapsNode& n) { n.record.mapUseSelection = n.pool.Popup(kOpacity); },
+         {1.0f, 0.25f, 0.5f, 0.75f},
          nullptr,
          [](const particle_info& p, float (*stored)(int, float), int kind) {
              const float m = (stored(kind, 0.25f) + stored(kind, 0.5f) + stored(kind, 0.75f)) / 3.0f;
@@ -184,7 +194,8 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapUseSelection = n.pool.Popup(kSize);
              n.record.mapAffectOffset = n.pool.Number(25);
          },
-         {1.0f, 0.5f, 0.5f, 0.5f}, nullptr,
+         {1.0f, 0.5f, 0.5f, 0.5f},
+         nullptr,
          [](const particle_info& p, float (*stored)(int, float), int kind) {
              EXPECT_NEAR(p.size, (stored(kind, 0.5f) + 0.25f) * 10.0f, 1e-4f);
          }},
@@ -194,7 +205,8 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapProjectionApply = n.pool.Popup(7);
              n.record.particlePositionAmount = n.pool.Number(1);
          },
-         {1.0f, 0.25f, 0.5f, 0.75f}, nullptr,
+         {1.0f, 0.25f, 0.5f, 0.75f},
+         nullptr,
          [](const particle_info& p, float (*stored)(int, float), int kind) {
              EXPECT_NEAR(p.position.x, 10.0f + stored(kind, 0.25f), 1e-5f);
              EXPECT_NEAR(p.position.y, 20.0f + stored(kind, 0.5f), 1e-5f);
@@ -206,7 +218,10 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapProjectionApply = n.pool.Popup(9);
              n.record.particlePositionAmount = n.pool.Number(1);
          },
-         {-1, 0, 0, 0}, [](particle_info& p) { p.normal = {0.0f, 0.0f, -4.0f}; },
+         {-1, 0, 0, 0},
+         [](particle_info& p) {
+             p.normal = {0.0f, 0.0f, -4.0f};
+         },
          [](const particle_info& p, auto, int) {
              EXPECT_NEAR(p.position.x, 10.0f, 1e-5f);
              EXPECT_NEAR(p.position.y, 20.0f, 1e-5f);
@@ -217,7 +232,8 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapUseSelection = n.pool.Popup(kPosition);
              n.record.mapProjectionApply = n.pool.Popup(9);
          },
-         {-1, 0, 0, 0}, nullptr,
+         {-1, 0, 0, 0},
+         nullptr,
          [](const particle_info& p, auto, int) {
              EXPECT_EQ(p.position.x, 10.0f);
              EXPECT_EQ(p.position.y, 20.0f);
@@ -228,7 +244,8 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapUseSelection = n.pool.Popup(kRotation);
              n.record.mapProjectionApply = n.pool.Popup(1);
          },
-         {-1, 0, 0, 0}, [](particle_info& p) { p.shape_kind = 1; },
+         {-1, 0, 0, 0},
+         [](particle_info& p) { p.shape_kind = 1; },
          [c45](const particle_info& p, auto, int) {
              EXPECT_NEAR(p.rotation.y, kPi / 2, 1e-6);
              EXPECT_NEAR(p.orientation[0], c45, 1e-6f);
@@ -241,7 +258,8 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapUseSelection = n.pool.Popup(kRotation);
              n.record.mapProjectionApply = n.pool.Popup(2);
          },
-         {-1, 0, 0, 0}, [](particle_info& p) { p.shape_kind = 1; },
+         {-1, 0, 0, 0},
+         [](particle_info& p) { p.shape_kind = 1; },
          [c45](const particle_info& p, auto, int) {
              EXPECT_NEAR(p.rotation.x, kPi / 2, 1e-6);
              EXPECT_NEAR(p.orientation[0], c45, 1e-6f);
@@ -254,14 +272,16 @@ TEST_P(MapsHost, TexelsDriveTheParticles) {
              n.record.mapUseSelection = n.pool.Popup(kRotation);
              n.record.mapProjectionApply = n.pool.Popup(7);
          },
-         {1.0f, 0.25f, 0.5f, 0.75f}, [](particle_info& p) { p.shape_kind = 3; },
+         {1.0f, 0.25f, 0.5f, 0.75f},
+         [](particle_info& p) { p.shape_kind = 3; },
          [](const particle_info& p, float (*stored)(int, float), int kind) {
              EXPECT_NEAR(p.rotation.x, stored(kind, 0.25f) * 0.5 * kPi, 1e-6);
              EXPECT_NEAR(p.rotation.y, stored(kind, 0.5f) * 0.5 * kPi, 1e-6);
              EXPECT_NEAR(p.rotation.z, stored(kind, 0.75f) * 0.5 * kPi, 1e-6);
          }},
         {"Texture: k x mean",
-         [](MapsNode& n) { n.record.mapUseSelection = n.pool.Popup(kTexture); }, {1.0f, 0.25f, 0.5f, 0.75f},
+         [](MapsNode& n) { n.record.mapUseSelection = n.pool.Popup(kTexture); },
+         {1.0f, 0.25f, 0.5f, 0.75f},
          nullptr,
          [](const particle_info& p, float (*stored)(int, float), int kind) {
              const float m = (stored(kind, 0.25f) + stored(kind, 0.5f) + stored(kind, 0.75f)) / 3.0f;
@@ -401,7 +421,8 @@ TEST_P(MapsHost, EveryFetchedFrameIsGivenBackAfterARun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, MapsHost, ::testing::Values(1, 2, 3),
-                         [](const auto& info) { return info.param == 1 ? "Bits8" : info.param == 2 ? "Bits16" : "Float"; });
+INSTANTIATE_TEST_SUITE_P(Depths, MapsHost, ::testing::Values(1, 2, 3), [](const auto& info) {
+    return info.param == 1 ? "Bits8" : info.param == 2 ? "Bits16" : "Float";
+});
 
 } // namespace

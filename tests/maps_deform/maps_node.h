@@ -78,9 +78,8 @@ struct MapsNode {
             curves->over_length.samples.push_back(static_cast<float>(i) / 1000.0f);
     }
 
-    std::unique_ptr<particles::maps_deform_manipulator> Make(const SimRenderData& render,
-                                                             emitter_generator* generator = nullptr,
-                                                             float time = 0.0f) {
+    std::unique_ptr<particles::maps_deform_manipulator>
+    Make(const SimRenderData& render, emitter_generator* generator = nullptr, float time = 0.0f) {
         return std::make_unique<particles::maps_deform_manipulator>(&record, render, generator, time);
     }
 

@@ -70,7 +70,8 @@ std::vector<MeshAssociationData> Meshes(const MaterialAssociationDataSet& set) {
 
 void Fill(MaterialAssociationDataHandler& h) {
     h.sets[0].defaultValues = 0;
-    h.sets[0].meshes = {Mesh(1, "Body", 1001, 0, 0, "Red"), Mesh(0, "Wheel.001", 18446744073709551615ull, 1, 2, "")};
+    h.sets[0].meshes = {Mesh(1, "Body", 1001, 0, 0, "Red"),
+                        Mesh(0, "Wheel.001", 18446744073709551615ull, 1, 2, "")};
     h.sets[1].meshes = {Mesh(1, "Default", 0, 0, 0, "None")};
     h.sets[2].defaultValues = 1;
     h.sets[2].meshes = {Mesh(1, "", 9007199254740993ull, -1, 7, "Gl\xC3\xA4nzend \"Chrom\"")};
@@ -333,7 +334,7 @@ TEST(AssociationJson, DamagedMembersKeepTheirDefaults) {
         const char* name;
         std::string value;
         bool taken;
-        std::uint8_t defaultValues; // of set 0 afterwards
+        std::uint8_t defaultValues;              // of set 0 afterwards
         std::vector<MeshAssociationData> meshes; // of set 0 afterwards; set 1 must hold "Kept"
     };
     const std::vector<MeshAssociationData> before = {Mesh(1, "Old", 5, 1, 1, "O")};
@@ -349,11 +350,23 @@ TEST(AssociationJson, DamagedMembersKeepTheirDefaults) {
         {"no sets", "{\"set\": []}", false, 1, before},
         {"sets not an array", "{\"sets\": {\"a\": 1}}", false, 1, before},
         {"set not an object", "{\"sets\": [5]}", true, 1, before},
-        {"defaultValues not a number", "{\"sets\": [{\"defaultValues\": \"no\", \"meshes\": {}}]}", true, 1, {}},
+        {"defaultValues not a number",
+         "{\"sets\": [{\"defaultValues\": \"no\", \"meshes\": {}}]}",
+         true,
+         1,
+         {}},
         {"meshes not an object", "{\"sets\": [{\"defaultValues\": 0, \"meshes\": [1, 2]}]}", true, 0, before},
-        {"mesh not an object", "{\"sets\": [{\"defaultValues\": 0, \"meshes\": {\"M\": 3}}]}", true, 0, {fresh}},
-        {"every member", entry(R"("enabled": 0, "materialUID": "42", "connectorIndex": 3.9, "connectionIndex": -2.5, "materialNodeName": "Red")"),
-         true, 0, {Mesh(0, "M", 42, 3, -2, "Red")}},
+        {"mesh not an object",
+         "{\"sets\": [{\"defaultValues\": 0, \"meshes\": {\"M\": 3}}]}",
+         true,
+         0,
+         {fresh}},
+        {"every member",
+         entry(
+             R"("enabled": 0, "materialUID": "42", "connectorIndex": 3.9, "connectionIndex": -2.5, "materialNodeName": "Red")"),
+         true,
+         0,
+         {Mesh(0, "M", 42, 3, -2, "Red")}},
         {"members missing", entry(""), true, 0, {fresh}},
         {"UID as a number", entry(R"("materialUID": 42, "materialNodeName": "Red")"), true, 0,
          with([](MeshAssociationData& m) { m.materialNodeName = "Red"; })},
@@ -397,7 +410,8 @@ TEST(AssociationJson, SetCountAndMeshOrder) {
     EXPECT_TRUE(h.sets[1].meshes.empty());
     ASSERT_EQ(h.sets[2].meshes.size(), 1u);
 
-    auto four = Parse(R"({"sets": [{"meshes": {"1": {}}}, {"meshes": {"2": {}}}, {"meshes": {"3": {}}}, {"meshes": {"4": {}}}]})");
+    auto four = Parse(
+        R"({"sets": [{"meshes": {"1": {}}}, {"meshes": {"2": {}}}, {"meshes": {"3": {}}}, {"meshes": {"4": {}}}]})");
     ASSERT_TRUE(h.SetDataWithJson(four.get()));
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(h.sets[i].meshes.size(), 1u);
@@ -564,8 +578,9 @@ TEST_F(AssociationOps, CopiedModelUsesTheCopiedMaterial) {
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> renamedAgain = {{200, 300}};
     ASSERT_TRUE(h.ReadStoredBlock(block.data(), block.size()));
     KeepMaterialAssociationConversions(h, copyOfCopy, renamedAgain);
-    EXPECT_EQ(std::vector<UIDConversionPair>(copyOfCopy.conversionList.begin(), copyOfCopy.conversionList.end()),
-              (std::vector<UIDConversionPair>{{100, 300}}));
+    EXPECT_EQ(
+        std::vector<UIDConversionPair>(copyOfCopy.conversionList.begin(), copyOfCopy.conversionList.end()),
+        (std::vector<UIDConversionPair>{{100, 300}}));
     links = {{100, &first}, {200, &second}, {300, &third}};
     ASSERT_TRUE(h.ReadStoredBlock(block.data(), block.size()));
     ChooseMaterialAssociationSet(h, copyOfCopy, 2, Linked());
@@ -578,8 +593,9 @@ TEST_F(AssociationOps, CopiedModelUsesTheCopiedMaterial) {
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> renamedLast = {{300, 400}};
     KeepMaterialAssociationConversions(rewritten, copyOfCopy, renamedLast);
     EXPECT_EQ(copyOfCopy.conversionUID, 41u);
-    EXPECT_EQ(std::vector<UIDConversionPair>(copyOfCopy.conversionList.begin(), copyOfCopy.conversionList.end()),
-              (std::vector<UIDConversionPair>{{300, 400}}));
+    EXPECT_EQ(
+        std::vector<UIDConversionPair>(copyOfCopy.conversionList.begin(), copyOfCopy.conversionList.end()),
+        (std::vector<UIDConversionPair>{{300, 400}}));
 }
 
 TEST_F(AssociationOps, PresetAppliesTheNodeListThenTheNewUIDs) {
@@ -622,7 +638,8 @@ TEST_F(AssociationOps, UidConversionMember) {
     applied.conversionList = {{7, 8}};
     EXPECT_EQ(MaterialAssociationConversionFromJson(parsed.get(), applied), 2u);
     EXPECT_EQ(std::vector<UIDConversionPair>(applied.conversionList.begin(), applied.conversionList.end()),
-              (std::vector<UIDConversionPair>{{7, 8}, {18446744073709551615ull, 1}, {9007199254740993ull, 9007199254740992ull}}));
+              (std::vector<UIDConversionPair>{
+                  {7, 8}, {18446744073709551615ull, 1}, {9007199254740993ull, 9007199254740992ull}}));
 }
 
 TEST(AssociationPresetGeneral, DamagedMembersSkipped) {
@@ -641,7 +658,8 @@ TEST(AssociationPresetGeneral, DamagedMembersSkipped) {
         auto item = Parse(c.general);
         MaterialAssociationState state;
         EXPECT_EQ(MaterialAssociationConversionFromJson(item.get(), state), c.pairs.size());
-        EXPECT_EQ(std::vector<UIDConversionPair>(state.conversionList.begin(), state.conversionList.end()), c.pairs);
+        EXPECT_EQ(std::vector<UIDConversionPair>(state.conversionList.begin(), state.conversionList.end()),
+                  c.pairs);
     }
     MaterialAssociationState state;
     EXPECT_EQ(MaterialAssociationConversionFromJson(nullptr, state), 0u);

@@ -20,7 +20,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-MeshAssociationData Mesh(std::uint8_t on, const std::string& name, std::uint64_t uid, const std::string& node) {
+MeshAssociationData Mesh(std::uint8_t on, const std::string& name, std::uint64_t uid,
+                         const std::string& node) {
     MeshAssociationData m;
     m.switchedOn = on;
     m.meshName = name;
@@ -53,7 +54,8 @@ template <class T> void Mutate(T& out, std::mt19937& rng, const std::string& alp
                 out[std::size_t(at)] = static_cast<typename T::value_type>(alphabet[rng() % alphabet.size()]);
             break;
         case 2:
-            out.insert(out.begin() + at, static_cast<typename T::value_type>(alphabet[rng() % alphabet.size()]));
+            out.insert(out.begin() + at,
+                       static_cast<typename T::value_type>(alphabet[rng() % alphabet.size()]));
             break;
         case 3:
             if (n > 0)
@@ -65,7 +67,8 @@ template <class T> void Mutate(T& out, std::mt19937& rng, const std::string& alp
         default:
             if (n > 1) {
                 const std::size_t from = rng() % n, length = 1 + rng() % (n - from);
-                T piece(out.begin() + static_cast<long>(from), out.begin() + static_cast<long>(from + length));
+                T piece(out.begin() + static_cast<long>(from),
+                        out.begin() + static_cast<long>(from + length));
                 out.insert(out.begin() + at, piece.begin(), piece.end());
             }
             break;
@@ -88,7 +91,9 @@ TEST(AssociationFuzz, BlocksTakenWholeOrRefusedWhole) {
     MaterialAssociationDataHandler seeded;
     Seed(seeded);
     const Bytes payload = seeded.Payload();
-    const std::string alphabet("\x00\x01\x02\x03\xFF\x7F\x80\x13\x14" "ab", 11);
+    const std::string alphabet("\x00\x01\x02\x03\xFF\x7F\x80\x13\x14"
+                               "ab",
+                               11);
     for (int run = 0; run < 4000; ++run) {
         Bytes p = payload;
         Mutate(p, rng, alphabet);

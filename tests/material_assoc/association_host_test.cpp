@@ -53,8 +53,9 @@ protected:
         WithRef(e, [&](AEGP_EffectRefH ref) {
             AEGP_SuiteHandler suites(h->basicSuite());
             AEGP_StreamRefH stream = nullptr;
-            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, ref, kAssociationParam, &stream),
-                      A_Err(0));
+            ASSERT_EQ(
+                suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, ref, kAssociationParam, &stream),
+                A_Err(0));
             fn(stream);
             suites.StreamSuite9()->AEGP_DisposeStream(stream);
         });
@@ -62,7 +63,9 @@ protected:
 
     A_Err Read(host::EffectInstance* e, MaterialAssociationDataHandler& handler) {
         A_Err err = A_Err(0);
-        WithStream(e, [&](AEGP_StreamRefH s) { err = handler.GetParamValue(s, A_Time{0, 1}, 0, h->basicSuite()); });
+        WithStream(e, [&](AEGP_StreamRefH s) {
+            err = handler.GetParamValue(s, A_Time{0, 1}, 0, h->basicSuite());
+        });
         return err;
     }
 
@@ -198,7 +201,7 @@ TEST_F(AssociationHost, MaterialNodeControlsLoadOnTheStandIn) {
         SCOPED_TRACE(v.name);
         ASSERT_NE(v.param, nullptr);
         EXPECT_EQ(v.param->Kind(), v.kind);
-        const float got = v.kind == kExternalPopup  ? float(v.param->Popup())
+        const float got = v.kind == kExternalPopup   ? float(v.param->Popup())
                           : v.kind == kExternalLayer ? float(v.param->LayerID())
                                                      : v.param->Number();
         EXPECT_EQ(got, v.number);

@@ -37,7 +37,9 @@ protected:
         return out;
     }
 
-    bool Hidden(int index) const { return (model->streams[std::size_t(index)].dyn_flags & AEGP_DynStreamFlag_HIDDEN) != 0; }
+    bool Hidden(int index) const {
+        return (model->streams[std::size_t(index)].dyn_flags & AEGP_DynStreamFlag_HIDDEN) != 0;
+    }
 
     host::EffectInstance* model = nullptr;
 };

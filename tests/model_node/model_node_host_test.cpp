@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
-#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
 #include "nodes/data_handlers/MaterialAssociationData.h"
 #include "nodes/tables/NodeRecordBindings.h"
@@ -53,12 +53,15 @@ protected:
         node->AddExternalControls(nullptr);
         return node;
     }
-    std::unique_ptr<ModelNode> NewModel() { return std::unique_ptr<ModelNode>(MakeNode<ModelNode>("ModelNode")); }
+    std::unique_ptr<ModelNode> NewModel() {
+        return std::unique_ptr<ModelNode>(MakeNode<ModelNode>("ModelNode"));
+    }
 
     // The controls effect of a node (found by its place on the layer).
     host::EffectInstance* ControlsOf(NodeWithExternalControls* node) {
         const int at = node->externalControls.effectIndex;
-        return at >= 0 && std::size_t(at) < layer->effects.size() ? layer->effects[std::size_t(at)].get() : nullptr;
+        return at >= 0 && std::size_t(at) < layer->effects.size() ? layer->effects[std::size_t(at)].get()
+                                                                  : nullptr;
     }
 
     host::EffectInstance* ModelControls() {
@@ -184,7 +187,8 @@ TEST_F(ModelNodeHost, ObjFilePathFollowsTheProject) {
     node->UncheckExternalDependencies();
     EXPECT_EQ(node->GetObjFilePath(), "");
 
-    const std::filesystem::path folder = std::filesystem::path(QUORVALE_TEST_OUTPUT_DIR) / "model_node" / "moved";
+    const std::filesystem::path folder =
+        std::filesystem::path(QUORVALE_TEST_OUTPUT_DIR) / "model_node" / "moved";
     std::filesystem::create_directories(folder);
     FilePathDataHandler handler;
     handler.filePath.path = "/before/models/rock.obj";
@@ -192,7 +196,8 @@ TEST_F(ModelNodeHost, ObjFilePathFollowsTheProject) {
     WithRef(controls, [&](AEGP_EffectRefH ref) {
         AEGP_SuiteHandler suites(h->basicSuite());
         AEGP_StreamRefH stream = nullptr;
-        ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, ref, ModelNode::kFileParam, &stream), 0);
+        ASSERT_EQ(
+            suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, ref, ModelNode::kFileParam, &stream), 0);
         ASSERT_EQ(handler.SetParamValue(stream, 0, h->basicSuite()), A_Err(0));
         suites.StreamSuite9()->AEGP_DisposeStream(stream);
     });
@@ -260,8 +265,8 @@ protected:
         WithRef(controls, [&](AEGP_EffectRefH ref) {
             AEGP_SuiteHandler suites(h->basicSuite());
             AEGP_StreamRefH stream = nullptr;
-            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, ref, ModelNode::kAssociationParam,
-                                                                            &stream),
+            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(
+                          0, ref, ModelNode::kAssociationParam, &stream),
                       0);
             ASSERT_EQ(sets.SetParamValue(stream, 0, h->basicSuite()), A_Err(0));
             suites.StreamSuite9()->AEGP_DisposeStream(stream);
@@ -319,8 +324,9 @@ TEST_F(ModelAssociationHost, MeshEntriesTakeTheMaterialOfTheirLinkedNode) {
     MaterialAssociationDataHandler sets;
     sets.sets[kMaterialAssociationFileSet].defaultValues = 0;
     sets.sets[kMaterialAssociationFileSet].meshes = {
-        Mesh("Linked", red->uid),      Mesh("Zero", 0),         Mesh("Unlinked", unlinked->uid),
-        Mesh("Off", red->uid, 0),      Mesh("Carried", deform->uid),
+        Mesh("Linked", red->uid),        Mesh("Zero", 0),
+        Mesh("Unlinked", unlinked->uid), Mesh("Off", red->uid, 0),
+        Mesh("Carried", deform->uid),
     };
     Store(model, sets, 1);
     Store(other, sets, 1);
@@ -331,7 +337,10 @@ TEST_F(ModelAssociationHost, MeshEntriesTakeTheMaterialOfTheirLinkedNode) {
     const struct {
         const char* mesh;
         const MaterialBundle* material;
-    } expected[] = {{"Linked", redBundle}, {"Zero", nullptr}, {"Unlinked", nullptr}, {"Off", nullptr},
+    } expected[] = {{"Linked", redBundle},
+                    {"Zero", nullptr},
+                    {"Unlinked", nullptr},
+                    {"Off", nullptr},
                     {"Carried", blueBundle}};
     const ModelBundle* bundle = BundleOf(model);
     ASSERT_NE(bundle, nullptr);
@@ -350,7 +359,8 @@ TEST_F(ModelAssociationHost, MeshEntriesTakeTheMaterialOfTheirLinkedNode) {
     for (const ModelNode* m : {model, other}) {
         const ModelBundle* b = BundleOf(m);
         ASSERT_NE(b, nullptr);
-        EXPECT_NE(std::find(b->materialBundles.begin(), b->materialBundles.end(), redBundle), b->materialBundles.end());
+        EXPECT_NE(std::find(b->materialBundles.begin(), b->materialBundles.end(), redBundle),
+                  b->materialBundles.end());
     }
     ASSERT_EQ(BundleOf(other)->textureAssignments.size(), std::size(expected));
     EXPECT_EQ(BundleOf(other)->textureAssignments[0].materialBundle, redBundle);
@@ -403,11 +413,17 @@ TEST_F(ModelAssociationHost, ACopiedModelUsesTheCopiedMaterialThroughItsConversi
         WithRef(ControlsOf(copy), [&](AEGP_EffectRefH to) {
             AEGP_SuiteHandler suites(h->basicSuite());
             AEGP_StreamRefH source = nullptr, target = nullptr;
-            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, from, ModelNode::kAssociationParam, &source), 0);
-            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, to, ModelNode::kAssociationParam, &target), 0);
+            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(
+                          0, from, ModelNode::kAssociationParam, &source),
+                      0);
+            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(
+                          0, to, ModelNode::kAssociationParam, &target),
+                      0);
             AEGP_StreamValue2 value{};
             const A_Time zero{0, 2400};
-            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewStreamValue(0, source, AEGP_LTimeMode_LayerTime, &zero, 0, &value), 0);
+            ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewStreamValue(0, source, AEGP_LTimeMode_LayerTime,
+                                                                    &zero, 0, &value),
+                      0);
             value.streamH = target;
             EXPECT_EQ(suites.StreamSuite9()->AEGP_SetStreamValue(0, target, &value), 0);
             value.streamH = source;
@@ -427,7 +443,8 @@ TEST_F(ModelAssociationHost, ACopiedModelUsesTheCopiedMaterialThroughItsConversi
     copy->SerializePreOps();
     data->persist.uidConversion.clear();
     ASSERT_EQ(copy->associationState.conversionList.size(), 1u);
-    EXPECT_EQ(copy->associationState.conversionList[0], (UIDConversionPair{material->uid, copiedMaterial->uid}));
+    EXPECT_EQ(copy->associationState.conversionList[0],
+              (UIDConversionPair{material->uid, copiedMaterial->uid}));
     EXPECT_EQ(copy->SerializeGetSize(), copy->BasicNodeData::SerializeGetSize() + 16 + 16);
 
     Build();

@@ -26,8 +26,9 @@ std::vector<A_long> Numbers(const char* text) {
 }
 
 // The registration order of the model kind; 25 and 38 are not registered.
-constexpr const char* kRegistrationOrder = "39 57 46 47 10 11 15 48 49 50 41 42 43 44 45 30 33 32 29 36 35 37 34 54 "
-                                           "55 31 7 18 19 20 21 22 23 24 8 26 27 17 28 12 13 9 16 51 40 14 52 53 56";
+constexpr const char* kRegistrationOrder =
+    "39 57 46 47 10 11 15 48 49 50 41 42 43 44 45 30 33 32 29 36 35 37 34 54 "
+    "55 31 7 18 19 20 21 22 23 24 8 26 27 17 28 12 13 9 16 51 40 14 52 53 56";
 // Registered without a record member: the association, the sections and their ends, the button.
 constexpr const char* kUnbound = "8 9 16 17 28 29 39 56 57";
 
@@ -121,7 +122,8 @@ TEST(ModelNodeAppearance, TypeAndPrimitiveTables) {
     ModelNode node;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "parameter " << c.index << " value " << c.value);
-        std::vector<A_long> show(kNodeAppearanceListRoom, kUntouched), hide(kNodeAppearanceListRoom, kUntouched);
+        std::vector<A_long> show(kNodeAppearanceListRoom, kUntouched),
+            hide(kNodeAppearanceListRoom, kUntouched);
         node.AppearenceGroup(c.index, c.value, show.data(), hide.data());
         if (c.show == nullptr)
             EXPECT_EQ(show[0], kUntouched);
@@ -138,9 +140,9 @@ TEST(ModelNodeAppearance, TypeAndPrimitiveTables) {
 TEST(ModelNodeLinks, FindsLinkedNodesByUIDAndByNode) {
     NodeGraph g;
     auto* model = g.Add<ModelNode>("ModelNode");
-    auto* below = g.Add("MaterialNode");  // feeds the model's input
-    auto* first = g.Add("MaterialNode");  // fed by the model's output
-    auto* second = g.Add("ForcesNode");   // fed by the model's output, after `first`
+    auto* below = g.Add("MaterialNode"); // feeds the model's input
+    auto* first = g.Add("MaterialNode"); // fed by the model's output
+    auto* second = g.Add("ForcesNode");  // fed by the model's output, after `first`
     auto* unlinked = g.Add("MaterialNode");
     ASSERT_TRUE(model && below && first && second && unlinked);
     NodeGraph::Link(below, model);
@@ -236,14 +238,17 @@ TEST(ModelNodeRecord, SavedRecordKeepsTheConversionList) {
         std::size_t cut; // bytes left off the end
     };
     const Damage damages[] = {
-        {"a count beyond the record", 2, 0}, {"a negative count", -1, 0}, {"a pair cut short", 1, 1},
+        {"a count beyond the record", 2, 0},
+        {"a negative count", -1, 0},
+        {"a pair cut short", 1, 1},
         {"the count cut short", 1, 17},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         std::vector<char> damaged = bytes;
         for (int b = 0; b < 4; ++b)
-            damaged[base + 12 + std::size_t(b)] = static_cast<char>((static_cast<std::uint32_t>(d.count) >> (8 * b)) & 0xFF);
+            damaged[base + 12 + std::size_t(b)] =
+                static_cast<char>((static_cast<std::uint32_t>(d.count) >> (8 * b)) & 0xFF);
         damaged.resize(damaged.size() - d.cut);
         ModelNode other;
         other.uid = 99;

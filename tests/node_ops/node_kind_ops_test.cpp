@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "nodes/ops/NodeKindOps.h"
 #include "nodes/ops/NodePresetHandlers.h"
 #include "nodes/tables/NodeKindTable.h"

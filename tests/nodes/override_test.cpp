@@ -144,9 +144,9 @@ TEST(OverrideData, WrittenValueReadsBackWithPlaces) {
     for (std::size_t i = 0; i < back.data.params.size(); ++i)
         EXPECT_EQ(back.data.params[i].place, static_cast<std::int32_t>(i));
     // The payload length the stored form gives.
-    EXPECT_EQ(OverrideDataPayload(written).size(),
-              20u + (10 + 7 + 3) + (9 + 5 + 3) + (4 + 9 + 11 + (21 + 10 + 2) + (20 + 9 + 2)) +
-                  (4 + 10 + 11) + (9 + 10 + 11 + 8 + 8));
+    EXPECT_EQ(OverrideDataPayload(written).size(), 20u + (10 + 7 + 3) + (9 + 5 + 3) +
+                                                       (4 + 9 + 11 + (21 + 10 + 2) + (20 + 9 + 2)) +
+                                                       (4 + 10 + 11) + (9 + 10 + 11 + 8 + 8));
 }
 
 TEST(OverrideData, EmptyPayloadKeepsTheValue) {
@@ -272,7 +272,8 @@ TEST(OverrideData, DamagedJsonIsRefused) {
 // Labels and keys with quotes, backslashes, line breaks and U+2028 stay inside one script literal.
 TEST(OverrideData, HostileLabelsStayInsideTheLiteral) {
     OverrideDataValue v = SmallValue();
-    const std::string hostile = "a\"); alert('x'); (\"\\\n\r\xE2\x80\xA8\xE2\x80\xA9" "end";
+    const std::string hostile = "a\"); alert('x'); (\"\\\n\r\xE2\x80\xA8\xE2\x80\xA9"
+                                "end";
     v.targets[0].label = hostile;
     v.params[0].label = hostile;
     CopyOverrideField(v.groups[0].label, hostile, "label");
@@ -280,8 +281,9 @@ TEST(OverrideData, HostileLabelsStayInsideTheLiteral) {
     const std::string text = JsonText(json.get());
     // Inside every string literal no raw line break or separator; and as many literals as the same
     // value with plain labels gives, so no quote ended a literal early.
-    EXPECT_EQ(StringLiterals(text), StringLiterals(JsonText(std::unique_ptr<GRFX_JsonItem>(
-                                                         OverrideDataToJson(SmallValue())).get())));
+    EXPECT_EQ(
+        StringLiterals(text),
+        StringLiterals(JsonText(std::unique_ptr<GRFX_JsonItem>(OverrideDataToJson(SmallValue())).get())));
     GRFX_JsonItem parsed;
     ASSERT_TRUE(parsed.Parse(text));
     OverrideDataValue back;
@@ -379,8 +381,8 @@ TEST(OverrideCatalogue, NewValueGetsTheWholeCatalogue) {
     std::vector<PF_ParamIndex> indices;
     for (const OverrideParamData& p : v.params)
         indices.push_back(p.controlsIndex);
-    EXPECT_EQ(indices, (std::vector<PF_ParamIndex>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 23, 27,
-                                                   28, 29}));
+    EXPECT_EQ(indices, (std::vector<PF_ParamIndex>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 23,
+                                                   27, 28, 29}));
     // Stable: a second refresh of the same value changes nothing.
     OverrideDataValue again = v;
     again.version = 0;
@@ -433,10 +435,15 @@ TEST(OverrideCatalogue, AppearanceLists) {
         L show;
         L hide;
     } cases[] = {
-        {3, {7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 20, 21, 22, 30, 31}, {11, 18, 19, 23, 24, 25, 26, 27, 28, 29}},
-        {1, {7, 8, 9, 27, 30}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 31}},
-        {6, {7, 9, 29, 30}, {8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 31}},
-        {9, {7, 30}, {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31}},
+        {3,
+         {7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 20, 21, 22, 30, 31},
+         {11, 18, 19, 23, 24, 25, 26, 27, 28, 29}},
+        {1, {7, 8, 9, 27, 30}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                20, 21, 22, 23, 24, 25, 26, 28, 29, 31}},
+        {6, {7, 9, 29, 30}, {8,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                             20, 21, 22, 23, 24, 25, 26, 27, 28, 31}},
+        {9, {7, 30}, {8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                      20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sourceType);

@@ -214,7 +214,8 @@ TEST(OpenGLContext, AFailedRestoreInADestructorIsLoggedNotThrown) {
         other.join();
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find(cgl::error_text(bad_access, cgl::call::make_current_prev) + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(cgl::error_text(bad_access, cgl::call::make_current_prev) + "\n"), std::string::npos)
+        << log;
 }
 
 } // namespace

@@ -91,7 +91,8 @@ TEST_F(GLObjects, OtherErrorsAreNamedFromTheEnumTable) {
     for (int i = 0; i < pushed; ++i)
         gl::glPopDebugGroup();
     EXPECT_EQ(message, "glPushDebugGroup:Other OpenGL Error (GL_STACK_OVERFLOW)");
-    EXPECT_EQ(gl::error_text("call", static_cast<GLenum>(0x0504)), "call:Other OpenGL Error (GL_STACK_UNDERFLOW)");
+    EXPECT_EQ(gl::error_text("call", static_cast<GLenum>(0x0504)),
+              "call:Other OpenGL Error (GL_STACK_UNDERFLOW)");
     EXPECT_EQ(gl::error_text("call", static_cast<GLenum>(0x7fff0001)), "call:Other OpenGL Error ()");
 }
 
@@ -117,7 +118,8 @@ TEST_F(GLObjects, AFailedCompilationListsTheSourceAndTheDriverLog) {
                                 "3\t: void main() { c = undefined_name; }\n";
     ASSERT_EQ(message.substr(0, listing.size()), listing) << message;
     EXPECT_EQ(message.find("4\t: "), std::string::npos);
-    EXPECT_NE(message.find("undefined_name", listing.size()), std::string::npos) << "the driver's log follows";
+    EXPECT_NE(message.find("undefined_name", listing.size()), std::string::npos)
+        << "the driver's log follows";
     EXPECT_EQ(message.back(), '\n');
 }
 
@@ -171,7 +173,8 @@ void main() {
             EXPECT_EQ(seen[c * 4 + r], m(r, c)) << "row " << r << " column " << c; // GLSL column order
 
     EXPECT_NO_THROW(gl::set_uniform_matrix(p, "unused", m, false));
-    EXPECT_EQ(gl_error_of([&] { gl::set_uniform_matrix(p, "unused", m, true); }), "Could not bind attribute unused");
+    EXPECT_EQ(gl_error_of([&] { gl::set_uniform_matrix(p, "unused", m, true); }),
+              "Could not bind attribute unused");
 }
 
 TEST_F(GLObjects, AnEmptyVertexListLeavesAFourByteBufferAndNoVertices) {
@@ -326,7 +329,8 @@ void main() {
     f_color = vec4(f_pos, f_uv.x);
 }
 )",
-                                         GL_TEXTURE_CUBE_MAP, gl::sampler_linear | gl::sampler_clamp_s | gl::sampler_clamp_t);
+                                         GL_TEXTURE_CUBE_MAP,
+                                         gl::sampler_linear | gl::sampler_clamp_s | gl::sampler_clamp_t);
     EXPECT_EQ(t.target, GL_TEXTURE_CUBE_MAP);
     GLint min_filter = 0;
     glGetSamplerParameteriv(t.program.sampler.get(), GL_TEXTURE_MIN_FILTER, &min_filter);

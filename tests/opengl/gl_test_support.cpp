@@ -88,7 +88,8 @@ void main() {
     const float e[4] = {expected.x, expected.y, expected.z, expected.w};
     for (int i = 0; i < 4; ++i)
         if (!(std::fabs(a[i] - e[i]) <= tolerance))
-            return ::testing::AssertionFailure() << actual << " is not " << expected << " within " << tolerance;
+            return ::testing::AssertionFailure()
+                   << actual << " is not " << expected << " within " << tolerance;
     return ::testing::AssertionSuccess();
 }
 

@@ -51,6 +51,7 @@ std::vector<render::vec4> sample_texture(gl::GLuint tex, int width, int height);
 std::vector<render::vec4> read_texture(gl::GLenum target, gl::GLuint tex, int width, int height);
 
 // Equal within `tolerance` in every component.
-::testing::AssertionResult near(const render::vec4& actual, const render::vec4& expected, float tolerance = 1e-6f);
+::testing::AssertionResult near(const render::vec4& actual, const render::vec4& expected,
+                                float tolerance = 1e-6f);
 
 } // namespace gl_test

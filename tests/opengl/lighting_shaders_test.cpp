@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,11 +29,21 @@ constexpr float pi = 3.14159265358979f;
 
 // Vector helpers of the CPU reference beside those of render::vec3.
 using render::dot;
-vec3 operator*(vec3 a, vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-vec3 normalize(vec3 a) { return a * (1.0f / std::sqrt(dot(a, a))); }
-float posdot(vec3 a, vec3 b) { return std::max(dot(a, b), 0.0f); }
-vec3 mix(vec3 a, vec3 b, float t) { return a * (1.0f - t) + b * t; }
-vec3 splat(float f) { return {f, f, f}; }
+vec3 operator*(vec3 a, vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+vec3 normalize(vec3 a) {
+    return a * (1.0f / std::sqrt(dot(a, a)));
+}
+float posdot(vec3 a, vec3 b) {
+    return std::max(dot(a, b), 0.0f);
+}
+vec3 mix(vec3 a, vec3 b, float t) {
+    return a * (1.0f - t) + b * t;
+}
+vec3 splat(float f) {
+    return {f, f, f};
+}
 float smoothstep(float e0, float e1, float x) {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
@@ -114,7 +124,10 @@ std::pair<vec3, vec3> radiance(const concrete_renderer::light_info& l, vec3 pos)
 vec3 shade_ibl(const lighting& li, vec3 V, vec3 N, vec3 albedo, float roughness, float metallic) {
     const vec3 F0 = mix(splat(0.04f), albedo, metallic);
     const float c = std::pow(1.0f - posdot(N, V), 5.0f);
-    const vec3 F = F0 + (vec3{std::max(1 - roughness, F0.x), std::max(1 - roughness, F0.y), std::max(1 - roughness, F0.z)} - F0) * c;
+    const vec3 F = F0 + (vec3{std::max(1 - roughness, F0.x), std::max(1 - roughness, F0.y),
+                              std::max(1 - roughness, F0.z)} -
+                         F0) *
+                            c;
     const vec3 kD = (splat(1.0f) - F) * (1.0f - metallic);
     const vec3 diffuse = li.ibl_value * (li.ibl_mix_value * pi / 4.0f) * albedo;
     const vec3 prefiltered = li.ibl_value * (li.ibl_mix_value * 0.5f);
@@ -130,11 +143,13 @@ vec4 reference(const surface& s, const lighting& li, const std::vector<float>& v
     for (std::size_t i = 0; i < li.lights.size(); ++i) {
         const auto [L, rad] = radiance(li.lights[i], s.pos);
         const float v = i < visibility.size() ? visibility[i] : 1.0f;
-        c_lights = c_lights + base_shade(L, s.pos, s.normal, diffuse, s.roughness, s.metallic) * rad * (li.intensity * v);
+        c_lights = c_lights + base_shade(L, s.pos, s.normal, diffuse, s.roughness, s.metallic) * rad *
+                                  (li.intensity * v);
     }
     const float lightness = std::clamp((c_lights.x + c_lights.y + c_lights.z) / 3.0f, 0.0f, 1.0f);
     const float ibl_factor = (1.0f - li.ibl_shading) + lightness * li.ibl_shading;
-    const vec3 c_ibl = shade_ibl(li, normalize(s.pos * -1.0f), s.normal, diffuse, s.roughness, s.metallic) * ibl_factor;
+    const vec3 c_ibl =
+        shade_ibl(li, normalize(s.pos * -1.0f), s.normal, diffuse, s.roughness, s.metallic) * ibl_factor;
     const vec3 c = (c_ambient + c_lights + c_ibl) * s.ao;
     return {std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f), std::clamp(c.z, 0.0f, 1.0f), 1.0f};
 }
@@ -223,7 +238,8 @@ concrete_renderer::light_info light(std::uint32_t kind, vec3 position, vec3 dire
 // A spot light along +z whose axis misses the surface point: the point lies in direction
 // `towards` from the light.
 concrete_renderer::light_info spot(vec3 towards, float angle, float exponent) {
-    concrete_renderer::light_info l = light(gypsum::SPOT_LIGHT, surface{}.pos - normalize(towards) * 3.0f, {0, 0, 1}, 100.0f);
+    concrete_renderer::light_info l =
+        light(gypsum::SPOT_LIGHT, surface{}.pos - normalize(towards) * 3.0f, {0, 0, 1}, 100.0f);
     l.angle = angle;
     l.exponent = exponent;
     return l;
@@ -244,17 +260,24 @@ TEST_F(Lighting, LightsAgreeWithTheReference) {
         {"point at its falloff", {light(gypsum::POINT_LIGHT, p + vec3{0, 0, -2}, {1, 0, 0}, 2.0f)}},
         {"point at twice its falloff", {light(gypsum::POINT_LIGHT, p + vec3{0, 0, -4}, {1, 0, 0}, 2.0f)}},
         {"point behind the surface", {light(gypsum::POINT_LIGHT, p + vec3{1, 0, 2}, {1, 0, 0}, 2.0f)}},
-        {"point straight behind the surface", {light(gypsum::POINT_LIGHT, p + vec3{0, 0, 2}, {1, 0, 0}, 2.0f)}},
+        {"point straight behind the surface",
+         {light(gypsum::POINT_LIGHT, p + vec3{0, 0, 2}, {1, 0, 0}, 2.0f)}},
         {"parallel", {light(gypsum::PARALLEL_LIGHT, p + vec3{0, 0, -1}, normalize({0.3f, -0.2f, 1}), 10.0f)}},
         {"parallel, falloff 0, distance 0", {light(gypsum::PARALLEL_LIGHT, p, {0, 0, 1}, 0.0f)}},
-        {"parallel, falloff 0, distance 1", {light(gypsum::PARALLEL_LIGHT, p + vec3{0, 0, -1}, {0, 0, 1}, 0.0f)}},
-        {"parallel, falloff 0, distance 2", {light(gypsum::PARALLEL_LIGHT, p + vec3{0, 0, -2}, {0, 0, 1}, -1.0f)}},
+        {"parallel, falloff 0, distance 1",
+         {light(gypsum::PARALLEL_LIGHT, p + vec3{0, 0, -1}, {0, 0, 1}, 0.0f)}},
+        {"parallel, falloff 0, distance 2",
+         {light(gypsum::PARALLEL_LIGHT, p + vec3{0, 0, -2}, {0, 0, 1}, -1.0f)}},
         {"unknown kind lit as parallel", {light(9, p + vec3{0, 0, -1}, {0, 0, 1}, 10.0f)}},
-        {"spot, exponent 0, inside the edge", {spot({std::sin(29 * deg), 0, std::cos(29 * deg)}, 60 * deg, 0)}},
-        {"spot, exponent 0, outside the edge", {spot({std::sin(31 * deg), 0, std::cos(31 * deg)}, 60 * deg, 0)}},
-        {"spot, exponent 100, in the penumbra", {spot({std::sin(20 * deg), 0, std::cos(20 * deg)}, 60 * deg, 100)}},
-        {"two lights", {light(gypsum::POINT_LIGHT, p + vec3{1, 0, -2}, {1, 0, 0}, 4.0f),
-                        light(gypsum::PARALLEL_LIGHT, p, {0, 0, 1}, 10.0f)}},
+        {"spot, exponent 0, inside the edge",
+         {spot({std::sin(29 * deg), 0, std::cos(29 * deg)}, 60 * deg, 0)}},
+        {"spot, exponent 0, outside the edge",
+         {spot({std::sin(31 * deg), 0, std::cos(31 * deg)}, 60 * deg, 0)}},
+        {"spot, exponent 100, in the penumbra",
+         {spot({std::sin(20 * deg), 0, std::cos(20 * deg)}, 60 * deg, 100)}},
+        {"two lights",
+         {light(gypsum::POINT_LIGHT, p + vec3{1, 0, -2}, {1, 0, 0}, 4.0f),
+          light(gypsum::PARALLEL_LIGHT, p, {0, 0, 1}, 10.0f)}},
     };
     for (const light_case& c : cases) {
         lighting li;
@@ -354,7 +377,8 @@ vec4 shade_shadowed(const shadow_scene& scene, float map_depth) {
         gl_test::set_vec3(p, "t_pos", scene.s.pos);
         gl_test::set_vec3(p, "t_normal", scene.s.normal);
         gl_test::set_vec3(p, "t_albedo", scene.s.albedo);
-        gl_test::set_vec4(p, "t_factors", {scene.s.ambient, scene.s.diffuse, scene.s.roughness, scene.s.metallic});
+        gl_test::set_vec4(p, "t_factors",
+                          {scene.s.ambient, scene.s.diffuse, scene.s.roughness, scene.s.metallic});
         gl_test::set_vec2(p, "t_accept_ao", scene.s.accept, scene.s.ao);
     });
     return out[0];
@@ -371,14 +395,14 @@ TEST_F(Lighting, ShadowsDarkenByDarknessTimesAccept) {
         float visibility;
     };
     const shadow_case cases[] = {
-        {gypsum::PARALLEL_LIGHT_SHADOW, 1.0f, 1.0f, 1.0f, 1.0f},  // no blocker found
-        {gypsum::PARALLEL_LIGHT_SHADOW, 1.0f, 1.0f, 0.2f, 0.0f},  // fully blocked
+        {gypsum::PARALLEL_LIGHT_SHADOW, 1.0f, 1.0f, 1.0f, 1.0f}, // no blocker found
+        {gypsum::PARALLEL_LIGHT_SHADOW, 1.0f, 1.0f, 0.2f, 0.0f}, // fully blocked
         {gypsum::PARALLEL_LIGHT_SHADOW, 0.5f, 1.0f, 0.2f, 0.5f},
-        {gypsum::PARALLEL_LIGHT_SHADOW, 0.0f, 1.0f, 0.2f, 1.0f},  // darkness 0
-        {gypsum::PARALLEL_LIGHT_SHADOW, 1.0f, 0.0f, 0.2f, 1.0f},  // accept 0
+        {gypsum::PARALLEL_LIGHT_SHADOW, 0.0f, 1.0f, 0.2f, 1.0f}, // darkness 0
+        {gypsum::PARALLEL_LIGHT_SHADOW, 1.0f, 0.0f, 0.2f, 1.0f}, // accept 0
         {gypsum::SPOT_LIGHT_SHADOW, 1.0f, 1.0f, 0.2f, 0.0f},
         {gypsum::SPOT_LIGHT_SHADOW, 1.0f, 1.0f, 1.0f, 1.0f},
-        {gypsum::SPOT_LIGHT, 1.0f, 1.0f, 0.2f, 1.0f},             // kinds without shadows
+        {gypsum::SPOT_LIGHT, 1.0f, 1.0f, 0.2f, 1.0f}, // kinds without shadows
         {gypsum::PARALLEL_LIGHT, 1.0f, 1.0f, 0.2f, 1.0f},
         {7, 1.0f, 1.0f, 0.2f, 1.0f},
     };
@@ -388,7 +412,8 @@ TEST_F(Lighting, ShadowsDarkenByDarknessTimesAccept) {
         const vec4 expected = reference(scene.s, scene.li, {c.visibility});
         EXPECT_GT(reference(scene.s, scene.li).x, 0.05f);
         EXPECT_TRUE(gl_test::near(shade_shadowed(scene, c.map_depth), expected, 1e-3f))
-            << "kind " << c.kind << " darkness " << c.darkness << " accept " << c.accept << " depth " << c.map_depth;
+            << "kind " << c.kind << " darkness " << c.darkness << " accept " << c.accept << " depth "
+            << c.map_depth;
     }
 }
 
@@ -401,15 +426,21 @@ TEST_F(Lighting, TheDeferredProgramShadesWrittenTexelsOnly) {
     auto tex = [](vec4 a, vec4 b) { return gl_test::float_texture(2, 1, {a, b}); };
     const gl::texture pos = tex({s.pos.x, s.pos.y, s.pos.z, s.accept}, {s.pos.x, s.pos.y, s.pos.z, s.accept});
     const gl::texture normal = tex({s.normal.x, s.normal.y, s.normal.z, 0}, {0, 0, 0, 0});
-    const gl::texture albedo = tex({s.albedo.x, s.albedo.y, s.albedo.z, 0}, {s.albedo.x, s.albedo.y, s.albedo.z, 0});
-    const gl::texture adrm = tex({s.ambient, s.diffuse, s.roughness, s.metallic}, {s.ambient, s.diffuse, s.roughness, s.metallic});
+    const gl::texture albedo =
+        tex({s.albedo.x, s.albedo.y, s.albedo.z, 0}, {s.albedo.x, s.albedo.y, s.albedo.z, 0});
+    const gl::texture adrm =
+        tex({s.ambient, s.diffuse, s.roughness, s.metallic}, {s.ambient, s.diffuse, s.roughness, s.metallic});
     const gl::texture ao = tex({s.ao, 0, 0, 0}, {s.ao, 0, 0, 0});
     std::unique_ptr<gl::buffer_texture> lights;
     const auto out = gl_test::probe(gypsum::glsl::deferred::d_pbr_f, 2, 1, [&](const gl::program& p) {
         inputs.bind(p, li);
-        gl_test::bind_textures(p, {{"unused", 0}, {"ibl.brdf", inputs.brdf.get()}, {"d_pos_accept_shadows", pos.get()},
-                                   {"d_normal", normal.get()}, {"d_albedo", albedo.get()},
-                                   {"d_ambient_diffuse_roughness_metallic", adrm.get()}, {"d_ao", ao.get()}});
+        gl_test::bind_textures(p, {{"unused", 0},
+                                   {"ibl.brdf", inputs.brdf.get()},
+                                   {"d_pos_accept_shadows", pos.get()},
+                                   {"d_normal", normal.get()},
+                                   {"d_albedo", albedo.get()},
+                                   {"d_ambient_diffuse_roughness_metallic", adrm.get()},
+                                   {"d_ao", ao.get()}});
         lights = std::make_unique<gl::buffer_texture>(p, "lights", li.lights, GL_RGBA32F, GL_TEXTURE11);
     });
     EXPECT_TRUE(gl_test::near(out[0], reference(s, li), 1e-3f));
@@ -441,16 +472,17 @@ TEST_F(ImageBasedLighting, AUniformEnvironmentGivesItsIrradianceAndPrefilteredVa
     const vec4 c{0.6f, 0.3f, 0.1f, 1.0f};
     const gl::texture latlong = gl_test::float_texture(8, 4, std::vector<vec4>(32, c));
     const gl_prog::cube_face_transform irradiance(gl_prog::glsl::programs::irradiance, GL_TEXTURE_2D, 0x49);
-    for (const vec4& v : draw_face(irradiance, GL_TEXTURE_2D, latlong.get(), [](const gl::program& p) {
-             gl::set_uniform(p, "u_factor", 2.0f);
-         }))
+    for (const vec4& v : draw_face(irradiance, GL_TEXTURE_2D, latlong.get(),
+                                   [](const gl::program& p) { gl::set_uniform(p, "u_factor", 2.0f); }))
         EXPECT_TRUE(gl_test::near(v, {c.x * pi, c.y * pi, c.z * pi, 1.0f}, 0.01f)) << "2 x pi / 2";
 
     const gl_prog::cube_face_transform specular(gl_prog::glsl::programs::specular, GL_TEXTURE_2D, 0x49);
     std::array<render::rgba<float>, 12> cross;
     cross.fill({c.w, c.x, c.y, c.z});
-    const gl::texture cube = gl::create_cubemap_texture(render::surface_over(cross.data(), {0, 0, 3, 2}, 4), true);
-    const gl_prog::cube_face_transform specular_cubemap(gl_prog::glsl::programs::specular_cubemap, GL_TEXTURE_CUBE_MAP, 0x4c);
+    const gl::texture cube =
+        gl::create_cubemap_texture(render::surface_over(cross.data(), {0, 0, 3, 2}, 4), true);
+    const gl_prog::cube_face_transform specular_cubemap(gl_prog::glsl::programs::specular_cubemap,
+                                                        GL_TEXTURE_CUBE_MAP, 0x4c);
     for (const float roughness : {0.0f, 0.3f, 1.0f}) {
         auto setup = [&](const gl::program& p) {
             gl::set_uniform(p, "u_roughness", roughness);
@@ -459,7 +491,8 @@ TEST_F(ImageBasedLighting, AUniformEnvironmentGivesItsIrradianceAndPrefilteredVa
         for (const vec4& v : draw_face(specular, GL_TEXTURE_2D, latlong.get(), setup))
             EXPECT_TRUE(gl_test::near(v, {c.x, c.y, c.z, 1.0f}, 1e-4f)) << "picture, roughness " << roughness;
         for (const vec4& v : draw_face(specular_cubemap, GL_TEXTURE_CUBE_MAP, cube.get(), setup))
-            EXPECT_TRUE(gl_test::near(v, {c.x, c.y, c.z, 1.0f}, 1e-4f)) << "cube map, roughness " << roughness;
+            EXPECT_TRUE(gl_test::near(v, {c.x, c.y, c.z, 1.0f}, 1e-4f))
+                << "cube map, roughness " << roughness;
     }
 }
 
@@ -474,7 +507,8 @@ TEST_F(ImageBasedLighting, RoughnessChoosesBetweenReflectionAndTheSpecularChain)
     const gl::sampler trilinear = gl::sampler::create(gl::sampler_linear_mipmap_linear);
     // specular_levels 5: roughness 0 reads the reflection, 0.1 half of each, 0.2 and above only
     // the chain.
-    const auto out = gl_test::probe(R"(#version 330 core
+    const auto out = gl_test::probe(
+        R"(#version 330 core
 // @import core::math
 // @import pbr::pbr
 const float roughness[4] = float[4](0.0, 0.1, 0.2, 0.9);
@@ -483,18 +517,22 @@ void main() {
     f_color = vec4(ibl_sample_specular(ibl, vec3(0.3, 0.2, 1.0), roughness[int(gl_FragCoord.x)]), 1.0);
 }
 )",
-                                    4, 1, [&](const gl::program& p) {
-                                        gl_test::separate_sampler_units(p);
-                                        gl::bind_texture_unit(p, "ibl.reflection", GL_TEXTURE0, GL_TEXTURE_CUBE_MAP, reflection.get(), trilinear);
-                                        gl::bind_texture_unit(p, "ibl.specular", GL_TEXTURE1, GL_TEXTURE_CUBE_MAP, specular.get(), trilinear);
-                                        gl::set_uniform(p, "ibl.specular_levels", 5);
-                                        gl::set_uniform(p, "ibl.mix_tex", 1.0f);
-                                        gl::set_uniform(p, "ibl.mix_value", 0.0f);
-                                        gl::set_uniform_matrix(p, "u_environment_matrix", render::matrix::identity(), false);
-                                    });
+        4, 1, [&](const gl::program& p) {
+            gl_test::separate_sampler_units(p);
+            gl::bind_texture_unit(p, "ibl.reflection", GL_TEXTURE0, GL_TEXTURE_CUBE_MAP, reflection.get(),
+                                  trilinear);
+            gl::bind_texture_unit(p, "ibl.specular", GL_TEXTURE1, GL_TEXTURE_CUBE_MAP, specular.get(),
+                                  trilinear);
+            gl::set_uniform(p, "ibl.specular_levels", 5);
+            gl::set_uniform(p, "ibl.mix_tex", 1.0f);
+            gl::set_uniform(p, "ibl.mix_value", 0.0f);
+            gl::set_uniform_matrix(p, "u_environment_matrix", render::matrix::identity(), false);
+        });
     const float expected[4] = {0.2f, 0.4f, 0.6f, 0.6f};
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(gl_test::near(out[static_cast<std::size_t>(i)], {expected[i], expected[i], expected[i], 1.0f}, 1e-5f)) << i;
+        EXPECT_TRUE(gl_test::near(out[static_cast<std::size_t>(i)],
+                                  {expected[i], expected[i], expected[i], 1.0f}, 1e-5f))
+            << i;
 }
 
 } // namespace

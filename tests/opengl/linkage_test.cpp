@@ -1,9 +1,9 @@
 #include <elf.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,7 +54,8 @@ TEST(OpenGLLinkage, TheControlsBuildsLoadNoOpenGLOrPhysicsLibrary) {
         const std::vector<std::string> needed = needed_libraries(entry.path());
         EXPECT_FALSE(needed.empty()) << name;
         for (const std::string& lib : needed)
-            for (const char* other : {"libEGL", "libglbinding", "libGL.", "libOpenGL", "libBullet", "libLinearMath"})
+            for (const char* other :
+                 {"libEGL", "libglbinding", "libGL.", "libOpenGL", "libBullet", "libLinearMath"})
                 EXPECT_EQ(lib.find(other), std::string::npos) << name << " needs " << lib;
     }
     EXPECT_EQ(controls, 7);

@@ -99,7 +99,8 @@ struct target {
         std::vector<GLenum> buffers;
         for (int i = 0; i < colour_count; ++i) {
             const GLenum attachment = static_cast<GLenum>(static_cast<unsigned>(GL_COLOR_ATTACHMENT0) + i);
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, colours[static_cast<std::size_t>(i)].get(), 0);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D,
+                                   colours[static_cast<std::size_t>(i)].get(), 0);
             buffers.push_back(attachment);
         }
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.get(), 0);
@@ -130,8 +131,9 @@ struct target {
 
 // Uploads the mesh unchanged and the instances, binds the material and draws, as the geometry
 // drawing does.
-void draw(gypsum::base_mesh_program& m, const obj_reader::mesh& mesh, const std::vector<particle_info>& instances,
-          const gypsum::pbr_material_info& mat, instance_id id = instance_id(0.0f)) {
+void draw(gypsum::base_mesh_program& m, const obj_reader::mesh& mesh,
+          const std::vector<particle_info>& instances, const gypsum::pbr_material_info& mat,
+          instance_id id = instance_id(0.0f)) {
     m.program.use();
     glBindVertexArray(m.arrays.vao.get());
     gl_test::separate_sampler_units(m.program);
@@ -197,10 +199,12 @@ TEST_F(MeshPrograms, TheGBufferProgramWritesTheSurfaceOfEachInstance) {
                 const float px = ((static_cast<float>(x) + 0.5f) / frame * 2 - 1) * 5;
                 const float py = ((static_cast<float>(y) + 0.5f) / frame * 2 - 1) * 5;
                 EXPECT_TRUE(gl_test::near(pos[i], {px, py, 5, 0.75f}, 1e-4f)) << x << ", " << y;
-                EXPECT_TRUE(gl_test::near(normal[i], {0, 0, turned ? 1.0f : -1.0f, 0}, 1e-6f)) << x << ", " << y;
+                EXPECT_TRUE(gl_test::near(normal[i], {0, 0, turned ? 1.0f : -1.0f, 0}, 1e-6f))
+                    << x << ", " << y;
                 // Albedo: premultiplied constant plus half the particle colour (alpha 1), made
                 // straight again.
-                EXPECT_TRUE(gl_test::near(albedo[i], {(0.5f + 0.1f) / 1.5f, (0.3f + 0.2f) / 1.5f, (0.1f + 0.3f) / 1.5f, 0}, 1e-6f));
+                EXPECT_TRUE(gl_test::near(
+                    albedo[i], {(0.5f + 0.1f) / 1.5f, (0.3f + 0.2f) / 1.5f, (0.1f + 0.3f) / 1.5f, 0}, 1e-6f));
                 EXPECT_TRUE(gl_test::near(factors[i], {0.25f, 0.8f, 0.001f, 0.999f}, 1e-6f));
             }
     }
@@ -230,14 +234,16 @@ TEST_F(MeshPrograms, TransparentAlbedoImagesAreDiscardedOrBlack) {
     gypsum::pbr_material_info m = material();
     m.k_albedo.tex.id = texture_source_id(1);
     {
-        auto program = make<gypsum::mesh_program>(gypsum::glsl::mesh::g_vertex, gypsum::glsl::mesh::g_fragment);
+        auto program =
+            make<gypsum::mesh_program>(gypsum::glsl::mesh::g_vertex, gypsum::glsl::mesh::g_fragment);
         const target t(4);
         draw(*program, quad(), {instance()}, m);
         for (const vec4& n : t.colour(1))
             EXPECT_TRUE(gl_test::near(n, {0, 0, 0, 0})) << "G-buffer";
     }
     {
-        auto program = make<gypsum::mesh_program_depth>(gypsum::glsl::mesh::g_vertex_depth, gypsum::glsl::mesh::g_fragment_depth);
+        auto program = make<gypsum::mesh_program_depth>(gypsum::glsl::mesh::g_vertex_depth,
+                                                        gypsum::glsl::mesh::g_fragment_depth);
         const target t(0);
         draw(*program, quad(), {instance()}, m);
         for (float d : t.depths())
@@ -252,7 +258,8 @@ TEST_F(MeshPrograms, TransparentAlbedoImagesAreDiscardedOrBlack) {
             EXPECT_EQ(d, 1.0f) << "shadow map";
     }
     {
-        auto program = make<gypsum::mesh_program>(gypsum::glsl::mesh::g_vertex, gypsum::glsl::mesh::g_fragment_forward);
+        auto program =
+            make<gypsum::mesh_program>(gypsum::glsl::mesh::g_vertex, gypsum::glsl::mesh::g_fragment_forward);
         const target t(1);
         draw(*program, quad(), {instance()}, m);
         const auto colour = t.colour(0);
@@ -277,13 +284,15 @@ TEST_F(MeshPrograms, OnlyShadowCastersReachTheShadowMap) {
         const auto depth = t.depths();
         for (int y = 0; y < frame; ++y)
             for (int x = 0; x < frame; ++x)
-                EXPECT_EQ(depth[static_cast<std::size_t>(y * frame + x)] < 1.0f, cast >= 0.5f && covered(x, y, false))
+                EXPECT_EQ(depth[static_cast<std::size_t>(y * frame + x)] < 1.0f,
+                          cast >= 0.5f && covered(x, y, false))
                     << cast << " at " << x << ", " << y;
     }
 }
 
 TEST_F(MeshPrograms, ForwardOpacityScalesTheLitColourUnclamped) {
-    auto program = make<gypsum::mesh_program>(gypsum::glsl::mesh::g_vertex, gypsum::glsl::mesh::g_fragment_forward);
+    auto program =
+        make<gypsum::mesh_program>(gypsum::glsl::mesh::g_vertex, gypsum::glsl::mesh::g_fragment_forward);
     for (const float opacity : {0.0f, 0.5f, 2.0f}) {
         gypsum::pbr_material_info m = material();
         m.opacity.value = opacity;
@@ -294,7 +303,9 @@ TEST_F(MeshPrograms, ForwardOpacityScalesTheLitColourUnclamped) {
         // Lit by the ambient light alone: ambient factor times the straight albedo.
         const vec4 c = t.colour(0)[4 * frame + 3];
         const float k = 0.25f / 1.5f;
-        EXPECT_TRUE(gl_test::near(c, {0.6f * k * opacity, 0.5f * k * opacity, 0.4f * k * opacity, opacity}, 1e-5f)) << opacity;
+        EXPECT_TRUE(
+            gl_test::near(c, {0.6f * k * opacity, 0.5f * k * opacity, 0.4f * k * opacity, opacity}, 1e-5f))
+            << opacity;
     }
 }
 
@@ -310,7 +321,8 @@ bound_units units_of(const gypsum::base_mesh_program& m) {
         gl::active_texture(static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE0) + u));
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &b.textures[u]);
     }
-    if (const GLint location = glGetUniformLocation(m.program.get(), "material_bump.intensity"); location >= 0)
+    if (const GLint location = glGetUniformLocation(m.program.get(), "material_bump.intensity");
+        location >= 0)
         glGetUniformfv(m.program.get(), location, &b.intensity);
     return b;
 }
@@ -352,7 +364,8 @@ TEST_F(MeshPrograms, MaterialsWithoutImagesBindNothingButTheFlatNormalMap) {
 }
 
 TEST_F(MeshPrograms, PerInstanceImagesWithEqualCacheKeysShareATexture) {
-    auto program = make<gypsum::mesh_program_depth>(gypsum::glsl::mesh::g_vertex_depth, gypsum::glsl::mesh::g_fragment_depth);
+    auto program = make<gypsum::mesh_program_depth>(gypsum::glsl::mesh::g_vertex_depth,
+                                                    gypsum::glsl::mesh::g_fragment_depth);
     gypsum::pbr_material_info m = material();
     m.k_albedo.tex = {true, texture_source_id(2)};
     program->program.use();

@@ -27,7 +27,8 @@ TEST(RendererRecords, InstanceAndLightRecordsHaveTheBufferLayout) {
     // 14 RGBA float texels per light: light i starts at texel 14 i of a list.
     EXPECT_EQ(sizeof(concrete_renderer::light_info), 14u * 16u);
     const concrete_renderer::light_info lights[3] = {};
-    EXPECT_EQ(reinterpret_cast<const char*>(&lights[2]) - reinterpret_cast<const char*>(&lights[0]), 2 * 14 * 16);
+    EXPECT_EQ(reinterpret_cast<const char*>(&lights[2]) - reinterpret_cast<const char*>(&lights[0]),
+              2 * 14 * 16);
 }
 
 TEST(RendererRecords, ATextureSourceWithIdZeroHasNoTexture) {

@@ -41,8 +41,10 @@ TEST(RenderContext, BuildsEveryProgramAndItsFixedTexturesAndRestoresTheCurrentCo
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_CUBE_MAP_SEAMLESS), GL_TRUE);
 
         // The 1 x 1 textures sample to their value anywhere.
-        for (const auto& [tex, value] : {std::pair{ctx->black_texture.get(), 0.0f}, std::pair{ctx->white_texture.get(), 1.0f}}) {
-            const auto out = gl_test::probe(R"(#version 330 core
+        for (const auto& [tex, value] :
+             {std::pair{ctx->black_texture.get(), 0.0f}, std::pair{ctx->white_texture.get(), 1.0f}}) {
+            const auto out =
+                gl_test::probe(R"(#version 330 core
 uniform sampler2D u_tex;
 in vec2 f_uv;
 out vec4 f_color;
@@ -50,16 +52,17 @@ void main() {
     f_color = texture(u_tex, f_uv * 3.0 - 1.0);
 }
 )",
-                                            3, 2, [&](const gl::program& p) {
-                                                const gl::sampler s = gl::sampler::create(gl::sampler_linear);
-                                                gl::bind_texture_unit(p, "u_tex", GL_TEXTURE0, GL_TEXTURE_2D, tex, s);
-                                            });
+                               3, 2, [&](const gl::program& p) {
+                                   const gl::sampler s = gl::sampler::create(gl::sampler_linear);
+                                   gl::bind_texture_unit(p, "u_tex", GL_TEXTURE0, GL_TEXTURE_2D, tex, s);
+                               });
             for (const vec4& v : out)
                 EXPECT_TRUE(gl_test::near(v, {value, value, value, value}));
         }
 
         // The black cube samples transparent black in every direction.
-        const auto cube = gl_test::probe(R"(#version 330 core
+        const auto cube = gl_test::probe(
+            R"(#version 330 core
 uniform samplerCube u_cube;
 in vec2 f_uv;
 out vec4 f_color;
@@ -68,10 +71,10 @@ void main() {
     f_color = texture(u_cube, vec3(cos(a.x) * sin(a.y), sin(a.x) * sin(a.y), cos(a.y))) + vec4(0.5);
 }
 )",
-                                         4, 4, [&](const gl::program& p) {
-                                             gl::bind_texture_unit(p, "u_cube", GL_TEXTURE0, GL_TEXTURE_CUBE_MAP,
-                                                                   ctx->pipeline.black_cube->get(), ctx->pipeline.blur.sampler_linear);
-                                         });
+            4, 4, [&](const gl::program& p) {
+                gl::bind_texture_unit(p, "u_cube", GL_TEXTURE0, GL_TEXTURE_CUBE_MAP,
+                                      ctx->pipeline.black_cube->get(), ctx->pipeline.blur.sampler_linear);
+            });
         for (const vec4& v : cube)
             EXPECT_TRUE(gl_test::near(v, {0.5f, 0.5f, 0.5f, 0.5f}));
 
@@ -132,7 +135,8 @@ TEST(RenderContext, ABrokenSourceThrowsTheCompileReportAndRestoresTheCurrentCont
     gl::context outer(global);
     const void* const outer_native = gl::current_native_context();
     gypsum::program_sources sources = gypsum::program_sources::catalogue();
-    sources.mix_fragment = "#version 330 core\nout vec4 f_color;\nvoid main() {\n    f_color = no_such_value;\n}\n";
+    sources.mix_fragment =
+        "#version 330 core\nout vec4 f_color;\nvoid main() {\n    f_color = no_such_value;\n}\n";
     try {
         gypsum::render_context ctx(global, sources);
         FAIL() << "built with a broken source";

@@ -77,8 +77,9 @@ TEST_F(ScreenSpace, DownsampleAveragesItsFootprint) {
                                       {5, 0, 0, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}, {8, 0, 0, 0}};
     const gl::texture tex = gl_test::float_texture(4, 2, texels);
     auto run = [&](int n, int width, int height) {
-        return gl_test::probe_stages(gl_prog::glsl::programs::screenspace_window_v, gypsum::glsl::deferred::d_downsample_f,
-                                     width, height, [&](const gl::program& p) {
+        return gl_test::probe_stages(gl_prog::glsl::programs::screenspace_window_v,
+                                     gypsum::glsl::deferred::d_downsample_f, width, height,
+                                     [&](const gl::program& p) {
                                          gl_test::bind_textures(p, {{"u_tex", tex.get()}});
                                          gl::set_uniform(p, "u_samples", n);
                                          gl::set_uniform(p, "u_factor", 2.0f);
@@ -93,9 +94,11 @@ TEST_F(ScreenSpace, DownsampleAveragesItsFootprint) {
 }
 
 TEST_F(ScreenSpace, FinalCompositionIsStraightColourAlphaFirst) {
-    const gl::texture tex = gl_test::float_texture(3, 1, {{0.2f, 0.1f, 0.05f, 0.5f}, {0.3f, 0.2f, 0.1f, 0.0f}, {0.8f, 0.1f, 0.1f, 0.5f}});
-    const auto out = gl_test::probe(gypsum::glsl::deferred::d_final_f, 3, 1,
-                                    [&](const gl::program& p) { gl_test::bind_textures(p, {{"u_tex", tex.get()}}); });
+    const gl::texture tex = gl_test::float_texture(
+        3, 1, {{0.2f, 0.1f, 0.05f, 0.5f}, {0.3f, 0.2f, 0.1f, 0.0f}, {0.8f, 0.1f, 0.1f, 0.5f}});
+    const auto out = gl_test::probe(gypsum::glsl::deferred::d_final_f, 3, 1, [&](const gl::program& p) {
+        gl_test::bind_textures(p, {{"u_tex", tex.get()}});
+    });
     EXPECT_TRUE(gl_test::near(out[0], {0.5f, 0.4f, 0.2f, 0.1f}, 1e-6f));
     EXPECT_TRUE(gl_test::near(out[1], {0, 0, 0, 0}));
     EXPECT_TRUE(gl_test::near(out[2], {0.5f, 1.0f, 0.2f, 0.2f}, 1e-6f)) << "straight colour clamped";
@@ -172,14 +175,16 @@ struct occlusion_scene {
     }
     void bind(const gl::program& p) const {
         gl_test::separate_sampler_units(p);
-        gl_test::bind_textures(p, {{"d_pos_accept_shadows", pos.get()}, {"d_normal", normal.get()}, {"d_depth", depth.get()}});
+        gl_test::bind_textures(
+            p, {{"d_pos_accept_shadows", pos.get()}, {"d_normal", normal.get()}, {"d_depth", depth.get()}});
         set_projection(p);
     }
 };
 
 std::vector<vec4> run_ssao(const occlusion_scene& scene, float factor, float exponent) {
-    return gl_test::probe_stages(gl_prog::glsl::programs::screenspace_window_v, gypsum::glsl::deferred::d_ssao_pos_f,
-                                 occlusion_scene::size, occlusion_scene::size, [&](const gl::program& p) {
+    return gl_test::probe_stages(gl_prog::glsl::programs::screenspace_window_v,
+                                 gypsum::glsl::deferred::d_ssao_pos_f, occlusion_scene::size,
+                                 occlusion_scene::size, [&](const gl::program& p) {
                                      scene.bind(p);
                                      gl::set_uniform(p, "ssao_factor", factor);
                                      gl::set_uniform(p, "ssao_exponent", exponent);
@@ -234,7 +239,8 @@ TEST_F(ScreenSpace, ASampleCountsWhenTheSurfaceLiesAtLeastTheBiasInFrontOfIt) {
     // 0.025 in front of the plane hides them all; one 0.02 nearer to them hides none.
     const float bias = 0.025f;
     const auto at_bias = run_occlusion(occlusion_scene({0, 0, 1}, occlusion_scene::plane_z - bias), 0.01f);
-    const auto short_of_bias = run_occlusion(occlusion_scene({0, 0, 1}, occlusion_scene::plane_z - bias + 0.02f), 0.01f);
+    const auto short_of_bias =
+        run_occlusion(occlusion_scene({0, 0, 1}, occlusion_scene::plane_z - bias + 0.02f), 0.01f);
     for (std::size_t i = 0; i < at_bias.size(); ++i) {
         EXPECT_GT(at_bias[i].x, 0.05f) << i;
         EXPECT_EQ(short_of_bias[i].x, 0.0f) << i;
@@ -248,11 +254,13 @@ std::vector<vec4> run_bilateral(const std::vector<vec4>& image, float right_dept
     for (int i = n / 2; i < n; ++i)
         z[static_cast<std::size_t>(i)] = right_depth;
     const gl::texture tex = gl_test::float_texture(n, 1, image);
-    const gl::texture normal = gl_test::float_texture(n, 1, std::vector<vec4>(image.size(), vec4{0, 0, -1, 0}));
+    const gl::texture normal =
+        gl_test::float_texture(n, 1, std::vector<vec4>(image.size(), vec4{0, 0, -1, 0}));
     const gl::texture depth = depth_texture(n, 1, z);
     return gl_test::probe(gl_prog::glsl::programs::bilateral_blur_f, n, 1, [&](const gl::program& p) {
         gl_test::separate_sampler_units(p);
-        gl_test::bind_textures(p, {{"u_tex", tex.get()}, {"d_normal", normal.get()}, {"d_depth", depth.get()}});
+        gl_test::bind_textures(p,
+                               {{"u_tex", tex.get()}, {"d_normal", normal.get()}, {"d_depth", depth.get()}});
         set_projection(p);
         gl_test::set_vec2(p, "u_blur_direction", dx, dy);
     });
@@ -283,7 +291,8 @@ std::vector<vec4> run_blur_13(const std::vector<vec4>& image, float dx, float dy
     blur.program.bind();
     {
         const gl::framebuffer fbo = gl::bind_render_target({0, 0, 7, 7}, target, GL_TEXTURE_2D, 0);
-        gl::bind_texture_unit(blur.program.program, "u_tex", GL_TEXTURE0, GL_TEXTURE_2D, tex.get(), blur.sampler_linear);
+        gl::bind_texture_unit(blur.program.program, "u_tex", GL_TEXTURE0, GL_TEXTURE_2D, tex.get(),
+                              blur.sampler_linear);
         gl_test::set_vec2(blur.program.program, "u_blur_direction", dx, dy);
         gl::set_uniform(blur.program.program, "u_lod", 0);
         blur.program.draw_quad();
@@ -292,7 +301,8 @@ std::vector<vec4> run_blur_13(const std::vector<vec4>& image, float dx, float dy
 }
 
 TEST_F(ScreenSpace, ThirteenTapBlurPreservesConstantsAndItsCentre) {
-    const double sum = 0.1964825501511404 + 2 * (0.2969069646728344 + 0.09447039785044732 + 0.010381362401148057);
+    const double sum =
+        0.1964825501511404 + 2 * (0.2969069646728344 + 0.09447039785044732 + 0.010381362401148057);
     EXPECT_NEAR(sum, 1.0, 1e-12);
     for (const auto& [dx, dy] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}})
         for (const vec4& v : run_blur_13(std::vector<vec4>(64, vec4{0.3f, 0.6f, 0.9f, 1.0f}), dx, dy))
@@ -347,7 +357,8 @@ TEST_F(ScreenSpace, DepthOfFieldWithoutBlurPassesTheImage) {
     for (const dof_case& c : cases) {
         const auto out = run_dof(image, c);
         for (std::size_t i = 0; i < out.size(); ++i)
-            ASSERT_TRUE(gl_test::near(out[i], image[i], 1e-5f)) << i << " depth " << c.depth << " fstop " << c.fstop;
+            ASSERT_TRUE(gl_test::near(out[i], image[i], 1e-5f))
+                << i << " depth " << c.depth << " fstop " << c.fstop;
     }
 }
 

@@ -33,18 +33,19 @@ std::string vec4_array(const char* name, const std::vector<vec4>& values) {
     std::string s = "const vec4 " + std::string(name) + "[" + n + "] = vec4[" + n + "](";
     for (std::size_t i = 0; i < values.size(); ++i) {
         const vec4& v = values[i];
-        s += (i ? ", " : "") + std::string("vec4(") + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ", " +
-             number(v.w) + ")";
+        s += (i ? ", " : "") + std::string("vec4(") + number(v.x) + ", " + number(v.y) + ", " + number(v.z) +
+             ", " + number(v.w) + ")";
     }
     return s + ");\n";
 }
 
 // Runs `expression` (of the vec4 `in_value`, the case's input) for each input, one pixel each.
 std::vector<vec4> probe_cases(const char* imports, const char* expression, const std::vector<vec4>& inputs) {
-    const std::string source = std::string("#version 330 core\n") + imports + vec4_array("inputs", inputs) +
-                               "out vec4 f_color;\nvoid main() {\n    vec4 in_value = inputs[int(gl_FragCoord.x)];\n"
-                               "    f_color = " +
-                               expression + ";\n}\n";
+    const std::string source =
+        std::string("#version 330 core\n") + imports + vec4_array("inputs", inputs) +
+        "out vec4 f_color;\nvoid main() {\n    vec4 in_value = inputs[int(gl_FragCoord.x)];\n"
+        "    f_color = " +
+        expression + ";\n}\n";
     return gl_test::probe(source, static_cast<int>(inputs.size()));
 }
 
@@ -60,7 +61,8 @@ void expect_cases(const char* imports, const char* expression, const std::vector
         inputs.push_back(c.input);
     const std::vector<vec4> out = probe_cases(imports, expression, inputs);
     for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_TRUE(gl_test::near(out[i], cases[i].expected, tolerance)) << expression << " of " << cases[i].input;
+        EXPECT_TRUE(gl_test::near(out[i], cases[i].expected, tolerance))
+            << expression << " of " << cases[i].input;
 }
 
 using ShaderLibrary = context_test;
@@ -95,19 +97,22 @@ TEST_F(ShaderLibrary, MajorAxisUpIsNeverParallelToThePoint) {
                      {{0, -1, 0, 0}, {0, -1, 0, 1}},
                  },
                  1e-6f);
-    expect_cases("// @import core::math\n", "vec4(posdot(in_value.xy, vec2(1.0, 0.0)), posdot(in_value.xyz, vec3(0.0, 1.0, 0.0)), 0.0, 0.0)",
-                 {{{-2, 3, 0, 0}, {0, 3, 0, 0}}});
+    expect_cases(
+        "// @import core::math\n",
+        "vec4(posdot(in_value.xy, vec2(1.0, 0.0)), posdot(in_value.xyz, vec3(0.0, 1.0, 0.0)), 0.0, 0.0)",
+        {{{-2, 3, 0, 0}, {0, 3, 0, 0}}});
 }
 
 TEST_F(ShaderLibrary, VanDerCorputIsTheRadicalInverse) {
-    expect_cases("// @import core::sampling\n",
-                 "vec4(hammersley_van_der_corput(uint(in_value.x)), hammersley_2d(uint(in_value.x), 7u), 0.0)",
-                 {
-                     {{0, 0, 0, 0}, {0, 0, 0, 0}},
-                     {{1, 0, 0, 0}, {0.5f, 1.0f / 7.0f, 0.5f, 0}},
-                     {{2, 0, 0, 0}, {0.25f, 2.0f / 7.0f, 0.25f, 0}},
-                     {{3, 0, 0, 0}, {0.75f, 3.0f / 7.0f, 0.75f, 0}},
-                 });
+    expect_cases(
+        "// @import core::sampling\n",
+        "vec4(hammersley_van_der_corput(uint(in_value.x)), hammersley_2d(uint(in_value.x), 7u), 0.0)",
+        {
+            {{0, 0, 0, 0}, {0, 0, 0, 0}},
+            {{1, 0, 0, 0}, {0.5f, 1.0f / 7.0f, 0.5f, 0}},
+            {{2, 0, 0, 0}, {0.25f, 2.0f / 7.0f, 0.25f, 0}},
+            {{3, 0, 0, 0}, {0.75f, 3.0f / 7.0f, 0.75f, 0}},
+        });
 }
 
 TEST_F(ShaderLibrary, IterationFormsVisitTheirIndexRanges) {
@@ -145,7 +150,8 @@ TEST_F(ShaderLibrary, RgbaPutsAlphaFirstAndClamps) {
                      {{0.2f, 0.4f, 0.6f, 2.0f}, {1.0f, 0.2f, 0.4f, 0.6f}},
                      {{-1.0f, 0.5f, 3.0f, 0.25f}, {0.25f, 0.0f, 0.5f, 1.0f}},
                  });
-    expect_cases("// @import core::rgba\n", "rgba(in_value.rgb)", {{{0.1f, 0.2f, 0.3f, 0.0f}, {1.0f, 0.1f, 0.2f, 0.3f}}});
+    expect_cases("// @import core::rgba\n", "rgba(in_value.rgb)",
+                 {{{0.1f, 0.2f, 0.3f, 0.0f}, {1.0f, 0.1f, 0.2f, 0.3f}}});
 }
 
 TEST_F(ShaderLibrary, DirectionsMapToLatitudeLongitude) {
@@ -160,10 +166,11 @@ TEST_F(ShaderLibrary, DirectionsMapToLatitudeLongitude) {
 TEST_F(ShaderLibrary, SmallFunctionsComputeTheirFormulas) {
     // quaternion_rotate: a quarter turn about z (scalar first) carries x onto y.
     expect_cases("// @import core::quaternion\nconst vec4 q = vec4(0.70710678, 0.0, 0.0, 0.70710678);\n",
-                 "vec4(quaternion_rotate(q, in_value.xyz), 0.0)", {{{1, 0, 0, 0}, {0, 1, 0, 0}}, {{0, 0, 2, 0}, {0, 0, 2, 0}}},
-                 1e-6f);
+                 "vec4(quaternion_rotate(q, in_value.xyz), 0.0)",
+                 {{{1, 0, 0, 0}, {0, 1, 0, 0}}, {{0, 0, 2, 0}, {0, 0, 2, 0}}}, 1e-6f);
     expect_cases("// @import core::transform\n"
-                 "const mat4 m = mat4(1.0, 0.0, 0.0, 0.0,  0.0, 1.0, 0.0, 0.0,  0.0, 0.0, 1.0, 0.0,  2.0, 4.0, 6.0, 2.0);\n",
+                 "const mat4 m = mat4(1.0, 0.0, 0.0, 0.0,  0.0, 1.0, 0.0, 0.0,  0.0, 0.0, 1.0, 0.0,  2.0, "
+                 "4.0, 6.0, 2.0);\n",
                  "vec4(transform(m, in_value.xyz), transform_direction(m, in_value.xyz).x)",
                  {{{2, 0, 0, 0}, {2, 2, 3, 2}}});
     expect_cases("// @import core::luminance\n// @import core::saturate\n",
@@ -314,13 +321,18 @@ void main() {
         const struct {
             const char* name;
             const gl::texture& tex;
-        } units[] = {{"d_pos_accept_shadows", pos}, {"d_normal", normal}, {"d_albedo", albedo},
-                     {"d_ambient_diffuse_roughness_metallic", adrm}, {"d_ao", ao}};
+        } units[] = {{"d_pos_accept_shadows", pos},
+                     {"d_normal", normal},
+                     {"d_albedo", albedo},
+                     {"d_ambient_diffuse_roughness_metallic", adrm},
+                     {"d_ao", ao}};
         for (int i = 0; i < 5; ++i)
-            gl::bind_texture_unit(p, units[i].name, static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE0) + i),
-                                  GL_TEXTURE_2D, units[i].tex.get(), nearest);
+            gl::bind_texture_unit(p, units[i].name,
+                                  static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE0) + i), GL_TEXTURE_2D,
+                                  units[i].tex.get(), nearest);
     });
-    EXPECT_TRUE(gl_test::near(out[0], {0.25f, 0.125f, 0.5f, 3 + 1 + 0.1f + 0.3f + 0.4f + 0.5f + 0.9f}, 1e-5f));
+    EXPECT_TRUE(
+        gl_test::near(out[0], {0.25f, 0.125f, 0.5f, 3 + 1 + 0.1f + 0.3f + 0.4f + 0.5f + 0.9f}, 1e-5f));
     EXPECT_TRUE(gl_test::near(out[1], {0, 0, 0, 0})) << "discarded: the target keeps its clear";
 }
 
@@ -331,28 +343,33 @@ TEST_F(ShaderLibrary, EveryModuleCompilesInAProbeProgram) {
         if (!e.module)
             continue;
         ++modules;
-        const std::string body = e.path == "pbr::gbuf_out"
-                                     ? "void main() {\n    d_pos_accept_shadows = vec4(0.0);\n    d_normal = vec3(0.0);\n"
-                                       "    d_albedo = vec3(0.0);\n    d_ambient_diffuse_roughness_metallic = vec4(0.0);\n}\n"
-                                     : "out vec4 probe_color;\nvoid main() {\n    probe_color = vec4(0.0);\n}\n";
+        const std::string body =
+            e.path == "pbr::gbuf_out"
+                ? "void main() {\n    d_pos_accept_shadows = vec4(0.0);\n    d_normal = vec3(0.0);\n"
+                  "    d_albedo = vec3(0.0);\n    d_ambient_diffuse_roughness_metallic = vec4(0.0);\n}\n"
+                : "out vec4 probe_color;\nvoid main() {\n    probe_color = vec4(0.0);\n}\n";
         // The specular prefilter is written against its stage's sampler definitions; the instanced
         // mesh input is a vertex stage.
         // pbr::pbr relies on core::math pasted before it.
-        const std::string defines = e.path == "pbr::ibl_specular_base"
-                                        ? "#define SAMPLER_TYPE samplerCube\n#define SAMPLE(env, L) texture(env, L)\n"
-                                    : e.path == "pbr::pbr" ? "// @import core::math\n"
-                                                           : "";
-        const std::string source =
-            gl_test::expand("#version 330 core\n" + defines + "// @import " + std::string(e.path) + "\n" + body);
+        const std::string defines =
+            e.path == "pbr::ibl_specular_base"
+                ? "#define SAMPLER_TYPE samplerCube\n#define SAMPLE(env, L) texture(env, L)\n"
+            : e.path == "pbr::pbr" ? "// @import core::math\n"
+                                   : "";
+        const std::string source = gl_test::expand("#version 330 core\n" + defines + "// @import " +
+                                                   std::string(e.path) + "\n" + body);
         if (e.path == "mesh::g_vertex_base") {
-            const std::string vertex = gl_test::expand("#version 330\n// @import mesh::g_vertex_base\n"
-                                                       "void main() {\n    gl_Position = get_vertex_info().view_pos;\n}\n");
-            EXPECT_NO_THROW(gl::program(vertex.c_str(), nullptr, "#version 330 core\nout vec4 f_color;\nvoid main() {\n"
-                                                                 "    f_color = vec4(0.0);\n}\n"))
+            const std::string vertex =
+                gl_test::expand("#version 330\n// @import mesh::g_vertex_base\n"
+                                "void main() {\n    gl_Position = get_vertex_info().view_pos;\n}\n");
+            EXPECT_NO_THROW(gl::program(vertex.c_str(), nullptr,
+                                        "#version 330 core\nout vec4 f_color;\nvoid main() {\n"
+                                        "    f_color = vec4(0.0);\n}\n"))
                 << e.path;
             continue;
         }
-        EXPECT_NO_THROW(gl::program(gl_prog::glsl::programs::screenspace_v, nullptr, source.c_str())) << e.path;
+        EXPECT_NO_THROW(gl::program(gl_prog::glsl::programs::screenspace_v, nullptr, source.c_str()))
+            << e.path;
     }
     EXPECT_GT(modules, 0);
 }
@@ -376,15 +393,12 @@ TEST(ShaderCatalogue, StageSourcesAreStoredExpandedAndSharedBetweenNamespaces) {
 
 TEST(ShaderCatalogue, ModulesArePastedOnceDepthFirst) {
     const std::map<std::string, std::string> modules = {
-        {"a", "// @import b\n// @import c\nA\n"},
-        {"b", "// @import c\nB\n"},
-        {"c", "C"},
-        {"d", "  // @import a  \nD\n"},
-        {"e", "// @import e2\n"},
-        {"e2", "// @import e\n"},
+        {"a", "// @import b\n// @import c\nA\n"}, {"b", "// @import c\nB\n"}, {"c", "C"},
+        {"d", "  // @import a  \nD\n"},           {"e", "// @import e2\n"},   {"e2", "// @import e\n"},
     };
     const std::map<std::string, std::string> aliases = {{"see", "c"}};
-    const glsl_build::module_lookup lookup = [&](std::string_view name) -> std::optional<glsl_build::module_text> {
+    const glsl_build::module_lookup lookup =
+        [&](std::string_view name) -> std::optional<glsl_build::module_text> {
         std::string key(name);
         if (aliases.count(key))
             key = aliases.at(key);
@@ -401,7 +415,8 @@ TEST(ShaderCatalogue, ModulesArePastedOnceDepthFirst) {
     EXPECT_THROW(glsl_build::expand("// @import e\n", lookup), std::runtime_error);
 
     // In the catalogue: three modules that all import the circle constants paste them once.
-    const std::string expanded = gl_test::expand("// @import core::random\n// @import core::sampling\n// @import core::latlon\n");
+    const std::string expanded =
+        gl_test::expand("// @import core::random\n// @import core::sampling\n// @import core::latlon\n");
     const std::string constants = gypsum::glsl::core::math_constants;
     const auto first = expanded.find(constants);
     ASSERT_NE(first, std::string::npos);

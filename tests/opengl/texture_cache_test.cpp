@@ -115,8 +115,8 @@ TEST_F(TextureCache, ASourceWithIdZeroAsksNothingAndBindsNoImage) {
     stand_in_renderer r;
     gypsum::texture_cache cache(gypsum::texture_cache_capacity);
     for (bool per_instance : {false, true}) {
-        const auto t = gypsum::lookup_texture(cache, r, {per_instance, texture_source_id(0)}, gypsum::instance_id(1.0f),
-                                              GL_TEXTURE0);
+        const auto t = gypsum::lookup_texture(cache, r, {per_instance, texture_source_id(0)},
+                                              gypsum::instance_id(1.0f), GL_TEXTURE0);
         EXPECT_FALSE(t);
         EXPECT_EQ(gypsum::texture_name(t), 0u);
     }
@@ -147,7 +147,8 @@ TEST_F(TextureCache, AFetchedImageIsReleasedAlsoWhenItsUploadFails) {
     cache.fetch(key(1), r, GL_TEXTURE0);
     // A row wider than any texture may be: the upload fails in OpenGL.
     r.image = [&r](texture_source_id) {
-        return gypsum::create_texture(gypsum::pixel_type::bits32, {0, 0, 16384, 0}, 16385 * 4, r.wide_row.data(), 1);
+        return gypsum::create_texture(gypsum::pixel_type::bits32, {0, 0, 16384, 0}, 16385 * 4,
+                                      r.wide_row.data(), 1);
     };
     EXPECT_THROW(cache.fetch(key(2), r, GL_TEXTURE0), gl::exception);
     EXPECT_EQ(r.gets[2], 1);
@@ -161,7 +162,9 @@ TEST_F(TextureCache, AFetchedImageIsReleasedAlsoWhenItsUploadFails) {
     EXPECT_EQ(r.releases[3], 1);
 
     // A failing get_texture fetched nothing, so nothing is released.
-    r.image = [](texture_source_id) -> std::shared_ptr<gypsum::texture> { throw std::runtime_error("no layer"); };
+    r.image = [](texture_source_id) -> std::shared_ptr<gypsum::texture> {
+        throw std::runtime_error("no layer");
+    };
     EXPECT_THROW(cache.fetch(key(4), r, GL_TEXTURE0), std::runtime_error);
     EXPECT_EQ(r.releases.count(4), 0u);
     EXPECT_TRUE(cache.entries.empty());

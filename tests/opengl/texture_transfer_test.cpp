@@ -81,25 +81,29 @@ TEST_F(TextureTransfer, FinalizeWritesRenderedWhiteAsTheHostsWhite) {
     const render::rectangle rect{0, 0, 2, 1};
     {
         std::vector<u16> out(6);
-        gypsum::finalize(final_transform, rendered, gypsum::create_texture(render::surface_over(out.data(), rect, 3)));
+        gypsum::finalize(final_transform, rendered,
+                         gypsum::create_texture(render::surface_over(out.data(), rect, 3)));
         for (const u16& p : out)
             EXPECT_TRUE(p == (u16{32768, 32768, 32768, 32768})) << p.alpha;
     }
     {
         std::vector<u8> out(6);
-        gypsum::finalize(final_transform, rendered, gypsum::create_texture(render::surface_over(out.data(), rect, 3)));
+        gypsum::finalize(final_transform, rendered,
+                         gypsum::create_texture(render::surface_over(out.data(), rect, 3)));
         for (const u8& p : out)
             EXPECT_TRUE(p == (u8{255, 255, 255, 255}));
     }
     {
         std::vector<f32> out(6);
-        gypsum::finalize(final_transform, rendered, gypsum::create_texture(render::surface_over(out.data(), rect, 3)));
+        gypsum::finalize(final_transform, rendered,
+                         gypsum::create_texture(render::surface_over(out.data(), rect, 3)));
         for (const f32& p : out)
             EXPECT_TRUE(p == (f32{1, 1, 1, 1}));
     }
     {
         std::vector<unsigned short> out(6);
-        gypsum::finalize(final_transform, rendered, gypsum::create_texture(render::surface_over(out.data(), rect, 3)));
+        gypsum::finalize(final_transform, rendered,
+                         gypsum::create_texture(render::surface_over(out.data(), rect, 3)));
         for (unsigned short v : out)
             EXPECT_EQ(v, 32768);
     }
@@ -119,7 +123,8 @@ TEST_F(TextureTransfer, AnUnsupportedKindIsLeftUntouched) {
     const gl_prog::pixel_transform one = gypsum::make_flip_uv_transform();
     const gl::texture rendered = filled(2, 2, 1.0f);
     std::vector<unsigned char> block(12, 9);
-    const auto three_channels = gypsum::create_texture(gypsum::pixel_type::bits8, {0, 0, 1, 1}, 6, block.data(), 3);
+    const auto three_channels =
+        gypsum::create_texture(gypsum::pixel_type::bits8, {0, 0, 1, 1}, 6, block.data(), 3);
     gypsum::finalize(final_transform, rendered, three_channels);
     gypsum::copy(rendered, three_channels);
     EXPECT_EQ(block, std::vector<unsigned char>(12, 9));
@@ -138,8 +143,9 @@ TEST_F(TextureTransfer, BlocksThatCannotHoldTheImageAreRefused) {
     const gl::texture rendered = filled(4, 4, 0.5f);
     std::vector<f32> small(4, f32{-1, -1, -1, -1});
     // glGetTexImage writes the whole level: a 4 x 4 texture does not fit a 2 x 2 block.
-    EXPECT_THROW(gypsum::copy(rendered, gypsum::create_texture(render::surface_over(small.data(), {0, 0, 1, 1}, 2))),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        gypsum::copy(rendered, gypsum::create_texture(render::surface_over(small.data(), {0, 0, 1, 1}, 2))),
+        std::invalid_argument);
     EXPECT_TRUE(small[3] == (f32{-1, -1, -1, -1}));
 
     std::vector<float> host(8);
@@ -148,7 +154,8 @@ TEST_F(TextureTransfer, BlocksThatCannotHoldTheImageAreRefused) {
         const char* what;
     } bad[] = {{4, "stride shorter than a row"}, {10, "stride not a whole number of pixels"}};
     for (const auto& b : bad) {
-        const auto desc = gypsum::create_texture(gypsum::pixel_type::bits32, {0, 0, 1, 1}, b.stride, host.data(), 1);
+        const auto desc =
+            gypsum::create_texture(gypsum::pixel_type::bits32, {0, 0, 1, 1}, b.stride, host.data(), 1);
         EXPECT_THROW(gypsum::upload_texture({one, one}, *desc, GL_TEXTURE0), std::invalid_argument) << b.what;
     }
     EXPECT_EQ(glGetError(), GL_NO_ERROR);

@@ -42,7 +42,8 @@ TEST_F(Textures, WhiteHostPixelsOfEveryDepthSampleAsOne) {
     using u16 = render::uint_rgba<unsigned short>;
     using f32 = render::rgba<float>;
     const render::vec4 white{1, 1, 1, 1};
-    EXPECT_TRUE(gl_test::near(upload_and_sample<u8>(t, {u8{255, 255, 255, 255}}, 1, 1)[0], white)) << "8 bits";
+    EXPECT_TRUE(gl_test::near(upload_and_sample<u8>(t, {u8{255, 255, 255, 255}}, 1, 1)[0], white))
+        << "8 bits";
     EXPECT_TRUE(gl_test::near(upload_and_sample<u16>(t, {u16{32768, 32768, 32768, 32768}}, 1, 1)[0], white))
         << "16 bits";
     EXPECT_TRUE(gl_test::near(upload_and_sample<f32>(t, {f32{1, 1, 1, 1}}, 1, 1)[0], white)) << "float";
@@ -63,7 +64,8 @@ TEST_F(Textures, AlphaIsThresholdedAtOneHalfAndPremultiplied) {
         {{0.0f, 1.0f, 1.0f, 1.0f}, {0, 0, 0, 0}},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(gl_test::near(upload_and_sample<f32>(t, {c.host}, 1, 1)[0], c.sampled)) << "alpha " << c.host.alpha;
+        EXPECT_TRUE(gl_test::near(upload_and_sample<f32>(t, {c.host}, 1, 1)[0], c.sampled))
+            << "alpha " << c.host.alpha;
 }
 
 TEST_F(Textures, TheFirstHostRowBecomesTheLastTexelRow) {
@@ -77,8 +79,10 @@ TEST_F(Textures, TheFirstHostRowBecomesTheLastTexelRow) {
 
 TEST_F(Textures, OneChannelHostPixelsSampleGreyAndOpaque) {
     const transforms t;
-    EXPECT_TRUE(gl_test::near(upload_and_sample<unsigned char>(t, {51}, 1, 1)[0], {0.2f, 0.2f, 0.2f, 1}, 1e-6f));
-    EXPECT_TRUE(gl_test::near(upload_and_sample<unsigned short>(t, {16384}, 1, 1)[0], {0.5f, 0.5f, 0.5f, 1}, 1e-4f));
+    EXPECT_TRUE(
+        gl_test::near(upload_and_sample<unsigned char>(t, {51}, 1, 1)[0], {0.2f, 0.2f, 0.2f, 1}, 1e-6f));
+    EXPECT_TRUE(
+        gl_test::near(upload_and_sample<unsigned short>(t, {16384}, 1, 1)[0], {0.5f, 0.5f, 0.5f, 1}, 1e-4f));
     // Rows of an odd byte length are read where they lie.
     const auto odd = upload_and_sample<unsigned char>(t, {0, 51, 102, 153, 204, 255}, 3, 2);
     EXPECT_TRUE(gl_test::near(odd[0], {0.6f, 0.6f, 0.6f, 1}));
@@ -136,8 +140,10 @@ TEST_F(Textures, ACrossIsCutIntoSixFacesOfTruncatedSize) {
     std::vector<f32> cross(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            cross[static_cast<std::size_t>(y) * w + x] = {1.0f, static_cast<float>(x / 257 + 4 * (y / 257)), 0, 0};
-    const gl::texture cube = gl::create_cubemap_texture(render::surface<f32>{{0, 0, w - 1, h - 1}, w, cross.data()}, false);
+            cross[static_cast<std::size_t>(y) * w + x] = {1.0f, static_cast<float>(x / 257 + 4 * (y / 257)),
+                                                          0, 0};
+    const gl::texture cube =
+        gl::create_cubemap_texture(render::surface<f32>{{0, 0, w - 1, h - 1}, w, cross.data()}, false);
     const float cells[6] = {2 + 4, 0 + 4, 1, 1 + 8, 1 + 4, 3 + 4}; // +X, -X, +Y, -Y, +Z, -Z
     for (int i = 0; i < 6; ++i) {
         const auto face = static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + i);
@@ -148,8 +154,9 @@ TEST_F(Textures, ACrossIsCutIntoSixFacesOfTruncatedSize) {
         EXPECT_EQ(px.front().y, cells[i]) << "face " << i;
         EXPECT_EQ(px.back().y, cells[i]) << "face " << i;
     }
-    EXPECT_THROW(gl::create_cubemap_texture(render::surface<f32>{{1, 0, w - 1, h - 1}, w, cross.data()}, false),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        gl::create_cubemap_texture(render::surface<f32>{{1, 0, w - 1, h - 1}, w, cross.data()}, false),
+        std::invalid_argument);
 }
 
 TEST_F(Textures, RenderTargetsAndArraysHaveTheirShape) {
@@ -162,8 +169,8 @@ TEST_F(Textures, RenderTargetsAndArraysHaveTheirShape) {
 
     const gl::texture cube = gl::make_render_target_cubemap({0, 0, 15, 15});
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(level_size(static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + i), 0,
-                             GL_TEXTURE_WIDTH),
+        EXPECT_EQ(level_size(static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + i),
+                             0, GL_TEXTURE_WIDTH),
                   16);
 
     // Single-channel targets read as opaque grey, two-channel ones as (r, g, 1, 1).

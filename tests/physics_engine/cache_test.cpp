@@ -55,7 +55,8 @@ protected:
     }
     std::uint64_t key() const { return particles::physics_settings_key(in.info); }
     void put(std::int32_t frame, const std::string& bytes) {
-        std::ofstream(folder + "/quorvale_cache." + std::to_string(frame) + ".bin", std::ios::binary) << bytes;
+        std::ofstream(folder + "/quorvale_cache." + std::to_string(frame) + ".bin", std::ios::binary)
+            << bytes;
     }
     std::size_t files() const {
         std::size_t n = 0;
@@ -223,7 +224,8 @@ TEST_F(PhysicsCache, ValidCachedFrames) {
     };
     for (const Case& c : cases) {
         europa_engine engine(in.info, folder);
-        put(6, file_bytes(1, c.stored_key, c.stored_frame, std::vector<sim_result>(c.stored_results, result_at(1))));
+        put(6, file_bytes(1, c.stored_key, c.stored_frame,
+                          std::vector<sim_result>(c.stored_results, result_at(1))));
         engine.records.resize(c.records);
         EXPECT_EQ(engine.has_valid_cached_frame(6, c.check_count, c.trust), c.valid) << c.name;
         EXPECT_EQ(engine.results.size(), c.valid ? c.stored_results : 0u) << c.name;
@@ -504,7 +506,8 @@ TEST_F(PhysicsCacheHost, AFrameThatCannotBeWrittenIsShownOnTheStatusLine) {
     engine.records.push_back(physics_test::sphere(0, 2, 0));
     engine.simulate_to_frame(0, true);
     ASSERT_EQ(h->status_texts.size(), 1u);
-    EXPECT_EQ(h->status_texts[0], "Quorvale: The Physics Cache Cannot Be Written: " + engine.cache_file_path(0));
+    EXPECT_EQ(h->status_texts[0],
+              "Quorvale: The Physics Cache Cannot Be Written: " + engine.cache_file_path(0));
     // Shown once per render.
     engine.simulate_to_frame(0, true);
     EXPECT_EQ(h->status_texts.size(), 1u);

@@ -29,7 +29,8 @@ struct frame_input {
     }
 };
 
-inline particles::particle_info_physics sphere(float x, float y, float z, float radius = 0.5f, float mass = 1.0f) {
+inline particles::particle_info_physics sphere(float x, float y, float z, float radius = 0.5f,
+                                               float mass = 1.0f) {
     particles::particle_info_physics r;
     r.shape = 0;
     r.mass = mass;

@@ -56,7 +56,8 @@ TEST(PhysicsEngine, TheTickRunsSubstepsTimesPerFrame) {
     }
 }
 
-obj_reader::object mesh_of(std::vector<render::vec3> positions, std::vector<std::vector<std::int32_t>> faces) {
+obj_reader::object mesh_of(std::vector<render::vec3> positions,
+                           std::vector<std::vector<std::int32_t>> faces) {
     obj_reader::object o;
     o.positions = std::move(positions);
     o.face_starts.push_back(0);
@@ -77,8 +78,8 @@ std::vector<std::vector<render::vec3>> triangles_of(btTriangleMesh& mesh) {
     const unsigned char* indices = nullptr;
     int vertex_count = 0, vertex_stride = 0, face_count = 0, index_stride = 0;
     PHY_ScalarType vertex_type, index_type;
-    mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertex_count, vertex_type, vertex_stride, &indices, index_stride,
-                                          face_count, index_type, 0);
+    mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertex_count, vertex_type, vertex_stride, &indices,
+                                          index_stride, face_count, index_type, 0);
     EXPECT_EQ(vertex_type, PHY_FLOAT);
     EXPECT_EQ(vertex_stride, 3 * static_cast<int>(sizeof(float)));
     EXPECT_EQ(index_type, PHY_INTEGER);
@@ -266,8 +267,8 @@ TEST(PhysicsEngine, AMasslessBodyIsStatic) {
 TEST(PhysicsEngine, AxisLocksKeepTheBodyInItsPlane) {
     struct Case {
         std::int32_t axis;
-        render::vec3 moves;  // 1 where the body may move
-        render::vec3 turns;  // 1 where it may turn
+        render::vec3 moves; // 1 where the body may move
+        render::vec3 turns; // 1 where it may turn
     };
     const Case cases[] = {
         {2, {1, 1, 0}, {0, 0, 1}},

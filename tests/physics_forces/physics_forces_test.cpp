@@ -130,11 +130,40 @@ TEST(PhysicsSphere, PullAndSwirlByOriginAndAffect) {
         {"sphere of size 0: nothing", 1, 2, 50, 30, 2, 0, {10, 0, 0}, {0, 0, 0}},
         {"sphere: at the centre no direction", 1, 2, 50, 30, 2, 20, {0, 0, 0}, {0, 0, 0}},
         {"affect out of range: nothing", 1, 3, 50, 30, 2, 20, {10, 0, 0}, {0, 0, 0}},
-        {"lights without a match: the node's origin", 2, 1, 50, 0, 2, 0, {10, 0, 0}, {-5, 0, 0},
-         {Light("Key", 100, 0, 0)}, "Fill"},
-        {"each matching light pulls by its intensity", 2, 1, 50, 0, 2, 0, {10, 0, 0}, {2.5f, 5, 0},
-         {Light("Fill 1", 20, 0, 0, 0.5), Light("Key", 0, 100, 0), Light("Fill 2", 10, 10, 0)}, "Fill"},
-        {"randomize 100, draw near 1: factor near 0", 1, 1, 50, 30, 2, 0, {10, 0, 0}, {0, 0, 0}, {}, "", 100.0f,
+        {"lights without a match: the node's origin",
+         2,
+         1,
+         50,
+         0,
+         2,
+         0,
+         {10, 0, 0},
+         {-5, 0, 0},
+         {Light("Key", 100, 0, 0)},
+         "Fill"},
+        {"each matching light pulls by its intensity",
+         2,
+         1,
+         50,
+         0,
+         2,
+         0,
+         {10, 0, 0},
+         {2.5f, 5, 0},
+         {Light("Fill 1", 20, 0, 0, 0.5), Light("Key", 0, 100, 0), Light("Fill 2", 10, 10, 0)},
+         "Fill"},
+        {"randomize 100, draw near 1: factor near 0",
+         1,
+         1,
+         50,
+         30,
+         2,
+         0,
+         {10, 0, 0},
+         {0, 0, 0},
+         {},
+         "",
+         100.0f,
          kDrawNearOne},
     };
     for (const Case& c : cases) {
@@ -159,7 +188,8 @@ TEST(PhysicsSphere, PullAndSwirlByOriginAndAffect) {
         particle_info p = before;
         m->apply(p);
         ExpectVelocityChange(before, p, c.change.x, c.change.y, c.change.z);
-        EXPECT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y) && std::isfinite(p.velocity.z));
+        EXPECT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y) &&
+                    std::isfinite(p.velocity.z));
         EXPECT_EQ(p.random_state, StateAfter(c.seed, 1));
     }
 }
@@ -200,7 +230,7 @@ TEST(PhysicsPath, PullsTowardsTheLightAtTheParticlesPathTime) {
     struct Case {
         const char* name;
         std::vector<Quorvale_Light> lights;
-        bool moving; // a light-matrix parameter for the first light
+        bool moving;                                        // a light-matrix parameter for the first light
         float speed, speed_random, max_delay, delay_random; // percent, percent, seconds, percent
         double age;
         render::vec3 change; // with amount 50 from (10, 0, 0); NaN x: worked out from the draws
@@ -211,16 +241,54 @@ TEST(PhysicsPath, PullsTowardsTheLightAtTheParticlesPathTime) {
     const Case cases[] = {
         {"no light: no change", {}, false, 100, 0, 0, 0, 2.0, {0, 0, 0}},
         {"no matching light: no change", {Light("Key", 20, 0, 0)}, false, 100, 0, 0, 0, 2.0, {0, 0, 0}},
-        {"without its matrix parameter the light's own position", {Light("Path", 20, 0, 0)}, false, 100, 0, 0, 0,
-         2.0, {50, 0, 0}},
-        {"the light's position at speed x age", {Light("Path", 0, 0, 0)}, true, 100, 0, 0, 0, 2.0, {50, 25, 0}},
+        {"without its matrix parameter the light's own position",
+         {Light("Path", 20, 0, 0)},
+         false,
+         100,
+         0,
+         0,
+         0,
+         2.0,
+         {50, 0, 0}},
+        {"the light's position at speed x age",
+         {Light("Path", 0, 0, 0)},
+         true,
+         100,
+         0,
+         0,
+         0,
+         2.0,
+         {50, 25, 0}},
         {"half speed", {Light("Path", 0, 0, 0)}, true, 50, 0, 0, 0, 2.0, {0, 25, 0}},
-        {"a delay past the age holds the path at time 0", {Light("Path", 0, 0, 0)}, true, 100, 0, 5, 100, 0.5,
+        {"a delay past the age holds the path at time 0",
+         {Light("Path", 0, 0, 0)},
+         true,
+         100,
+         0,
+         5,
+         100,
+         0.5,
          {kWorkOut, 0, 0}},
-        {"random speed and delay", {Light("Path", 0, 0, 0), Light("Path 2", 0, 0, 0)}, true, 100, 60, 0.5f, 80,
-         2.0, {kWorkOut, 0, 0}},
-        {"randomize 100, draw near 1: factor near 0", {Light("Path", 0, 0, 0)}, true, 100, 0, 0, 0, 2.0, {0, 0, 0},
-         100.0f, kDrawNearOne},
+        {"random speed and delay",
+         {Light("Path", 0, 0, 0), Light("Path 2", 0, 0, 0)},
+         true,
+         100,
+         60,
+         0.5f,
+         80,
+         2.0,
+         {kWorkOut, 0, 0}},
+        {"randomize 100, draw near 1: factor near 0",
+         {Light("Path", 0, 0, 0)},
+         true,
+         100,
+         0,
+         0,
+         0,
+         2.0,
+         {0, 0, 0},
+         100.0f,
+         kDrawNearOne},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

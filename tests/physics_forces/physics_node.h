@@ -75,8 +75,7 @@ struct PhysicsNode {
     }
 
     // The one manipulator the list builder makes at `time`.
-    template <class T>
-    std::shared_ptr<T> Build(float time = 0.0f) {
+    template <class T> std::shared_ptr<T> Build(float time = 0.0f) {
         manipulator_list list;
         make_physics_manipulators(list, {&record}, render, time);
         EXPECT_EQ(list.size(), 1u);

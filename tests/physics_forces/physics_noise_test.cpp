@@ -80,44 +80,82 @@ TEST(PhysicsTurbulence, InfiniteStepByTypeAndAxis) {
         render::vec3 (*change)(float n1, float n2, float n3, render::vec3 p, render::vec3 normal);
     };
     const Case cases[] = {
-        {"Normal", 1, 1, {}, [](float n1, float n2, float n3, render::vec3, render::vec3) {
+        {"Normal",
+         1,
+         1,
+         {},
+         [](float n1, float n2, float n3, render::vec3, render::vec3) {
              return render::vec3{n1 * 40.0f, n2 * 40.0f, n3 * 40.0f};
          }},
-        {"Spherical adds the move to its point", 2, 1, {}, [](float n1, float, float, render::vec3 p, render::vec3) {
+        {"Spherical adds the move to its point",
+         2,
+         1,
+         {},
+         [](float n1, float, float, render::vec3 p, render::vec3) {
              const render::vec3 D{p.x - 5.0f, p.y, p.z};
              const float r = std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z);
              const float f = (n1 * 40.0f + r) / r;
              return render::vec3{D.x * f - D.x, D.y * f - D.y, D.z * f - D.z};
          }},
-        {"Spherical 2 adds the move to its point", 3, 1, {}, [](float n1, float, float, render::vec3 p, render::vec3) {
+        {"Spherical 2 adds the move to its point",
+         3,
+         1,
+         {},
+         [](float n1, float, float, render::vec3 p, render::vec3) {
              const render::vec3 D{p.x - 5.0f, p.y, p.z};
              const float f = n1 + 0.4f;
              return render::vec3{D.x * f - D.x, D.y * f - D.y, D.z * f - D.z};
          }},
-        {"Axis X", 4, 1, {}, [](float, float n2, float, render::vec3, render::vec3) {
+        {"Axis X",
+         4,
+         1,
+         {},
+         [](float, float n2, float, render::vec3, render::vec3) {
              return render::vec3{n2 * 40.0f, 0, 0};
          }},
-        {"Axis Z", 4, 3, {}, [](float, float n2, float, render::vec3, render::vec3) {
+        {"Axis Z",
+         4,
+         3,
+         {},
+         [](float, float n2, float, render::vec3, render::vec3) {
              return render::vec3{0, 0, n2 * 40.0f};
          }},
-        {"Axis along the normal", 4, 4, {0, 0, 2}, [](float, float n2, float, render::vec3, render::vec3) {
+        {"Axis along the normal",
+         4,
+         4,
+         {0, 0, 2},
+         [](float, float n2, float, render::vec3, render::vec3) {
              return render::vec3{0, 0, n2 * 40.0f};
          }},
-        {"Axis with a zero normal adds nothing", 4, 4, {}, [](float, float, float, render::vec3, render::vec3) {
-             return render::vec3{};
-         }},
-        {"One Side Y", 5, 2, {}, [](float, float n2, float, render::vec3, render::vec3) {
+        {"Axis with a zero normal adds nothing",
+         4,
+         4,
+         {},
+         [](float, float, float, render::vec3, render::vec3) { return render::vec3{}; }},
+        {"One Side Y",
+         5,
+         2,
+         {},
+         [](float, float n2, float, render::vec3, render::vec3) {
              return render::vec3{0, 40.0f * (n2 - 0.5f), 0};
          }},
-        {"One Side against the normal", 5, 4, {3, 0, 0}, [](float, float n2, float, render::vec3, render::vec3) {
+        {"One Side against the normal",
+         5,
+         4,
+         {3, 0, 0},
+         [](float, float n2, float, render::vec3, render::vec3) {
              return render::vec3{-40.0f * (n2 - 0.5f), 0, 0};
          }},
-        {"One Side with a zero normal adds nothing", 5, 4, {}, [](float, float, float, render::vec3, render::vec3) {
-             return render::vec3{};
-         }},
-        {"type out of range: nothing", 6, 1, {}, [](float, float, float, render::vec3, render::vec3) {
-             return render::vec3{};
-         }},
+        {"One Side with a zero normal adds nothing",
+         5,
+         4,
+         {},
+         [](float, float, float, render::vec3, render::vec3) { return render::vec3{}; }},
+        {"type out of range: nothing",
+         6,
+         1,
+         {},
+         [](float, float, float, render::vec3, render::vec3) { return render::vec3{}; }},
     };
     const render::vec3 positions[] = {{17.0f, -4.0f, 9.0f}, {-31.0f, 12.5f, 60.0f}};
     for (const Case& c : cases) {
@@ -128,8 +166,8 @@ TEST(PhysicsTurbulence, InfiniteStepByTypeAndAxis) {
         ASSERT_NE(m, nullptr);
         for (const render::vec3& at : positions) {
             const auto N = [&](float k) {
-                return quorvale_noise_xyzt(3.0f, 0.5f, 1.0f, at.x / 50.0f + k, at.y / 50.0f + k, at.z / 50.0f + k,
-                                           4.0f);
+                return quorvale_noise_xyzt(3.0f, 0.5f, 1.0f, at.x / 50.0f + k, at.y / 50.0f + k,
+                                           at.z / 50.0f + k, 4.0f);
             };
             const render::vec3 want = c.change(N(0.0f), N(1.242f), N(2.983f), at, c.normal);
             particle_info before = Particle(at.x, at.y, at.z);
@@ -231,10 +269,8 @@ TEST(PhysicsFlow, AddsTheCurlOnlyWithOctavesAndAFrequency) {
         bool flows;
     };
     const Case cases[] = {
-        {"three levels", 3.0f, 100.0f, true},
-        {"levels below 1: no flow", 0.9f, 100.0f, false},
-        {"levels 0: no flow", 0.0f, 100.0f, false},
-        {"negative levels: no flow", -2.0f, 100.0f, false},
+        {"three levels", 3.0f, 100.0f, true},        {"levels below 1: no flow", 0.9f, 100.0f, false},
+        {"levels 0: no flow", 0.0f, 100.0f, false},  {"negative levels: no flow", -2.0f, 100.0f, false},
         {"frequency 0: no flow", 3.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
@@ -249,8 +285,10 @@ TEST(PhysicsFlow, AddsTheCurlOnlyWithOctavesAndAFrequency) {
         particle_info p = before;
         m->apply(p);
         ExpectOnlyVelocityChanged(before, p);
-        EXPECT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y) && std::isfinite(p.velocity.z));
-        const float moved = std::fabs(p.velocity.x - before.velocity.x) + std::fabs(p.velocity.y - before.velocity.y) +
+        EXPECT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y) &&
+                    std::isfinite(p.velocity.z));
+        const float moved = std::fabs(p.velocity.x - before.velocity.x) +
+                            std::fabs(p.velocity.y - before.velocity.y) +
                             std::fabs(p.velocity.z - before.velocity.z);
         if (c.flows) {
             EXPECT_GT(moved, 0.0f);
@@ -272,7 +310,8 @@ TEST(PhysicsFlow, CurlIsTheDerivativeOfThePotential) {
     const render::vec3 q{0.31f, -0.42f, 0.77f};
     const double h = 1e-3;
     const auto P = [&](double dx, double dy, double dz) {
-        return m->potential({static_cast<float>(q.x + dx), static_cast<float>(q.y + dy), static_cast<float>(q.z + dz)});
+        return m->potential(
+            {static_cast<float>(q.x + dx), static_cast<float>(q.y + dy), static_cast<float>(q.z + dz)});
     };
     const double dPz_dy = (P(0, h, 0).z - P(0, -h, 0).z) / (2 * h);
     const double dPy_dz = (P(0, 0, h).y - P(0, 0, -h).y) / (2 * h);
@@ -308,7 +347,6 @@ TEST(PhysicsFlow, FlowIsDivergenceFree) {
         EXPECT_LT(std::fabs(dx + dy + dz), 0.05 * gradient) << dx << ' ' << dy << ' ' << dz;
     }
 }
-
 
 // ---- The flow field's XY mode ----
 

@@ -30,10 +30,11 @@ void ExpectNear(const render::vec3& got, const render::vec3& want) {
 TEST(PhysicsInterpolation, WalksBothFramesByBody) {
     const std::vector<sim_result> a = {Body(1, {0, 0, 0}), Body(2, {10, 0, 0}, {25, 0, 0}, true),
                                        Body(3, {0, 10, 0})};
-    const std::vector<sim_result> b = {Body(1, {4, 0, 0}), Body(4, {0, 0, 8}, {0, 0, 50}), Body(3, {0, 14, 0})};
+    const std::vector<sim_result> b = {Body(1, {4, 0, 0}), Body(4, {0, 0, 8}, {0, 0, 50}),
+                                       Body(3, {0, 14, 0})};
     struct Case {
         const char* what;
-        float w;                       // weight of frame a
+        float w;                        // weight of frame a
         std::vector<render::vec3> want; // positions in output order: 1, 2, 4, 3
     };
     const Case cases[] = {

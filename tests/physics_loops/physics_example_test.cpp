@@ -19,8 +19,8 @@
 #include "host/src/host.h"
 #include "host/src/json.h"
 #include "nodes/data_handlers/FilePathDataHandler.h"
-#include "tests/support/png_file.h"
 #include "tests/physics_loops/loops_fixture.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -103,8 +103,8 @@ protected:
         const fs::path applied = dir_ / "applied.json";
         if (!fs::exists(applied)) {
             const std::string examples = std::string(QUORVALE_SOURCE_DIR) + "/examples";
-            run("preset apply " + q(examples + "/basic.json") + " " + q(examples + "/presets/physics_floor.jsx") +
-                " --layer 1 --out " + q(applied));
+            run("preset apply " + q(examples + "/basic.json") + " " +
+                q(examples + "/presets/physics_floor.jsx") + " --layer 1 --out " + q(applied));
         }
         host::Json doc = host::Json::parse(slurp(applied));
         host::Json& comp = doc["compositions"].items()[0];
@@ -127,8 +127,8 @@ protected:
         const std::vector<unsigned char> block = folder.StoredBlock(1);
         host::Json params = host::Json::parse(
             "[{\"index\": " + std::to_string(kMainParamSimulation) + ", \"value\": [" + std::to_string(mode) +
-            "]}, {\"index\": " + std::to_string(QuorvaleParamIndex(kMainParamIdCacheFolder)) + ", \"arb\": \"" +
-            host::base64Encode(block.data(), block.size()) + "\"}]");
+            "]}, {\"index\": " + std::to_string(QuorvaleParamIndex(kMainParamIdCacheFolder)) +
+            ", \"arb\": \"" + host::base64Encode(block.data(), block.size()) + "\"}]");
         if (main->has("params"))
             for (const host::Json& p : (*main)["params"].items())
                 if (const host::Json* index = p.find("index");

@@ -136,11 +136,13 @@ protected:
         std::vector<particle_info> out;
         std::vector<motion_idx> samples(static_cast<std::size_t>(sample_count));
         bool any_models = false;
-        return Generate_physical_live(info, out, samples, {}, sample_count, 0.0f, matrices, any_models, engine,
-                                      results, &observe);
+        return Generate_physical_live(info, out, samples, {}, sample_count, 0.0f, matrices, any_models,
+                                      engine, results, &observe);
     }
 
-    fs::path CacheFile(int frame) const { return folder / ("quorvale_cache." + std::to_string(frame) + ".bin"); }
+    fs::path CacheFile(int frame) const {
+        return folder / ("quorvale_cache." + std::to_string(frame) + ".bin");
+    }
     bool Cached(int frame) const { return fs::exists(CacheFile(frame)); }
     std::vector<int> CachedFrames(int up_to) const {
         std::vector<int> frames;
@@ -267,7 +269,13 @@ TEST_F(PhysicsLoops, LiveLoopCachesTheFramesBeforeTheFrameAndShowsEveryFifth) {
     const Case cases[] = {
         {"up to the frame before", 3, false, 1, 180, 2, {"Quorvale Caching Physics Frame:  0 "}},
         {"time remapping: one frame beyond", 3, true, 1, 180, 3, {"Quorvale Caching Physics Frame:  0 "}},
-        {"sub-frame samples: the shutter's frames", 3, false, 2, 180, 3, {"Quorvale Caching Physics Frame:  0 "}},
+        {"sub-frame samples: the shutter's frames",
+         3,
+         false,
+         2,
+         180,
+         3,
+         {"Quorvale Caching Physics Frame:  0 "}},
         {"eleven frames",
          11,
          false,
@@ -488,8 +496,9 @@ TEST(PhysicsFrames, FrameOfATime) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {0.0f, 25.0f, 0},       {1.0f / 25.0f, 25.0f, 1}, {0.995f / 25.0f, 25.0f, 1}, {0.7f / 25.0f, 25.0f, 0},
-        {2.0f, 30.0f, 60},      {nan, 25.0f, 0},          {1.0f, 0.0f, 0},           {1e12f, 25.0f, 2147483647},
+        {0.0f, 25.0f, 0},         {1.0f / 25.0f, 25.0f, 1},   {0.995f / 25.0f, 25.0f, 1},
+        {0.7f / 25.0f, 25.0f, 0}, {2.0f, 30.0f, 60},          {nan, 25.0f, 0},
+        {1.0f, 0.0f, 0},          {1e12f, 25.0f, 2147483647},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.time) + " s at " + std::to_string(c.rate));

@@ -275,7 +275,8 @@ TEST_F(PresetApply, PeripheralsMadeOtherwiseThanTheySayAreReported) {
     const Case cases[] = {
         {R"({"nodeType": "AE_Text", "uid": 1, "name": "Big", "textSize": 150000})", "more than 100000"},
         {R"({"nodeType": "AE_Text", "uid": 1, "name": "Fine", "textSize": 100000})", ""},
-        {R"({"nodeType": "AE_Light", "uid": 1, "nodeName": "Laser", "lightType": "laser"})", "unknown type \"laser\""},
+        {R"({"nodeType": "AE_Light", "uid": 1, "nodeName": "Laser", "lightType": "laser"})",
+         "unknown type \"laser\""},
         {R"({"nodeType": "AE_Light", "uid": 1, "nodeName": "Spot", "lightType": "spot"})", ""},
     };
     for (const Case& c : cases) {

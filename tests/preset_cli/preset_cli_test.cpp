@@ -155,7 +155,8 @@ protected:
         return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err), slurp(out)};
     }
     static std::string plugins() {
-        return std::string("--plugins '") + QUORVALE_PLUGIN_DIR + "' --standins '" + QUORVALE_STANDIN_DIR + "' ";
+        return std::string("--plugins '") + QUORVALE_PLUGIN_DIR + "' --standins '" + QUORVALE_STANDIN_DIR +
+               "' ";
     }
     static std::string basic() { return q(examples() + "/basic.json"); }
     static std::string preset(const char* name) { return q(examples() + "/presets/" + name + ".jsx"); }
@@ -170,8 +171,8 @@ protected:
     // Applies and expects success with one closing line.
     void apply(const std::string& project, const std::string& preset_file, const fs::path& out,
                const std::string& flags = "") {
-        const Result r = run("preset apply " + plugins() + project + " " + preset_file + " --layer 1 --out " + q(out) +
-                             " " + flags);
+        const Result r = run("preset apply " + plugins() + project + " " + preset_file + " --layer 1 --out " +
+                             q(out) + " " + flags);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(lines(r.err), 1u) << r.err;
         ASSERT_TRUE(fs::exists(out));
@@ -179,8 +180,8 @@ protected:
 };
 
 #ifndef QUORVALE_HAVE_GENERAL_PRESETS
-#define NEEDS_GENERAL_PRESETS()                                                                                 \
-    GTEST_SKIP() << "the main effect's general presets (MainUiContainer::HandleGeneralPresets and "            \
+#define NEEDS_GENERAL_PRESETS()                                                                              \
+    GTEST_SKIP() << "the main effect's general presets (MainUiContainer::HandleGeneralPresets and "          \
                     "HandleGeneralPresetsSave, editor/presets/GeneralPresets.cpp) are not in this build"
 #else
 #define NEEDS_GENERAL_PRESETS() (void)0
@@ -194,7 +195,7 @@ TEST_F(PresetCli, ExamplePresetsApplyToTheExampleProjectAndRender) {
     NEEDS_GENERAL_PRESETS();
     struct Case {
         const char* preset;
-        int index;         // an emitter parameter the preset sets
+        int index; // an emitter parameter the preset sets
         std::vector<double> value;
     } cases[] = {
         {"fountain", 10, {300}},
@@ -206,8 +207,8 @@ TEST_F(PresetCli, ExamplePresetsApplyToTheExampleProjectAndRender) {
         const fs::path project = dir_ / (std::string(c.preset) + ".json");
         apply(basic(), preset(c.preset), project);
         const std::vector<SavedEffect> effects = savedEffects(project, "Deep Blue Solid");
-        std::vector<std::string> names = matchNames(effects), expected{kMainMatch, kEmitterMatch, kForcesMatch,
-                                                                           kParticleMatch};
+        std::vector<std::string> names = matchNames(effects),
+                                 expected{kMainMatch, kEmitterMatch, kForcesMatch, kParticleMatch};
         std::sort(names.begin(), names.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
@@ -263,7 +264,8 @@ TEST_F(PresetCli, ASavedPresetAppliesToAFreshProject) {
     for (const char* match : {kEmitterMatch, kForcesMatch, kParticleMatch}) {
         SCOPED_TRACE(match);
         const auto of = [&](const std::vector<SavedEffect>& list) {
-            return std::find_if(list.begin(), list.end(), [&](const SavedEffect& e) { return e.match_name == match; });
+            return std::find_if(list.begin(), list.end(),
+                                [&](const SavedEffect& e) { return e.match_name == match; });
         };
         ASSERT_NE(of(a), a.end());
         ASSERT_NE(of(b), b.end());
@@ -332,7 +334,8 @@ TEST_F(PresetCli, BadInputGivesOneLineAndANonZeroExit) {
     const std::string broken = write("broken.jsx", "{\"presetType\": \"general\",\n\"nodes\": [");
     const std::string list = write("list.jsx", "[1, 2]");
     const std::string empty = write("empty.jsx", "");
-    const std::string nul = write("nul.jsx", std::string("{\"presetType\": \"general\"}\0, \"nodes\": []}", 40));
+    const std::string nul =
+        write("nul.jsx", std::string("{\"presetType\": \"general\"}\0, \"nodes\": []}", 40));
     const std::string bare = write("bare.json", R"({"format": "quorvale-project", "version": 1,
       "compositions": [{"name": "Main", "width": 32, "height": 16, "fps": 25, "duration": 0.4,
         "layers": [{"id": 1, "type": "solid", "name": "Plain", "color": [0, 0, 1]}]}]})");
@@ -348,43 +351,51 @@ TEST_F(PresetCli, BadInputGivesOneLineAndANonZeroExit) {
         int code;
         const char* expect;
     } cases[] = {
-        {"missing project", "preset apply " + p + q(dir_ / "none.json") + " " + preset("fountain") + " --layer 1 " + to, 1,
+        {"missing project",
+         "preset apply " + p + q(dir_ / "none.json") + " " + preset("fountain") + " --layer 1 " + to, 1,
          "no such file"},
         {"missing preset", "preset apply " + p + basic() + " " + q(dir_ / "none.jsx") + " --layer 1 " + to, 1,
          "no such file"},
-        {"preset is a folder", "preset apply " + p + basic() + " " + q(dir_) + " --layer 1 " + to, 1, "not a file"},
+        {"preset is a folder", "preset apply " + p + basic() + " " + q(dir_) + " --layer 1 " + to, 1,
+         "not a file"},
         {"broken JSON", "preset apply " + p + basic() + " " + q(broken) + " --layer 1 " + to, 1,
          "broken JSON: line 2, column 11"},
-        {"empty preset", "preset apply " + p + basic() + " " + q(empty) + " --layer 1 " + to, 1, "broken JSON"},
+        {"empty preset", "preset apply " + p + basic() + " " + q(empty) + " --layer 1 " + to, 1,
+         "broken JSON"},
         {"NUL in the preset", "preset apply " + p + basic() + " " + q(nul) + " --layer 1 " + to, 1,
          "broken JSON: line 1, column 26: a NUL byte"},
-        {"not an object", "preset apply " + p + basic() + " " + q(list) + " --layer 1 " + to, 1, "not a preset"},
+        {"not an object", "preset apply " + p + basic() + " " + q(list) + " --layer 1 " + to, 1,
+         "not a preset"},
         {"unknown layer id", "preset apply " + p + basic() + " " + preset("fountain") + " --layer 9 " + to, 1,
          "no such layer"},
-        {"unknown layer name", "preset apply " + p + basic() + " " + preset("fountain") + " --layer Nobody " + to, 1,
+        {"unknown layer name",
+         "preset apply " + p + basic() + " " + preset("fountain") + " --layer Nobody " + to, 1,
          "no such layer"},
-        {"no main effect", "preset apply " + p + q(bare) + " " + preset("fountain") + " --layer Plain " + to, 1,
-         "no main effect"},
+        {"no main effect", "preset apply " + p + q(bare) + " " + preset("fountain") + " --layer Plain " + to,
+         1, "no main effect"},
         {"two layers of the name", "preset save " + p + q(twins) + " --layer Twin --to " + q(dir_ / "x"), 1,
          "2 layers"},
-        {"save into a folder that cannot be made", "preset save " + p + basic() + " --layer 1 --to " +
-                                                        q(fs::path(broken) / "x"),
-         1, "cannot create the folder"},
-        {"save of a missing project", "preset save " + p + q(dir_ / "none.json") + " --layer 1 --to " + q(dir_ / "x"),
-         1, "no such file"},
-        {"no layer", "preset apply " + p + basic() + " " + preset("fountain") + " " + to, 2, "--layer L is required"},
+        {"save into a folder that cannot be made",
+         "preset save " + p + basic() + " --layer 1 --to " + q(fs::path(broken) / "x"), 1,
+         "cannot create the folder"},
+        {"save of a missing project",
+         "preset save " + p + q(dir_ / "none.json") + " --layer 1 --to " + q(dir_ / "x"), 1, "no such file"},
+        {"no layer", "preset apply " + p + basic() + " " + preset("fountain") + " " + to, 2,
+         "--layer L is required"},
         {"apply without out", "preset apply " + p + basic() + " " + preset("fountain") + " --layer 1", 2,
          "--out OUT.json is required"},
         {"save without to", "preset save " + p + basic() + " --layer 1", 2, "--to PATH is required"},
-        {"save flag to apply", "preset apply " + p + basic() + " " + preset("fountain") + " --layer 1 --collect " + to,
-         2, "--collect"},
+        {"save flag to apply",
+         "preset apply " + p + basic() + " " + preset("fountain") + " --layer 1 --collect " + to, 2,
+         "--collect"},
         {"apply flag to save", "preset save " + p + basic() + " --layer 1 --replace --to " + q(dir_ / "x"), 2,
          "--replace"},
-        {"preset flag to render", "render " + p + basic() + " --frames 0-0 --layer 1 --out " + q(dir_ / "f"), 2,
-         "--layer"},
+        {"preset flag to render", "render " + p + basic() + " --frames 0-0 --layer 1 --out " + q(dir_ / "f"),
+         2, "--layer"},
         {"unknown preset command", "preset load " + p + basic() + " --layer 1", 2, "bad command line"},
-        {"empty presets root", "preset apply " + p + basic() + " " + preset("fountain") + " --layer 1 --presets-root '' " + to,
-         2, "--presets-root"},
+        {"empty presets root",
+         "preset apply " + p + basic() + " " + preset("fountain") + " --layer 1 --presets-root '' " + to, 2,
+         "--presets-root"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,12 +414,14 @@ TEST_F(PresetCli, EveryCommandTakesThePresetsRoot) {
     const std::string root = "--presets-root " + q(dir_ / "root") + " ";
     EXPECT_EQ(run(plugins() + root + "effects").code, 0);
     EXPECT_EQ(run(plugins() + root + "params " + kEmitterMatch).code, 0);
-    const Result r = run(plugins() + root + "render " + basic() + " --frames 0-0 --quiet --out " + q(dir_ / "f"));
+    const Result r =
+        run(plugins() + root + "render " + basic() + " --frames 0-0 --quiet --out " + q(dir_ / "f"));
     EXPECT_EQ(r.code, 0) << r.err;
     const Result help = run("--help");
     EXPECT_EQ(help.code, 0);
-    for (const char* text : {"quorvale preset apply PROJECT.json PRESET.jsx --layer L", "quorvale preset save PROJECT.json",
-                             "--presets-root DIR", "layer id when it is all digits"})
+    for (const char* text :
+         {"quorvale preset apply PROJECT.json PRESET.jsx --layer L", "quorvale preset save PROJECT.json",
+          "--presets-root DIR", "layer id when it is all digits"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
 
@@ -417,7 +430,8 @@ TEST_F(PresetCli, WhatTheEffectRefusesEndsTheCommand) {
     NEEDS_GENERAL_PRESETS();
     const fs::path out = dir_ / "out.json";
     const std::string wrong = write("wrong.jsx", R"({"presetType": "general", "nodes": 5})");
-    const std::string master = write("master.jsx", R"({"presetType": "general", "master": [1], "nodes": []})");
+    const std::string master =
+        write("master.jsx", R"({"presetType": "general", "master": [1], "nodes": []})");
     const std::string size = write("size.jsx", R"({"presetType": "general", "presetRes": [1920, "tall"]})");
     fs::create_directories(dir_ / "taken.jsx"); // the preset file cannot be made: a folder has its name
     struct Case {
@@ -425,14 +439,17 @@ TEST_F(PresetCli, WhatTheEffectRefusesEndsTheCommand) {
         std::string args;
         const char* expect;
     } cases[] = {
-        {"nodes of the wrong type", "preset apply " + plugins() + basic() + " " + q(wrong) + " --layer 1 --out " + q(out),
+        {"nodes of the wrong type",
+         "preset apply " + plugins() + basic() + " " + q(wrong) + " --layer 1 --out " + q(out),
          "is not loaded"},
-        {"master of the wrong type", "preset apply " + plugins() + basic() + " " + q(master) + " --layer 1 --out " + q(out),
+        {"master of the wrong type",
+         "preset apply " + plugins() + basic() + " " + q(master) + " --layer 1 --out " + q(out),
          "is not loaded"},
-        {"size that is no number", "preset apply " + plugins() + basic() + " " + q(size) + " --layer 1 --out " + q(out),
+        {"size that is no number",
+         "preset apply " + plugins() + basic() + " " + q(size) + " --layer 1 --out " + q(out),
          "is not loaded"},
-        {"preset file cannot be made", "preset save " + plugins() + basic() + " --layer 1 --to " + q(dir_ / "taken"),
-         "cannot be written"},
+        {"preset file cannot be made",
+         "preset save " + plugins() + basic() + " --layer 1 --to " + q(dir_ / "taken"), "cannot be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,8 +476,9 @@ TEST_F(PresetCli, CollectedFilesAreFoundNextToTheSavedPreset) {
     const fs::path save = dir_ / "saved" / "Torus";
     fs::create_directories(save.parent_path());
     // Run from the project's folder and named relatively, as a person would.
-    Result r = run("preset save " + plugins() + "made.json --layer 1 --to saved/Torus --collect --presets-root " +
-                   q(root), dir_);
+    Result r = run("preset save " + plugins() +
+                       "made.json --layer 1 --to saved/Torus --collect --presets-root " + q(root),
+                   dir_);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("1 file(s) collected"), std::string::npos) << r.err;
     ASSERT_TRUE(fs::exists(save / "torus.obj"));
@@ -479,8 +497,8 @@ TEST_F(PresetCli, CollectedFilesAreFoundNextToTheSavedPreset) {
     // Without the collected copy the emitter has no model and the frame stays empty; the apply says so.
     fs::remove(save / "torus.obj");
     const fs::path bare = dir_ / "bare.json";
-    r = run("preset apply " + plugins() + basic() + " " + q(save.string() + ".jsx") + " --layer 1 --out " + q(bare) +
-            " --presets-root " + q(empty_root));
+    r = run("preset apply " + plugins() + basic() + " " + q(save.string() + ".jsx") + " --layer 1 --out " +
+            q(bare) + " --presets-root " + q(empty_root));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines(r.err), 2u) << r.err;
     EXPECT_NE(r.err.find("quorvale: warning: the file \"torus.obj\" that the preset names is not found"),
@@ -488,7 +506,8 @@ TEST_F(PresetCli, CollectedFilesAreFoundNextToTheSavedPreset) {
         << r.err;
     r = run("render " + plugins() + q(bare) + " --frames 5-5 --quiet --out " + q(dir_ / "bare-frames"));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(pixelsOffBackground(test_support::readPng((dir_ / "bare-frames" / "frame_0005.png").string())), 0u);
+    EXPECT_EQ(pixelsOffBackground(test_support::readPng((dir_ / "bare-frames" / "frame_0005.png").string())),
+              0u);
 }
 
 // --import-globals is the browser's "importGlobals": only with it do the preset's render settings
@@ -514,7 +533,8 @@ TEST_F(PresetCli, RenderSettingsAreAppliedOnlyWhenAsked) {
         const std::vector<SavedEffect> effects = savedEffects(out, "Deep Blue Solid");
         const auto value = [&](int index, double dephault) {
             const std::vector<double> v = paramValue(effects, kMainMatch, index);
-            return v.empty() ? std::vector<double>{dephault} : v; // a parameter at its default may be left out
+            return v.empty() ? std::vector<double>{dephault}
+                             : v; // a parameter at its default may be left out
         };
         EXPECT_EQ(value(41, 180), c.shutter);
         EXPECT_EQ(value(73, 100), c.scale);
@@ -528,7 +548,8 @@ protected:
     // A project whose emitter uses the model <root>/All presets/Materials/Objects/torus.obj.
     fs::path modelProject(const fs::path& root) {
         fs::create_directories(root / "All presets" / "Materials" / "Objects");
-        fs::copy_file(examples() + "/torus.obj", root / "All presets" / "Materials" / "Objects" / "torus.obj");
+        fs::copy_file(examples() + "/torus.obj",
+                      root / "All presets" / "Materials" / "Objects" / "torus.obj");
         const fs::path made = dir_ / "made.json";
         apply(basic(), q(write("model.jsx", modelPreset())), made, "--presets-root " + q(root));
         return made;
@@ -596,7 +617,8 @@ TEST_F(PresetCliFiles, SavesNeverWriteThroughALink) {
 
     // A link in place of the preset file.
     fs::create_symlink(victim, save.string() + ".jsx");
-    r = run("preset save " + plugins() + q(made) + " --layer 1 --to " + q(save) + " --presets-root " + q(root));
+    r = run("preset save " + plugins() + q(made) + " --layer 1 --to " + q(save) + " --presets-root " +
+            q(root));
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(victim), "keep");
@@ -613,10 +635,11 @@ TEST_F(PresetCliFiles, TheSaveWritesTheFileItNamesAndSavesAgainInPlace) {
 
     // NAME.jsx.jsx is that file; NAME.jsx beside it is left alone.
     const std::string other = write("saved/Twice.jsx", "keep");
-    Result r = run("preset save " + plugins() + q(made) + " --layer 1 --to " + q(dir_ / "saved" / "Twice.jsx.jsx") +
-                   " --presets-root " + q(root));
+    Result r = run("preset save " + plugins() + q(made) + " --layer 1 --to " +
+                   q(dir_ / "saved" / "Twice.jsx.jsx") + " --presets-root " + q(root));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("preset written to " + (dir_ / "saved" / "Twice.jsx.jsx").string()), std::string::npos)
+    EXPECT_NE(r.err.find("preset written to " + (dir_ / "saved" / "Twice.jsx.jsx").string()),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(slurp(other), "keep");
     EXPECT_NE(slurp(dir_ / "saved" / "Twice.jsx.jsx").find("\"nodes\""), std::string::npos);
@@ -625,13 +648,13 @@ TEST_F(PresetCliFiles, TheSaveWritesTheFileItNamesAndSavesAgainInPlace) {
     // collected.
     const fs::path save = dir_ / "saved" / "Torus";
     fs::create_directories(dir_ / "nowhere");
-    r = run("preset save " + plugins() + q(made) + " --layer 1 --collect --to " + q(save) + " --presets-root " +
-            q(root));
+    r = run("preset save " + plugins() + q(made) + " --layer 1 --collect --to " + q(save) +
+            " --presets-root " + q(root));
     ASSERT_EQ(r.code, 0) << r.err;
     const fs::path again = dir_ / "again.json";
     apply(basic(), q(save.string() + ".jsx"), again, "--presets-root " + q(dir_ / "nowhere"));
-    r = run("preset save " + plugins() + q(again) + " --layer 1 --collect --to " + q(save) + " --presets-root " +
-            q(dir_ / "nowhere"));
+    r = run("preset save " + plugins() + q(again) + " --layer 1 --collect --to " + q(save) +
+            " --presets-root " + q(dir_ / "nowhere"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("1 file(s) collected"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(save / "torus.obj"), slurp(examples() + "/torus.obj"));
@@ -647,7 +670,8 @@ TEST_F(PresetCliFiles, TheCheckAndTheEffectReadNumbersAndKeysAlike) {
         std::string text;
         const char* expect;
     } cases[] = {
-        {"nodes twice", R"({"presetType": "general", "nodes": [)" + node + R"(], "nodes": []})", "given twice"},
+        {"nodes twice", R"({"presetType": "general", "nodes": [)" + node + R"(], "nodes": []})",
+         "given twice"},
         {"a uid past the range, written with an exponent",
          R"({"presetType": "general", "nodes": [{"nodeType": "Emitter", "nodeName": "Emitter", "params": [], "uid": 1e+20,
             "uiParentGroupUID": 2, "position": [20, 40], "outputs": []}]})",
@@ -666,10 +690,11 @@ TEST_F(PresetCliFiles, TheCheckAndTheEffectReadNumbersAndKeysAlike) {
         EXPECT_FALSE(fs::exists(out));
     }
     // Exponents are read whole: the preset size 160 x 120 is taken.
-    const Result r = run("preset apply " + plugins() + basic() + " " +
-                         q(write("size.jsx", R"({"presetType": "general", "presetRes": [1.6e2, 1.2e2], "nodes": [)" +
-                                                 node + "]}")) +
-                         " --layer 1 --out " + q(out));
+    const Result r =
+        run("preset apply " + plugins() + basic() + " " +
+            q(write("size.jsx",
+                    R"({"presetType": "general", "presetRes": [1.6e2, 1.2e2], "nodes": [)" + node + "]}")) +
+            " --layer 1 --out " + q(out));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines(r.err), 1u) << r.err;
 }
@@ -714,10 +739,12 @@ TEST_F(PresetCli, EveryNodeKindRoundTripsThroughAPresetFile) {
             overrideNode = &n;
     }
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"Auxilary", "Clone", "Emitter", "Emitter", "Fields", "Forces",
-                                                "Lights", "Material", "Model", "ModelDeform", "Motion", "Override",
-                                                "Particle", "Particle", "Physical", "PhysicalForces", "Replicator",
-                                                "ReplicatorEmitter", "Transform", "Turbulence", "UIGroups"}));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{
+                  "Auxilary",  "Clone",      "Emitter",  "Emitter",        "Fields",     "Forces",
+                  "Lights",    "Material",   "Model",    "ModelDeform",    "Motion",     "Override",
+                  "Particle",  "Particle",   "Physical", "PhysicalForces", "Replicator", "ReplicatorEmitter",
+                  "Transform", "Turbulence", "UIGroups"}));
     // The Source node's stored groups travel as their JSON form, its links to both emitters with it.
     ASSERT_NE(overrideNode, nullptr);
     bool dataWritten = false;
@@ -770,12 +797,13 @@ TEST_F(PresetCli, EveryNodeKindRoundTripsThroughAPresetFile) {
 
     // Both render the same frame, with particles.
     for (const char* name : {"made", "fresh"}) {
-        r = run("render " + plugins() + q(dir_ / (std::string(name) + ".json")) + " --frames 6-6 --quiet --out " +
-                q(dir_ / (std::string(name) + "-frames")));
+        r = run("render " + plugins() + q(dir_ / (std::string(name) + ".json")) +
+                " --frames 6-6 --quiet --out " + q(dir_ / (std::string(name) + "-frames")));
         ASSERT_EQ(r.code, 0) << name << ": " << r.err;
     }
     const test_support::Png first = test_support::readPng((dir_ / "made-frames" / "frame_0006.png").string());
-    const test_support::Png second = test_support::readPng((dir_ / "fresh-frames" / "frame_0006.png").string());
+    const test_support::Png second =
+        test_support::readPng((dir_ / "fresh-frames" / "frame_0006.png").string());
     EXPECT_GT(pixelsOffBackground(first), 50u) << "no particles in the frame";
     EXPECT_TRUE(first.rgba == second.rgba) << "the re-applied graph renders another frame";
 }
@@ -789,23 +817,25 @@ TEST_F(PresetCli, ManyKeysAndValuesOutOfRangeApply) {
     constexpr int kKeys = 8000;
     std::string keys;
     for (int i = 0; i < kKeys; ++i)
-        keys += std::string(i ? ", " : "") + "{\"time\": " + std::to_string(i) + ", \"value\": " +
-                std::to_string(100 + i % 200) + "}";
-    for (auto [from, to] : {std::pair<std::string, std::string>{"\"emitter_rate\", \"values\": [{\"time\": 0, \"value\": 300}]",
-                                                                "\"emitter_rate\", \"values\": [" + keys + "]"},
-                            {"\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 140}]",
-                             "\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 1000000}]"}}) {
+        keys += std::string(i ? ", " : "") + "{\"time\": " + std::to_string(i) +
+                ", \"value\": " + std::to_string(100 + i % 200) + "}";
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"\"emitter_rate\", \"values\": [{\"time\": 0, \"value\": 300}]",
+                                              "\"emitter_rate\", \"values\": [" + keys + "]"},
+          {"\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 140}]",
+           "\"emitter_velocity\", \"values\": [{\"time\": 0, \"value\": 1000000}]"}}) {
         ASSERT_NE(text.find(from), std::string::npos) << from;
         text.replace(text.find(from), from.size(), to);
     }
     const fs::path preset_file = dir_ / "many-keys.jsx", project = dir_ / "project.json";
     std::ofstream(preset_file) << text;
     fs::copy_file(examples() + "/basic.json", project);
-    const Result r =
-        run("preset apply " + plugins() + q(project) + " " + q(preset_file) + " --layer 1 --out " + q(project));
+    const Result r = run("preset apply " + plugins() + q(project) + " " + q(preset_file) +
+                         " --layer 1 --out " + q(project));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string warning = std::string("quorvale: warning: ") + kEmitterMatch +
-                                " parameter 14 (\"Speed\"): 1000000 set as 50000 (valid range -50000 to 50000)\n";
+    const std::string warning =
+        std::string("quorvale: warning: ") + kEmitterMatch +
+        " parameter 14 (\"Speed\"): 1000000 set as 50000 (valid range -50000 to 50000)\n";
     EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
     EXPECT_EQ(lines(r.err), 2u) << r.err; // the warning and the closing line
     const std::vector<SavedEffect> effects = savedEffects(project, "Deep Blue Solid");
@@ -822,7 +852,8 @@ TEST_F(PresetCli, ManyKeysAndValuesOutOfRangeApply) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"many-keys.jsx", "project.json", "stderr.txt", "stdout.txt"}));
     const fs::path frames = dir_ / "frames";
-    const Result rendered = run("render " + plugins() + q(project) + " --frames 0-0 --quiet --out " + q(frames));
+    const Result rendered =
+        run("render " + plugins() + q(project) + " --frames 0-0 --quiet --out " + q(frames));
     EXPECT_EQ(rendered.code, 0) << rendered.err;
 }
 
@@ -904,8 +935,8 @@ TEST_F(PresetCli, NodeNamesSurviveApplySaveAndApplyAgain) {
 TEST_F(PresetCli, FootageNotFoundIsNamed) {
     NEEDS_GENERAL_PRESETS();
     const fs::path out = dir_ / "set.json";
-    const Result r = run("preset apply " + plugins() + "--presets-root " + q(dir_ / "empty root") + " " + basic() +
-                         " " + preset("layer_set") + " --layer 1 --out " + q(out));
+    const Result r = run("preset apply " + plugins() + "--presets-root " + q(dir_ / "empty root") + " " +
+                         basic() + " " + preset("layer_set") + " --layer 1 --out " + q(out));
     ASSERT_EQ(r.code, 0) << r.err;
     for (const char* file : {"layer_set_amber.png", "layer_set_teal.png"}) {
         SCOPED_TRACE(file);

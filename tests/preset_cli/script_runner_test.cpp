@@ -58,14 +58,15 @@ TEST(ScriptRunner, StringArgumentsDecodeEveryEscape) {
         {R"('lone \uD83D!')", "lone \xEF\xBF\xBD!"},
         {R"('\x41\xe9')", "A\xC3\xA9"},
         {R"('\q\%\/')", "q%/"},
-        {R"('\u12g')", "u12g"},  // not four hex digits: the pair gives its second character
+        {R"('\u12g')", "u12g"}, // not four hex digits: the pair gives its second character
         {R"('\xZ1')", "xZ1"},
         {R"("double 'inner'")", "double 'inner'"},
         {R"('single "inner"')", "single \"inner\""},
         // A raw U+2028 passes unchanged.
         {"'raw\xE2\x80\xA8sep'", "raw\xE2\x80\xA8sep"},
         // A quote, a backslash, a line break and U+2028 in one argument.
-        {R"('a\'b\\c\nd\u2028e')", "a'b\\c\nd\xE2\x80\xA8" "e"},
+        {R"('a\'b\\c\nd\u2028e')", "a'b\\c\nd\xE2\x80\xA8"
+                                   "e"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decoded(h, c.literal), c.text) << c.literal;
@@ -102,7 +103,7 @@ TEST(ScriptRunner, CallsAreArgumentListsOrErrors) {
         {"alert('one', 2, {\"a\": [1, ')']}, true);", true},
         {"  alert ( 'spaced' ) ;  ", true},
         {"alert('unterminated);", false},
-        {"alert('a' 'b');", false},       // no comma between arguments
+        {"alert('a' 'b');", false},         // no comma between arguments
         {"alert('a'); alert('b');", false}, // two calls
         {"alert({\"open\": [1, 2});", false},
         {"var x = 1;", false},
@@ -207,7 +208,8 @@ TEST_F(SaveFolderTest, ASaveFolderWithQuotesAndBackslashesIsMatchedExactly) {
     EXPECT_EQ(r.result, "it's.png");
     EXPECT_TRUE(fs::exists(fs::path(save) / "it's.png"));
     // The same folder without the backslash is another folder.
-    r = run(h, "copyFileToFolder(" + GR_ScriptString(src) + "," + GR_ScriptString((dir_ / "it's  \"Fire\"").string()) + ");");
+    r = run(h, "copyFileToFolder(" + GR_ScriptString(src) + "," +
+                   GR_ScriptString((dir_ / "it's  \"Fire\"").string()) + ");");
     EXPECT_NE(r.error, "");
 }
 
@@ -215,7 +217,8 @@ TEST_F(SaveFolderTest, AFolderReachedThroughALinkIsTheSameFolder) {
     const std::string src = write("mesh.obj", "v 0 0 0\n");
     fs::create_directories(dir_ / "real");
     fs::create_directory_symlink(dir_ / "real", dir_ / "alias");
-    h.script_answers.push_back(host::savePresetWindowAnswer((dir_ / "alias" / "Fire").string(), "", true, false));
+    h.script_answers.push_back(
+        host::savePresetWindowAnswer((dir_ / "alias" / "Fire").string(), "", true, false));
     run(h, "save_preset_window();");
     std::string error;
     EXPECT_EQ(copy(src, (dir_ / "real" / "Fire").string(), &error), "mesh.obj") << error;
@@ -249,8 +252,9 @@ TEST(ScriptRunner, TextLayersGoIntoTheActiveComposition) {
     // The size is a number; anything else makes no layer.
     struct Case {
         const char* text;
-    } bad[] = {{"addQuorvaleText('x', '250');"}, {"addQuorvaleText('x', 2e6);"}, {"addQuorvaleText('x', -1);"},
-               {"addQuorvaleText('x');"},        {"addQuorvaleText(5, 10);"},      {"addQuorvaleText('x', 1+2);"}};
+    } bad[] = {{"addQuorvaleText('x', '250');"}, {"addQuorvaleText('x', 2e6);"},
+               {"addQuorvaleText('x', -1);"},    {"addQuorvaleText('x');"},
+               {"addQuorvaleText(5, 10);"},      {"addQuorvaleText('x', 1+2);"}};
     for (const Case& c : bad) {
         const Ran b = run(h, c.text);
         EXPECT_NE(b.error, "") << c.text;

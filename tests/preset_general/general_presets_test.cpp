@@ -280,7 +280,8 @@ TEST_F(GeneralPresetsTest, LoadingAsksTheBrowserForAGeneralPreset) {
         return s.rfind("VantrelleLaunchPresetWindow(", 0) == 0;
     });
     ASSERT_NE(call, h->scripts.end());
-    EXPECT_EQ(QuotedArgument(*call, 0), PRESET_GENERAL_RESOURCE_DIR) << "the first text is the resource folder";
+    EXPECT_EQ(QuotedArgument(*call, 0), PRESET_GENERAL_RESOURCE_DIR)
+        << "the first text is the resource folder";
     EXPECT_EQ(QuotedArgument(*call, 1), presetsRoot + "All presets/General");
     EXPECT_EQ(QuotedArgument(*call, 2), "general");
     EXPECT_NE(call->find(", true, true);"), std::string::npos) << *call;
@@ -380,7 +381,8 @@ TEST_F(GeneralPresetsSaveTest, SavingWritesTheDocumentAndCollectsItsFilesWhichLo
     EXPECT_FALSE(doc.has("master")) << "render settings were not asked for";
     EXPECT_FALSE(doc.has("tags"));
     EXPECT_TRUE(fs::exists(dir_ / "a" / "b" / "Fire" / "torus.obj"))
-        << "the model is collected\n" << ReadFile(dir_ / "a" / "b" / "Fire.jsx");
+        << "the model is collected\n"
+        << ReadFile(dir_ / "a" / "b" / "Fire.jsx");
     std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(dir_ / "a" / "b"))
         written.push_back(entry.path().filename().string());
@@ -404,8 +406,10 @@ TEST_F(GeneralPresetsSaveTest, AnObjPathOutsideThePresetsFoldersIsRefused) {
     fs::create_directories(dir_ / "elsewhere");
     fs::copy_file(fs::path(QUORVALE_SOURCE_DIR) / "examples" / "torus.obj", dir_ / "elsewhere" / "other.obj");
     fs::create_directories(dir_ / "a" / "Fire");
-    fs::copy_file(fs::path(QUORVALE_SOURCE_DIR) / "examples" / "torus.obj", dir_ / "a" / "Fire" / "torus.obj");
-    const std::string nodeWith = R"({"nodeType":"Emitter","nodeName":"Emitter","params":[{"param":"emitter_obj_file_name","values":[{"time":0,"value":"PATH"}]}],"uid":1,"uiParentGroupUID":2,"position":[10,10],"outputs":[]})";
+    fs::copy_file(fs::path(QUORVALE_SOURCE_DIR) / "examples" / "torus.obj",
+                  dir_ / "a" / "Fire" / "torus.obj");
+    const std::string nodeWith =
+        R"({"nodeType":"Emitter","nodeName":"Emitter","params":[{"param":"emitter_obj_file_name","values":[{"time":0,"value":"PATH"}]}],"uid":1,"uiParentGroupUID":2,"position":[10,10],"outputs":[]})";
     struct Case {
         const char* what;
         std::string value;
@@ -432,7 +436,8 @@ TEST_F(GeneralPresetsSaveTest, AnObjPathOutsideThePresetsFoldersIsRefused) {
         }
         host::EffectInstance* emitter = ControlsOf(kEmitterMatch);
         ASSERT_NE(emitter, nullptr);
-        EXPECT_EQ(fs::path(PathOf(*emitter, kEmitterFile)).lexically_normal(), fs::path(c.expected).lexically_normal());
+        EXPECT_EQ(fs::path(PathOf(*emitter, kEmitterFile)).lexically_normal(),
+                  fs::path(c.expected).lexically_normal());
     }
 }
 
@@ -535,10 +540,11 @@ TEST_F(GeneralPresetsSaveTest, RenderSettingsAreWrittenOnlyWhenAskedForAndApplie
     std::vector<std::string> keys;
     for (const host::Json& entry : doc.find("master")->find("params")->items())
         keys.push_back(entry.find("param")->string());
-    EXPECT_EQ(keys, (std::vector<std::string>{"masterEffect_environment_layer", "masterEffect_ao_enabled",
-                                              "masterEffect_motionBlurState", "masterEffect_motionBlurShutter",
-                                              "masterEffect_motionBlurCopies", "masterEffect_motionBlurGain",
-                                              "masterEffect_physics_gravity", "masterEffect_world_scale"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"masterEffect_environment_layer", "masterEffect_ao_enabled",
+                                        "masterEffect_motionBlurState", "masterEffect_motionBlurShutter",
+                                        "masterEffect_motionBlurCopies", "masterEffect_motionBlurGain",
+                                        "masterEffect_physics_gravity", "masterEffect_world_scale"}));
 
     // Loading into a fresh project with import globals: only the document with "master" changes the
     // main effect.
@@ -620,13 +626,19 @@ TEST_F(GeneralPresetsTest, AHostilePresetChangesNothingAndIsReported) {
         {"cut short", good.substr(0, good.size() / 2)},
         {"not JSON at all", "this is no preset"},
         {"nodes is no list", R"({"presetType":"general","nodes":"Forces"})"},
-        {"a position that is no point", R"({"nodes":[{"nodeType":"Forces","uid":1,"position":"left","outputs":[]}]})"},
-        {"params that are no list", R"({"nodes":[{"nodeType":"Forces","uid":1,"position":[1,2],"params":{"a":1}}]})"},
-        {"a link without numbers", R"({"nodes":[{"nodeType":"Forces","uid":1,"position":[1,2],"outputs":[{"output":0,"links":[{"uid":"x","input":0}]}]}]})"},
+        {"a position that is no point",
+         R"({"nodes":[{"nodeType":"Forces","uid":1,"position":"left","outputs":[]}]})"},
+        {"params that are no list",
+         R"({"nodes":[{"nodeType":"Forces","uid":1,"position":[1,2],"params":{"a":1}}]})"},
+        {"a link without numbers",
+         R"({"nodes":[{"nodeType":"Forces","uid":1,"position":[1,2],"outputs":[{"output":0,"links":[{"uid":"x","input":0}]}]}]})"},
         {"a uid beyond 32 bits", R"({"nodes":[{"nodeType":"Forces","uid":5000000000,"position":[1,2]}]})"},
-        {"a footage url stepping out", R"({"peripherals":[{"nodeType":"AE_Footage","url":"/All presets/../../../etc/passwd","uid":3}]})"},
-        {"a model path stepping out", R"({"nodes":[{"nodeType":"Model","uid":1,"position":[1,2],"params":[{"param":"model_obj_file_name","values":[{"time":0,"value":"/All presets/Materials/Objects/../../../../secret.obj"}]}]}]})"},
-        {"mask points that are no numbers", R"({"peripherals":[{"nodeType":"AE_Solid","uid":3,"mask":[{"vertices":[["a","b"]],"in_tan":[[0,0]],"out_tan":[[0,0]]}]}]})"},
+        {"a footage url stepping out",
+         R"({"peripherals":[{"nodeType":"AE_Footage","url":"/All presets/../../../etc/passwd","uid":3}]})"},
+        {"a model path stepping out",
+         R"({"nodes":[{"nodeType":"Model","uid":1,"position":[1,2],"params":[{"param":"model_obj_file_name","values":[{"time":0,"value":"/All presets/Materials/Objects/../../../../secret.obj"}]}]}]})"},
+        {"mask points that are no numbers",
+         R"({"peripherals":[{"nodeType":"AE_Solid","uid":3,"mask":[{"vertices":[["a","b"]],"in_tan":[[0,0]],"out_tan":[[0,0]]}]}]})"},
         {"a preset size out of range", R"({"presetRes":[-5,2000000000],"nodes":[]})"},
         {"a whole document, a NUL and more", good + std::string(1, '\0') + R"(,"nodes":[])"},
     };
@@ -708,7 +720,8 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
     EXPECT_EQ(h->setParam(*emitter, kEmitterRate, host::Value{{250, 0, 0, 0}}, 0.5), PF_Err_NONE);
     EXPECT_EQ(h->setParam(*emitter, kEmitterRate, host::Value{{900, 0, 0, 0}}, 1.0), PF_Err_NONE);
     EXPECT_EQ(h->setParam(*emitter, kEmitterOrigin, host::Value{{300, 200, 0, 0}}), PF_Err_NONE);
-    SetArb(*emitter, kEmitterSpeedOverLife, GraphBlock(kPresetDriveLineGraph, {{0, 1}, {0.5f, 0.25f}, {1, 0.75f}}));
+    SetArb(*emitter, kEmitterSpeedOverLife,
+           GraphBlock(kPresetDriveLineGraph, {{0, 1}, {0.5f, 0.25f}, {1, 0.75f}}));
     SetArb(*particle, kParticleGradient,
            GraphBlock(kPresetDriveColorGraph, {{0, 1, 0, 0, 1}, {0.4f, 0, 1, 0, 1}, {1, 0, 0, 1, 0.5f}}));
     EXPECT_EQ(h->setParam(*air, kAirGravity, host::Value{{-35.5, 0, 0, 0}}), PF_Err_NONE);
@@ -745,7 +758,8 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
     Restart(640, 360, 4);
     ASSERT_EQ(Load(BrowserAnswer("replace", save.string() + ".jsx")), PF_Err_NONE);
     EXPECT_TRUE(h->alerts.empty());
-    EXPECT_EQ(Describe(), built) << "kinds, titles, groups, places and links\n" << ReadFile(save.string() + ".jsx");
+    EXPECT_EQ(Describe(), built) << "kinds, titles, groups, places and links\n"
+                                 << ReadFile(save.string() + ".jsx");
     const std::vector<Snapshot> applied = snapshot();
     ASSERT_EQ(applied.size(), source.size());
     for (std::size_t k = 0; k < source.size(); ++k) {
@@ -785,9 +799,8 @@ TEST_F(GeneralPresetsSaveTest, AGraphSavedAndAppliedToAFreshProjectComesBackWhol
     ASSERT_NE(madeDriver, nullptr);
     EXPECT_TRUE(IsNull(madeDriver));
     EXPECT_NE(madeDriver->name.rfind("Spacer", 0), 0u) << "a layer made for the preset";
-    const auto lights = std::count_if(comp->layers.begin(), comp->layers.end(), [](const auto& l) {
-        return l->object_type == AEGP_ObjectType_LIGHT;
-    });
+    const auto lights = std::count_if(comp->layers.begin(), comp->layers.end(),
+                                      [](const auto& l) { return l->object_type == AEGP_ObjectType_LIGHT; });
     EXPECT_EQ(lights, 1);
 }
 

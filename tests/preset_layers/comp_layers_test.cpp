@@ -104,8 +104,8 @@ TEST_F(CompLayers, MasksOfAnyOutline) {
         ASSERT_EQ(mask.outline.vertices.size(), c.vertices.size()) << c.what;
         for (std::size_t i = 0; i < c.vertices.size(); ++i) {
             const PF_PathVertex& v = c.vertices[i];
-            EXPECT_EQ(Outline(mask)[i], (std::array<double, 6>{v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x,
-                                                               v.tan_out_y}))
+            EXPECT_EQ(Outline(mask)[i],
+                      (std::array<double, 6>{v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x, v.tan_out_y}))
                 << c.what << " " << i;
         }
     }
@@ -255,7 +255,10 @@ TEST_F(CompLayers, TextLayersThroughTheScript) {
         {"negative", "Title", "-5", "250"},
         {"exponent", "Title", "1e3", "250"},
         {"empty", "Title", "", "250"},
-        {"quote, backslash, line break, separator", "it's a \\ \n b\xE2\x80\xA8" "c", "500", "500"},
+        {"quote, backslash, line break, separator",
+         "it's a \\ \n b\xE2\x80\xA8"
+         "c",
+         "500", "500"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,8 +295,8 @@ TEST_F(CompLayers, ProjectAssetsThroughTheScript) {
     EXPECT_EQ(id, 5);
     EXPECT_EQ(comp->layers.size(), 1u);
     ASSERT_EQ(h->scripts.size(), 2u);
-    for (const char* defined : {"function searchLibraryForAsset(holder, folder, name)", "function processLibAsset(",
-                                "app.project.importFile"})
+    for (const char* defined : {"function searchLibraryForAsset(holder, folder, name)",
+                                "function processLibAsset(", "app.project.importFile"})
         EXPECT_NE(h->scripts[0].find(defined), std::string::npos) << defined;
     EXPECT_EQ(h->scripts[1], "processLibAsset(" + GR_ScriptString(path) + ", 'Intro');");
     // The runner got the path whole.
@@ -353,8 +356,11 @@ TEST_F(CompLayers, MaskNamesById) {
         int index;
         const char* name; // null: none
     };
-    const Case cases[] = {{layer->id, 0, "Left"}, {layer->id, 1, "Right"}, {layer->id, 2, nullptr},
-                          {layer->id, -1, nullptr}, {999, 0, nullptr}};
+    const Case cases[] = {{layer->id, 0, "Left"},
+                          {layer->id, 1, "Right"},
+                          {layer->id, 2, nullptr},
+                          {layer->id, -1, nullptr},
+                          {999, 0, nullptr}};
     for (const Case& c : cases) {
         char name[300];
         std::strcpy(name, "unchanged");

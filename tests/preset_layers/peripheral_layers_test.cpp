@@ -54,10 +54,10 @@ protected:
     }
 };
 
-const std::vector<std::string> kNullStreams = {
-    "AEGP_LayerStream_OPACITY",  "AEGP_LayerStream_POSITION", "AEGP_LayerStream_SCALE",
-    "AEGP_LayerStream_ROTATE_Z", "AEGP_LayerStream_ROTATE_X", "AEGP_LayerStream_ROTATE_Y",
-    "AEGP_LayerStream_ORIENTATION"};
+const std::vector<std::string> kNullStreams = {"AEGP_LayerStream_OPACITY",    "AEGP_LayerStream_POSITION",
+                                               "AEGP_LayerStream_SCALE",      "AEGP_LayerStream_ROTATE_Z",
+                                               "AEGP_LayerStream_ROTATE_X",   "AEGP_LayerStream_ROTATE_Y",
+                                               "AEGP_LayerStream_ORIENTATION"};
 const std::vector<std::string> kPlainStreams = {"AEGP_LayerStream_OPACITY", "AEGP_LayerStream_POSITION"};
 
 TEST_F(PeripheralLayers, EachKindWritesItsStreamsAndKeys) {
@@ -85,7 +85,8 @@ TEST_F(PeripheralLayers, EachKindWritesItsStreamsAndKeys) {
         {"2D null", H(null2D), "AE_Null", kNullStreams, R"({"is_3d":0})"},
         {"3D null", H(null3D), "AE_Null", kNullStreams, R"({"is_3d":1})"},
         {"solid without masks", H(layer), "AE_Solid", kPlainStreams, "{}"},
-        {"text: the size is always 500", H(text), "AE_Text", kPlainStreams, R"({"name":"Hello","textSize":"500"})"},
+        {"text: the size is always 500", H(text), "AE_Text", kPlainStreams,
+         R"({"name":"Hello","textSize":"500"})"},
         {"light", H(light), "", {"AEGP_LayerStream_POSITION", "AEGP_LayerStream_INTENSITY"}, "{}"},
         {"camera", H(camera), "", {}, "{}"},
         {"shape", H(shape), "", {}, "{}"},
@@ -139,18 +140,22 @@ TEST_F(PeripheralLayers, SolidMasksInOrder) {
     const GRFX_JsonItem* masks = (*entry)("mask");
     ASSERT_NE(masks, nullptr);
     ASSERT_EQ(masks->children.size(), 2u);
-    EXPECT_EQ(Compact((*(*masks)[0])("vertices")), "\"vertices\":" + Norm("[[50,0],[100,50],[50,100],[0,50]]"));
-    EXPECT_EQ(Compact((*masks)[1]), Norm(R"({"vertices":[[1,2],[7,8]],"in_tan":[[3,4],[0,0]],"out_tan":[[5,6],[0,0]]})"));
+    EXPECT_EQ(Compact((*(*masks)[0])("vertices")),
+              "\"vertices\":" + Norm("[[50,0],[100,50],[50,100],[0,50]]"));
+    EXPECT_EQ(Compact((*masks)[1]),
+              Norm(R"({"vertices":[[1,2],[7,8]],"in_tan":[[3,4],[0,0]],"out_tan":[[5,6],[0,0]]})"));
 }
 
 // An open outline keeps its last vertex and comes back open.
 TEST_F(PeripheralLayers, OpenMaskSavesEveryVertexAndAppliesBackOpen) {
-    const std::vector<PF_PathVertex> path = {{100, 100, 0, 0, 10, 0}, {200, 150, -10, 0, 10, 0}, {300, 100, -10, 0, 0, 0}};
+    const std::vector<PF_PathVertex> path = {
+        {100, 100, 0, 0, 10, 0}, {200, 150, -10, 0, 10, 0}, {300, 100, -10, 0, 0, 0}};
     ASSERT_TRUE(createGenericMaskOnLayer(&global, H(layer), path, true));
     auto entry = Entry(H(layer));
     const GRFX_JsonItem* mask = (*(*entry)("mask"))[0];
-    EXPECT_EQ(Compact(mask), Norm(R"({"vertices":[[100,100],[200,150],[300,100]],"in_tan":[[0,0],[-10,0],[-10,0]],)"
-                               R"("out_tan":[[10,0],[10,0],[0,0]],"open":1})"));
+    EXPECT_EQ(Compact(mask),
+              Norm(R"({"vertices":[[100,100],[200,150],[300,100]],"in_tan":[[0,0],[-10,0],[-10,0]],)"
+                   R"("out_tan":[[10,0],[10,0],[0,0]],"open":1})"));
 
     std::vector<Quorvale_path_data_per> outlines(1);
     ASSERT_TRUE(PresetMaskOutline(mask, PresetShift{}, &outlines[0]));
@@ -161,10 +166,11 @@ TEST_F(PeripheralLayers, OpenMaskSavesEveryVertexAndAppliesBackOpen) {
     EXPECT_TRUE(back.open);
     ASSERT_EQ(back.vertices.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ((std::array<double, 6>{back.vertices[i].x, back.vertices[i].y, back.vertices[i].in_x,
-                                         back.vertices[i].in_y, back.vertices[i].out_x, back.vertices[i].out_y}),
-                  (std::array<double, 6>{path[i].x, path[i].y, path[i].tan_in_x, path[i].tan_in_y, path[i].tan_out_x,
-                                         path[i].tan_out_y}));
+        EXPECT_EQ(
+            (std::array<double, 6>{back.vertices[i].x, back.vertices[i].y, back.vertices[i].in_x,
+                                   back.vertices[i].in_y, back.vertices[i].out_x, back.vertices[i].out_y}),
+            (std::array<double, 6>{path[i].x, path[i].y, path[i].tan_in_x, path[i].tan_in_y,
+                                   path[i].tan_out_x, path[i].tan_out_y}));
     // The reader sees every vertex of open and closed outlines alike.
     ControlsPresetEffectLayerHandler reader(H(layer), h->basicSuite());
     createGenericMaskOnLayer(&global, H(layer), path, false);
@@ -180,8 +186,8 @@ TEST_F(PeripheralLayers, OpenMaskSavesEveryVertexAndAppliesBackOpen) {
 }
 
 TEST_F(PeripheralLayers, FootageNamesItsFileUnderThePresetsFolder) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("quorvale_PeripheralFootage_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quorvale_PeripheralFootage_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "caf\xC3\xA9");
     const std::string png = (dir / "caf\xC3\xA9" / "clip.png").string();
     host::Image image;
@@ -233,7 +239,9 @@ TEST_F(PeripheralShift, PositionsAndNodeOriginsMoveAlike) {
         int comp[2];
         double x, y;
     };
-    const Case cases[] = {{{1280, 720}, 640, 360}, {{1920, 1200}, 960, 600}, {{1920, 1080}, 960, 540},
+    const Case cases[] = {{{1280, 720}, 640, 360},
+                          {{1920, 1200}, 960, 600},
+                          {{1920, 1080}, 960, 540},
                           {{2000, 1080}, 1000, 540}};
     host::EffectInstance* emitter = Apply("KM_Qorvle_cntrls_emitter_1");
     ASSERT_NE(emitter, nullptr);
@@ -241,15 +249,18 @@ TEST_F(PeripheralShift, PositionsAndNodeOriginsMoveAlike) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.comp[0]) + "x" + std::to_string(c.comp[1]));
         host::Layer* null = NewNull(false);
-        auto params = Json(R"([{"param": "AEGP_LayerStream_POSITION", "values": [{"time": 0, "value": [960, 540, 0]}]},
+        auto params =
+            Json(R"([{"param": "AEGP_LayerStream_POSITION", "values": [{"time": 0, "value": [960, 540, 0]}]},
                                {"param": "AEGP_LayerStream_OPACITY", "values": [{"time": 0, "value": 40}]}])");
-        ControlsPresetEffectLayerHandler applied(params.get(), H(null), h->basicSuite(), PresetPackSize(1920, 1080),
+        ControlsPresetEffectLayerHandler applied(params.get(), H(null), h->basicSuite(),
+                                                 PresetPackSize(1920, 1080),
                                                  PresetPackSize(c.comp[0], c.comp[1]));
         EXPECT_EQ(ValueOf(null, AEGP_LayerStream_POSITION), (std::array<double, 4>{c.x, c.y, 0, 0}));
         EXPECT_EQ(ValueOf(null, AEGP_LayerStream_OPACITY)[0], 40);
 
         ASSERT_EQ(ref.GetFromLayer(H(layer), IndexOf(emitter)), A_Err(0));
-        std::unique_ptr<QuorvaleNodePresetHadler> node(NodePresetHandlerFor("EmitterNode", ref.Effect(), h->basicSuite()));
+        std::unique_ptr<QuorvaleNodePresetHadler> node(
+            NodePresetHandlerFor("EmitterNode", ref.Effect(), h->basicSuite()));
         ASSERT_NE(node, nullptr);
         PresetsPeripheralsNodeData sizes;
         sizes.presetWidth = 1920;
@@ -257,7 +268,8 @@ TEST_F(PeripheralShift, PositionsAndNodeOriginsMoveAlike) {
         sizes.compWidth = std::int16_t(c.comp[0]);
         sizes.compHeight = std::int16_t(c.comp[1]);
         node->SetPeripheralData(&sizes);
-        auto origin = Json(R"([{"param": "emitter_originxy", "values": [{"time": 0, "value": [960, 540]}]}])");
+        auto origin =
+            Json(R"([{"param": "emitter_originxy", "values": [{"time": 0, "value": [960, 540]}]}])");
         node->ProcessApply(origin.get());
         EXPECT_EQ(emitter->streams[11].value.v[0], c.x);
         EXPECT_EQ(emitter->streams[11].value.v[1], c.y);
@@ -278,8 +290,8 @@ TEST_F(PeripheralLayers, KeyframesAndExpressionsRoundTrip) {
               "\"values\":" + Norm(R"([{"time":0.5,"value":[10,20,30]},{"time":2,"value":[110,120,130]}])"));
 
     host::Layer* copy = NewNull(true);
-    ControlsPresetEffectLayerHandler applied((*entry)("params"), H(copy), h->basicSuite(), PresetPackSize(1920, 1080),
-                                             PresetPackSize(1920, 1080));
+    ControlsPresetEffectLayerHandler applied((*entry)("params"), H(copy), h->basicSuite(),
+                                             PresetPackSize(1920, 1080), PresetPackSize(1920, 1080));
     const host::Stream* back = copy->stream(AEGP_LayerStream_POSITION);
     ASSERT_EQ(back->keys.size(), 2u);
     EXPECT_EQ(back->keys[0].time, 0.5);
@@ -296,15 +308,16 @@ TEST_F(PeripheralLayers, KeyframesAndExpressionsRoundTrip) {
 TEST_F(PeripheralLayers, BadEntriesChangeNothing) {
     host::Layer* null = NewNull(false);
     const auto before = null->streams;
-    auto params = Json(R"([{"param": "AEGP_LayerStream_ANCHORPOINT", "values": [{"time": 0, "value": [1, 2, 3]}]},
+    auto params =
+        Json(R"([{"param": "AEGP_LayerStream_ANCHORPOINT", "values": [{"time": 0, "value": [1, 2, 3]}]},
                            {"param": 7, "values": [{"time": 0, "value": 1}]},
                            {"values": [{"time": 0, "value": 1}]},
                            {"param": "AEGP_LayerStream_POSITION", "values": [{"time": 0, "value": "far"}]},
                            {"param": "AEGP_LayerStream_OPACITY", "values": [{"time": 0, "value": 5}, {"time": 1}]},
                            {"param": "AEGP_LayerStream_SCALE", "values": {"time": 0, "value": 5}},
                            {"param": "AEGP_LayerStream_ROTATE_Z", "expression": 12}])");
-    ControlsPresetEffectLayerHandler applied(params.get(), H(null), h->basicSuite(), PresetPackSize(1920, 1080),
-                                             PresetPackSize(1280, 720));
+    ControlsPresetEffectLayerHandler applied(params.get(), H(null), h->basicSuite(),
+                                             PresetPackSize(1920, 1080), PresetPackSize(1280, 720));
     ASSERT_EQ(null->streams.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(null->streams[i].second.value.v, before[i].second.value.v) << before[i].second.name;

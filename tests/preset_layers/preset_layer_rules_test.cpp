@@ -90,8 +90,8 @@ TEST(PresetSizeShift, OriginHandlersFollowTheRule) {
     node.presetHandler = &owner;
     OriginXYZDataHandler layerPosition;
     layerPosition.presetHandler = &owner;
-    for (ControlsDataFunctions* handler : {static_cast<ControlsDataFunctions*>(&node),
-                                           static_cast<ControlsDataFunctions*>(&layerPosition)}) {
+    for (ControlsDataFunctions* handler :
+         {static_cast<ControlsDataFunctions*>(&node), static_cast<ControlsDataFunctions*>(&layerPosition)}) {
         auto element = Json(R"({"time": 0, "value": [960, 540, 0]})");
         handler->AdjustValueForLayer(element.get());
         EXPECT_EQ((*(*element)("value"))[0]->number, 960);
@@ -105,7 +105,8 @@ TEST(PresetSizeShift, OriginHandlersFollowTheRule) {
 }
 
 TEST(PresetPackSize, WidthLowHeightHigh) {
-    for (const auto& [w, hgt] : {std::pair{1920, 1080}, std::pair{0, 0}, std::pair{30000, 1}, std::pair{1, 30000}}) {
+    for (const auto& [w, hgt] :
+         {std::pair{1920, 1080}, std::pair{0, 0}, std::pair{30000, 1}, std::pair{1, 30000}}) {
         const std::int32_t packed = PresetPackSize(w, hgt);
         EXPECT_EQ(packed & 0xFFFF, w);
         EXPECT_EQ(PresetPackedWidth(packed), w);
@@ -123,19 +124,38 @@ TEST(PresetMaskOutline, TurnsMasksIntoOutlinesOrRefusesThem) {
     };
     const Case cases[] = {
         {"closed, shifted, tangents kept",
-         R"({"vertices": [[10, 20], [30, 40]], "in_tan": [[1, 2], [3, 4]], "out_tan": [[-1, -2], [-3, -4]]})", true,
-         false, {{15, 18, 1, 2, -1, -2}, {35, 38, 3, 4, -3, -4}}},
-        {"open", R"({"vertices": [[0, 0], [5, 5], [9, 0]], "in_tan": [[0, 0], [0, 0], [0, 0]],
+         R"({"vertices": [[10, 20], [30, 40]], "in_tan": [[1, 2], [3, 4]], "out_tan": [[-1, -2], [-3, -4]]})",
+         true,
+         false,
+         {{15, 18, 1, 2, -1, -2}, {35, 38, 3, 4, -3, -4}}},
+        {"open",
+         R"({"vertices": [[0, 0], [5, 5], [9, 0]], "in_tan": [[0, 0], [0, 0], [0, 0]],
                      "out_tan": [[0, 0], [0, 0], [0, 0]], "open": 1})",
-         true, true, {{5, -2, 0, 0, 0, 0}, {10, 3, 0, 0, 0, 0}, {14, -2, 0, 0, 0, 0}}},
+         true,
+         true,
+         {{5, -2, 0, 0, 0, 0}, {10, 3, 0, 0, 0, 0}, {14, -2, 0, 0, 0, 0}}},
         {"empty", R"({"vertices": [], "in_tan": [], "out_tan": []})", true, false, {}},
-        {"in_tan shorter", R"({"vertices": [[1, 1], [2, 2]], "in_tan": [[0, 0]], "out_tan": [[0, 0], [0, 0]]})",
-         false, false, {}},
-        {"out_tan longer", R"({"vertices": [[1, 1]], "in_tan": [[0, 0]], "out_tan": [[0, 0], [0, 0]]})", false, false,
+        {"in_tan shorter",
+         R"({"vertices": [[1, 1], [2, 2]], "in_tan": [[0, 0]], "out_tan": [[0, 0], [0, 0]]})",
+         false,
+         false,
+         {}},
+        {"out_tan longer",
+         R"({"vertices": [[1, 1]], "in_tan": [[0, 0]], "out_tan": [[0, 0], [0, 0]]})",
+         false,
+         false,
          {}},
         {"no out_tan", R"({"vertices": [[1, 1]], "in_tan": [[0, 0]]})", false, false, {}},
-        {"vertex no pair", R"({"vertices": [[1, 1, 1]], "in_tan": [[0, 0]], "out_tan": [[0, 0]]})", false, false, {}},
-        {"vertex text", R"({"vertices": [["1", 1]], "in_tan": [[0, 0]], "out_tan": [[0, 0]]})", false, false, {}},
+        {"vertex no pair",
+         R"({"vertices": [[1, 1, 1]], "in_tan": [[0, 0]], "out_tan": [[0, 0]]})",
+         false,
+         false,
+         {}},
+        {"vertex text",
+         R"({"vertices": [["1", 1]], "in_tan": [[0, 0]], "out_tan": [[0, 0]]})",
+         false,
+         false,
+         {}},
         {"no object", R"([[1, 1]])", false, false, {}},
     };
     for (const Case& c : cases) {
@@ -167,10 +187,20 @@ TEST(PresetUTF8, CodePointsAndSurrogates) {
         std::string utf8;
     };
     const Point points[] = {
-        {0x41, "A"},           {0x7F, "\x7F"},         {0x80, "\xC2\x80"},        {0xE9, "\xC3\xA9"},
-        {0x7FF, "\xDF\xBF"},   {0x800, "\xE0\xA0\x80"}, {0x20AC, "\xE2\x82\xAC"}, {0xFFFF, "\xEF\xBF\xBF"},
-        {0x10000, "\xF0\x90\x80\x80"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0x110000, ""},        {0xD800, ""},           {0xDFFF, ""},
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x110000, ""},
+        {0xD800, ""},
+        {0xDFFF, ""},
     };
     for (const Point& p : points) {
         std::string out = "x";
@@ -214,8 +244,8 @@ TEST_F(PresetFilePaths, AcceptsTheAppliedPresetsFoldersOnly) {
     const fs::path root = dir_ / "root";
     const fs::path resource = dir_ / "root" / "Fire";
     const fs::path outside = dir_ / "outside";
-    for (const fs::path& folder : {root / "All presets/Materials/Objects", resource / "All presets/Materials/Objects",
-                                   resource / "sub", outside})
+    for (const fs::path& folder : {root / "All presets/Materials/Objects",
+                                   resource / "All presets/Materials/Objects", resource / "sub", outside})
         fs::create_directories(folder);
     write("root/All presets/Materials/Objects/rock.obj", "o");
     write("root/Fire/All presets/Materials/Objects/tree.obj", "o");

@@ -20,7 +20,10 @@ TEST(ScriptString, EscapesWhatCouldEndTheLiteralOrTheLine) {
         {"backslash", "C:\\a\\b", "'C:\\\\a\\\\b'"},
         {"backslash before apostrophe", "\\'", "'\\\\\\''"},
         {"line feed and carriage return", "a\nb\r\nc", "'a\\nb\\r\\nc'"},
-        {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "'a\\u2028b\\u2029'"},
+        {"line and paragraph separators",
+         "a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         "'a\\u2028b\\u2029'"},
         {"double quote and tab kept", "\"x\"\t", "'\"x\"\t'"},
         {"other three-byte characters kept", "\xE2\x80\xA7\xE2\x82\xAC", "'\xE2\x80\xA7\xE2\x82\xAC'"},
         {"cut separator kept", "a\xE2\x80", "'a\xE2\x80'"},
@@ -40,8 +43,9 @@ bool ReadLiteral(const std::string& literal, std::string* text) {
         const char c = literal[i];
         if (c == '\'')
             return i + 1 == literal.size();
-        if (c == '\n' || c == '\r' || (c == '\xE2' && literal.compare(i, 2, "\xE2\x80") == 0 && i + 2 < literal.size() &&
-                                       (literal[i + 2] == '\xA8' || literal[i + 2] == '\xA9')))
+        if (c == '\n' || c == '\r' ||
+            (c == '\xE2' && literal.compare(i, 2, "\xE2\x80") == 0 && i + 2 < literal.size() &&
+             (literal[i + 2] == '\xA8' || literal[i + 2] == '\xA9')))
             return false; // a raw line end inside the literal
         if (c != '\\') {
             text->push_back(c);
@@ -70,7 +74,8 @@ bool ReadLiteral(const std::string& literal, std::string* text) {
 // Every text comes back whole from the one literal.
 TEST(ScriptString, ReadsBackAsTheText) {
     const std::string texts[] = {"",
-                                 "it's a \\ \n b\xE2\x80\xA8" "c",
+                                 "it's a \\ \n b\xE2\x80\xA8"
+                                 "c",
                                  "'",
                                  "\\",
                                  "\\'",

@@ -49,7 +49,8 @@ bool IsMarker(const std::string& key) {
 class NodePresets : public PresetsHost {
 protected:
     std::unique_ptr<QuorvaleNodePresetHadler> HandlerOn(const char* nodeClass, host::EffectInstance* e) {
-        std::unique_ptr<QuorvaleNodePresetHadler> handler(NodePresetHandlerFor(nodeClass, Ref(e), h->basicSuite()));
+        std::unique_ptr<QuorvaleNodePresetHadler> handler(
+            NodePresetHandlerFor(nodeClass, Ref(e), h->basicSuite()));
         EXPECT_NE(handler, nullptr) << nodeClass;
         if (handler != nullptr)
             handler->SetPeripheralData(&peripheral);
@@ -98,7 +99,8 @@ protected:
 
     static double Slider(const ControlsParamRow& row, double fraction) {
         const double v = row.validMin + (row.validMax - row.validMin) * fraction;
-        return std::fabs(v - row.sliderDefault) < 1e-9 ? row.validMin + (row.validMax - row.validMin) * 0.625 : v;
+        return std::fabs(v - row.sliderDefault) < 1e-9 ? row.validMin + (row.validMax - row.validMin) * 0.625
+                                                       : v;
     }
 
     // Gives every keyed parameter of `e` a value of its own.
@@ -199,8 +201,8 @@ protected:
                          const QuorvaleNodePresetHadler& handler) {
         const std::string key = (*expected)("param")->text;
         SCOPED_TRACE(key);
-        const bool layerEntry =
-            dynamic_cast<LayerDataHandler*>(handler.GetParamHandler(handler.GetParamIndex(key.c_str()))) != nullptr;
+        const bool layerEntry = dynamic_cast<LayerDataHandler*>(
+                                    handler.GetParamHandler(handler.GetParamIndex(key.c_str()))) != nullptr;
         if (!layerEntry) {
             EXPECT_EQ(Text(actual), Text(expected));
             return;
@@ -264,7 +266,8 @@ TEST_P(KindRoundTrip, WrittenNode) {
         SCOPED_TRACE(entry.key);
         ASSERT_TRUE(entries.count(entry.key));
         const PF_ParamType type = Row(entry.index).type;
-        const bool noForm = entry.handler == nullptr && (type == PF_Param_ARBITRARY_DATA || type == PF_Param_LAYER);
+        const bool noForm =
+            entry.handler == nullptr && (type == PF_Param_ARBITRARY_DATA || type == PF_Param_LAYER);
         EXPECT_EQ((*entries.at(entry.key))("values")->children.empty(), noForm);
     }
 }
@@ -396,12 +399,15 @@ TEST_P(KindRoundTrip, DamagedValuesChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindRoundTrip, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.nodeClass); });
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return std::string(info.param.nodeClass);
+                         });
 
 // Every node handler is the engine's handler with one key list.
 TEST(NodePresetHandlerClasses, AreEffectHandlers) {
     for (const NodeKindEntry& kind : kNodeKinds) {
-        std::unique_ptr<QuorvaleNodePresetHadler> handler(NodePresetHandlerFor(kind.className, nullptr, nullptr));
+        std::unique_ptr<QuorvaleNodePresetHadler> handler(
+            NodePresetHandlerFor(kind.className, nullptr, nullptr));
         EXPECT_EQ(handler != nullptr, kind.presetHandlerClass != nullptr) << kind.className;
         if (handler == nullptr)
             continue;
@@ -423,9 +429,10 @@ TEST_F(NodePresets, AuxiliaryAndEmitter) {
     for (const auto& [key, entry] : EntriesOf(emitter.get()))
         emitterKeys.push_back(key);
     std::set<std::string> expected(emitterKeys.begin(), emitterKeys.end());
-    for (const char* own : {"emitter_secondary_percent", "emitter_secondary_start_time", "emitter_secondary_end_time",
-                            "emitter_secondary_motion_from_main", "emitter_secondary_color_from_main",
-                            "emitter_secondary_size_from_main", "emitter_secondary_life_from_main"}) {
+    for (const char* own :
+         {"emitter_secondary_percent", "emitter_secondary_start_time", "emitter_secondary_end_time",
+          "emitter_secondary_motion_from_main", "emitter_secondary_color_from_main",
+          "emitter_secondary_size_from_main", "emitter_secondary_life_from_main"}) {
         EXPECT_EQ(expected.count(own), 0u) << own;
         expected.insert(own);
     }
@@ -443,22 +450,25 @@ TEST_F(NodePresets, PopupNamesOnTheControlsEffects) {
     auto written = Write("EmitterNode", e);
     EXPECT_STREQ((*(*(*EntriesOf(written.get()).at("emitter_type"))("values"))[0])("value")->text,
                  "QUORVALE_EMITTER_TYPE_SHAPE");
-    auto file = Json(R"({"params": [{"param": "emitter_type", "values": [{"time": 0, "value": "QUORVALE_EMITTER_TYPE_FILE"}]}]})");
+    auto file = Json(
+        R"({"params": [{"param": "emitter_type", "values": [{"time": 0, "value": "QUORVALE_EMITTER_TYPE_FILE"}]}]})");
     ApplyTo("EmitterNode", e, file.get());
     EXPECT_EQ(StreamOf(e, kEmitterParamType).value.v[0], 12);
 
     host::EffectInstance* space = Apply("KM_Qorvle_cntrls_space_1");
     for (const char* value : {"3", "\"QUORVALE_FORCES_SPATIAL_TYPE_GRAD\""}) {
         ASSERT_EQ(h->setParam(*space, kSpaceForceParamFieldType, host::Value{{1, 0, 0, 0}}), PF_Err_NONE);
-        auto fields = Json(std::string(R"({"params": [{"param": "forces_spatial_type", "values": [{"time": 0, "value": )") +
-                           value + "}]}]}");
+        auto fields = Json(
+            std::string(R"({"params": [{"param": "forces_spatial_type", "values": [{"time": 0, "value": )") +
+            value + "}]}]}");
         ApplyTo("FieldsNode", space, fields.get());
         EXPECT_EQ(StreamOf(space, kSpaceForceParamFieldType).value.v[0], 3) << value;
     }
     // The motion type 5 has no name: it is written and applied as its number.
     ASSERT_EQ(h->setParam(*space, kSpaceForceParamMotionType, host::Value{{5, 0, 0, 0}}), PF_Err_NONE);
     auto motion = Write("MotionNode", space);
-    const GRFX_JsonItem* five = (*(*(*EntriesOf(motion.get()).at("motion_node_motion_type"))("values"))[0])("value");
+    const GRFX_JsonItem* five =
+        (*(*(*EntriesOf(motion.get()).at("motion_node_motion_type"))("values"))[0])("value");
     ASSERT_EQ(five->type, GRFX_JSON_NUMBER);
     EXPECT_EQ(five->number, 5);
     ASSERT_EQ(h->setParam(*space, kSpaceForceParamMotionType, host::Value{{1, 0, 0, 0}}), PF_Err_NONE);

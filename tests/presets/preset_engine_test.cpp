@@ -23,7 +23,9 @@ protected:
         ASSERT_NE(b, nullptr);
     }
 
-    std::unique_ptr<TestBuildPresetHandler> On(host::EffectInstance* e) { return Bind<TestBuildPresetHandler>(e); }
+    std::unique_ptr<TestBuildPresetHandler> On(host::EffectInstance* e) {
+        return Bind<TestBuildPresetHandler>(e);
+    }
 
     // The written entry of one parameter, as text.
     std::string Entry(host::EffectInstance* e, int index) {
@@ -46,7 +48,8 @@ protected:
     }
 
     // Writes a line graph into the stream at a layer time (a keyframe when the stream has some).
-    void SetCurve(host::EffectInstance* e, const std::vector<std::pair<float, float>>& points, double seconds) {
+    void SetCurve(host::EffectInstance* e, const std::vector<std::pair<float, float>>& points,
+                  double seconds) {
         LineGraphDataHandler graph;
         graph.mode = 1;
         for (auto [x, y] : points)
@@ -69,7 +72,8 @@ protected:
         WithStream(e, index, [&](AEGP_StreamRefH s, AEGP_SuiteHandler& suites) {
             const A_Time t = PresetSecondsToTime(seconds);
             AEGP_KeyframeIndex key = 0;
-            ASSERT_EQ(suites.KeyframeSuite3()->AEGP_InsertKeyframe(s, AEGP_LTimeMode_LayerTime, &t, &key), A_Err(0));
+            ASSERT_EQ(suites.KeyframeSuite3()->AEGP_InsertKeyframe(s, AEGP_LTimeMode_LayerTime, &t, &key),
+                      A_Err(0));
         });
     }
 
@@ -84,7 +88,8 @@ protected:
     host::EffectInstance* b = nullptr;
 };
 
-bool SamePoints(const std::vector<GR_PointTemplate<float>>& p, const std::vector<std::pair<float, float>>& q) {
+bool SamePoints(const std::vector<GR_PointTemplate<float>>& p,
+                const std::vector<std::pair<float, float>>& q) {
     if (p.size() != q.size())
         return false;
     for (std::size_t i = 0; i < p.size(); ++i)
@@ -121,15 +126,18 @@ TEST_F(PresetEngine, ColourAndPointForms) {
 TEST_F(PresetEngine, KeyframesWriteTheirTimes) {
     ASSERT_EQ(h->setParam(*a, kTestAmount, host::Value{{1, 0, 0, 0}}, 0.5), PF_Err_NONE);
     ASSERT_EQ(h->setParam(*a, kTestAmount, host::Value{{2, 0, 0, 0}}, 1.0), PF_Err_NONE);
-    EXPECT_EQ(Entry(a, kTestAmount),
-              Text(Json(R"({"param": "test_amount", "values": [{"time": 0.5, "value": 1}, {"time": 1, "value": 2}]})")));
+    EXPECT_EQ(
+        Entry(a, kTestAmount),
+        Text(Json(
+            R"({"param": "test_amount", "values": [{"time": 0.5, "value": 1}, {"time": 1, "value": 2}]})")));
 }
 
 // Two entries on a stream without keyframes make two keyframes, the first at the first entry's time;
 // one entry on a keyframed stream adds one keyframe and leaves the others; one entry on a stream
 // without keyframes is its value.
 TEST_F(PresetEngine, ValuesAndKeyframesApplied) {
-    ApplyEntry(b, R"({"param": "test_amount", "values": [{"time": 0.25, "value": 3}, {"time": 0.75, "value": 4}]})");
+    ApplyEntry(
+        b, R"({"param": "test_amount", "values": [{"time": 0.25, "value": 3}, {"time": 0.75, "value": 4}]})");
     const host::Stream& amount = StreamOf(b, kTestAmount);
     ASSERT_EQ(amount.keys.size(), 2u);
     EXPECT_EQ(KeyTimes(amount), (std::vector<double>{0.25, 0.75}));
@@ -148,7 +156,8 @@ TEST_F(PresetEngine, ValuesAndKeyframesApplied) {
     EXPECT_EQ(StreamOf(b, kTestTurn).value.v[0], 30);
 
     // A time written with six decimals lands on its frame: 5/24 s.
-    ApplyEntry(b, R"({"param": "test_turn", "values": [{"time": 0, "value": 1}, {"time": 0.208333, "value": 2}]})");
+    ApplyEntry(
+        b, R"({"param": "test_turn", "values": [{"time": 0, "value": 1}, {"time": 0.208333, "value": 2}]})");
     EXPECT_EQ(KeyTimes(StreamOf(b, kTestTurn)), (std::vector<double>{0, 750.0 / 3600}));
 }
 
@@ -213,16 +222,18 @@ TEST_F(PresetEngine, NodeObject) {
     handler->nodeName = "My \"node\"";
     std::unique_ptr<GRFX_JsonItem> node(handler->ProcessCreateData());
     const std::string text = Text(node);
-    EXPECT_EQ(text.rfind("{\n\"nodeType\":\"TestNode\",\n\"nodeName\":\"My \\\"node\\\"\",\n\"params\":[\n{\n", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("{\n\"nodeType\":\"TestNode\",\n\"nodeName\":\"My \\\"node\\\"\",\n\"params\":[\n{\n", 0),
+        0u)
         << text;
     auto read = Json(text);
     std::vector<std::string> keys;
     for (const GRFX_JsonItem* entry : (*read)("params")->children)
         keys.push_back((*entry)("param")->text);
-    EXPECT_EQ(keys, (std::vector<std::string>{"undo_data", "undo_ui", "dummy_start", "test_amount", "test_tint",
-                                              "test_origin", "test_mode", "test_curve", "test_gradient", "test_name",
-                                              "test_layer", "test_flag", "test_turn", "test_fixed", "test_file",
-                                              "test_sequence"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"undo_data", "undo_ui", "dummy_start", "test_amount",
+                                              "test_tint", "test_origin", "test_mode", "test_curve",
+                                              "test_gradient", "test_name", "test_layer", "test_flag",
+                                              "test_turn", "test_fixed", "test_file", "test_sequence"}));
     EXPECT_EQ((*(*read)("params"))[0]->children.size(), 2u);
     EXPECT_TRUE((*(*(*read)("params"))[0])("values")->children.empty());
     EXPECT_TRUE((*(*(*read)("params"))[1])("values")->children.empty());
@@ -247,10 +258,11 @@ TEST_F(PresetEngine, GeneralMember) {
     WithGeneral handler(Ref(a), h->basicSuite());
     std::unique_ptr<GRFX_JsonItem> node(handler.ProcessCreateData());
     const std::string text = Text(node);
-    EXPECT_EQ(text.rfind("{\n\"nodeType\":\"TestNode\",\n\"nodeName\":\"\",\n\"general\":{\n\"uiGroupCollapse\":"
-                         "1.000000}\n,\n\"params\":[\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("{\n\"nodeType\":\"TestNode\",\n\"nodeName\":\"\",\n\"general\":{\n\"uiGroupCollapse\":"
+                   "1.000000}\n,\n\"params\":[\n",
+                   0),
+        0u)
         << text;
 }
 
@@ -258,12 +270,14 @@ TEST_F(PresetEngine, GeneralMember) {
 // same value.
 TEST_F(PresetEngine, PopupsByNameAndNumber) {
     ASSERT_EQ(h->setParam(*a, kTestMode, host::Value{{3, 0, 0, 0}}), PF_Err_NONE);
-    EXPECT_EQ(Entry(a, kTestMode), Text(Json(R"({"param": "test_mode", "values": [{"time": 0, "value": "MODE_C"}]})")));
+    EXPECT_EQ(Entry(a, kTestMode),
+              Text(Json(R"({"param": "test_mode", "values": [{"time": 0, "value": "MODE_C"}]})")));
     ApplyEntry(b, Entry(a, kTestMode));
     EXPECT_EQ(StreamOf(b, kTestMode).value.v[0], 3);
 
     ASSERT_EQ(h->setParam(*a, kTestMode, host::Value{{4, 0, 0, 0}}), PF_Err_NONE);
-    EXPECT_EQ(Entry(a, kTestMode), Text(Json(R"({"param": "test_mode", "values": [{"time": 0, "value": 4}]})")));
+    EXPECT_EQ(Entry(a, kTestMode),
+              Text(Json(R"({"param": "test_mode", "values": [{"time": 0, "value": 4}]})")));
     ApplyEntry(b, Entry(a, kTestMode));
     EXPECT_EQ(StreamOf(b, kTestMode).value.v[0], 4);
 
@@ -278,7 +292,8 @@ TEST_F(PresetEngine, PopupsByNameAndNumber) {
 TEST_F(PresetEngine, KeyframedPopup) {
     ASSERT_EQ(h->setParam(*a, kTestMode, host::Value{{2, 0, 0, 0}}, 0.5), PF_Err_NONE);
     ASSERT_EQ(h->setParam(*a, kTestMode, host::Value{{4, 0, 0, 0}}, 1.5), PF_Err_NONE);
-    EXPECT_EQ(Entry(a, kTestMode), Text(Json(R"({"param": "test_mode", "values": [{"time": 0.5, "value": "MODE_B"},
+    EXPECT_EQ(Entry(a, kTestMode),
+              Text(Json(R"({"param": "test_mode", "values": [{"time": 0.5, "value": "MODE_B"},
                                                                                   {"time": 1.5, "value": 4}]})")));
     ApplyEntry(b, Entry(a, kTestMode));
     const host::Stream& mode = StreamOf(b, kTestMode);
@@ -435,9 +450,11 @@ TEST_F(PresetEngine, OriginFollowsTheCompositionSize) {
     EXPECT_EQ(StreamOf(b, kTestOrigin).value.v, (std::array<double, 4>{60, 35, 0, 0}));
     On(b)->ProcessPresetParam(entry.get());
     EXPECT_EQ(StreamOf(b, kTestOrigin).value.v, (std::array<double, 4>{60, 35, 0, 0}));
-    EXPECT_EQ(Text(entry), Text(Json(R"({"param": "test_origin", "values": [{"time": 0, "value": [10, 20]}]})")));
+    EXPECT_EQ(Text(entry),
+              Text(Json(R"({"param": "test_origin", "values": [{"time": 0, "value": [10, 20]}]})")));
     // The origin's handler gives no element: the point is written plainly.
-    EXPECT_EQ(Entry(b, kTestOrigin), Text(Json(R"({"param": "test_origin", "values": [{"time": 0, "value": [60, 35]}]})")));
+    EXPECT_EQ(Entry(b, kTestOrigin),
+              Text(Json(R"({"param": "test_origin", "values": [{"time": 0, "value": [60, 35]}]})")));
 }
 
 // A whole node written and applied to another effect reproduces every parameter it carries.

@@ -30,8 +30,9 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
         std::filesystem::create_directories(dir);
-        for (const char* name : {"walk_0001.obj", "walk_0007.obj", "walk_0123.obj", "walk_7.obj", "walk_00a1.obj",
-                                 "walk_0002.OBJ", "walk_0003.obj.bak", "walker_01.obj", "run_0001.obj", "walk_12345.obj"})
+        for (const char* name :
+             {"walk_0001.obj", "walk_0007.obj", "walk_0123.obj", "walk_7.obj", "walk_00a1.obj",
+              "walk_0002.OBJ", "walk_0003.obj.bak", "walker_01.obj", "run_0001.obj", "walk_12345.obj"})
             std::ofstream(dir + "/" + name) << "v 0 0 0\n";
         std::filesystem::create_directories(dir + "/walk_0009.obj");
     }
@@ -43,7 +44,8 @@ protected:
 
     // The test build's handler with `path` in its file parameter and the sequence switch set.
     std::unique_ptr<TestBuildPresetHandler> WithFile(const std::string& path, bool sequence) {
-        EXPECT_EQ(h->setParam(*effect, kTestSequence, host::Value{{sequence ? 1.0 : 0.0, 0, 0, 0}}), PF_Err_NONE);
+        EXPECT_EQ(h->setParam(*effect, kTestSequence, host::Value{{sequence ? 1.0 : 0.0, 0, 0, 0}}),
+                  PF_Err_NONE);
         auto handler = Bind<TestBuildPresetHandler>(effect);
         auto* file = dynamic_cast<FilePathDataHandler*>(handler->GetParamHandler(kTestFile));
         EXPECT_NE(file, nullptr);
@@ -67,12 +69,14 @@ protected:
 // digits, and nothing else; a path without digits collects only itself.
 TEST_F(PresetResources, SequenceOfNumberedFiles) {
     effect = Apply(kPresetTestMatch);
-    WithFile(dir + "/walk_0007.obj", true)->ListResourcesForCollectionHandleFilesAndSequences(kTestFile, kTestSequence);
-    EXPECT_EQ(Sorted(copies),
-              (std::vector<std::string>{dir + "/walk_0001.obj", dir + "/walk_0007.obj", dir + "/walk_0123.obj"}));
+    WithFile(dir + "/walk_0007.obj", true)
+        ->ListResourcesForCollectionHandleFilesAndSequences(kTestFile, kTestSequence);
+    EXPECT_EQ(Sorted(copies), (std::vector<std::string>{dir + "/walk_0001.obj", dir + "/walk_0007.obj",
+                                                        dir + "/walk_0123.obj"}));
 
     copies.clear();
-    WithFile(dir + "/run_0001.obj", true)->ListResourcesForCollectionHandleFilesAndSequences(kTestFile, kTestSequence);
+    WithFile(dir + "/run_0001.obj", true)
+        ->ListResourcesForCollectionHandleFilesAndSequences(kTestFile, kTestSequence);
     EXPECT_EQ(copies, (std::vector<std::string>{dir + "/run_0001.obj"}));
 }
 
@@ -121,7 +125,9 @@ TEST_F(PresetResources, NodesCollectTheirFiles) {
     {
         AEGP_SuiteHandler suites(h->basicSuite());
         AEGP_StreamRefH stream = nullptr;
-        ASSERT_EQ(suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, Ref(effect), kEmitterFileName, &stream), 0);
+        ASSERT_EQ(
+            suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(0, Ref(effect), kEmitterFileName, &stream),
+            0);
         ASSERT_EQ(file.SetParamValue(stream, 0, h->basicSuite()), A_Err(0));
         suites.StreamSuite9()->AEGP_DisposeStream(stream);
     }

@@ -147,7 +147,8 @@ TEST(PresetKeyTables, MatchTheirLists) {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const PresetKeyRow& row = table->rows[i];
             EXPECT_EQ((Pair{row.index, row.key}), expected[i].first);
-            std::unique_ptr<ControlsDataFunctions> made(row.makeHandler ? row.makeHandler(&owner, nullptr) : nullptr);
+            std::unique_ptr<ControlsDataFunctions> made(row.makeHandler ? row.makeHandler(&owner, nullptr)
+                                                                        : nullptr);
             EXPECT_EQ(HandlerClass(made.get()), expected[i].second) << row.key;
         }
 
@@ -246,7 +247,8 @@ TEST(PresetKeyTables, DataHandlersFitTheControlsParameters) {
             const std::string key = row.key;
             const bool marker = key.ends_with("_group_start") || key.ends_with("_group_end");
             EXPECT_EQ(marker, param.type == PF_Param_GROUP_START || param.type == PF_Param_GROUP_END) << key;
-            std::unique_ptr<ControlsDataFunctions> made(row.makeHandler ? row.makeHandler(&owner, nullptr) : nullptr);
+            std::unique_ptr<ControlsDataFunctions> made(row.makeHandler ? row.makeHandler(&owner, nullptr)
+                                                                        : nullptr);
             // Every layer parameter is carried by presets as a layer of the preset's peripherals.
             if (param.type == PF_Param_LAYER) {
                 EXPECT_EQ(HandlerClass(made.get()), "LayerDataHandler") << key;
@@ -303,7 +305,7 @@ TEST(PopupValueTables, ValuesByNameAndNumber) {
     struct Case {
         std::unique_ptr<PresetPopupParamValues> table;
         std::int32_t value;
-        const char* written; // the element's value as written
+        const char* written;  // the element's value as written
         const char* readBack; // a value read, and the number it gives
         std::int32_t readValue;
     };
@@ -314,12 +316,13 @@ TEST(PopupValueTables, ValuesByNameAndNumber) {
          "\"QUORVALE_EMITTER_TYPE_FILE\"", 12},
         {std::make_unique<ParamOverrideGroupSelectorDataHandler>(), 0, "\"QUORVALE_OVERRIDE_GROUP_NONDE\"",
          "\"QUORVALE_OVERRIDE_GROUP_NONDE\"", 0},
-        {std::make_unique<ParamForcesSpatialTypeHandler>(), 3, "\"QUORVALE_FORCES_SPATIAL_TYPE_GRAD\"", "3", 3},
+        {std::make_unique<ParamForcesSpatialTypeHandler>(), 3, "\"QUORVALE_FORCES_SPATIAL_TYPE_GRAD\"", "3",
+         3},
         {std::make_unique<ParamMotionNodeTypeHandler>(), 5, "5", "5", 5},
         {std::make_unique<ParamEmitterTypeHandler>(), 1, "\"QUORVALE_EMITTER_TYPE_POINT\"",
          "\"quorvale_emitter_type_point\"", -1},
-        {std::make_unique<ParamMapsUseSelectionHandler>(), 6, "\"QUORVALE_DEFORMER_SPATIAL_MAPS_AFFECT_TEXTURE\"",
-         "\"\"", -1},
+        {std::make_unique<ParamMapsUseSelectionHandler>(), 6,
+         "\"QUORVALE_DEFORMER_SPATIAL_MAPS_AFFECT_TEXTURE\"", "\"\"", -1},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -398,16 +401,11 @@ TEST(PresetEngineText, Unescape) {
         const char* out;
     };
     const Case cases[] = {
-        {"a\\nb", "a\nb"},
-        {"\\r\\t\\b\\v", "\r\t\b\v"},
-        {"it\\'s", "it's"},
-        {"a\\\\b", "a\\b"},
-        {"\\\\n", "\\n"},
-        {"end\\", "end\\"},
-        {"a\\db", "ab"},
-        {"\\\"q\\\"", "q"},
-        {"plain", "plain"},
-        {"", ""},
+        {"a\\nb", "a\nb"},  {"\\r\\t\\b\\v", "\r\t\b\v"},
+        {"it\\'s", "it's"}, {"a\\\\b", "a\\b"},
+        {"\\\\n", "\\n"},   {"end\\", "end\\"},
+        {"a\\db", "ab"},    {"\\\"q\\\"", "q"},
+        {"plain", "plain"}, {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(unescape(c.in), c.out) << c.in;
@@ -421,7 +419,8 @@ TEST(PresetEngineText, SecondsToHostTime) {
         A_long value;
     };
     const Case cases[] = {
-        {0, 0}, {0.5, 1800}, {1, 3600}, {0.208333, 750}, {0.041667, 150}, {-0.25, -900}, {NAN, 0}, {1e300, 2147483647},
+        {0, 0},          {0.5, 1800},   {1, 3600}, {0.208333, 750},
+        {0.041667, 150}, {-0.25, -900}, {NAN, 0},  {1e300, 2147483647},
     };
     for (const Case& c : cases) {
         const A_Time t = PresetSecondsToTime(c.seconds);

@@ -203,7 +203,9 @@ TEST(SphereObject, RingsSectorsAndOutwardFaces) {
 
 // Every coordinate of a mesh is finite.
 bool all_finite(const obj_reader::object& obj) {
-    const auto finite3 = [](const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    const auto finite3 = [](const vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
     const auto finite2 = [](const vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); };
     return std::all_of(obj.positions.begin(), obj.positions.end(), finite3) &&
            std::all_of(obj.normals.begin(), obj.normals.end(), finite3) &&
@@ -221,21 +223,29 @@ TEST(SegmentLeast, CountsBelowTheLeastGiveTheLeast) {
     const Case cases[] = {
         {"grid u", 1,
          [](generated_object& g, int n) {
-             model_utils::add_plane_grid(g, n, 2, render::matrix::identity(), true, false, 1, 1, {0, 0, 1}, true);
+             model_utils::add_plane_grid(g, n, 2, render::matrix::identity(), true, false, 1, 1, {0, 0, 1},
+                                         true);
          }},
         {"grid v", 1,
          [](generated_object& g, int n) {
-             model_utils::add_plane_grid(g, 2, n, render::matrix::identity(), true, false, 1, 1, {0, 0, 1}, true);
+             model_utils::add_plane_grid(g, 2, n, render::matrix::identity(), true, false, 1, 1, {0, 0, 1},
+                                         true);
          }},
         {"box", 1, [](generated_object& g, int n) { model_utils::make_box_object(g, n, 2, n, 1, 1, 1); }},
-        {"sphere rings", 2, [](generated_object& g, int n) { model_utils::make_sphere_object(g, n, 4, 1.0f); }},
-        {"sphere sectors", 3, [](generated_object& g, int n) { model_utils::make_sphere_object(g, 3, n, 1.0f); }},
+        {"sphere rings", 2,
+         [](generated_object& g, int n) { model_utils::make_sphere_object(g, n, 4, 1.0f); }},
+        {"sphere sectors", 3,
+         [](generated_object& g, int n) { model_utils::make_sphere_object(g, 3, n, 1.0f); }},
         {"torus tube", 3, [](generated_object& g, int n) { model_utils::make_torus_object(g, 2, 1, n, 4); }},
         {"torus ring", 3, [](generated_object& g, int n) { model_utils::make_torus_object(g, 2, 1, 4, n); }},
-        {"cylinder sides", 3, [](generated_object& g, int n) { model_utils::make_cylinder_object(g, 1, 2, n, 2); }},
-        {"cylinder height", 1, [](generated_object& g, int n) { model_utils::make_cylinder_object(g, 1, 2, 4, n); }},
+        {"cylinder sides", 3,
+         [](generated_object& g, int n) { model_utils::make_cylinder_object(g, 1, 2, n, 2); }},
+        {"cylinder height", 1,
+         [](generated_object& g, int n) { model_utils::make_cylinder_object(g, 1, 2, 4, n); }},
         {"bevel", 1,
-         [](generated_object& g, int n) { model_utils::make_bevelled_box_object(g, n, 1, 1, 1, 2, 2, 2, 0.1f); }},
+         [](generated_object& g, int n) {
+             model_utils::make_bevelled_box_object(g, n, 1, 1, 1, 2, 2, 2, 0.1f);
+         }},
         {"bevelled box sides", 1,
          [](generated_object& g, int n) {
              model_utils::make_bevelled_box_object(g, 2, 1, 1, 1, float(n), 2, float(n), 0.1f);

@@ -12,7 +12,8 @@ namespace {
 class LayersAndLights : public RenderInputsHost {
 protected:
     // A layer with its anchor at its origin, placed at (x, y, z).
-    host::Layer* Add(AEGP_ObjectType type, const std::string& name, A_long flags, double x, double y, double z) {
+    host::Layer* Add(AEGP_ObjectType type, const std::string& name, A_long flags, double x, double y,
+                     double z) {
         host::Layer* l = h->addLayer(*comp, type, name);
         l->flags |= flags;
         Place(l, x, y, z);
@@ -28,7 +29,9 @@ protected:
         comp->layers.erase(comp->layers.begin()); // keep the item, drop its layer
         return source;
     }
-    static void Set(host::Layer* l, A_long stream, double value) { l->stream(stream)->value.v = {value, 0, 0, 0}; }
+    static void Set(host::Layer* l, A_long stream, double value) {
+        l->stream(stream)->value.v = {value, 0, 0, 0};
+    }
 
     static constexpr A_long kNull3D = AEGP_LayerFlag_NULL_LAYER | AEGP_LayerFlag_LAYER_IS_3D;
 };
@@ -71,8 +74,8 @@ TEST_F(LayersAndLights, LayersAreReadAtTheGivenTimeOrTheEffectsCurrentTime) {
     host::Layer* n = Add(AEGP_ObjectType_AV, "Null", kNull3D, 0, 0, 0);
     host::Stream* position = n->stream(AEGP_LayerStream_POSITION);
     position->keys = {{0.0, host::Value{{0, 0, 0, 0}}}, {2.0, host::Value{{100, 0, 0, 0}}}};
-    layer->in_point = 0.5; // the effect's layer: its time 0.5 s is composition time 1 s
-    in.current_time = 1250;  // 0.5 s of layer time at scale 2500
+    layer->in_point = 0.5;  // the effect's layer: its time 0.5 s is composition time 1 s
+    in.current_time = 1250; // 0.5 s of layer time at scale 2500
     const struct {
         const char* name;
         A_Time time;
@@ -157,7 +160,7 @@ TEST_F(LayersAndLights, LightsCarryTheirStreamsAtTheCompositionTime) {
     Set(spot, AEGP_LayerStream_LIGHT_FALLOFF_RADIUS, 300);
     Set(spot, AEGP_LayerStream_LIGHT_FALLOFF_DISTANCE, 700);
     spot->stream(AEGP_LayerStream_INTENSITY)->keys = {{0.0, host::Value{{0, 0, 0, 0}}},
-                                                     {2.0, host::Value{{200, 0, 0, 0}}}};
+                                                      {2.0, host::Value{{200, 0, 0, 0}}}};
     host::Layer* sun = Add(AEGP_ObjectType_LIGHT, "", 0, 0, 0, 0);
     sun->source = SourceNamed("Sun Source");
     sun->light_type = AEGP_LightType_PARALLEL;

@@ -50,7 +50,8 @@ Buffer Source(int width, int height, int rowPixels) {
         auto* p = reinterpret_cast<PF_Pixel8*>(b.Row(y));
         for (int x = 0; x < width; ++x) {
             const std::size_t k = std::size_t(y * width + x);
-            p[x] = PF_Pixel8{kValues[k % 6], kValues[(k + 1) % 6], kValues[(k + 2) % 6], kValues[(k + 3) % 6]};
+            p[x] =
+                PF_Pixel8{kValues[k % 6], kValues[(k + 1) % 6], kValues[(k + 2) % 6], kValues[(k + 3) % 6]};
         }
     }
     return b;
@@ -76,7 +77,8 @@ TEST(PixelConversion, EightBitChannelsWidenToSixteenBitsAndFloat) {
                 const A_u_short got16[4] = {d.alpha, d.red, d.green, d.blue};
                 const float gotF[4] = {f.alpha, f.red, f.green, f.blue};
                 for (std::size_t c = 0; c < 4; ++c) {
-                    EXPECT_EQ(got16[c], kAs16[(k + c) % 6]) << l.name << " " << x << "," << y << " channel " << c;
+                    EXPECT_EQ(got16[c], kAs16[(k + c) % 6])
+                        << l.name << " " << x << "," << y << " channel " << c;
                     EXPECT_FLOAT_EQ(gotF[c], kValues[(k + c) % 6] / 255.0f)
                         << l.name << " " << x << "," << y << " channel " << c;
                 }
@@ -122,7 +124,8 @@ TEST(PixelConversion, WorldsOfTheWrongKindAreRefusedUntouched) {
         {"rows shorter than the width", &source.world, &shortRows.world, false},
     };
     for (const auto& c : cases) {
-        const A_Err err = c.toFloat ? convert32To8bpc(*c.source, *c.destination) : convert16To8bpc(*c.source, *c.destination);
+        const A_Err err = c.toFloat ? convert32To8bpc(*c.source, *c.destination)
+                                    : convert16To8bpc(*c.source, *c.destination);
         EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM) << c.name;
     }
     EXPECT_TRUE(eight.GuardsIntact(0, 0));

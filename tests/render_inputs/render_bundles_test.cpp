@@ -35,11 +35,16 @@ public:
     }
 
     QuorvaleBasicNode* AddNamed(const std::string& kind, const std::string& name) {
-        static const std::map<std::string, const char*> classes = {
-            {"Emitter", "EmitterNode"},   {"Auxilary", "AuxilaryNode"},         {"Particle", "ParticleNode"},
-            {"Force", "ForcesNode"},      {"Deform", "ModelDeformNode"},        {"Splitter", "SplitterNode"},
-            {"Model", "ModelNode"},       {"Material", "MaterialNode"},         {"PhysicsForces", "PhysicsForcesNode"},
-            {"PhysicsParams", "PhysicsParamsNode"}};
+        static const std::map<std::string, const char*> classes = {{"Emitter", "EmitterNode"},
+                                                                   {"Auxilary", "AuxilaryNode"},
+                                                                   {"Particle", "ParticleNode"},
+                                                                   {"Force", "ForcesNode"},
+                                                                   {"Deform", "ModelDeformNode"},
+                                                                   {"Splitter", "SplitterNode"},
+                                                                   {"Model", "ModelNode"},
+                                                                   {"Material", "MaterialNode"},
+                                                                   {"PhysicsForces", "PhysicsForcesNode"},
+                                                                   {"PhysicsParams", "PhysicsParamsNode"}};
         QuorvaleBasicNode* node = Add(classes.at(kind));
         byName[name] = node;
         if (auto* e = dynamic_cast<EmitterNode*>(node))
@@ -115,17 +120,25 @@ struct BundleCase {
 
 TEST(RenderBundles, FollowTheBundlesOrderListsAndParents) {
     const BundleCase cases[] = {
-        {"manipulators both ways", "P:Particle F2:Force F1:Force E:Emitter U1:Force U2:Force",
-         "E>F1 F1>F2 F2>P P>U1 U1>U2", {"E>P d[F1,F2] u[U1,U2]"}},
-        {"auxiliary emitter fed by two systems", "E1:Emitter E2:Emitter P1:Particle A:Auxilary P2:Particle",
-         "E1>P1 E2>P1 P1>A A>P2", {"E1>P1", "E2>P1", "A>P2 ^0", "A>P2 ^1"}},
+        {"manipulators both ways",
+         "P:Particle F2:Force F1:Force E:Emitter U1:Force U2:Force",
+         "E>F1 F1>F2 F2>P P>U1 U1>U2",
+         {"E>P d[F1,F2] u[U1,U2]"}},
+        {"auxiliary emitter fed by two systems",
+         "E1:Emitter E2:Emitter P1:Particle A:Auxilary P2:Particle",
+         "E1>P1 E2>P1 P1>A A>P2",
+         {"E1>P1", "E2>P1", "A>P2 ^0", "A>P2 ^1"}},
         {"auxiliary emitter through a splitter branch",
-         "E:Emitter P1:Particle S:Splitter M:Force A:Auxilary P2:Particle", "E>P1 P1>S S>M M>A A>P2",
+         "E:Emitter P1:Particle S:Splitter M:Force A:Auxilary P2:Particle",
+         "E>P1 P1>S S>M M>A A>P2",
          {"E>P1", "E>P1 u[M] x[S]", "A>P2 ^1"}},
-        {"physics parameters and forces", "E:Emitter P:Particle PP:PhysicsParams PF:PhysicsForces",
-         "E>P P>PP PP>PF", {"E>P a[PF] pp=PP"}},
+        {"physics parameters and forces",
+         "E:Emitter P:Particle PP:PhysicsParams PF:PhysicsForces",
+         "E>P P>PP PP>PF",
+         {"E>P a[PF] pp=PP"}},
         {"physics forces for every bundle",
-         "E:Emitter P:Particle E2:Emitter P2:Particle F:Force PF:PhysicsForces", "E>P E2>P2",
+         "E:Emitter P:Particle E2:Emitter P2:Particle F:Force PF:PhysicsForces",
+         "E>P E2>P2",
          {"E>P u[F] a[PF]", "E2>P2 u[F] a[PF]"}},
     };
     for (const BundleCase& c : cases) {
@@ -152,8 +165,8 @@ TEST(RenderBundles, MaterialAndModelRenderBundlesFollowTheirBundles) {
     const SimModelBundleData& model = *info.model_bundles[0];
     EXPECT_EQ(g.Name(model.model), "Mo");
     EXPECT_EQ(g.Names(model.deform_nodes), "D");
-    EXPECT_EQ(model.materials,
-              (std::vector<SimMaterialBundleData*>{info.material_bundles[0].get(), info.material_bundles[1].get()}));
+    EXPECT_EQ(model.materials, (std::vector<SimMaterialBundleData*>{info.material_bundles[0].get(),
+                                                                    info.material_bundles[1].get()}));
     EXPECT_TRUE(model.mesh_textures.empty());
     EXPECT_TRUE(info.bundles.empty());
 }
@@ -181,7 +194,8 @@ TEST(RenderBundles, MaterialBundlesOutsideTheListGetNoRenderBundle) {
     model.textureAssignments.push_back(MeshTextureInfo{nullptr, nullptr, 5});
     model.textureAssignments.push_back(MeshTextureInfo{&unnamed, &other, 7});
 
-    const std::unique_ptr<SimModelBundleData> made = ConvertModelBundleToRenderBundle(model, materials, renders);
+    const std::unique_ptr<SimModelBundleData> made =
+        ConvertModelBundleToRenderBundle(model, materials, renders);
     EXPECT_EQ(made->materials, (std::vector<SimMaterialBundleData*>{listedRender}));
     ASSERT_EQ(made->mesh_textures.size(), 4u);
     const struct {

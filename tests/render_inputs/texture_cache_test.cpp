@@ -72,8 +72,8 @@ TEST_F(TextureCache, LayersWithoutFramesGiveAnInvalidEntryAndNoError) {
     const struct {
         const char* name;
         std::int32_t id;
-    } layers[] = {{"text", text->id},       {"shape", shape->id}, {"camera", camera->id},
-                  {"light", light->id},     {"null", null->id},   {"not in the comp", 999}};
+    } layers[] = {{"text", text->id},   {"shape", shape->id}, {"camera", camera->id},
+                  {"light", light->id}, {"null", null->id},   {"not in the comp", 999}};
     for (const auto& l : layers) {
         for (Op op : {Op::Fill, Op::New, Op::NewPreRendered, Op::Frame}) {
             TextureCacheData entry;
@@ -191,7 +191,9 @@ TEST_P(TextureCacheDepth, PreRenderedFramesBelongToTheEntryUntilReleased) {
     ASSERT_EQ(entry.times.size(), 5u);
     ASSERT_EQ(entry.worlds.size(), 5u);
     ASSERT_EQ(entry.views.size(), 5u);
-    const PF_WorldFlags depthFlag = GetParam() == 2 ? PF_WorldFlag_DEEP : GetParam() == 3 ? PF_WorldFlag_FLOAT : 0;
+    const PF_WorldFlags depthFlag = GetParam() == 2   ? PF_WorldFlag_DEEP
+                                    : GetParam() == 3 ? PF_WorldFlag_FLOAT
+                                                      : 0;
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_NE(entry.worlds[i], nullptr) << i;
         EXPECT_EQ(entry.views[i].width, 20) << i;
@@ -254,7 +256,8 @@ TEST_F(TextureCache, FramesArePreRenderedOnlyWhenTheirEstimateLiesBelowTheLimit)
     };
     for (const auto& c : cases) {
         TextureCacheData entry;
-        ASSERT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, 25.0f, c.limit), PF_Err_NONE) << c.name;
+        ASSERT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, 25.0f, c.limit), PF_Err_NONE)
+            << c.name;
         EXPECT_EQ(entry.owns_worlds, c.preRendered) << c.name;
         ASSERT_EQ(entry.worlds.size(), 25u) << c.name;
         EXPECT_EQ(entry.worlds.back() != nullptr, c.preRendered) << c.name;
@@ -284,7 +287,8 @@ TEST_F(TextureCache, AFailedPreRenderGivesBackTheFramesMadeSoFar) {
     const std::size_t frame = 100 * 100 * 4;
     h->renderer().setMemoryBudget(h->renderer().memoryInUse() + 3 * frame + frame / 2);
     TextureCacheData entry;
-    EXPECT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, 25.0f, kOneGigabyte), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, 25.0f, kOneGigabyte),
+              PF_Err_OUT_OF_MEMORY);
     EXPECT_FALSE(entry.owns_worlds);
     EXPECT_EQ(entry.worlds.size(), entry.times.size());
     EXPECT_EQ(entry.views.size(), entry.times.size());
@@ -340,7 +344,8 @@ TEST_F(TextureCache, APrecompositionLayerRendersItsOwnFrames) {
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(entry.times[i].value, A_long(2500 * i)) << i;
         EXPECT_EQ(entry.times[i].scale, 2500u) << i;
-        ExpectColour(entry.views[i], 5, 5, i == 0 ? std::array<float, 4>{0, 0, 0, 0} : std::array<float, 4>{1, 1, 0, 0},
+        ExpectColour(entry.views[i], 5, 5,
+                     i == 0 ? std::array<float, 4>{0, 0, 0, 0} : std::array<float, 4>{1, 1, 0, 0},
                      "pre-rendered precomposition frame");
     }
     EXPECT_EQ(ReleaseOwnedTextureWorlds(key, entry), PF_Err_NONE);
@@ -395,9 +400,11 @@ TEST_F(TextureCache, RefusedRenderOptionsLeaveNothingToGiveBack) {
 
 TEST_F(TextureCache, BadArgumentsAreRefused) {
     host::Layer* texture = AddSolid("Texture", {1, 1, 1, 1}, 40, 30);
-    for (float fps : {0.0f, -25.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float fps :
+         {0.0f, -25.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         TextureCacheData entry;
-        EXPECT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, fps, kOneGigabyte), PF_Err_BAD_CALLBACK_PARAM)
+        EXPECT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, fps, kOneGigabyte),
+                  PF_Err_BAD_CALLBACK_PARAM)
             << fps;
         EXPECT_FALSE(entry.valid) << fps;
         EXPECT_TRUE(entry.times.empty()) << fps;
@@ -405,7 +412,8 @@ TEST_F(TextureCache, BadArgumentsAreRefused) {
     // So many frame times that no count holds them.
     {
         TextureCacheData entry;
-        EXPECT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, 1e30f, kNoPreRender), PF_Err_BAD_CALLBACK_PARAM);
+        EXPECT_EQ(cacheLayerIdTextureNew(key, texture->id, entry, 0.0f, 1e30f, kNoPreRender),
+                  PF_Err_BAD_CALLBACK_PARAM);
         EXPECT_FALSE(entry.valid);
         EXPECT_TRUE(entry.times.empty());
     }
@@ -425,16 +433,21 @@ TEST_F(TextureCache, AMissingSuiteIsTheMissingSuiteErrorAndLeavesNothingBehind) 
         Op op;
         bool throws;
     } cases[] = {
-        {kAEGPRenderSuite, Op::NewPreRendered, true}, {kAEGPRenderSuite, Op::New, true},
-        {kAEGPRenderSuite, Op::Frame, true},          {kAEGPRenderSuite, Op::Fill, false},
-        {kAEGPWorldSuite, Op::Frame, true},           {kAEGPRenderOptionsSuite, Op::NewPreRendered, true},
-        {kAEGPLayerSuite, Op::Fill, true},            {kAEGPItemSuite, Op::Fill, true},
+        {kAEGPRenderSuite, Op::NewPreRendered, true},
+        {kAEGPRenderSuite, Op::New, true},
+        {kAEGPRenderSuite, Op::Frame, true},
+        {kAEGPRenderSuite, Op::Fill, false},
+        {kAEGPWorldSuite, Op::Frame, true},
+        {kAEGPRenderOptionsSuite, Op::NewPreRendered, true},
+        {kAEGPLayerSuite, Op::Fill, true},
+        {kAEGPItemSuite, Op::Fill, true},
     };
     for (const auto& c : cases) {
         h->setSuiteMissing(c.suite);
         TextureCacheData entry;
         A_Err err = PF_Err_NONE;
-        EXPECT_EQ(Thrown([&] { err = RunOp(c.op, key, texture->id, entry); }), c.throws ? PF_Err_BAD_CALLBACK_PARAM : 0)
+        EXPECT_EQ(Thrown([&] { err = RunOp(c.op, key, texture->id, entry); }),
+                  c.throws ? PF_Err_BAD_CALLBACK_PARAM : 0)
             << c.suite << ", " << OpName(c.op);
         EXPECT_EQ(err, PF_Err_NONE) << c.suite << ", " << OpName(c.op);
         EXPECT_EQ(host::liveSuiteObjects(), 0u) << c.suite << ", " << OpName(c.op);

@@ -22,7 +22,9 @@ TEST_F(Worlds, EmptyWorldsOfEveryDepthShowTheirPixels) {
         std::int32_t type;
         PF_WorldFlags depth;
         A_long pixelBytes;
-    } cases[] = {{AEGP_WorldType_8, 0, 4}, {AEGP_WorldType_16, PF_WorldFlag_DEEP, 8}, {AEGP_WorldType_32, PF_WorldFlag_FLOAT, 16}};
+    } cases[] = {{AEGP_WorldType_8, 0, 4},
+                 {AEGP_WorldType_16, PF_WorldFlag_DEEP, 8},
+                 {AEGP_WorldType_32, PF_WorldFlag_FLOAT, 16}};
     for (const auto& c : cases) {
         AEGP_WorldH world = nullptr;
         PF_LayerDef view{};
@@ -47,15 +49,22 @@ TEST_F(Worlds, FilledWorldsTakeTheirDepthsFill) {
         std::array<float, 4> colour;
         std::array<float, 4> expect;
     } cases[] = {
-        {"8 bits ignore the colour", AEGP_WorldType_8, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 1 / 255.0f, 1 / 255.0f, 1 / 255.0f}},
+        {"8 bits ignore the colour",
+         AEGP_WorldType_8,
+         {0.5f, 0.5f, 0.5f, 0.5f},
+         {1, 1 / 255.0f, 1 / 255.0f, 1 / 255.0f}},
         {"16 bits", AEGP_WorldType_16, {1, 0.5f, 0.25f, 0}, {1, 0.5f, 0.25f, 0}},
-        {"16 bits clamp", AEGP_WorldType_16, {2, -1, std::numeric_limits<float>::quiet_NaN(), 1}, {1, 0, 0, 1}},
+        {"16 bits clamp",
+         AEGP_WorldType_16,
+         {2, -1, std::numeric_limits<float>::quiet_NaN(), 1},
+         {1, 0, 0, 1}},
         {"float", AEGP_WorldType_32, {1, 2.5f, -0.5f, 0.125f}, {1, 2.5f, -0.5f, 0.125f}},
     };
     for (const auto& c : cases) {
         AEGP_WorldH world = nullptr;
         PF_LayerDef view{};
-        ASSERT_EQ(CreateWrapAndFillWorld(&in, c.type, 5, 4, c.colour.data(), world, view), PF_Err_NONE) << c.name;
+        ASSERT_EQ(CreateWrapAndFillWorld(&in, c.type, 5, 4, c.colour.data(), world, view), PF_Err_NONE)
+            << c.name;
         ASSERT_NE(world, nullptr) << c.name;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x)
@@ -69,14 +78,17 @@ TEST_F(Worlds, BadArgumentsMakeNoWorld) {
     const struct {
         const char* name;
         std::int32_t type, width, height;
-    } cases[] = {{"no type", 0, 4, 4},       {"unknown type", 4, 4, 4}, {"no width", 1, 0, 4},
+    } cases[] = {{"no type", 0, 4, 4},
+                 {"unknown type", 4, 4, 4},
+                 {"no width", 1, 0, 4},
                  {"negative height", 1, 4, -1}};
     for (const auto& c : cases)
         for (bool fill : {false, true}) {
             AEGP_WorldH world = reinterpret_cast<AEGP_WorldH>(&in); // overwritten
             PF_LayerDef view{};
-            const A_Err err = fill ? CreateWrapAndFillWorld(&in, c.type, c.width, c.height, colour, world, view)
-                                   : CreateEmptyWorld(&in, c.type, c.width, c.height, colour, world, view);
+            const A_Err err =
+                fill ? CreateWrapAndFillWorld(&in, c.type, c.width, c.height, colour, world, view)
+                     : CreateEmptyWorld(&in, c.type, c.width, c.height, colour, world, view);
             EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM) << c.name;
             EXPECT_EQ(world, nullptr) << c.name;
             EXPECT_EQ(host::liveSuiteObjects(), 0u) << c.name;
@@ -109,7 +121,8 @@ TEST_F(Worlds, AWorldThatCannotBeFilledIsGivenBack) {
 
     // A budget without room refuses the world itself.
     h->renderer().setMemoryBudget(h->renderer().memoryInUse() + 16);
-    EXPECT_EQ(CreateWrapAndFillWorld(&in, AEGP_WorldType_32, 64, 64, colour, world, view), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(CreateWrapAndFillWorld(&in, AEGP_WorldType_32, 64, 64, colour, world, view),
+              PF_Err_OUT_OF_MEMORY);
     EXPECT_EQ(world, nullptr);
     EXPECT_EQ(host::liveSuiteObjects(), 0u);
 }

@@ -121,8 +121,8 @@ TYPED_TEST(BadInput, UnboundedBlurDrawsNothing) {
                     else if (shape == 1)
                         t->draw_flat_quad(c[0], c[1], c[2], c[3], colour, blur, mode, false, 0.0f);
                     else
-                        t->draw_textured_quad(c[0], c[1], c[2], c[3], tex.info(), blur, colour, 0.5f, mode, false,
-                                              1, colour, colour);
+                        t->draw_textured_quad(c[0], c[1], c[2], c[3], tex.info(), blur, colour, 0.5f, mode,
+                                              false, 1, colour, colour);
                     for (int y = 0; y < f.height; ++y)
                         for (int x = 0; x < f.width; ++x)
                             ASSERT_TRUE(nearly_equal(f.at(x, y), grey))

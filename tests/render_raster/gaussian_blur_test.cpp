@@ -125,7 +125,8 @@ TEST(BlurBounds, MarginClipsToOutputAndEndsPastTheGrownRegion) {
     EXPECT_TRUE(particles::blur_bounds(bounds, region, far, 2.0f).touches_region);
     // Left and top ends do not depend on the region (the blur's sums start there for any region),
     // right and bottom ends stop a margin past it.
-    const particles::raster_vertex tall[3] = {{2.5f, 1.0f, 1, 0, 0}, {70.0f, 1.0f, 1, 0, 0}, {2.5f, 60.0f, 1, 0, 0}};
+    const particles::raster_vertex tall[3] = {
+        {2.5f, 1.0f, 1, 0, 0}, {70.0f, 1.0f, 1, 0, 0}, {2.5f, 60.0f, 1, 0, 0}};
     EXPECT_EQ(particles::blur_bounds(bounds, region, tall, 0.5f).rect, (rectangle{0, 0, 42, 32}));
     EXPECT_EQ(particles::blur_bounds(bounds, bounds, tall, 0.5f).rect, (rectangle{0, 0, 73, 63}));
 }

@@ -164,7 +164,8 @@ TEST(ParticleFrame, EveryShapeKindInOneEightBitFrame) {
         auto t = make_quorvale_bitmap(f.info(), region, depth, 2);
         draw_particles(*t, texture.info());
     }
-    draw_particles(*make_quorvale_bitmap(whole.info(), {0, 0, frame_w - 1, frame_h - 1}, depth, 2), texture.info());
+    draw_particles(*make_quorvale_bitmap(whole.info(), {0, 0, frame_w - 1, frame_h - 1}, depth, 2),
+                   texture.info());
     EXPECT_TRUE(f.pixels == whole.pixels);
 
     const std::filesystem::path dir = QUORVALE_TEST_OUTPUT_DIR;

@@ -3,9 +3,9 @@
 // A host-like output buffer for the raster tests: pixels of type P with optional padding
 // after each row, handed to the raster targets as a bitmap_info.
 
-#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/raster/quorvale_bitmap.h"
 #include "Quorvale_render/raster/z_buffer.h"
+#include "Quorvale_render/types/bitmap_info.h"
 #include "Quorvale_render/types/pixel.h"
 #include "Quorvale_render/types/vec.h"
 

@@ -8,8 +8,8 @@
 
 #include "framework/arb/GRFX_ArbDataHeader.h"
 #include "framework/sequence/GR_AE_SeqDataHandler.h"
-#include "tests/support/fake_host.h"
 #include "tests/sequence/test_session.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

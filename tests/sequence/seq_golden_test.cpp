@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "Quorvale_effect/AE/main/QorvaleEffectSeqDataHandler.h"
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "tests/support/fake_host.h"
 
 namespace {

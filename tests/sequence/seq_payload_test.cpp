@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "Quorvale_effect/AE/main/SequenceDataFlatten.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 
 namespace {
 

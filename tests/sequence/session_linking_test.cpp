@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/sequence/GR_AE_SeqDataHandler.h"
-#include "tests/support/fake_host.h"
 #include "tests/sequence/test_session.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

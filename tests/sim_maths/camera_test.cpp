@@ -10,7 +10,8 @@
 namespace {
 
 // A host camera matrix (row vectors) from the camera's axes in world space and its position.
-A_Matrix4 camera_matrix(render::vec3 x_axis, render::vec3 y_axis, render::vec3 z_axis, render::vec3 position) {
+A_Matrix4 camera_matrix(render::vec3 x_axis, render::vec3 y_axis, render::vec3 z_axis,
+                        render::vec3 position) {
     A_Matrix4 m{};
     const render::vec3 rows[4] = {x_axis, y_axis, z_axis, position};
     for (int i = 0; i < 4; ++i) {
@@ -26,7 +27,8 @@ A_Matrix4 camera_at(render::vec3 position) {
     return camera_matrix({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, position);
 }
 
-void expect_near(const render::vec3& got, const render::vec3& want, float tolerance, const std::string& what) {
+void expect_near(const render::vec3& got, const render::vec3& want, float tolerance,
+                 const std::string& what) {
     EXPECT_NEAR(got.x, want.x, tolerance) << what;
     EXPECT_NEAR(got.y, want.y, tolerance) << what;
     EXPECT_NEAR(got.z, want.z, tolerance) << what;
@@ -45,9 +47,22 @@ TEST(BuildMatrix, MapsCameraSpaceToImagePixels) {
         {"right of centre", 1920, 1080, 1000, 1080, camera_at({}), {100, 0, 1000}, {1060, 540, 1000}},
         {"half output", 960, 540, 1000, 1080, camera_at({}), {100, 0, 1000}, {530, 270, 1000}},
         {"below, farther", 1920, 1080, 1000, 1080, camera_at({}), {0, 200, 2000}, {960, 640, 2000}},
-        {"camera moved back", 1920, 1080, 1000, 1080, camera_at({0, 0, -1000}), {100, -50, 0}, {1060, 490, 1000}},
-        {"camera looking down +X", 1920, 1080, 1000, 1080,
-         camera_matrix({0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {}), {1000, 0, 100}, {860, 540, 1000}},
+        {"camera moved back",
+         1920,
+         1080,
+         1000,
+         1080,
+         camera_at({0, 0, -1000}),
+         {100, -50, 0},
+         {1060, 490, 1000}},
+        {"camera looking down +X",
+         1920,
+         1080,
+         1000,
+         1080,
+         camera_matrix({0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {}),
+         {1000, 0, 100},
+         {860, 540, 1000}},
     };
     for (const auto& c : cases) {
         const render::matrix m = build_matrix(c.width, c.height, c.camera, c.zoom, c.plane_height);
@@ -59,7 +74,8 @@ TEST(BuildMatrix, SingularCameraIsTreatedAsIdentity) {
     const A_Matrix4 singular{};
     const A_Matrix4 identity = camera_at({});
     EXPECT_EQ(build_matrix(1920, 1080, singular, 1000, 1080), build_matrix(1920, 1080, identity, 1000, 1080));
-    EXPECT_EQ(build_matrix_ortho(1920, 1080, singular, 0, 1080), build_matrix_ortho(1920, 1080, identity, 0, 1080));
+    EXPECT_EQ(build_matrix_ortho(1920, 1080, singular, 0, 1080),
+              build_matrix_ortho(1920, 1080, identity, 0, 1080));
     EXPECT_EQ(build_matrix_par(1920, 1080, singular, 1000, 1080, 2.0f),
               build_matrix_par(1920, 1080, identity, 1000, 1080, 2.0f));
 }
@@ -79,7 +95,8 @@ TEST(PerspectiveZoom, UsableOnlyWithAFiniteNonZeroReciprocal) {
         const render::vec3 p = project_point(m, {100, 0, 1000});
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << zoom;
     }
-    for (const double zoom : {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e-45, 1e-300, 1e300})
+    for (const double zoom :
+         {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e-45, 1e-300, 1e300})
         EXPECT_FALSE(perspective_zoom_usable(zoom)) << zoom;
     render::matrix m = build_matrix(1920, 1080, camera_at({}), 1000, 1080);
     m.m[2][1] = static_cast<float>(inf);

@@ -17,8 +17,10 @@ TEST(Smootherstep, ClampsAndEases) {
     const struct {
         float x;
         float y;
-    } cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f},  {0.25f, 0.103515625f}, {0.5f, 0.5f},
-                 {0.75f, 0.896484375f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    } cases[] = {{-1.0f, 0.0f},         {0.0f, 0.0f},
+                 {0.25f, 0.103515625f}, {0.5f, 0.5f},
+                 {0.75f, 0.896484375f}, {1.0f, 1.0f},
+                 {2.0f, 1.0f},          {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(smootherstep_(c.x), c.y) << c.x;
 }

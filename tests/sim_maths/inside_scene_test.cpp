@@ -11,7 +11,8 @@ namespace {
 
 using particles::simple_scene;
 
-simple_scene scene_of(std::vector<render::vec3> vertices, const std::vector<std::vector<std::int32_t>>& faces) {
+simple_scene scene_of(std::vector<render::vec3> vertices,
+                      const std::vector<std::vector<std::int32_t>>& faces) {
     simple_scene s;
     s.vertices = std::move(vertices);
     for (const auto& f : faces) {
@@ -25,8 +26,9 @@ simple_scene scene_of(std::vector<render::vec3> vertices, const std::vector<std:
 
 // A closed box from (-1, -2, -3) to (1, 2, 3), every face split along a diagonal.
 simple_scene closed_box() {
-    return scene_of({{-1, -2, -3}, {1, -2, -3}, {1, 2, -3}, {-1, 2, -3}, {-1, -2, 3}, {1, -2, 3}, {1, 2, 3}, {-1, 2, 3}},
-                    {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 3, 7, 8}, {1, 4, 8, 5}, {2, 3, 7, 6}});
+    return scene_of(
+        {{-1, -2, -3}, {1, -2, -3}, {1, 2, -3}, {-1, 2, -3}, {-1, -2, 3}, {1, -2, 3}, {1, 2, 3}, {-1, 2, 3}},
+        {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 2, 6, 5}, {4, 3, 7, 8}, {1, 4, 8, 5}, {2, 3, 7, 6}});
 }
 
 // An octahedron with corners on the axes at distance 1: the ray from its centre leaves exactly
@@ -163,7 +165,8 @@ TEST(IsInsideScene, BoxOfTheFieldManipulators) {
     // The ready-made box has no x faces; rays along +Y never meet those anyway.
     simple_scene box = particles::MakeSimpleSceneBox(1, 2, 3);
     box.triangulate();
-    expect_cases(box, {{"centre", {0, 0, 0}, true}, {"above", {0, 3, 0}, false}, {"beside", {0, 0, 4}, false}});
+    expect_cases(box,
+                 {{"centre", {0, 0, 0}, true}, {"above", {0, 3, 0}, false}, {"beside", {0, 0, 4}, false}});
 }
 
 } // namespace

@@ -149,11 +149,14 @@ TEST(LinearMotion, CopiesStepFromStartToEndState) {
             for (int j = 1; j <= c.n; ++j) {
                 const particle_info& copy = particles[2 + i * c.n + (j - 1)];
                 const float d = static_cast<float>(j) / c.n;
-                const std::string what = std::string(c.what) + " particle " + std::to_string(i) + " copy " +
-                                         std::to_string(j);
-                EXPECT_NEAR(copy.position.x, s.position.x + (end[i].position.x - s.position.x) * d, 1e-4f) << what;
-                EXPECT_NEAR(copy.position.y, s.position.y + (end[i].position.y - s.position.y) * d, 1e-4f) << what;
-                EXPECT_NEAR(copy.position.z, s.position.z + (end[i].position.z - s.position.z) * d, 1e-4f) << what;
+                const std::string what =
+                    std::string(c.what) + " particle " + std::to_string(i) + " copy " + std::to_string(j);
+                EXPECT_NEAR(copy.position.x, s.position.x + (end[i].position.x - s.position.x) * d, 1e-4f)
+                    << what;
+                EXPECT_NEAR(copy.position.y, s.position.y + (end[i].position.y - s.position.y) * d, 1e-4f)
+                    << what;
+                EXPECT_NEAR(copy.position.z, s.position.z + (end[i].position.z - s.position.z) * d, 1e-4f)
+                    << what;
                 EXPECT_NEAR(copy.size, s.size + (end[i].size - s.size) * d, 1e-5f) << what;
                 EXPECT_NEAR(copy.colour.alpha, c.copy_alpha, 1e-6f) << what;
                 // Everything else is the start's.
@@ -303,7 +306,8 @@ TEST(LinearMotion, QuadCopiesTurnAfterTheStartOrientationAndTheSpin) {
     particle_info s = quad({0, 0, 100}, 20, {0, 0, 0});
     store_quaternion(quaternion_from_euler(quarter, 0, 0), s.path_orientation);
     std::vector<particle_info> particles = {s};
-    add_linear_motion_particles(particles, {quad({0, 0, 100}, 20, {0, 3.1415927f, 0})}, 1, camera, with_gain(0));
+    add_linear_motion_particles(particles, {quad({0, 0, 100}, 20, {0, 3.1415927f, 0})}, 1, camera,
+                                with_gain(0));
     ASSERT_EQ(particles.size(), 2u);
     const quaternion q = load_quaternion(particles[1].path_orientation);
     expect_near(rotate(q, {1, 0, 0}), {-1, 0, 0}, "x axis");
@@ -342,7 +346,8 @@ TEST(LinearMotion, QuadWindingFollowsTheCopy) {
         particle_info s = quad({0, 0, 100}, 20, {0, 0, 0});
         s.mirror = 1; // recomputed, not copied
         std::vector<particle_info> particles = {s};
-        add_linear_motion_particles(particles, {quad({0, 0, 100}, 20, c.end_angles)}, 1, camera, with_gain(0));
+        add_linear_motion_particles(particles, {quad({0, 0, 100}, 20, c.end_angles)}, 1, camera,
+                                    with_gain(0));
         ASSERT_EQ(particles.size(), 2u);
         EXPECT_EQ(particles[1].mirror, c.winding) << c.what;
         EXPECT_EQ(particles[0].mirror, 1) << c.what;

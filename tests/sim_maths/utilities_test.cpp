@@ -114,7 +114,10 @@ TEST(GetRelativeCoord, DirectionFromTwoAngles) {
     const struct {
         float a, b;
         render::vec3 out;
-    } cases[] = {{0, 0, {1, 0, 0}}, {0, half_pi, {0, 1, 0}}, {half_pi, half_pi, {0, 0, 1}}, {-half_pi, half_pi, {0, 0, -1}}};
+    } cases[] = {{0, 0, {1, 0, 0}},
+                 {0, half_pi, {0, 1, 0}},
+                 {half_pi, half_pi, {0, 0, 1}},
+                 {-half_pi, half_pi, {0, 0, -1}}};
     for (const auto& c : cases) {
         const render::vec3 v = getRelativeCoord(c.a, c.b);
         EXPECT_NEAR(v.x, c.out.x, 1e-6f) << c.a << " " << c.b;
@@ -143,9 +146,11 @@ TEST(PointsToSmoothBezier, ControlPointsAlongTheNeighbourDirection) {
     const float h = 0.5f * std::sqrt(2.0f);
     const render::vec3 d2 = render::vec3{1, 3, 0} * (1.0f / std::sqrt(10.0f)); // (2,4,0) - (1,1,0)
     const std::vector<render::vec3> want = {
-        {0, 0, 0},   {0.5f, 0.5f, 0}, {1 - h, 1, 0},  {1, 1, 0},   {1 + h, 1, 0},
-        render::vec3{2, 0, 0} - d2 * (0.5f * std::sqrt(2.0f)), {2, 0, 0}, render::vec3{2, 0, 0} + d2 * 2.0f,
-        {2, 2, 0},   {2, 4, 0}};
+        {0, 0, 0},     {0.5f, 0.5f, 0},
+        {1 - h, 1, 0}, {1, 1, 0},
+        {1 + h, 1, 0}, render::vec3{2, 0, 0} - d2 * (0.5f * std::sqrt(2.0f)),
+        {2, 0, 0},     render::vec3{2, 0, 0} + d2 * 2.0f,
+        {2, 2, 0},     {2, 4, 0}};
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_NEAR(out[i].x, want[i].x, 1e-5f) << i;
         EXPECT_NEAR(out[i].y, want[i].y, 1e-5f) << i;
@@ -161,7 +166,8 @@ TEST(PointsToSmoothBezier, ControlPointsAlongTheNeighbourDirection) {
 // A popup parameter without a host; a read takes the value the host would give.
 class PopupParam : public ExternalParam {
 public:
-    PopupParam(std::int32_t stored, std::int32_t host, bool animated) : ExternalParam(nullptr, 2), host_value(host) {
+    PopupParam(std::int32_t stored, std::int32_t host, bool animated)
+        : ExternalParam(nullptr, 2), host_value(host) {
         kind = kExternalPopup;
         cache.varies = animated ? 1 : 0;
         SetStoredPopup(stored);

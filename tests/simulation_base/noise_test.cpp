@@ -280,7 +280,7 @@ TEST(OctaveNoise, EqualsTheNormalisedWeightedSumOfScaledOctaves) {
         float octaves, persistence, scale;
         int runs; // octaves counted as floats: fractions round up
     };
-    const Case cases[] = {{1.0f, 0.5f, 1.0f, 1}, {2.0f, 0.5f, 0.8f, 2}, {3.5f, 0.4f, 0.8f, 4},
+    const Case cases[] = {{1.0f, 0.5f, 1.0f, 1}, {2.0f, 0.5f, 0.8f, 2},  {3.5f, 0.4f, 0.8f, 4},
                           {4.0f, 0.7f, 0.3f, 4}, {6.0f, 1.0f, 0.05f, 6}, {3.0f, 1.5f, 2.0f, 3},
                           {3.0f, -0.5f, 1.3f, 3}};
     auto weighted = [](const Case& c, auto&& octave) {
@@ -294,12 +294,13 @@ TEST(OctaveNoise, EqualsTheNormalisedWeightedSumOfScaledOctaves) {
     };
     for (const Case& c : cases) {
         for (const auto& p : sample_points(300, 10.0f, 8)) {
-            const double four = weighted(c, [&](float f) {
-                return raw_noise_4d(p[0] * f, p[1] * f, p[2] * f, p[3] * f);
-            });
-            const double three = weighted(c, [&](float f) { return raw_noise_3d(p[0] * f, p[1] * f, p[2] * f); });
+            const double four =
+                weighted(c, [&](float f) { return raw_noise_4d(p[0] * f, p[1] * f, p[2] * f, p[3] * f); });
+            const double three =
+                weighted(c, [&](float f) { return raw_noise_3d(p[0] * f, p[1] * f, p[2] * f); });
             const double two = weighted(c, [&](float f) { return raw_noise_2d(p[0] * f, p[1] * f); });
-            EXPECT_NEAR(octave_noise_4d(c.octaves, c.persistence, c.scale, p[0], p[1], p[2], p[3]), four, 1e-5)
+            EXPECT_NEAR(octave_noise_4d(c.octaves, c.persistence, c.scale, p[0], p[1], p[2], p[3]), four,
+                        1e-5)
                 << c.octaves << " " << c.persistence;
             EXPECT_NEAR(quorvale_noise_xyzt(c.octaves, c.persistence, c.scale, p[0], p[1], p[2], p[3]), four,
                         1e-5)

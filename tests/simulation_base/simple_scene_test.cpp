@@ -206,9 +206,7 @@ TEST_F(SimpleSceneFromModelTest, AModelIsReadOncePerFileAndChangeTime) {
     const auto stamp = std::filesystem::last_write_time(path);
     EXPECT_EQ(particles::SimpleSceneFromModel(path).vertices[0], (render::vec3{1, 0, 0}));
     // The same file, size and change time: the scene read before, the file is not read again.
-    {
-        std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "v 2";
-    }
+    { std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "v 2"; }
     std::filesystem::last_write_time(path, stamp);
     EXPECT_EQ(particles::SimpleSceneFromModel(path).vertices[0], (render::vec3{1, 0, 0}));
     EXPECT_EQ(particles::ReadSimpleScene(path).vertices[0], (render::vec3{2, 0, 0}));

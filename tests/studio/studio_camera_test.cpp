@@ -24,9 +24,15 @@ TEST(StudioCamera, OnlyNamesBeginningWithTheStudioNameAreStudioCameras) {
         const char* name;
         bool render;
     } cases[] = {
-        {"Quorvale Studio", false},   {"Quorvale Studio 2", false}, {"Quorvale Studio camera", false},
-        {"Quorvale Studi", true},     {"quorvale studio", true},    {"QUORVALE STUDIO", true},
-        {"", true},                   {"default", true},            {" Quorvale Studio", true},
+        {"Quorvale Studio", false},
+        {"Quorvale Studio 2", false},
+        {"Quorvale Studio camera", false},
+        {"Quorvale Studi", true},
+        {"quorvale studio", true},
+        {"QUORVALE STUDIO", true},
+        {"", true},
+        {"default", true},
+        {" Quorvale Studio", true},
         {"Quorvale_Studio", true},
     };
     for (const auto& c : cases) {
@@ -133,7 +139,7 @@ TEST(ModelParticle, OneRangeOfItsOwnInEverySampleAsked) {
         std::size_t samples; // length of the frame's sample list
         std::size_t added;
     } cases[] = {
-        {"three samples", 3, 3, 3}, {"one sample", 1, 3, 1},  {"none", 0, 3, 0},
+        {"three samples", 3, 3, 3}, {"one sample", 1, 3, 1},       {"none", 0, 3, 0},
         {"negative", -1, 3, 0},     {"more than listed", 5, 2, 2},
     };
     for (const auto& c : cases) {
@@ -200,42 +206,60 @@ TEST(StudioModel, ChoiceFollowsSelectionThenTheRememberedModel) {
         {"selected models on two particle nodes: the later bundle",
          {{0, true, {0}}, {1, true, {1}}},
          {{-1, true}, {-1, true}},
-         5, 1, 1},
+         5,
+         1,
+         1},
         {"the later bundle even when listed first among the models",
          {{0, true, {1}}, {1, true, {0}}},
          {{-1, true}, {-1, true}},
-         5, 1, 1},
-        {"one selected model among a particle node's models", {{0, true, {0, 1}}}, {{-1, false}, {-1, true}}, 5, 0, 0},
+         5,
+         1,
+         1},
+        {"one selected model among a particle node's models",
+         {{0, true, {0, 1}}},
+         {{-1, false}, {-1, true}},
+         5,
+         0,
+         0},
         {"a particle node's selected model before a selected lone model",
          {{0, true, {}}, {1, true, {0}}},
          {{-1, true}, {2, true}},
-         5, 1, 1},
-        {"the first selected lone model",
-         {{0, true, {}}},
-         {{1, false}, {2, true}, {3, true}},
-         5, 2, 2},
+         5,
+         1,
+         1},
+        {"the first selected lone model", {{0, true, {}}}, {{1, false}, {2, true}, {3, true}}, 5, 2, 2},
         {"an unselected particle node's model leaves the choice to the lone model",
          {{0, true, {0}}},
          {{-1, false}, {1, true}},
-         5, 1, 1},
+         5,
+         1,
+         1},
         {"nothing selected: the remembered lone model", {}, {{0, false}, {1, false}}, 1, 1, 1},
         {"nothing selected: the remembered particle node with models",
          {{0, true, {0}}, {1, true, {1}}},
          {{-1, false}, {-1, false}},
-         1, 1, 1},
+         1,
+         1,
+         1},
         {"nothing selected: a remembered particle node without models shows 0",
          {{0, true, {}}, {1, true, {}}},
          {},
-         1, 0, 1},
+         1,
+         0,
+         1},
         {"nothing selected: no model bundle carries -1", {{0, true, {0}}}, {{-1, false}}, -1, 0, -1},
         {"a particle node not numbered this frame does not count",
          {{7, false, {0}}, {0, true, {}}},
          {{-1, true}, {1, false}},
-         7, 0, 7},
+         7,
+         0,
+         7},
         {"an entry that is no model bundle of the frame is not looked at",
          {{0, true, {}, true}},
          {{1, false}},
-         1, 1, 1},
+         1,
+         1,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +312,8 @@ TEST(StudioModel, DrawHelpersAddAxisMarkersInTheModelsRange) {
         std::vector<particle_info> particles(4);
         std::vector<motion_idx> samples(1);
         bool any_models = false;
-        search_studio_cam_model(frame.info, particles, samples, {camera, render::matrix::identity()}, any_models);
+        search_studio_cam_model(frame.info, particles, samples, {camera, render::matrix::identity()},
+                                any_models);
 
         // 401 markers on each of three axes.
         const std::size_t markers = helpers ? 3 * 401 : 0;

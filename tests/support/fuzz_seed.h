@@ -26,8 +26,8 @@ public:
 
 private:
     std::string Text() const {
-        return "fuzz seed: " + std::to_string(value_) + " (replay with QUORVALE_FUZZ_SEED=" +
-               std::to_string(value_) + ")";
+        return "fuzz seed: " + std::to_string(value_) +
+               " (replay with QUORVALE_FUZZ_SEED=" + std::to_string(value_) + ")";
     }
     static std::uint32_t Draw() {
         const char* text = std::getenv("QUORVALE_FUZZ_SEED");

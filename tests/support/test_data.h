@@ -16,8 +16,8 @@ inline bool HasTestDataFile(const char* relative) {
 }
 
 // Skips the calling test when the file is absent.
-#define QUORVALE_SKIP_WITHOUT_TEST_DATA(relative)                                                          \
-    do {                                                                                                   \
-        if (!HasTestDataFile(relative))                                                                    \
-            GTEST_SKIP() << "test data not found: " << TestDataFile(relative);                             \
+#define QUORVALE_SKIP_WITHOUT_TEST_DATA(relative)                                                            \
+    do {                                                                                                     \
+        if (!HasTestDataFile(relative))                                                                      \
+            GTEST_SKIP() << "test data not found: " << TestDataFile(relative);                               \
     } while (0)

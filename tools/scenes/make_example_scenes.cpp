@@ -135,8 +135,8 @@ struct SceneLayer {
 struct Scene {
     const char* name;
     std::array<double, 4> background; // the composition's, A, R, G, B
-    double duration;             // seconds, at 25 frames a second
-    double life;                 // the particles' life, for --particles
+    double duration;                  // seconds, at 25 frames a second
+    double life;                      // the particles' life, for --particles
     std::vector<Setting> settings;
     std::vector<Graph> graphs;
     std::vector<SceneLayer> layers = {};
@@ -150,7 +150,8 @@ struct Scene {
 // Main effect, emitter, Forces, particle and shading parameter indices of the effects and stand-ins;
 // the controls builds' indices by their rows' names.
 namespace main_effect {
-constexpr int kQuality = 15, kOcclusion = 33, kOcclusionBlur = 37, kShadows = 48, kShading = 52, kDepthOfField = 53;
+constexpr int kQuality = 15, kOcclusion = 33, kOcclusionBlur = 37, kShadows = 48, kShading = 52,
+              kDepthOfField = 53;
 }
 namespace emitter {
 constexpr int kType = kEmitterParamType;
@@ -186,7 +187,7 @@ constexpr int kGravityRandom = kAirForceParamGravityRandom;
 constexpr int kWindX = kAirForceParamWindX;
 constexpr int kWindY = kAirForceParamWindY;
 constexpr int kAirDensity = kAirForceParamAirDensity;
-}
+} // namespace forces
 namespace particle {
 constexpr int kShape = kParticleParamShape;
 constexpr int kLife = kParticleParamLifeSeconds;
@@ -873,7 +874,8 @@ public:
         for (const Graph& g : scene.graphs)
             setGraph(*layer, *main, g, uid(scene, values++), where);
 
-        const std::filesystem::path path = std::filesystem::path(o_.out_dir) / (std::string(scene.name) + ".json");
+        const std::filesystem::path path =
+            std::filesystem::path(o_.out_dir) / (std::string(scene.name) + ".json");
         std::string error;
         // Renamed into place only once it reads back, as every command that writes a project.
         if (h_.saveReadBack(path.string(), &error) != PF_Err_NONE)
@@ -978,14 +980,18 @@ private:
         fail(where, std::string("the graph made no ") + match + " controls effect");
     }
 
-    host::EffectInstance& checked(host::Layer& layer, Node node, int index, const char* name, const std::string& where) {
+    host::EffectInstance& checked(host::Layer& layer, Node node, int index, const char* name,
+                                  const std::string& where) {
         host::EffectInstance& e = controls(layer, node, where);
-        if (index <= 0 || std::size_t(index) >= e.streams.size() || e.streams[std::size_t(index)].name != name)
-            fail(where, e.plugin->match_name + " parameter " + std::to_string(index) + " is not \"" + name + "\"");
+        if (index <= 0 || std::size_t(index) >= e.streams.size() ||
+            e.streams[std::size_t(index)].name != name)
+            fail(where,
+                 e.plugin->match_name + " parameter " + std::to_string(index) + " is not \"" + name + "\"");
         return e;
     }
 
-    void set(host::Layer& layer, Node node, int index, const char* name, host::Value v, const std::string& where) {
+    void set(host::Layer& layer, Node node, int index, const char* name, host::Value v,
+             const std::string& where) {
         host::EffectInstance& e = checked(layer, node, index, name, where);
         if (PF_Err err = h_.setParam(e, index, v))
             fail(where, std::string("cannot set \"") + name + "\" (error " + std::to_string(err) + ")");
@@ -1098,8 +1104,8 @@ Options parse(const std::vector<std::string>& args) {
             if (comma == std::string::npos || !parseCount(text.substr(0, comma), o.width) ||
                 !parseCount(text.substr(comma + 1), o.height) || o.width > host::kMaxCompSide ||
                 o.height > host::kMaxCompSide)
-                fail("--size " + text, "expected W,H with whole numbers from 1 to " + std::to_string(host::kMaxCompSide),
-                     2);
+                fail("--size " + text,
+                     "expected W,H with whole numbers from 1 to " + std::to_string(host::kMaxCompSide), 2);
         } else if (s == "--particles") {
             const std::string text = value("--particles");
             if (!parseCount(text, o.particles))

@@ -32,7 +32,8 @@ PF_Err MakeDefaultArb(PF_InData* in_data, PF_OutData* out_data, PF_ArbitraryH* s
 // Places the boxes as a person would in the editor, where links run from a box's bottom to another's
 // top: each box one row below the lowest box that feeds it, the boxes of a row side by side, the
 // whole clear of the editor's node buttons and top bar.
-void PlaceInRows(const std::vector<BasicNodeUI*>& boxes, const std::vector<std::pair<std::size_t, std::size_t>>& links) {
+void PlaceInRows(const std::vector<BasicNodeUI*>& boxes,
+                 const std::vector<std::pair<std::size_t, std::size_t>>& links) {
     constexpr int kLeft = 60, kTop = 50, kColumn = 150, kRow = 60;
     std::vector<int> row(boxes.size(), 0);
     // Longest path from a box that nothing feeds; a cycle stops growing after as many rounds as boxes.

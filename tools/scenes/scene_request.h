@@ -36,8 +36,8 @@ struct SceneRequest {
     std::uint64_t uid = 0; // the value's identity in its stored block
     // Answer.
     std::int32_t done = 0;
-    std::int32_t error = 0;   // 0, or where it failed (negative)
-    std::int32_t nodes = 0;   // kSceneBuildGraph: the graph's node count
-    std::int32_t length = 0;  // the block's bytes
+    std::int32_t error = 0;  // 0, or where it failed (negative)
+    std::int32_t nodes = 0;  // kSceneBuildGraph: the graph's node count
+    std::int32_t length = 0; // the block's bytes
     unsigned char block[kSceneMaxBlock] = {};
 };

@@ -31,8 +31,8 @@ PF_Err HandleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params
     // 2. Every event goes to the effect's UI event handler.
     MainEffectGlobals* globals = GlobalsOf(in_data);
     QuorvaleEffectUIEventHandler handler;
-    handler.Process(in_data, out_data, params, output, extra, globals != nullptr ? &globals->uiSetup : nullptr,
-                    nullptr);
+    handler.Process(in_data, out_data, params, output, extra,
+                    globals != nullptr ? &globals->uiSetup : nullptr, nullptr);
     return err;
 }
 

@@ -5,10 +5,10 @@
 
 #include "Quorvale_effect/AE/main/QorvaleEffectSeqDataHandler.h"
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
-#include "plugin_shell/IdentityVariables.h"
-#include "plugin_shell/MainEffectAccess.h"
 #include "framework/ui_drawing/GR_GfxGlobal.h"
 #include "host/include/AE_GeneralPlug.h"
+#include "plugin_shell/IdentityVariables.h"
+#include "plugin_shell/MainEffectAccess.h"
 
 // The main effect's global block: one per loaded plug-in, in the host's global-data handle, made at
 // global setup and destroyed at global setdown.

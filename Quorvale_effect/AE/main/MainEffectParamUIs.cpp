@@ -53,7 +53,8 @@ const char* const Quorvale_FolderPathParamWithOptionsMainUI::kFolderDialogScript
     "                e: Button { text: 'Browse', properties: { name: 'browse' } } \\\n"
     "            }, \\\n"
     "            options: Group { orientation: 'row', alignment: 'left', \\\n"
-    "                op1: Checkbox { text: 'Optional option', value: true, properties: { name: 'importMaterials' } } \\\n"
+    "                op1: Checkbox { text: 'Optional option', value: true, properties: { name: "
+    "'importMaterials' } } \\\n"
     "            }, \\\n"
     "            buttons: Group { orientation: 'row', alignment: 'right', \\\n"
     "                okBtn: Button { text: 'OK', properties: { name: 'ok' } }, \\\n"
@@ -76,8 +77,8 @@ const char* const Quorvale_FolderPathParamWithOptionsMainUI::kFolderDialogScript
     "    if (folder != null) { win.info.name.s.text = folder.fsName; }\n"
     "}\n";
 
-Quorvale_FolderPathParamWithOptionsMainUI::Quorvale_FolderPathParamWithOptionsMainUI(GR_UIGlobalData* globalDataP,
-                                                                                     PF_ParamIndex index)
+Quorvale_FolderPathParamWithOptionsMainUI::Quorvale_FolderPathParamWithOptionsMainUI(
+    GR_UIGlobalData* globalDataP, PF_ParamIndex index)
     : Quorvale_FilePathParamWithOptionsMainUI(globalDataP, index) {
     definitionsScript = kFolderDialogScript;
     dialogScript = kSelectFolderCall;
@@ -85,9 +86,8 @@ Quorvale_FolderPathParamWithOptionsMainUI::Quorvale_FolderPathParamWithOptionsMa
 
 // ---- Buttons ----
 
-Quorvale_EffectPhysicsCachePathParamButton::Quorvale_EffectPhysicsCachePathParamButton(GR_UIGlobalData* globalDataP,
-                                                                                       const char* label_,
-                                                                                       PF_ParamIndex index)
+Quorvale_EffectPhysicsCachePathParamButton::Quorvale_EffectPhysicsCachePathParamButton(
+    GR_UIGlobalData* globalDataP, const char* label_, PF_ParamIndex index)
     : SimpleBox(globalDataP), label(label_), paramIndex(index) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
     draggable = false;
@@ -168,8 +168,8 @@ void Quorvale_EffectPhysicsCachePathParamExposeButton::MouseDown() {
 
 // ---- Cache folder root ----
 
-Quorvale_EffectPhysicsCachePathParamMainUI::Quorvale_EffectPhysicsCachePathParamMainUI(GR_UIGlobalData* globalDataP,
-                                                                                       PF_ParamIndex index)
+Quorvale_EffectPhysicsCachePathParamMainUI::Quorvale_EffectPhysicsCachePathParamMainUI(
+    GR_UIGlobalData* globalDataP, PF_ParamIndex index)
     : DataContainer(globalDataP) {
     field = new Quorvale_FolderPathParamWithOptionsMainUI(globalDataP, index);
     AddChild(field);
@@ -189,7 +189,8 @@ void Quorvale_EffectPhysicsCachePathParamMainUI::Draw() {
 
 // ---- Presets button ----
 
-Quorvale_effectPresetButtonUI::Quorvale_effectPresetButtonUI(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
+Quorvale_effectPresetButtonUI::Quorvale_effectPresetButtonUI(GR_UIGlobalData* globalDataP)
+    : SimpleBox(globalDataP) {
     rect = GR_Rect{0, 0, kHeight, kWidth};
     draggable = false;
 }
@@ -222,7 +223,8 @@ void Quorvale_effectPresetsParamMainUI::MouseUp() {
 
 // ---- "Open" ----
 
-Quorvale_effectStateParamUI::Quorvale_effectStateParamUI(GR_UIGlobalData* globalDataP) : SimpleBox(globalDataP) {
+Quorvale_effectStateParamUI::Quorvale_effectStateParamUI(GR_UIGlobalData* globalDataP)
+    : SimpleBox(globalDataP) {
     draggable = false;
 }
 
@@ -277,7 +279,8 @@ void Quorvale_effectStateParamUI::NonEventCall(void* in) {
 
 // ---- Composition window ----
 
-Quorvale_effectCompMainUI::Quorvale_effectCompMainUI(GR_UIGlobalData* globalDataP) : DataContainer(globalDataP) {}
+Quorvale_effectCompMainUI::Quorvale_effectCompMainUI(GR_UIGlobalData* globalDataP)
+    : DataContainer(globalDataP) {}
 
 void Quorvale_effectCompMainUI::SetSourceNodeUI(BasicNodeUI* box) {
     sourceNodeUI = box;

@@ -29,7 +29,8 @@ public:
     static constexpr int kWidth = 60;
     static constexpr int kHeight = 20;
 
-    Quorvale_EffectPhysicsCachePathParamButton(GR_UIGlobalData* globalDataP, const char* label, PF_ParamIndex index);
+    Quorvale_EffectPhysicsCachePathParamButton(GR_UIGlobalData* globalDataP, const char* label,
+                                               PF_ParamIndex index);
     void Draw() override;
 
     std::string label;
@@ -64,7 +65,7 @@ public:
     Quorvale_EffectPhysicsCachePathParamMainUI(GR_UIGlobalData* globalDataP, PF_ParamIndex index);
     void Draw() override;
 
-    Quorvale_FolderPathParamWithOptionsMainUI* field = nullptr;         // child
+    Quorvale_FolderPathParamWithOptionsMainUI* field = nullptr;             // child
     Quorvale_EffectPhysicsCachePathParamResetButton* resetButton = nullptr; // child
     Quorvale_EffectPhysicsCachePathParamExposeButton* showButton = nullptr; // child
 };

@@ -18,7 +18,8 @@ namespace {
 // The port's table becomes the plug-in's own images; companion function 9 is handed its slot and
 // finds it set. Only the plug-in's own images are drawn: a slot the companion pointed elsewhere is
 // taken back.
-void TakeEditorImages(PF_InData* in_data, QuorvaleGlobalData* data, GRFX_ImageFile* images[kEditorImageCount]) {
+void TakeEditorImages(PF_InData* in_data, QuorvaleGlobalData* data,
+                      GRFX_ImageFile* images[kEditorImageCount]) {
     CopyImageArray(in_data, images);
     data->editor.imageTable = images;
     {

@@ -141,7 +141,8 @@ QuorvaleMasterSwitchMotionBlur::QuorvaleMasterSwitchMotionBlur(GR_UIGlobalData* 
     SetStates(0, {58, 59});
 }
 
-QuorvaleMasterSwitchShy::QuorvaleMasterSwitchShy(GR_UIGlobalData* globalDataP) : QuorvaleMasterSwitch(globalDataP) {
+QuorvaleMasterSwitchShy::QuorvaleMasterSwitchShy(GR_UIGlobalData* globalDataP)
+    : QuorvaleMasterSwitch(globalDataP) {
     SetStates(0, {52, 53});
 }
 

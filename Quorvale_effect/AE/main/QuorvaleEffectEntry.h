@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "Quorvale_effect/AE/main/QuorvaleEffectParamsSetup.h"
+#include "Quorvale_effect/params/QuorvaleEffectParamRows.h"
 #include "host/include/AE_Effect.h"
 
 using QuorvaleArbitraryHandler = PF_Err (*)(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],

@@ -72,9 +72,9 @@ void QuorvaleEffectUIEventHandler::PrepareCall() {
     }
     data->host.compInfoPresent = 1;
     data->host.effectIndexPresent = 0;
-    data->host.effectIndex = globals != nullptr
-                            ? FindQuorvale_effectEffectOnLayer(hostSuites, globals->identity, data->host.layer)
-                            : -1;
+    data->host.effectIndex =
+        globals != nullptr ? FindQuorvale_effectEffectOnLayer(hostSuites, globals->identity, data->host.layer)
+                           : -1;
     if (data->host.effectIndex != -1)
         data->host.effectIndexPresent = 1;
 }

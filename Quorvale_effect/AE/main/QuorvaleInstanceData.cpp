@@ -2,14 +2,14 @@
 
 #include "Quorvale_effect/AE/main/MainEffectGlobals.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "plugin_shell/EffectGlobalBlock.h"
-#include "plugin_shell/GraphStore.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "editor/MainUiContainer.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/sequence/GR_AE_SeqDataHandler.h"
+#include "plugin_shell/EffectGlobalBlock.h"
+#include "plugin_shell/GraphStore.h"
 
 MainEffectGlobals* GlobalsOf(PF_InData* in_data) {
     return GlobalBlockOf<MainEffectGlobals>(in_data);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "plugin_shell/IdentityVariables.h"
 #include "host/include/AE_Effect.h"
+#include "plugin_shell/IdentityVariables.h"
 
 struct MainEffectGlobals;
 class SequenceDataVars;

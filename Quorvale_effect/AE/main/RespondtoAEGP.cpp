@@ -5,11 +5,11 @@
 #include <mutex>
 #include <vector>
 
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataUndo.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
-#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 
 namespace {
 

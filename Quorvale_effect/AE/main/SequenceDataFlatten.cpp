@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
 #include "framework/memory/GR_Exception.h"
-#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 
 namespace {

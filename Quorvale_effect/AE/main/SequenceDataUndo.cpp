@@ -6,15 +6,15 @@
 #include <mutex>
 
 #include "Quorvale_effect/AE/main/MainEffectGlobals.h"
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "plugin_shell/MainEffectAccess.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/link/LayerContolEffects.h"
 #include "Quorvale_panel/AE/link/QuorvaleUndoEntry.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
-#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
+#include "plugin_shell/MainEffectAccess.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "editor/MainUiContainer.h"
-#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 
 void SequenceDataVars::Create(PF_InData*) {
     loadedGeneralState = 0;

@@ -1,10 +1,10 @@
 #include "Quorvale_effect/AE/main/SimulationSwitch.h"
 
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
-#include "nodes/data_handlers/FilePathDataHandler.h"
 #include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/uid/GR_UID.h"
+#include "nodes/data_handlers/FilePathDataHandler.h"
 
 namespace {
 

@@ -188,7 +188,8 @@ void SmartRenderJob::Run() {
             ((name.empty() ? std::string("a replica node ") : "replica node \"" + name + "\" ") + e.what())
                 .c_str());
     } catch (const GR_EXCEPTION& e) {
-        err_ = e.code == GR_EXCEPTION_MISSING_COMPANION_SUITE ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_OUT_OF_MEMORY;
+        err_ =
+            e.code == GR_EXCEPTION_MISSING_COMPANION_SUITE ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_OUT_OF_MEMORY;
     } catch (...) {
         err_ = PF_Err_OUT_OF_MEMORY;
     }
@@ -233,7 +234,8 @@ void SmartRenderJob::CheckoutWorlds() {
     if (outputWorld_ == nullptr)
         throw static_cast<int>(kUnsupportedFormatError);
     PF_PixelFormat format = PF_PixelFormat_INVALID;
-    Check(suites_.WorldSuite2()->PF_GetPixelFormat(inputWorld_ != nullptr ? inputWorld_ : outputWorld_, &format));
+    Check(suites_.WorldSuite2()->PF_GetPixelFormat(inputWorld_ != nullptr ? inputWorld_ : outputWorld_,
+                                                   &format));
     ThrowIfFailed();
     keyInfo_.effect_ref = in_data_->effect_ref;
     keyInfo_.input_world = inputWorld_;
@@ -249,7 +251,7 @@ void SmartRenderJob::CheckoutWorlds() {
 void SmartRenderJob::PrepareInstance() {
     const A_u_long scale = in_data_->time_scale;
     frameTime_ = scale != 0 ? std::max(0.0f, static_cast<float>(static_cast<double>(in_data_->current_time) /
-                                                                 static_cast<double>(scale)))
+                                                                static_cast<double>(scale)))
                             : 0.0f;
     frameDuration_ = in_data_->local_time_step > 0 ? in_data_->local_time_step
                                                    : static_cast<A_long>(std::labs(in_data_->time_step));
@@ -257,7 +259,7 @@ void SmartRenderJob::PrepareInstance() {
     timing.frameDuration = frameDuration_;
     timing.timeScale = static_cast<std::int32_t>(scale);
     Check(suites_.PFInterfaceSuite1()->AEGP_ConvertEffectToCompTime(in_data_->effect_ref, 0, scale,
-                                                                     &timing.compTime));
+                                                                    &timing.compTime));
     ThrowIfFailed();
 
     A_Err copyErr = A_Err(0);
@@ -276,25 +278,25 @@ void SmartRenderJob::BindOwnParameters() {
         c.AddAndLinkParam(target, converter, QuorvaleParamIndex(id));
     };
     // In the order of the frame record.
-    bind(35, &quality_, ToInt);                 // "Quality Settings:"
-    bind(12, &r.motion_blur_on, ToByte);        // Motion Blur "On / Off"
-    bind(15, &r.subframe_sample, ToByte);       // "Subframe Sample"
-    bind(16, &r.samples_per_frame, ToFloat);    // "Samples Per Frame"
-    bind(13, &r.shutter_angle, ToFloat);        // "Shutter Angle"
-    bind(14, &r.shutter_phase, ToFloat);        // "Shutter Phase"
-    bind(17, &r.motion_blur_gain, ToFloat);     // "Gain"
-    bind(41, &r.preview_on, ToByte);            // Preview "On / Off"
-    bind(42, &r.particle_chance, ToFloat);      // "Particle chance"
+    bind(35, &quality_, ToInt);              // "Quality Settings:"
+    bind(12, &r.motion_blur_on, ToByte);     // Motion Blur "On / Off"
+    bind(15, &r.subframe_sample, ToByte);    // "Subframe Sample"
+    bind(16, &r.samples_per_frame, ToFloat); // "Samples Per Frame"
+    bind(13, &r.shutter_angle, ToFloat);     // "Shutter Angle"
+    bind(14, &r.shutter_phase, ToFloat);     // "Shutter Phase"
+    bind(17, &r.motion_blur_gain, ToFloat);  // "Gain"
+    bind(41, &r.preview_on, ToByte);         // Preview "On / Off"
+    bind(42, &r.particle_chance, ToFloat);   // "Particle chance"
     bind(kMainParamIdDrawHelpers, &r.draw_helpers, ToByte);
-    bind(19, &r.shading, ToByte);               // "Shading"
-    bind(80, &r.shadows_on, ToByte);            // Shadows "On / Off"
-    bind(81, &r.shadow_threshold, ToFloat);     // "Threshold"
-    bind(83, &r.shadow_softness, ToFloat);      // "Softness"
-    bind(23, &r.min_distance, ToFloat);         // "Min Distance"
-    bind(24, &r.min_fade, ToFloat);             // "Min Fade"
-    bind(25, &r.max_distance, ToFloat);         // "Max Distance"
-    bind(26, &r.max_fade, ToFloat);             // "Max Fade"
-    bind(8, &r.remap_time, ToFloat);            // "Time (Seconds)"
+    bind(19, &r.shading, ToByte);           // "Shading"
+    bind(80, &r.shadows_on, ToByte);        // Shadows "On / Off"
+    bind(81, &r.shadow_threshold, ToFloat); // "Threshold"
+    bind(83, &r.shadow_softness, ToFloat);  // "Softness"
+    bind(23, &r.min_distance, ToFloat);     // "Min Distance"
+    bind(24, &r.min_fade, ToFloat);         // "Min Fade"
+    bind(25, &r.max_distance, ToFloat);     // "Max Distance"
+    bind(26, &r.max_fade, ToFloat);         // "Max Fade"
+    bind(8, &r.remap_time, ToFloat);        // "Time (Seconds)"
     bind(kMainParamIdTimeRemappingOn, &r.time_remapping_on, ToByte);
     bind(kMainParamIdSimulation, &r.simulation_mode, ToInt);
     bind(kMainParamIdGravity, &r.physics_gravity, ToFloat);
@@ -303,23 +305,23 @@ void SmartRenderJob::BindOwnParameters() {
     bind(kMainParamIdSimulationQuality, &r.simulation_quality, ToInt);
     bind(kMainParamIdMarginThreshold, &r.margin_threshold, ToFloat);
     bind(kMainParamIdInvalidate, &r.hidden_value, ToFloat); // "Hidden"
-    bind(21, &r.obstruction_layer, ToInt);      // "Obstruction"
-    bind(45, &r.zbuffer_layer, ToInt);          // "Z buffer"
-    bind(48, &r.z_map_black, ToFloat);          // "Z map to black"
-    bind(49, &r.z_map_white, ToFloat);          // "Z map to white"
-    bind(56, &r.render_output, ToInt);          // "Render Output:"
-    bind(58, &r.ao_radius, ToFloat);            // "Radius"
-    bind(59, &r.ao_intensity, ToFloat);         // "Intensity"
-    bind(60, &r.ao_gamma, ToFloat);             // "Gamma"
-    bind(75, &r.ao_on, ToByte);                 // Ambient Occlusion "On / Off"
-    bind(73, &r.ao_blur, ToByte);               // "AO Blur"
-    bind(65, &r.environment_layer, ToInt);      // "Environment Layer"
-    bind(68, &r.environment_colour, ToARGB);    // "Color"
-    bind(70, &r.environment_orient[0], ToFloat); // "Orient X"
-    bind(71, &r.environment_orient[1], ToFloat); // "Orient Y"
-    bind(72, &r.environment_orient[2], ToFloat); // "Orient Z"
-    bind(67, &r.lights_mix, ToFloat);           // "Mix Lights Shading"
-    bind(47, &cacheParams_, ToByte);            // "Cache Params"
+    bind(21, &r.obstruction_layer, ToInt);                  // "Obstruction"
+    bind(45, &r.zbuffer_layer, ToInt);                      // "Z buffer"
+    bind(48, &r.z_map_black, ToFloat);                      // "Z map to black"
+    bind(49, &r.z_map_white, ToFloat);                      // "Z map to white"
+    bind(56, &r.render_output, ToInt);                      // "Render Output:"
+    bind(58, &r.ao_radius, ToFloat);                        // "Radius"
+    bind(59, &r.ao_intensity, ToFloat);                     // "Intensity"
+    bind(60, &r.ao_gamma, ToFloat);                         // "Gamma"
+    bind(75, &r.ao_on, ToByte);                             // Ambient Occlusion "On / Off"
+    bind(73, &r.ao_blur, ToByte);                           // "AO Blur"
+    bind(65, &r.environment_layer, ToInt);                  // "Environment Layer"
+    bind(68, &r.environment_colour, ToARGB);                // "Color"
+    bind(70, &r.environment_orient[0], ToFloat);            // "Orient X"
+    bind(71, &r.environment_orient[1], ToFloat);            // "Orient Y"
+    bind(72, &r.environment_orient[2], ToFloat);            // "Orient Z"
+    bind(67, &r.lights_mix, ToFloat);                       // "Mix Lights Shading"
+    bind(47, &cacheParams_, ToByte);                        // "Cache Params"
     // Read on their own: the expression value twice, the cache folder as a reference.
     linkLayersParam_ = c.AddParam(kMainParamLinkLayersExpression);
     r.cache_folder = c.AddParam(kMainParamCacheFolder);
@@ -339,8 +341,8 @@ void SmartRenderJob::ReadOwnParameters() {
     }
 
     textureLimit_ = kTextureLimit;
-    varyCache_ = !(r.time_remapping_on != 0 || r.motion_blur_on != 0 || cacheParams_ == 0 ||
-                   in_data_->time_step <= 0);
+    varyCache_ =
+        !(r.time_remapping_on != 0 || r.motion_blur_on != 0 || cacheParams_ == 0 || in_data_->time_step <= 0);
     r.quality_samples = quality_ == 4 ? 8 : quality_ == 3 ? 4 : quality_ == 1 ? 1 : 2;
     r.renderer_mode = 2;
     r.environment_intensity = 100.0f;
@@ -406,8 +408,8 @@ void SmartRenderJob::SetupFrame() {
     r.out_rowbytes = outputWorld_->rowbytes;
     r.out_world = outputWorld_;
     r.out_bits = keyInfo_.pixel_kind == 1 ? 8 : keyInfo_.pixel_kind == 2 ? 16 : 32;
-    const double stretch = Ratio(in_data_->downsample_x) / Ratio(in_data_->downsample_y) *
-                           Ratio(in_data_->pixel_aspect_ratio);
+    const double stretch =
+        Ratio(in_data_->downsample_x) / Ratio(in_data_->downsample_y) * Ratio(in_data_->pixel_aspect_ratio);
     r.stretch_factor = static_cast<float>(stretch);
     r.stretched = 0;
     if (std::isfinite(stretch) && std::fabs(stretch - 1.0) >= 1e-6) {
@@ -429,8 +431,8 @@ void SmartRenderJob::ReadCamera() {
     SimRenderData& r = simInfo_.render_data;
     A_Time compTime{0, 1};
     AEGP_LayerH camera = nullptr;
-    Check(suites_.PFInterfaceSuite1()->AEGP_ConvertEffectToCompTime(in_data_->effect_ref, in_data_->current_time,
-                                                                     in_data_->time_scale, &compTime));
+    Check(suites_.PFInterfaceSuite1()->AEGP_ConvertEffectToCompTime(
+        in_data_->effect_ref, in_data_->current_time, in_data_->time_scale, &compTime));
     if (err_ == PF_Err_NONE)
         Check(suites_.PFInterfaceSuite1()->AEGP_GetEffectCamera(in_data_->effect_ref, &compTime, &camera));
     ThrowIfFailed();
@@ -508,9 +510,8 @@ void SmartRenderJob::ReadCamera() {
         AEGP_StreamVal2 value;
         std::memset(&value, 0, sizeof value);
         AEGP_StreamType type = AEGP_StreamType_NO_DATA;
-        if (err_ != PF_Err_NONE ||
-            !Check(suites_.StreamSuite7()->AEGP_GetLayerStreamValue(camera, which, AEGP_LTimeMode_CompTime,
-                                                                    &compTime, 0, &value, &type)))
+        if (err_ != PF_Err_NONE || !Check(suites_.StreamSuite7()->AEGP_GetLayerStreamValue(
+                                       camera, which, AEGP_LTimeMode_CompTime, &compTime, 0, &value, &type)))
             return 0.0;
         return value.one_d;
     };
@@ -757,8 +758,8 @@ void SmartRenderJob::Simulate() {
         simResult_ = GetSimulationStateForTime(simInfo_, simulationTime_);
     RenderInstanceCopy::StoreSessionCounts(in_data_, r.last_particle_count, r.studio_model);
     if (r.stretched != 0 && err_ == PF_Err_NONE)
-        Check(suites_.WorldTransformSuite1()->copy_hq(in_data_->effect_ref, &stretchBuffer_.world, outputWorld_,
-                                                      nullptr, nullptr));
+        Check(suites_.WorldTransformSuite1()->copy_hq(in_data_->effect_ref, &stretchBuffer_.world,
+                                                      outputWorld_, nullptr, nullptr));
 }
 
 // ---- Teardown ----

@@ -46,17 +46,17 @@ public:
 
 private:
     // ---- Steps ----
-    void CheckoutWorlds();       // 1: worlds, identification, pixel format, key info
-    void PrepareInstance();      // 2.1, 2.2: the instance's graph and timing
-    void ReadOwnParameters();    // 2.3, 2.4: the main effect's parameters
-    void SetupFrame();           // 2.5 - 2.8: layer, timing, caches, output target
-    void ReadCamera();           // 3
-    void ReadLightsAndLayers();  // 4
-    void MakeRenderBundles();    // 5
-    void CacheNodeParameters();  // 6
-    void LinkEmitterLayers();    // 7
-    void CacheLayerTextures();   // 8
-    void Simulate();             // 9
+    void CheckoutWorlds();      // 1: worlds, identification, pixel format, key info
+    void PrepareInstance();     // 2.1, 2.2: the instance's graph and timing
+    void ReadOwnParameters();   // 2.3, 2.4: the main effect's parameters
+    void SetupFrame();          // 2.5 - 2.8: layer, timing, caches, output target
+    void ReadCamera();          // 3
+    void ReadLightsAndLayers(); // 4
+    void MakeRenderBundles();   // 5
+    void CacheNodeParameters(); // 6
+    void LinkEmitterLayers();   // 7
+    void CacheLayerTextures();  // 8
+    void Simulate();            // 9
     void Teardown() noexcept;
 
     // ---- Helpers ----
@@ -89,13 +89,13 @@ private:
     PF_EffectWorld* inputWorld_ = nullptr;
     PF_EffectWorld* outputWorld_ = nullptr;
 
-    float frameTime_ = 0.0f;        // unshifted, seconds
-    float simulationTime_ = 0.0f;   // moved on by the shutter phase when motion blur is on
-    A_long frameDuration_ = 0;      // host time units
-    std::uint8_t cacheParams_ = 0;  // "Cache Params"
+    float frameTime_ = 0.0f;       // unshifted, seconds
+    float simulationTime_ = 0.0f;  // moved on by the shutter phase when motion blur is on
+    A_long frameDuration_ = 0;     // host time units
+    std::uint8_t cacheParams_ = 0; // "Cache Params"
     bool varyCache_ = false;
     float textureLimit_ = kTextureLimit;
-    std::int32_t quality_ = 0;      // "Quality Settings:"
+    std::int32_t quality_ = 0; // "Quality Settings:"
 
     AEGP_LayerH layer_ = nullptr;
     AEGP_CompH comp_ = nullptr;

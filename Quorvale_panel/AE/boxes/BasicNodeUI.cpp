@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
-#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "framework/serialize/GRFX_RecordIO.h"
 #include "framework/serialize/IndexedPointer.h"

@@ -12,8 +12,9 @@ class KM_GlobalData;
 class LinkLine;
 
 // What the node boxes, connectors and links need of the editor's main container, which lives in a
-// layer above them: its list of node boxes, the making and removing of links and the wide refresh. The container is
-// reached through the UI global data (GetMainUiContainer); it is never deleted through this type.
+// layer above them: its list of node boxes, the making and removing of links and the wide refresh. The
+// container is reached through the UI global data (GetMainUiContainer); it is never deleted through this
+// type.
 class KM_GraphEditor {
 public:
     // The container whose children are the node boxes.

@@ -52,8 +52,8 @@ A_Err SelectEffect(KM_GlobalData* data, AEGP_EffectIndex index, bool joinSelecti
     AEGP_Collection2H collection = nullptr;
     A_Err err = suites.LayerSuite5()->AEGP_GetLayerParentComp(data->host.layer, &comp);
     if (err == A_Err(0))
-        err = joinSelection ? suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(data->host.pluginID,
-                                                                                           comp, &collection)
+        err = joinSelection ? suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(
+                                  data->host.pluginID, comp, &collection)
                             : suites.CollectionSuite2()->AEGP_NewCollection(data->host.pluginID, &collection);
     if (err == A_Err(0)) {
         AEGP_CollectionItemV2 item{};
@@ -109,7 +109,8 @@ void DynamicsNodeUI::PresetsApplyPostOps() {
         return;
     // The parent group is still the preset's number for it: its unique number then, the new one when
     // the group came with the preset. A number the preset does not list names no group.
-    const PresetsNodeUIDPair* stored = FindPresetNumber(data->persist.presetsUIDConversion, double(parentGroupUID));
+    const PresetsNodeUIDPair* stored =
+        FindPresetNumber(data->persist.presetsUIDConversion, double(parentGroupUID));
     if (stored == nullptr) {
         parentGroupUID = 0;
         return;
@@ -192,7 +193,8 @@ void NodeWithExternalControlsUI::MouseUp() {
 
     // 4. With the main effect's shy switch on, every box shows or hides its controls effect.
     GR_AE_EffectObj mainEffect(data->host.pica_basicP);
-    if (data->host.layer != nullptr && mainEffect.GetFromLayer(data->host.layer, data->host.effectIndex) == A_Err(0)) {
+    if (data->host.layer != nullptr &&
+        mainEffect.GetFromLayer(data->host.layer, data->host.effectIndex) == A_Err(0)) {
         std::uint8_t shySwitch = 0;
         QuorvaleTalkToEffect record = MakeTalkRecord(kTalkGetUISwitches, &shySwitch, 1);
         FetchControlsData(mainEffect.Effect(), data, record);
@@ -246,8 +248,8 @@ void NodeWithExternalControlsUI::UpdateEffectName() {
     AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_StreamRefH stream = nullptr;
     AEGP_StreamRefH parent = nullptr;
-    A_Err err =
-        suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->host.pluginID, effect.Effect(), 1, &stream);
+    A_Err err = suites.StreamSuite9()->AEGP_GetNewEffectStreamByIndex(data->host.pluginID, effect.Effect(), 1,
+                                                                      &stream);
     if (err == A_Err(0))
         err = suites.DynamicStreamSuite2()->AEGP_GetNewParentStreamRef(data->host.pluginID, stream, &parent);
     char name[AEGP_MAX_STREAM_NAME_SIZE + 1] = {};
@@ -355,7 +357,8 @@ void SelectionNodeUI::clearLayerSelection() {
 void SelectionNodeUI::getLayerSelection() {
     auto* selection = dynamic_cast<SelectionNode*>(node);
     KM_GlobalData* data = GetKMGlobalData();
-    if (selection == nullptr || selection->layerCount != 0 || data == nullptr || data->host.pica_basicP == nullptr)
+    if (selection == nullptr || selection->layerCount != 0 || data == nullptr ||
+        data->host.pica_basicP == nullptr)
         return;
     AEGP_SuiteHandler suites(data->host.pica_basicP);
     AEGP_ItemH item = nullptr;
@@ -366,7 +369,8 @@ void SelectionNodeUI::getLayerSelection() {
     if (err == A_Err(0))
         err = suites.CompSuite14()->AEGP_GetCompFromItem(item, &comp);
     if (err == A_Err(0))
-        err = suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(data->host.pluginID, comp, &collection);
+        err = suites.CompSuite14()->AEGP_GetNewCollectionFromCompSelection(data->host.pluginID, comp,
+                                                                           &collection);
     if (err == A_Err(0))
         err = suites.CollectionSuite2()->AEGP_GetCollectionNumItems(collection, &count);
     if (err != A_Err(0)) {
@@ -447,7 +451,8 @@ void GeneralNodeCallFromContextMenuSolo(BasicNodeUI* clicked) {
     // flags, every box redrawn. Without an editor the graph's active states still follow.
     if (KM_GraphEditor* editor = KM_GetGraphEditor(clicked->globalData))
         editor->HandleWideChange();
-    else if (KM_GlobalData* data = clicked->GetKMGlobalData(); data != nullptr && data->graph.treeHouse != nullptr)
+    else if (KM_GlobalData* data = clicked->GetKMGlobalData();
+             data != nullptr && data->graph.treeHouse != nullptr)
         data->graph.treeHouse->CheckNodesActiveState();
     EndToggle(clicked);
 }

@@ -26,7 +26,8 @@ constexpr std::size_t kMaxImagePath = 520;
 constexpr const char* kEditorFont = "LucidaGrande";
 
 GRFX_ImageFile* TableImage(KM_GlobalData* globalData, int index) {
-    if (globalData == nullptr || globalData->editor.imageTable == nullptr || index < 0 || index >= kEditorImageCount)
+    if (globalData == nullptr || globalData->editor.imageTable == nullptr || index < 0 ||
+        index >= kEditorImageCount)
         return nullptr;
     GRFX_ImageFile* file = globalData->editor.imageTable[index];
     return file != nullptr && file->HasImage() ? file : nullptr;
@@ -123,7 +124,8 @@ void DrawImageFromArray(const GR_Rect& rect, int index, UIeventData* event, KM_G
     GR_SetPortMatrix3x3(event, m);
     if (interpolate && event->surfaceSuite != nullptr)
         event->surfaceSuite->SetInterpolationPolicy(event->surface, kDRAWBOT_InterpolationPolicy_High);
-    GR_DrawImage(event, GR_Rect{rect.top, rect.left, rect.top + file->vars.height, rect.left + file->vars.width},
+    GR_DrawImage(event,
+                 GR_Rect{rect.top, rect.left, rect.top + file->vars.height, rect.left + file->vars.width},
                  bitmap.drawbotImage);
     GR_RestorePortGfxState(event);
 }

@@ -87,7 +87,8 @@ int distancePointToLine(int ax, int ay, int bx, int by, int px, int py);
 // does not fit is cut at a character boundary and the result is false; nothing is written past
 // out[capacity - 1]. Null text gives an empty string; capacity 0 writes nothing and gives false.
 bool copyConvertStringLiteralIntoUTF16(const wchar_t* text, unsigned short* out, std::size_t capacity);
-template <std::size_t N> bool copyConvertStringLiteralIntoUTF16(const wchar_t* text, unsigned short (&out)[N]) {
+template <std::size_t N>
+bool copyConvertStringLiteralIntoUTF16(const wchar_t* text, unsigned short (&out)[N]) {
     return copyConvertStringLiteralIntoUTF16(text, out, N);
 }
 

@@ -1,7 +1,7 @@
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 
-#include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
+#include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/ui/GRBaseUIElement.h"
 

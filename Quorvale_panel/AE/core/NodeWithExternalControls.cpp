@@ -265,8 +265,9 @@ void NodeWithExternalControls::updateControlStateUI() {
         return;
     AEGP_SuiteHandler suites(globalData->host.pica_basicP);
     AEGP_EffectRefH effect = nullptr;
-    if (suites.EffectSuite3()->AEGP_GetLayerEffectByIndex(
-            globalData->host.pluginID, globalData->host.layer, externalControls.effectIndex, &effect) != A_Err(0) ||
+    if (suites.EffectSuite3()->AEGP_GetLayerEffectByIndex(globalData->host.pluginID, globalData->host.layer,
+                                                          externalControls.effectIndex,
+                                                          &effect) != A_Err(0) ||
         effect == nullptr)
         return;
     AEGP_StreamRefH stream = nullptr;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
-#include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
-#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/core/QuorvaleDynamicsNode.h"
+#include "Quorvale_panel/AE/params/ControlsParamHandlers.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/records/QuorvaleNodeSimData.h"
 #include "framework/memory/GR_MemManagedClass.h"
 #include "host/include/AE_Effect.h"

@@ -10,7 +10,8 @@ float ParamDevideBy10(float value, QuorvaleGlobalData*) {
 }
 
 float ParamDevidePixels(float value, QuorvaleGlobalData* globalData) {
-    if (globalData == nullptr || globalData->graph.pixelDivisor == 0.0f || !std::isfinite(globalData->graph.pixelDivisor))
+    if (globalData == nullptr || globalData->graph.pixelDivisor == 0.0f ||
+        !std::isfinite(globalData->graph.pixelDivisor))
         return value;
     return value / globalData->graph.pixelDivisor;
 }

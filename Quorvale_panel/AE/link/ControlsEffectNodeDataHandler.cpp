@@ -4,9 +4,9 @@
 
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "Quorvale_panel/AE/link/QuorvaleGraphIO.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
-#include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "framework/memory/GRFX_ScopedMem.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "framework/uid/GR_UID.h"

@@ -175,7 +175,8 @@ bool LayerContolEffects::DiffStateList(const std::vector<PF_State>& other) const
     if (basic == nullptr)
         suites.MissingSuiteError();
     PF_ParamUtilsSuite3* utils = suites.ParamUtilsSuite3();
-    PF_ProgPtr effectRef = globalData_->host.in_data != nullptr ? globalData_->host.in_data->effect_ref : nullptr;
+    PF_ProgPtr effectRef =
+        globalData_->host.in_data != nullptr ? globalData_->host.in_data->effect_ref : nullptr;
     for (std::size_t i = 0; i < other.size(); ++i) {
         A_Boolean identical = 0;
         if (utils->PF_AreStatesIdentical(effectRef, &pfStates[i], &other[i], &identical) != PF_Err_NONE ||

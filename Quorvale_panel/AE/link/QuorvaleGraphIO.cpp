@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
-#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
-#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "framework/host_objects/GR_AE_HostObjects.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/memory/GRFX_ScopedMem.h"
@@ -91,7 +91,8 @@ BasicNodeData* LoadNodeRecord(QuorvaleGlobalData* globalData, TreeHouse* tree, c
 }
 
 void OpenUndoGroup(KM_GlobalData* globalData, const char* name) {
-    if (globalData == nullptr || globalData->editor.undoGroupOpen != 0 || globalData->host.pica_basicP == nullptr)
+    if (globalData == nullptr || globalData->editor.undoGroupOpen != 0 ||
+        globalData->host.pica_basicP == nullptr)
         return;
     AEGP_SuiteHandler suites(globalData->host.pica_basicP);
     suites.UtilitySuite6()->AEGP_StartUndoGroup(name != nullptr ? name : "");

@@ -6,7 +6,8 @@
 
 namespace {
 
-void Replace(GRFX_CrossMem& memory, void*& bytes, std::int32_t& length, const void* data, std::int32_t newLength) {
+void Replace(GRFX_CrossMem& memory, void*& bytes, std::int32_t& length, const void* data,
+             std::int32_t newLength) {
     GRFX_CrossMem fresh;
     if (newLength > 0 && data != nullptr) {
         fresh = GR_Alloc(static_cast<std::size_t>(newLength));

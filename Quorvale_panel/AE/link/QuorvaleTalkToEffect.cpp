@@ -89,7 +89,8 @@ void FetchControlsData(AEGP_EffectRefH effect, KM_GlobalData* globalData, Quorva
     {
         AEGP_SuiteHandler suites(globalData->host.pica_basicP);
         const A_Time time{0, 1};
-        err = suites.EffectSuite3()->AEGP_EffectCallGeneric(0, effect, &time, PF_Cmd_COMPLETELY_GENERAL, &record);
+        err = suites.EffectSuite3()->AEGP_EffectCallGeneric(0, effect, &time, PF_Cmd_COMPLETELY_GENERAL,
+                                                            &record);
     }
     // The host does not deliver a record that an effect addresses to itself.
     const QuorvaleResponder responder = ownResponder.load();
@@ -113,7 +114,8 @@ std::uint64_t GetControlsEffectUID(AEGP_EffectRefH effect, KM_GlobalData* global
     return uid;
 }
 
-void SetControlsEffectUID(AEGP_EffectRefH effect, KM_GlobalData* globalData, std::uint64_t uid, bool temporary) {
+void SetControlsEffectUID(AEGP_EffectRefH effect, KM_GlobalData* globalData, std::uint64_t uid,
+                          bool temporary) {
     SetRecord(effect, globalData, kTalkSetUID, &uid, sizeof uid, 0, temporary);
 }
 
@@ -126,8 +128,8 @@ std::int32_t GetControlsEffectData(AEGP_EffectRefH effect, KM_GlobalData* global
     return GetBlock(effect, globalData, kTalkGetDataSize, kTalkGetData, block, state);
 }
 
-void SetControlsEffectData(AEGP_EffectRefH effect, KM_GlobalData* globalData, const void* data, std::int32_t size,
-                           std::uint64_t state, bool temporary) {
+void SetControlsEffectData(AEGP_EffectRefH effect, KM_GlobalData* globalData, const void* data,
+                           std::int32_t size, std::uint64_t state, bool temporary) {
     SetRecord(effect, globalData, kTalkSetData, data, size, state, temporary);
 }
 
@@ -196,8 +198,8 @@ A_Err AddControlsEffect(const char* className, const char* nodeName, std::uint64
             count > 0)
             globalData->host.controlsEffectIndex.emplace(uid, static_cast<std::int32_t>(count - 1));
     }
-    SetControlsEffectData(effect.Effect(), globalData, className, static_cast<std::int32_t>(std::strlen(className) + 1),
-                          0, false);
+    SetControlsEffectData(effect.Effect(), globalData, className,
+                          static_cast<std::int32_t>(std::strlen(className) + 1), 0, false);
     TalkToControlsEffect(effect.Effect(), kTalkShowAppearanceGroup, nullptr, 0, globalData);
 
     // Rename the effect after the node: the text as it stands, at most 255 characters.

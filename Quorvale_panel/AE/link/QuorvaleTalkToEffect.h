@@ -31,9 +31,11 @@ struct QuorvaleTalkToEffect {
 };
 
 static_assert(sizeof(QuorvaleTalkToEffect) == 48, "the message record is 48 bytes");
-static_assert(offsetof(QuorvaleTalkToEffect, handled) == 11 && offsetof(QuorvaleTalkToEffect, temporary) == 12 &&
-                  offsetof(QuorvaleTalkToEffect, command) == 16 && offsetof(QuorvaleTalkToEffect, value) == 24 &&
-                  offsetof(QuorvaleTalkToEffect, size) == 32 && offsetof(QuorvaleTalkToEffect, data) == 40,
+static_assert(offsetof(QuorvaleTalkToEffect, handled) == 11 &&
+                  offsetof(QuorvaleTalkToEffect, temporary) == 12 &&
+                  offsetof(QuorvaleTalkToEffect, command) == 16 &&
+                  offsetof(QuorvaleTalkToEffect, value) == 24 && offsetof(QuorvaleTalkToEffect, size) == 32 &&
+                  offsetof(QuorvaleTalkToEffect, data) == 40,
               "message record layout");
 
 inline constexpr char kQuorvaleTalkSignature[11] = "Quorvale01";
@@ -93,14 +95,15 @@ void TalkToControlsEffect(AEGP_EffectRefH effect, std::int32_t command, void* da
 
 // ---- Get and set wrappers. Unanswered messages give 0, an empty block or an all-zero state. ----
 std::uint64_t GetControlsEffectUID(AEGP_EffectRefH effect, KM_GlobalData* globalData);
-void SetControlsEffectUID(AEGP_EffectRefH effect, KM_GlobalData* globalData, std::uint64_t uid, bool temporary);
+void SetControlsEffectUID(AEGP_EffectRefH effect, KM_GlobalData* globalData, std::uint64_t uid,
+                          bool temporary);
 std::uint64_t GetControlsEffectDataState(AEGP_EffectRefH effect, KM_GlobalData* globalData);
 // The node-data record into `block` (left empty for an empty or unanswered record); returns its
 // length. `state`, when given, receives the record's state number.
 std::int32_t GetControlsEffectData(AEGP_EffectRefH effect, KM_GlobalData* globalData, GRFX_ScopedMem& block,
                                    std::uint64_t* state = nullptr);
-void SetControlsEffectData(AEGP_EffectRefH effect, KM_GlobalData* globalData, const void* data, std::int32_t size,
-                           std::uint64_t state, bool temporary);
+void SetControlsEffectData(AEGP_EffectRefH effect, KM_GlobalData* globalData, const void* data,
+                           std::int32_t size, std::uint64_t state, bool temporary);
 std::uint64_t GetControlsEffectUIDataState(AEGP_EffectRefH effect, KM_GlobalData* globalData);
 std::int32_t GetControlsEffectUIData(AEGP_EffectRefH effect, KM_GlobalData* globalData, GRFX_ScopedMem& block,
                                      std::uint64_t* state = nullptr);

@@ -62,8 +62,8 @@ bool GetUndoEntry(PF_InData* in_data, PF_ParamIndex paramIndex, void** data, std
     bool taken = false;
     AEGP_StreamValue2 value{};
     const A_Time time{0, 1};
-    if (suites.StreamSuite7()->AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_LayerTime, &time, false, &value) ==
-        A_Err(0)) {
+    if (suites.StreamSuite7()->AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_LayerTime, &time, false,
+                                                      &value) == A_Err(0)) {
         PF_HandleSuite1* handles = suites.HandleSuite1();
         PF_Handle handle = value.val.arbH;
         const void* bytes = handle != nullptr ? handles->host_lock_handle(handle) : nullptr;
@@ -71,8 +71,8 @@ bool GetUndoEntry(PF_InData* in_data, PF_ParamIndex paramIndex, void** data, std
             // The value is stored data: only an intact inline block whose payload lies inside the
             // handle is taken over.
             GRFX_ArbBlockView view;
-            const GRFX_ArbCheck check =
-                GRFX_ReadArbBlock(bytes, static_cast<std::size_t>(handles->host_get_handle_size(handle)), &view);
+            const GRFX_ArbCheck check = GRFX_ReadArbBlock(
+                bytes, static_cast<std::size_t>(handles->host_get_handle_size(handle)), &view);
             if (check != GRFX_ArbCheck::ok) {
                 std::fprintf(stderr, "Quorvale: undo entry of parameter %d ignored: %s\n", int(paramIndex),
                              GRFX_ArbCheckText(check));

@@ -278,7 +278,8 @@ bool ModelNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef*[
     RenderMainAgain(in_data);
     if (index == 56) {
         std::unique_ptr<GRFX_SerializingClass> box(GRFX_CreateClass(nullptr, "ModelNodeUI"));
-        if (auto* element = dynamic_cast<GRBaseUIElement*>(box.get()); element != nullptr && in_data != nullptr)
+        if (auto* element = dynamic_cast<GRBaseUIElement*>(box.get());
+            element != nullptr && in_data != nullptr)
             element->NonEventCall(in_data);
         InstallOnMain(in_data, basicSuite, mainEffect);
         return true;
@@ -313,7 +314,8 @@ bool OverrideNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDe
     RenderMainAgain(in_data);
     if (index == 31) {
         std::unique_ptr<GRFX_SerializingClass> box(GRFX_CreateClass(nullptr, "OverrideNodeUI"));
-        if (auto* element = dynamic_cast<GRBaseUIElement*>(box.get()); element != nullptr && in_data != nullptr)
+        if (auto* element = dynamic_cast<GRBaseUIElement*>(box.get());
+            element != nullptr && in_data != nullptr)
             element->NonEventCall(in_data);
         return true;
     }
@@ -329,8 +331,8 @@ void OverrideNodeParamHandler::GetControlsMatchName(char* buffer) {
 // ---- UI group ----
 
 bool UIGroupNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef* params[], AEGP_EffectRefH,
-                                                AEGP_EffectRefH controlsEffect, const SPBasicSuite* suiteBasic,
-                                                PF_InData* in_data) {
+                                                AEGP_EffectRefH controlsEffect,
+                                                const SPBasicSuite* suiteBasic, PF_InData* in_data) {
     if (index != kCollapseParam && index != kMembershipParam)
         return false;
     if (suiteBasic == nullptr && in_data != nullptr)
@@ -345,8 +347,8 @@ bool UIGroupNodeParamHandler::HandleParamChange(PF_ParamIndex index, PF_ParamDef
     const std::uint64_t uid = GetControlsEffectUID(controlsEffect, &globalData);
     QuorvaleSuiteHandler companion(suiteBasic);
     if (index == kCollapseParam) {
-        const bool on = params != nullptr && params[kCollapseParam] != nullptr &&
-                        params[kCollapseParam]->u.bd.value != 0;
+        const bool on =
+            params != nullptr && params[kCollapseParam] != nullptr && params[kCollapseParam]->u.bd.value != 0;
         companion->QRV_GroupOpen(uid, on ? 0 : 1);
     } else {
         companion->QRV_GroupMembership(uid);

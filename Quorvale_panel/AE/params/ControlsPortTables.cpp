@@ -39,18 +39,14 @@ constexpr ControlsPortRow kMotionRows[] = {
 
 // Emitter build: only "Speed Over Life" draws the middle line.
 constexpr ControlsPortRow kEmitterRows[] = {
-    Text(9, S::prompt),
-    Graph(16, true),
-    Graph(35),
-    {53, K::mapTo, false, S::prompt},
-    Graph(58),
-    Text(70, S::objDialog),
+    Text(9, S::prompt), Graph(16, true),        Graph(35), {53, K::mapTo, false, S::prompt},
+    Graph(58),          Text(70, S::objDialog),
 };
 
 // Particle build.
 constexpr ControlsPortRow kParticleRows[] = {
     ColorGraph(20), Graph(27), Graph(28), Text(32, S::prompt), Graph(41),
-    ColorGraph(54), Graph(55), Graph(56), Graph(57),          Text(61, S::prompt),
+    ColorGraph(54), Graph(55), Graph(56), Graph(57),           Text(61, S::prompt),
 };
 
 // Physics-forces and air-force builds.
@@ -105,30 +101,29 @@ const char kObjDialogCall[] = "import_obj_window();";
 
 // The OBJ import dialog: the chosen path with backslashes turned into '/', or "null" when Cancel (or
 // the window's close box) ends it.
-const char kObjDialog[] =
-    "var win;\n"
-    "function import_obj_window() {\n"
-    "    win = new Window('dialog', 'Quorvale - Import Obj file');\n"
-    "    win.orientation = 'column';\n"
-    "    win.alignChildren = 'fill';\n"
-    "    var panel = win.add('panel', undefined, 'File name');\n"
-    "    var nameRow = panel.add('group');\n"
-    "    nameRow.orientation = 'row';\n"
-    "    var name = nameRow.add('edittext', undefined, '');\n"
-    "    name.characters = 60;\n"
-    "    var browse = nameRow.add('button', undefined, 'Browse');\n"
-    "    browse.onClick = function () {\n"
-    "        var file = File.openDialog('Choose Obj', 'OBJ:*.obj');\n"
-    "        if (file != null) name.text = file.fsName;\n"
-    "    };\n"
-    "    var buttons = win.add('group');\n"
-    "    buttons.alignment = 'right';\n"
-    "    buttons.add('button', undefined, 'OK', {name: 'ok'});\n"
-    "    buttons.add('button', undefined, 'Cancel', {name: 'cancel'});\n"
-    "    win.center();\n"
-    "    if (win.show() != 1) return 'null';\n"
-    "    return name.text.replace(/\\\\/g, '/');\n"
-    "}\n";
+const char kObjDialog[] = "var win;\n"
+                          "function import_obj_window() {\n"
+                          "    win = new Window('dialog', 'Quorvale - Import Obj file');\n"
+                          "    win.orientation = 'column';\n"
+                          "    win.alignChildren = 'fill';\n"
+                          "    var panel = win.add('panel', undefined, 'File name');\n"
+                          "    var nameRow = panel.add('group');\n"
+                          "    nameRow.orientation = 'row';\n"
+                          "    var name = nameRow.add('edittext', undefined, '');\n"
+                          "    name.characters = 60;\n"
+                          "    var browse = nameRow.add('button', undefined, 'Browse');\n"
+                          "    browse.onClick = function () {\n"
+                          "        var file = File.openDialog('Choose Obj', 'OBJ:*.obj');\n"
+                          "        if (file != null) name.text = file.fsName;\n"
+                          "    };\n"
+                          "    var buttons = win.add('group');\n"
+                          "    buttons.alignment = 'right';\n"
+                          "    buttons.add('button', undefined, 'OK', {name: 'ok'});\n"
+                          "    buttons.add('button', undefined, 'Cancel', {name: 'cancel'});\n"
+                          "    win.center();\n"
+                          "    if (win.show() != 1) return 'null';\n"
+                          "    return name.text.replace(/\\\\/g, '/');\n"
+                          "}\n";
 
 // The same with "Import Materials" (ticked at start): {text:"<path>",importMaterials:true|false}, the
 // path's double quotes escaped; "null" on Cancel.

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
 #include "Quorvale_panel/AE/link/LayerContolEffects.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
-#include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 
 namespace {

@@ -35,7 +35,8 @@ std::string QuorvaleSystemPresetsFolder();
 std::string AcceptPresetPath(const std::string& path);
 // The same check against the given folders (empty ones are left out); a refused path gives an empty
 // path, with the warning only when `warn` is set.
-std::string AcceptPresetPathIn(const std::string& path, std::span<const std::string> folders, bool warn = true);
+std::string AcceptPresetPathIn(const std::string& path, std::span<const std::string> folders,
+                               bool warn = true);
 
 // A file path kept twice: as set, and relative to the project file of the time (empty when the
 // project had no file then).

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/params/ExternalParam.h"
 #include "Quorvale_panel/AE/params/ParamPayloads.h"
 #include "Quorvale_panel/AE/params/QuorvaleFilePaths.h"
 #include "framework/arb/GRFX_ArbDataHeader.h"

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/math/GR_ARGB.h"
 #include "host/include/AE_Effect.h"
 #include "host/include/AE_EffectSuites.h"
 #include "host/include/AE_GeneralPlug.h"
-#include "framework/math/GR_ARGB.h"
 
 class AEGP_SuiteHandler;
 
@@ -34,12 +34,12 @@ struct TextureCacheData {
     std::vector<A_Time> times;       // frame times on the source duration's scale
     std::int32_t width = 0;          // the layer's source size, or the frame last checked out
     std::int32_t height = 0;
-    bool valid = false;              // the layer was found and is an audio/video layer
-    AEGP_ItemH item = nullptr;       // the layer's source item
+    bool valid = false;        // the layer was found and is an audio/video layer
+    AEGP_ItemH item = nullptr; // the layer's source item
     bool owns_worlds = false;
-    A_Time duration{0, 1};           // the source item's duration
-    bool no_checkout = false;        // frames are held; draws never check out or release
-    float frame_rate = 0.0f;         // the rate the frame times were made at
+    A_Time duration{0, 1};    // the source item's duration
+    bool no_checkout = false; // frames are held; draws never check out or release
+    float frame_rate = 0.0f;  // the rate the frame times were made at
     std::int32_t layer_id = 0;
 };
 
@@ -49,7 +49,7 @@ constexpr A_Matrix4 kIdentityMatrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, 
 struct Quorvale_Layer_generic {
     A_Matrix4 matrix = kIdentityMatrix4; // layer to world, row vectors, translation in the last row
     std::int32_t layer_id = 0;
-    char name[32] = {};            // NUL-terminated; the source name when the layer has none
+    char name[32] = {}; // NUL-terminated; the source name when the layer has none
 };
 
 // A light layer of the composition at the frame time.
@@ -72,8 +72,8 @@ struct Quorvale_Light {
     A_Matrix4 matrix = kIdentityMatrix4; // light to world, row vectors, translation in the last row
     std::int32_t reserved2 = 0;
     std::int32_t layer_id = 0;
-    char name[32] = {};            // NUL-terminated; the source name when the layer has none
-    bool active = false;           // video active at the time
+    char name[32] = {};  // NUL-terminated; the source name when the layer has none
+    bool active = false; // video active at the time
 };
 
 // Texture cache. A layer id that is not in the effect's composition, or that names a camera, light,
@@ -121,7 +121,8 @@ A_Err CreateEmptyWorld(PF_InData* in_data, std::int32_t world_type, std::int32_t
 // The same, then filled: 8-bit worlds as RenderCircleOnBuffer does, 16-bit and float worlds with the
 // colour (alpha, red, green, blue; 16-bit channels clamped to 0..1 before scaling to 32768).
 A_Err CreateWrapAndFillWorld(PF_InData* in_data, std::int32_t world_type, std::int32_t width,
-                             std::int32_t height, const float colour[4], AEGP_WorldH& world, PF_LayerDef& view);
+                             std::int32_t height, const float colour[4], AEGP_WorldH& world,
+                             PF_LayerDef& view);
 // Sets every pixel of an 8-bit world to alpha 255, red, green and blue 1. Other depths are refused.
 A_Err RenderCircleOnBuffer(PF_InData* in_data, PF_EffectWorld& world);
 

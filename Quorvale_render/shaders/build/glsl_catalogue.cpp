@@ -22,10 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct entry {
-    std::string path;                   // catalogue path, "core::math"
+    std::string path;                    // catalogue path, "core::math"
     std::vector<std::string> namespaces; // "core"
-    std::string name;                   // "math"
-    std::string text;                   // as stored
+    std::string name;                    // "math"
+    std::string text;                    // as stored
     bool module = true;
 };
 
@@ -91,7 +91,8 @@ void write_file(const fs::path& p, const std::string& text) {
 
 int run(int argc, char** argv) {
     if (argc < 4)
-        throw std::runtime_error("usage: glsl_catalogue <root> <header> <source> [--alias name=target]... files...");
+        throw std::runtime_error(
+            "usage: glsl_catalogue <root> <header> <source> [--alias name=target]... files...");
     const fs::path root = fs::path(argv[1]);
     const fs::path header = argv[2];
     const fs::path source = argv[3];
@@ -137,7 +138,8 @@ int run(int argc, char** argv) {
             throw std::runtime_error("alias " + alias + " is also a file");
     }
 
-    const glsl_build::module_lookup lookup = [&](std::string_view name) -> std::optional<glsl_build::module_text> {
+    const glsl_build::module_lookup lookup =
+        [&](std::string_view name) -> std::optional<glsl_build::module_text> {
         std::string key(name);
         if (const auto a = aliases.find(key); a != aliases.end())
             key = a->second;
@@ -174,18 +176,19 @@ int run(int argc, char** argv) {
         std::vector<std::string> parts = split_path(alias);
         const std::string name = parts.back();
         parts.pop_back();
-        h << "namespace " << namespace_of("gypsum::glsl", parts) << " {\ninline constexpr const char* " << name
-          << " = gypsum::glsl::" << target << ";\n}\n";
+        h << "namespace " << namespace_of("gypsum::glsl", parts) << " {\ninline constexpr const char* "
+          << name << " = gypsum::glsl::" << target << ";\n}\n";
     }
     h << "\n";
     for (const auto& [path, e] : entries)
         if (mirrored(e.namespaces))
-            h << "namespace " << namespace_of("gl_prog::glsl", e.namespaces) << " {\nusing gypsum::glsl::"
-              << qualified(e.namespaces, e.name) << ";\n}\n";
+            h << "namespace " << namespace_of("gl_prog::glsl", e.namespaces)
+              << " {\nusing gypsum::glsl::" << qualified(e.namespaces, e.name) << ";\n}\n";
     for (const auto& [alias, target] : aliases) {
         std::vector<std::string> parts = split_path(alias);
         parts.pop_back();
-        h << "namespace " << namespace_of("gl_prog::glsl", parts) << " {\nusing gypsum::glsl::" << alias << ";\n}\n";
+        h << "namespace " << namespace_of("gl_prog::glsl", parts) << " {\nusing gypsum::glsl::" << alias
+          << ";\n}\n";
     }
 
     std::ostringstream s;

@@ -39,12 +39,10 @@ public:
     bool fail(const std::string& what, int err, std::string* error);
 
 private:
-
     std::string path_, temp_;
     std::FILE* file_ = nullptr;
     bool closed_ = false; // written whole and closed, not yet renamed
     bool committed_ = false;
 };
-
 
 } // namespace qrv_io

@@ -32,4 +32,5 @@ static_assert(ControlsParamCountOf(std::size(kRows)) == kParamCount);
 
 } // namespace
 
-const ControlsBuild kPhysParamsControlsBuild{"physparams", "KM_Qorvle_cntrls_phys_params_1", kRows, kParamCount};
+const ControlsBuild kPhysParamsControlsBuild{"physparams", "KM_Qorvle_cntrls_phys_params_1", kRows,
+                                             kParamCount};

@@ -22,11 +22,11 @@ enum EditorPanelDriveOp : std::int32_t {
 
 // Node kinds of the test build.
 enum EditorPanelNodeKind : std::int32_t {
-    kEditorNodePlain = 0,      // one input, one output, a plain box
-    kEditorNodeGroup = 1,      // a UI group: type code -1, signature 'grup'
+    kEditorNodePlain = 0,        // one input, one output, a plain box
+    kEditorNodeGroup = 1,        // a UI group: type code -1, signature 'grup'
     kEditorNodeUnselectable = 2, // a box whose IsSelectable answers false
-    kEditorNodeUIGroup = 3,    // the system's UI group node with its own box and controls effect
-    kEditorNodeGroupBox = 4,   // a test node with the group's type and signature shown by UIGroupNodeUI
+    kEditorNodeUIGroup = 3,      // the system's UI group node with its own box and controls effect
+    kEditorNodeGroupBox = 4,     // a test node with the group's type and signature shown by UIGroupNodeUI
 };
 
 struct EditorPanelDrive {

@@ -16,9 +16,9 @@
 #include "Quorvale_panel/AE/core/ConnectorData.h"
 #include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "editor/MainUiContainer.h"
-#include "nodes/NodeKindUIs.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
+#include "nodes/NodeKindUIs.h"
 #include "plugin_shell/GraphStore.h"
 #include "tests/editor_panel/plugin/editor_panel_drive.h"
 
@@ -46,7 +46,8 @@ public:
     BasicDataFacilities* CreateNodeUI(GR_UIGlobalData* globalData) override {
         if (kind == kEditorNodeGroupBox)
             return new UIGroupNodeUI(globalData);
-        BasicNodeUI* box = kind == kEditorNodeUnselectable ? new UnselectableBox(globalData) : new BasicNodeUI(globalData);
+        BasicNodeUI* box =
+            kind == kEditorNodeUnselectable ? new UnselectableBox(globalData) : new BasicNodeUI(globalData);
         std::snprintf(box->title, sizeof box->title, "%s", kind == kEditorNodeGroup ? "Group" : "Node");
         std::snprintf(box->kindLabel, sizeof box->kindLabel, "%s", "Test");
         box->iconImageIndex = kind == kEditorNodeGroup ? 60 : 21;
@@ -151,7 +152,8 @@ void Drive(PF_InData* in, EditorPanelDrive& d) {
     }
     case kEditorDriveCompanion: {
         QuorvaleSuiteHandler companion(in->pica_basicP);
-        d.error = d.fn == 27 ? companion->QRV_GroupMembership(d.uid) : companion->QRV_GroupOpen(d.uid, d.open);
+        d.error =
+            d.fn == 27 ? companion->QRV_GroupMembership(d.uid) : companion->QRV_GroupOpen(d.uid, d.open);
         break;
     }
     case kEditorDriveGroupAction: {

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "Quorvale_panel/AE/core/BasicNodeData.h"
-#include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
 #include "Quorvale_panel/AE/core/KM_GlobalData.h"
+#include "Quorvale_panel/AE/link/ControlsEffectNodeDataHandler.h"
 #include "Quorvale_panel/AE/link/QuorvaleStoredRecord.h"
 #include "Quorvale_panel/AE/link/QuorvaleTalkToEffect.h"
 #include "Quorvale_panel/AE/link/QuorvaleUndoEntry.h"

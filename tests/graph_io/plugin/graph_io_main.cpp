@@ -5,25 +5,25 @@
 #include <cstring>
 #include <string>
 
-#include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
-#include "plugin_shell/GraphStore.h"
-#include "Quorvale_panel/AE/core/BasicNodeData.h"
+#include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "Quorvale_panel/AE/boxes/BasicNodeUI.h"
-#include "Quorvale_panel/AE/link/LayerContolEffects.h"
+#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
+#include "Quorvale_panel/AE/core/BasicNodeData.h"
 #include "Quorvale_panel/AE/core/NodeBundle.h"
 #include "Quorvale_panel/AE/core/NodeWithExternalControls.h"
-#include "Quorvale_panel/AE/boxes/NodeWithExternalControlsUI.h"
 #include "Quorvale_panel/AE/core/QuorvaleNodeBranches.h"
 #include "Quorvale_panel/AE/core/TreeHouse.h"
+#include "Quorvale_panel/AE/link/LayerContolEffects.h"
 #include "editor/MainUiContainer.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/memory/GRFX_ScopedMem.h"
 #include "framework/serialize/GRFX_ClassRegistry.h"
 #include "nodes/NodeKinds.h"
+#include "plugin_shell/GraphStore.h"
 #include "tests/graph_io/plugin/graph_io_drive.h"
 
 namespace {

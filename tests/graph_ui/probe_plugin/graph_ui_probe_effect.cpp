@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "Quorvale_panel/AE/boxes/Quorvale_panel_UI_general_functions.h"
+#include "Quorvale_panel/AE/link/QuorvaleSuiteHandler.h"
 #include "framework/ui/GRFX_AE_HandleUIEvent.h"
 #include "framework/ui_drawing/GRFX_Images.h"
 #include "tests/graph_ui/graph_ui_fixture.h"

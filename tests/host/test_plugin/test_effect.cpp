@@ -273,11 +273,15 @@ PF_Err arbitrary(PF_InData* in, PF_ArbParamsExtra* x) {
     case PF_Arbitrary_NEW_FUNC:
         *x->u.new_func_params.arbPH = make(0);
         return *x->u.new_func_params.arbPH ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
-    case PF_Arbitrary_DISPOSE_FUNC: u->host_dispose_handle(x->u.dispose_func_params.arbH); return PF_Err_NONE;
+    case PF_Arbitrary_DISPOSE_FUNC:
+        u->host_dispose_handle(x->u.dispose_func_params.arbH);
+        return PF_Err_NONE;
     case PF_Arbitrary_COPY_FUNC:
         *x->u.copy_func_params.dst_arbPH = make(value(x->u.copy_func_params.src_arbH));
         return *x->u.copy_func_params.dst_arbPH ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
-    case PF_Arbitrary_FLAT_SIZE_FUNC: *x->u.flat_size_func_params.flat_data_sizePLu = sizeof(Arb); return PF_Err_NONE;
+    case PF_Arbitrary_FLAT_SIZE_FUNC:
+        *x->u.flat_size_func_params.flat_data_sizePLu = sizeof(Arb);
+        return PF_Err_NONE;
     case PF_Arbitrary_FLATTEN_FUNC: {
         if (x->u.flatten_func_params.buf_sizeLu < sizeof(Arb))
             return PF_Err_INTERNAL_STRUCT_DAMAGED;
@@ -303,10 +307,12 @@ PF_Err arbitrary(PF_InData* in, PF_ArbParamsExtra* x) {
     }
     case PF_Arbitrary_COMPARE_FUNC:
         *x->u.compare_func_params.compareP =
-            value(x->u.compare_func_params.a_arbH) == value(x->u.compare_func_params.b_arbH) ? PF_ArbCompare_EQUAL
-                                                                                             : PF_ArbCompare_NOT_EQUAL;
+            value(x->u.compare_func_params.a_arbH) == value(x->u.compare_func_params.b_arbH)
+                ? PF_ArbCompare_EQUAL
+                : PF_ArbCompare_NOT_EQUAL;
         return PF_Err_NONE;
-    default: return PF_Err_NONE;
+    default:
+        return PF_Err_NONE;
     }
 }
 
@@ -526,7 +532,9 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
                                       PF_LayerDef*, void* extra) {
     seen(host_test_seen_downsample, in);
     switch (cmd) {
-    case PF_Cmd_ABOUT: std::strcpy(out->return_msg, "Host test effect, v1.0"); return PF_Err_NONE;
+    case PF_Cmd_ABOUT:
+        std::strcpy(out->return_msg, "Host test effect, v1.0");
+        return PF_Err_NONE;
     case PF_Cmd_GLOBAL_SETUP:
         out->my_version = PF_VERSION(1, 0, 0, PF_Stage_DEVELOP, 1);
         out->out_flags = PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING | PF_OutFlag_SEND_UPDATE_PARAMS_UI |
@@ -538,7 +546,8 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
         in->utils->host_dispose_handle(in->global_data);
         out->global_data = nullptr;
         return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return paramsSetup(in, out);
+    case PF_Cmd_PARAMS_SETUP:
+        return paramsSetup(in, out);
     case PF_Cmd_SEQUENCE_SETUP: {
         if (PF_Err err = scratchMemory(in))
             return err;
@@ -547,7 +556,8 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
             return PF_Err_INTERNAL_STRUCT_DAMAGED;
         return notifyCompanion(in);
     }
-    case PF_Cmd_SEQUENCE_RESETUP: return resetup(in, out);
+    case PF_Cmd_SEQUENCE_RESETUP:
+        return resetup(in, out);
     case PF_Cmd_SEQUENCE_FLATTEN: {
         Live* l = live(in);
         if (!l)
@@ -573,7 +583,8 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
             ++l->counter;
         return PF_Err_NONE;
     }
-    case PF_Cmd_UPDATE_PARAMS_UI: return updateParamsUI(in, params);
+    case PF_Cmd_UPDATE_PARAMS_UI:
+        return updateParamsUI(in, params);
     case PF_Cmd_EVENT: {
         auto* ev = static_cast<PF_EventExtra*>(extra);
         if (ev && ev->e_type == PF_Event_CLOSE_CONTEXT && host_test_leave_storage && ev->contextH)
@@ -584,11 +595,15 @@ QUORVALE_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out
         }
         return PF_Err_NONE;
     }
-    case PF_Cmd_COMPLETELY_GENERAL: return general(in, static_cast<Message*>(extra));
-    case PF_Cmd_ARBITRARY_CALLBACK: return arbitrary(in, static_cast<PF_ArbParamsExtra*>(extra));
-    case PF_Cmd_SMART_PRE_RENDER: return smartPreRender(in, static_cast<PF_PreRenderExtra*>(extra));
+    case PF_Cmd_COMPLETELY_GENERAL:
+        return general(in, static_cast<Message*>(extra));
+    case PF_Cmd_ARBITRARY_CALLBACK:
+        return arbitrary(in, static_cast<PF_ArbParamsExtra*>(extra));
+    case PF_Cmd_SMART_PRE_RENDER:
+        return smartPreRender(in, static_cast<PF_PreRenderExtra*>(extra));
     case PF_Cmd_SMART_RENDER:
         return smartRender(in, out, params, static_cast<PF_SmartRenderExtra*>(extra));
-    default: return PF_Err_NONE;
+    default:
+        return PF_Err_NONE;
     }
 }

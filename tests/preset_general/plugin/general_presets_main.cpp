@@ -110,7 +110,8 @@ void Build(QuorvaleGlobalData* data, SequenceDataVars* session, MainUiContainer*
         BasicNodeUI* to = boxes[static_cast<std::size_t>(l.to)];
         const int out = from->node->FindNthOutputConnectorIndex(l.output);
         const int in = to->node->FindNthInputConnectorIndex(l.input);
-        ConnectorUI* a = out >= 0 ? from->FindConnectorByData(from->node->connectors[std::size_t(out)]) : nullptr;
+        ConnectorUI* a =
+            out >= 0 ? from->FindConnectorByData(from->node->connectors[std::size_t(out)]) : nullptr;
         ConnectorUI* b = in >= 0 ? to->FindConnectorByData(to->node->connectors[std::size_t(in)]) : nullptr;
         if (a == nullptr || b == nullptr || container->CreateLink(a, b, false) < 0) {
             d.error = -5;

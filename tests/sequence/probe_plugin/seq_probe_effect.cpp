@@ -6,13 +6,13 @@
 #include <mutex>
 #include <vector>
 
-#include "Quorvale_effect/params/QuorvaleEffectParams.h"
+#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
 #include "Quorvale_effect/AE/main/QuorvaleInstanceData.h"
 #include "Quorvale_effect/AE/main/SequenceDataUndo.h"
 #include "Quorvale_effect/AE/main/SequenceDataVars.h"
+#include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "framework/arb/GRFX_AE_Arb_Handler.h"
-#include "Quorvale_effect/AE/main/MainEffectTreeData.h"
 #include "tests/sequence/probe_plugin/seq_probe.h"
 
 namespace {
