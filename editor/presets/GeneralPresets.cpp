@@ -25,6 +25,7 @@
 #include "framework/host_sdk/AEGP_SuiteHandler.h"
 #include "framework/json/GRFX_JsonAccess.h"
 #include "framework/json/GRFX_JsonItem.h"
+#include "framework/report/GRFX_Report.h"
 
 using namespace grfx_json;
 
@@ -382,7 +383,7 @@ std::string QuorvaleCopyFileCall(std::string_view path, std::string_view folder)
 }
 
 void ReportPresetProblem(const SPBasicSuite* basic, const std::string& what) {
-    std::fprintf(stderr, "Quorvale: %s\n", what.c_str());
+    GRFX_Report(what);
     if (basic != nullptr)
         RunScript(basic, "alert(" + GR_ScriptString("Quorvale: " + what) + ");");
 }
