@@ -57,7 +57,8 @@ bool writeExr(const std::string& path, const host::Image& image, std::string* er
     const std::size_t width = std::size_t(image.width);
     host::forRowBands(image.height, host::rowBandCount(image.height, image.rowbytes(), workers),
                       [&](int, int first, int end) {
-                          for (std::size_t i = std::size_t(first) * width; i < std::size_t(end) * width; ++i) {
+                          for (std::size_t i = std::size_t(first) * width; i < std::size_t(end) * width;
+                               ++i) {
                               const float a = argb[i * 4];
                               planes[i] = argb[i * 4 + 1] * a;
                               planes[n + i] = argb[i * 4 + 2] * a;

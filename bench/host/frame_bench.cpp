@@ -50,7 +50,8 @@ void oldGet(const host::Image& img, int x, int y, float o[4]) {
         for (int k = 0; k < 4; ++k)
             o[k] = p[k] / 255.f;
     } else {
-        const uint16_t* p = reinterpret_cast<const uint16_t*>(img.bytes.data()) + (size_t(y) * kWidth + size_t(x)) * 4;
+        const uint16_t* p =
+            reinterpret_cast<const uint16_t*>(img.bytes.data()) + (size_t(y) * kWidth + size_t(x)) * 4;
         for (int k = 0; k < 4; ++k)
             o[k] = p[k] / 32768.f;
     }

@@ -144,7 +144,9 @@ static void pngSamples(const Image& img, int first, int end, uint8_t* out) {
             out[0] = at[1], out[1] = at[2], out[2] = at[3], out[3] = at[0];
     } else if (img.depth == 16) {
         // (v * 65535 + 16384) / 32768, rounded; the division is a shift.
-        const auto conv16 = [](uint16_t v) { return std::min<uint32_t>(65535, (uint32_t(v) * 65535u + 16384u) >> 15); };
+        const auto conv16 = [](uint16_t v) {
+            return std::min<uint32_t>(65535, (uint32_t(v) * 65535u + 16384u) >> 15);
+        };
         const auto* p = reinterpret_cast<const uint16_t*>(at);
         for (size_t i = 0; i < n; ++i, p += 4, out += 8) {
             put16(out, conv16(p[1])), put16(out + 2, conv16(p[2])), put16(out + 4, conv16(p[3]));

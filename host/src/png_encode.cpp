@@ -91,55 +91,54 @@ struct Band {
     std::string error;
 };
 
+// The band's rows made, filtered and deflated a few at a time through small buffers, so the band's
+// memory is its deflate data and little more.
 void encodeBand(const PngRows& src, size_t row_size, int first, int end, bool last, Band& band) {
     const size_t bpp = size_t(src.bits / 8) * 4;
-    const size_t rows = size_t(end - first);
-    // The rows with the one above the band, which the filters read.
-    std::vector<uint8_t> raw((rows + 1) * row_size);
+    const int step = int(std::clamp<size_t>((size_t(1) << 17) / row_size, 1, 64)); // rows at a time
+    // Row 0 of `raw` is the row above the rows being filtered (zeros above the image).
+    std::vector<uint8_t> raw((size_t(step) + 1) * row_size), filtered(size_t(step) * (row_size + 1)), trial;
     if (first > 0)
-        src.rows(first - 1, end, raw.data());
-    else
-        src.rows(first, end, raw.data() + row_size);
-    std::vector<uint8_t> filtered(rows * (row_size + 1)), trial;
-    for (size_t r = 0; r < rows; ++r)
-        filterRow(raw.data() + (r + 1) * row_size, raw.data() + r * row_size, row_size, bpp,
-                  filtered.data() + r * (row_size + 1), trial);
-    raw = std::vector<uint8_t>();
-    band.length = uLong(filtered.size());
-    band.adler = adler32(0, nullptr, 0);
-    for (size_t at = 0; at < filtered.size();) {
-        const size_t n = std::min(filtered.size() - at, kMaxChunk);
-        band.adler = adler32(band.adler, filtered.data() + at, uInt(n));
-        at += n;
-    }
-    // Raw deflate, fed and drained in pieces zlib's counters hold; the band's last block ends the
-    // stream only for the last band, the others end on a byte boundary.
+        src.rows(first - 1, first, raw.data());
+
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
         band.error = "cannot start the compressor";
         return;
     }
-    band.data.resize(size_t(deflateBound(&z, uLong(std::min(filtered.size(), kMaxChunk)))) + 64);
-    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    size_t in_at = 0, out_at = 0;
+    band.adler = adler32(0, nullptr, 0);
+    band.data.resize(std::max<size_t>(size_t(1) << 16, row_size * size_t(end - first) / 8));
+    size_t out_at = 0;
     int status = Z_OK;
-    for (;;) {
-        if (z.avail_in == 0 && in_at < filtered.size()) {
-            const size_t n = std::min(filtered.size() - in_at, kMaxChunk);
-            z.next_in = filtered.data() + in_at;
-            z.avail_in = uInt(n);
-            in_at += n;
+    for (int y = first; y < end && status != Z_STREAM_ERROR; y += step) {
+        // Make and filter the next rows.
+        const int rows = std::min(step, end - y);
+        src.rows(y, y + rows, raw.data() + row_size);
+        for (int r = 0; r < rows; ++r)
+            filterRow(raw.data() + size_t(r + 1) * row_size, raw.data() + size_t(r) * row_size, row_size, bpp,
+                      filtered.data() + size_t(r) * (row_size + 1), trial);
+        std::memcpy(raw.data(), raw.data() + size_t(rows) * row_size, row_size);
+        const size_t size = size_t(rows) * (row_size + 1);
+        band.adler = adler32(band.adler, filtered.data(), uInt(size));
+        band.length += uLong(size);
+
+        // Deflate them; after the band's last rows the last band ends the stream, the others end
+        // on a byte boundary.
+        const bool band_end = y + rows == end;
+        const int flush = !band_end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        z.next_in = filtered.data();
+        z.avail_in = uInt(size);
+        for (;;) {
+            if (band.data.size() - out_at < 64)
+                band.data.resize(band.data.size() * 2);
+            z.next_out = band.data.data() + out_at;
+            z.avail_out = uInt(std::min(band.data.size() - out_at, kMaxChunk));
+            const uInt room = z.avail_out;
+            status = deflate(&z, flush);
+            out_at += room - z.avail_out;
+            if (status == Z_STREAM_ERROR || status == Z_STREAM_END || (z.avail_in == 0 && z.avail_out > 0))
+                break;
         }
-        if (band.data.size() - out_at < 64)
-            band.data.resize(band.data.size() * 2);
-        z.next_out = band.data.data() + out_at;
-        z.avail_out = uInt(std::min(band.data.size() - out_at, kMaxChunk));
-        const uInt room = z.avail_out;
-        const bool all_in = in_at == filtered.size(); // the rest is in zlib's hands
-        status = deflate(&z, all_in ? flush : Z_NO_FLUSH);
-        out_at += room - z.avail_out;
-        if (status == Z_STREAM_ERROR || status == Z_STREAM_END || (all_in && !last && z.avail_out > 0))
-            break;
     }
     deflateEnd(&z);
     if (status == Z_STREAM_ERROR || (last && status != Z_STREAM_END)) {
@@ -199,7 +198,8 @@ bool encodePng(const PngRows& src, std::vector<uint8_t>& out, std::string* error
         adler = adler32_combine(adler, b.adler, z_off_t(b.length));
         b.data = std::vector<uint8_t>();
     }
-    const uint8_t check[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+    const uint8_t check[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
+                              uint8_t(adler)};
     putChunk(out, "IDAT", check, 4);
     putChunk(out, "IEND", nullptr, 0);
     return true;

@@ -13,7 +13,7 @@ namespace host {
 
 struct PngRows {
     int width = 0, height = 0;
-    int bits = 8; // per sample: 8 or 16
+    int bits = 8;      // per sample: 8 or 16
     bool srgb = false; // an sRGB chunk (perceptual intent) for 8-bit colour
     // Writes rows [first, end) as PNG samples at `out`, one row after the other: R, G, B, A, 16-bit
     // samples big-endian. Called from several threads at once for different rows.

@@ -128,8 +128,7 @@ int placement(double v) {
 }
 
 // A pixel's channels as floats (A, R, G, B), white 1, as worldGet reads them.
-template <int Depth>
-inline void loadPixel(const uint8_t* row, int64_t x, float out[4]) {
+template <int Depth> inline void loadPixel(const uint8_t* row, int64_t x, float out[4]) {
     if constexpr (Depth == 8) {
         const uint8_t* p = row + x * 4;
         for (int k = 0; k < 4; ++k)
@@ -144,8 +143,7 @@ inline void loadPixel(const uint8_t* row, int64_t x, float out[4]) {
 }
 
 // Channels back into a pixel, as worldSet writes them.
-template <int Depth>
-inline void storePixel(uint8_t* row, int64_t x, const float in[4]) {
+template <int Depth> inline void storePixel(uint8_t* row, int64_t x, const float in[4]) {
     if constexpr (Depth == 8) {
         uint8_t* p = row + x * 4;
         for (int k = 0; k < 4; ++k)
@@ -197,13 +195,15 @@ void overRowsInto(const Image& img, Image& frame, int64_t ox, int64_t oy, float 
 } // namespace
 
 void compositeOver(const Image& img, Image& frame, int ox, int oy, float opacity) {
-    const int64_t x0 = std::max<int64_t>(0, -int64_t(ox)), x1 = std::min<int64_t>(img.width, int64_t(frame.width) - ox);
+    const int64_t x0 = std::max<int64_t>(0, -int64_t(ox)),
+                  x1 = std::min<int64_t>(img.width, int64_t(frame.width) - ox);
     const int64_t y0 = std::max<int64_t>(0, -int64_t(oy)),
                   y1 = std::min<int64_t>(img.height, int64_t(frame.height) - oy);
     if (x0 >= x1 || y0 >= y1)
         return;
     const int rows = int(y1 - y0);
-    const int bands = rowBandCount(rows, size_t(x1 - x0) * (img.rowbytes() / size_t(img.width)), frameWorkers());
+    const int bands =
+        rowBandCount(rows, size_t(x1 - x0) * (img.rowbytes() / size_t(img.width)), frameWorkers());
     forRowBands(rows, bands, [&](int, int first, int end) {
         const int64_t a = y0 + first, b = y0 + end;
         if (img.depth == 8)
@@ -216,7 +216,6 @@ void compositeOver(const Image& img, Image& frame, int ox, int oy, float opacity
 }
 
 namespace {
-
 
 // Compositions nest at most this deep in one frame.
 constexpr int kMaxCompNesting = 64;

@@ -111,7 +111,16 @@ void referenceOver(const host::Image& img, host::Image& frame, int ox, int oy, f
 // A deterministic picture of awkward values: partial, zero and full alpha, out-of-range and NaN
 // channels (which only float keeps), in a pattern that differs from row to row.
 void fillPattern(host::Image& img, uint32_t seed) {
-    const float values[] = {0.f, 1.f, 0.5f, 0.25f, 0.75f, 1.f / 3, 0.999f, 0.001f, 1.5f, -0.25f,
+    const float values[] = {0.f,
+                            1.f,
+                            0.5f,
+                            0.25f,
+                            0.75f,
+                            1.f / 3,
+                            0.999f,
+                            0.001f,
+                            1.5f,
+                            -0.25f,
                             std::numeric_limits<float>::quiet_NaN()};
     const size_t n = sizeof values / sizeof values[0];
     uint32_t r = seed;
@@ -218,7 +227,8 @@ TEST(FramePixels, PngSamplesAreTheConvertedChannels) {
                 } else if (c.depth == 16) {
                     const uint16_t v = uint16_t(i); // every code, 0 to 65535
                     reinterpret_cast<uint16_t*>(img.bytes.data())[i] = v;
-                    want[rgba] = uint16_t(std::min<uint32_t>(65535, (uint32_t(v) * 65535u + 16384u) / 32768u));
+                    want[rgba] =
+                        uint16_t(std::min<uint32_t>(65535, (uint32_t(v) * 65535u + 16384u) / 32768u));
                 } else {
                     const float v = edges[i % edges.size()];
                     reinterpret_cast<float*>(img.bytes.data())[i] = v;
