@@ -2,12 +2,14 @@
 
 #include "framework/files/io/atomic_file.h"
 #include "host/src/renderer.h"
+#include "host/src/row_bands.h"
 
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfIO.h>
 #include <ImfOutputFile.h>
+#include <ImfThreading.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -51,15 +53,25 @@ bool writeExr(const std::string& path, const host::Image& image, std::string* er
     const std::size_t n = std::size_t(image.width) * std::size_t(image.height);
     std::vector<float> planes(n * 4);
     const float* argb = reinterpret_cast<const float*>(image.bytes.data());
-    for (std::size_t i = 0; i < n; ++i) {
-        const float a = argb[i * 4];
-        planes[i] = argb[i * 4 + 1] * a;
-        planes[n + i] = argb[i * 4 + 2] * a;
-        planes[2 * n + i] = argb[i * 4 + 3] * a;
-        planes[3 * n + i] = a;
-    }
+    const int workers = host::frameWorkers();
+    const std::size_t width = std::size_t(image.width);
+    host::forRowBands(image.height, host::rowBandCount(image.height, image.rowbytes(), workers),
+                      [&](int, int first, int end) {
+                          for (std::size_t i = std::size_t(first) * width; i < std::size_t(end) * width;
+                               ++i) {
+                              const float a = argb[i * 4];
+                              planes[i] = argb[i * 4 + 1] * a;
+                              planes[n + i] = argb[i * 4 + 2] * a;
+                              planes[2 * n + i] = argb[i * 4 + 3] * a;
+                              planes[3 * n + i] = a;
+                          }
+                      });
     MemoryStream stream;
     try {
+        // The blocks of scan lines are compressed on the library's worker threads; the file's bytes
+        // are the same for any count.
+        if (Imf::globalThreadCount() != workers)
+            Imf::setGlobalThreadCount(workers);
         Imf::Header header(image.width, image.height);
         header.compression() = Imf::ZIP_COMPRESSION;
         const char* names[4] = {"R", "G", "B", "A"};

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -466,6 +468,62 @@ bool writeFrame(const std::string& out_dir, long frame, const host::Image& img, 
     return img.depth == 32 ? quorvale_cli::writeExr(path, img, error) : host::writePng(path, img, error);
 }
 
+// Writes one rendered frame on a thread of its own while the next one renders; one frame in flight
+// at most. A frame whose thread cannot start is written on the calling thread. The destructor waits
+// for the write in flight, so a frame being written when the command ends is written whole.
+class FrameWriter {
+public:
+    explicit FrameWriter(std::string out_dir) : out_dir_(std::move(out_dir)) {}
+    ~FrameWriter() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    // Starts writing `img` as frame `frame`; the write before must have been finished.
+    void start(long frame, host::Image img) {
+        img_ = std::move(img);
+        frame_ = frame;
+        pending_ = true;
+        ok_ = false;
+        error_.clear();
+        try {
+            thread_ = std::thread([this] { write(); });
+        } catch (const std::system_error&) {
+            write();
+        }
+    }
+    // Waits for the write in flight. 1 when a frame was written, 0 when none was in flight; false
+    // with the write's error (naming the file) when it failed.
+    bool finish(int* written, std::string* error) {
+        if (thread_.joinable())
+            thread_.join();
+        *written = pending_ ? 1 : 0;
+        const bool pending = pending_;
+        pending_ = false;
+        if (pending && !ok_) {
+            *written = 0;
+            *error = error_;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void write() {
+        ok_ = writeFrame(out_dir_, frame_, img_, &error_);
+        img_.release();
+    }
+
+    std::string out_dir_;
+    std::thread thread_;
+    host::Image img_;
+    long frame_ = 0;
+    bool pending_ = false, ok_ = false;
+    std::string error_;
+};
+
 int cmdRender(const Folders& folder, const std::string& project, const RenderOptions& o) {
     const std::string& frames = o.frames;
     const std::string& out_dir = o.out_dir;
@@ -509,9 +567,24 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
     quorvale_cli::prepareSimulation(h, *comp, o.cache_folder);
     const long n = b - a + 1;
     Progress progress(o.quiet, isatty(STDERR_FILENO), n);
-    // A stop signal ends the render between frames; the frame it interrupted is not written.
-    auto stopped = [&](long written) {
+    // Frame N is written while frame N + 1 renders. A failed write ends the command before any later
+    // frame is reported.
+    FrameWriter writer(out_dir);
+    long written = 0;
+    auto finishWrite = [&] {
+        int done = 0;
+        std::string werr;
+        if (!writer.finish(&done, &werr)) {
+            progress.close();
+            throw CliError{werr, 1}; // the error names the frame's file
+        }
+        written += done;
+    };
+    // A stop signal ends the render between frames, once the frame being written is complete; the
+    // frame it interrupted is not written.
+    auto stopped = [&] {
         if (const int sig = StopSignals::received()) {
+            finishWrite();
             progress.close();
             throw CliError{std::string("render: cancelled by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
                                ": " + std::to_string(written) + " of " + std::to_string(n) + " frame" +
@@ -522,12 +595,13 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
     for (long f = a; f <= b; ++f) {
         const long i = f - a + 1;
         const double time = double(f) / comp->fps;
-        stopped(i - 1);
+        stopped();
         progress.rendering(f, i, time);
         h.status_texts.clear(); // what this frame sends
         host::Image img;
         const PF_Err rerr = h.renderFrame(*comp, time, img);
-        stopped(i - 1);
+        finishWrite();
+        stopped();
         if (rerr) {
             progress.close();
             const std::string& why = h.renderer().lastError();
@@ -542,12 +616,9 @@ int cmdRender(const Folders& folder, const std::string& project, const RenderOpt
             std::fflush(stdout);
         }
         progress.rendered(f, i, time, h.status_texts.empty() ? "-" : particleCount(h.status_texts.back()));
-        std::string werr;
-        if (!writeFrame(out_dir, f, img, &werr)) {
-            progress.close();
-            throw CliError{werr, 1}; // the error names the frame's file
-        }
+        writer.start(f, std::move(img));
     }
+    finishWrite();
     progress.done(out_dir);
     return 0;
 }

@@ -474,5 +474,7 @@ A_Err collectionToSelection(Comp& comp, AEGP_Collection2H collection);
 bool decodeImageFile(const std::string& path, Footage& out, std::string* error,
                      const FootageLimits& limits = {});
 bool writePng(const std::string& path, const Image& image, std::string* error);
+// The bytes writePng writes for the image; false with `why` (the reason only) when it cannot be encoded.
+bool encodeFramePng(const Image& image, std::vector<uint8_t>& out, std::string* why);
 
 } // namespace host

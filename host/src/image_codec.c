@@ -1,4 +1,4 @@
-/* libjpeg and libpng calls whose errors longjmp: the jumps start and land in this file only. */
+/* libjpeg calls whose errors longjmp: the jumps start and land in this file only. */
 #include "host/src/image_codec.h"
 
 #include <errno.h>
@@ -9,7 +9,6 @@
 #include <string.h>
 
 #include <jpeglib.h>
-#include <png.h>
 
 static void setMessage(char* message, size_t size, const char* text) {
     if (message && size) {
@@ -126,47 +125,4 @@ void qrv_jpeg_close(qrv_jpeg_reader* r) {
         fclose(r->file);
     free(r->row);
     free(r);
-}
-
-/* ---- PNG ---- */
-
-/* Where libpng's error text goes: the caller's buffer, which no jump can leave stale. */
-struct PngError {
-    char* message;
-    size_t size;
-};
-
-static void pngFail(png_structp png, png_const_charp text) {
-    struct PngError* e = (struct PngError*)png_get_error_ptr(png);
-    setMessage(e->message, e->size, text);
-    png_longjmp(png, 1);
-}
-
-static void pngWarn(png_structp png, png_const_charp text) {
-    (void)png;
-    (void)text;
-}
-
-int qrv_png_write_rgba16(FILE* f, const uint16_t* rgba, int width, int height, char* message,
-                         size_t message_size) {
-    struct PngError err = {message, message_size};
-    setMessage(message, message_size, "cannot write PNG");
-    if (!f)
-        return -1;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, pngFail, pngWarn);
-    png_infop info = png ? png_create_info_struct(png) : NULL;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return -1;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 16, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_set_swap(png); /* PNG stores 16-bit samples big-endian */
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, (png_const_bytep)(rgba + (size_t)y * (size_t)width * 4));
-    png_write_end(png, NULL);
-    png_destroy_write_struct(&png, &info);
-    return 0;
 }

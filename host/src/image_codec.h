@@ -1,4 +1,4 @@
-/* libjpeg and libpng behind a C interface. Both libraries report errors with longjmp; every setjmp
+/* libjpeg behind a C interface. It reports errors with longjmp; every setjmp
    and every longjmp stays inside image_codec.c, so no C++ object is ever jumped over. Pixel
    buffers belong to the caller. */
 #pragma once
@@ -29,11 +29,6 @@ qrv_jpeg_reader* qrv_jpeg_open(FILE* file, const qrv_image_limits* limits, int* 
 int qrv_jpeg_read(qrv_jpeg_reader* reader, uint8_t* argb, char* message, size_t message_size);
 /* Closes the file and frees the decoder; null is ignored. */
 void qrv_jpeg_close(qrv_jpeg_reader* reader);
-
-/* Writes 16-bit RGBA rows (host order, width * 4 samples a row) as a PNG into an open file, which
-   stays open (the caller flushes and closes it). 0 on success. */
-int qrv_png_write_rgba16(FILE* file, const uint16_t* rgba, int width, int height, char* message,
-                         size_t message_size);
 
 #ifdef __cplusplus
 }

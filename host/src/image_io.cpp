@@ -4,8 +4,11 @@
 #include "framework/files/io/checked_file.h"
 #include "host/src/host.h"
 #include "host/src/image_codec.h"
+#include "host/src/png_encode.h"
+#include "host/src/world_ops.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -127,67 +130,74 @@ bool decodeImageFile(const std::string& path, Footage& out, std::string* error, 
     return false;
 }
 
+// PNG samples of the image's rows [first, end) at `out`: 8-bit RGBA as stored, 16-bit with the host's
+// white 32768 scaled to 65535, float clamped to 0..1 and scaled to 65535 (big-endian); straight colour.
+static void pngSamples(const Image& img, int first, int end, uint8_t* out) {
+    const size_t n = size_t(img.width) * size_t(end - first);
+    const uint8_t* at = img.bytes.data() + size_t(first) * img.rowbytes();
+    const auto put16 = [](uint8_t* o, uint32_t v) {
+        o[0] = uint8_t(v >> 8);
+        o[1] = uint8_t(v);
+    };
+    if (img.depth == 8) {
+        for (size_t i = 0; i < n; ++i, at += 4, out += 4)
+            out[0] = at[1], out[1] = at[2], out[2] = at[3], out[3] = at[0];
+    } else if (img.depth == 16) {
+        // (v * 65535 + 16384) / 32768, rounded; the division is a shift.
+        const auto conv16 = [](uint16_t v) {
+            return std::min<uint32_t>(65535, (uint32_t(v) * 65535u + 16384u) >> 15);
+        };
+        const auto* p = reinterpret_cast<const uint16_t*>(at);
+        for (size_t i = 0; i < n; ++i, p += 4, out += 8) {
+            put16(out, conv16(p[1])), put16(out + 2, conv16(p[2])), put16(out + 4, conv16(p[3]));
+            put16(out + 6, conv16(p[0]));
+        }
+    } else {
+        const auto* p = reinterpret_cast<const float*>(at);
+        for (size_t i = 0; i < n; ++i, p += 4, out += 8) {
+            put16(out, quantize(p[1], 65535.f)), put16(out + 2, quantize(p[2], 65535.f));
+            put16(out + 4, quantize(p[3], 65535.f)), put16(out + 6, quantize(p[0], 65535.f));
+        }
+    }
+}
+
+bool encodeFramePng(const Image& img, std::vector<uint8_t>& out, std::string* why) {
+    if (img.width <= 0 || img.height <= 0 || img.bytes.size() < img.rowbytes() * size_t(img.height)) {
+        if (why)
+            *why = "an empty image";
+        return false;
+    }
+    // 8-bit colour is marked sRGB; 16-bit samples are stored with no colour-space chunk.
+    PngRows rows;
+    rows.width = img.width;
+    rows.height = img.height;
+    rows.bits = img.depth == 8 ? 8 : 16;
+    rows.srgb = img.depth == 8;
+    rows.rows = [&img](int first, int end, uint8_t* samples) { pngSamples(img, first, end, samples); };
+    try {
+        return encodePng(rows, out, why);
+    } catch (const std::bad_alloc&) {
+        if (why)
+            *why = "out of memory";
+        return false;
+    }
+}
+
 bool writePng(const std::string& path, const Image& img, std::string* error) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!encodeFramePng(img, bytes, &why)) {
+        if (error)
+            *error = path + ": cannot write PNG: " + why;
+        return false;
+    }
     // Written under a temporary name and renamed into place: an interrupted or failed write never
     // leaves a partial picture under `path`.
     qrv_io::AtomicFile file(path);
     if (!file.open(error))
         return false;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(img.width);
-    image.height = png_uint_32(img.height);
-    bool deep = img.depth != 8;
-    image.format = PNG_FORMAT_RGBA | (deep ? PNG_FORMAT_FLAG_LINEAR : 0);
-    size_t n = size_t(img.width) * size_t(img.height);
-    int ok;
-    if (!deep) {
-        // ARGB to RGBA.
-        std::vector<uint8_t> rgba(n * 4);
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = &img.bytes[i * 4];
-            rgba[i * 4] = p[1], rgba[i * 4 + 1] = p[2], rgba[i * 4 + 2] = p[3], rgba[i * 4 + 3] = p[0];
-        }
-        ok = png_image_write_to_stdio(&image, file.stream(), 0, rgba.data(), 0, nullptr);
-    } else {
-        // 16-bit: host white 32768 scaled to 65535; float: clamped to 0..1. Written as straight colour.
-        std::vector<png_uint_16> rgba(n * 4);
-        auto conv16 = [](uint16_t v) {
-            return png_uint_16(std::min<uint32_t>(65535, (uint32_t(v) * 65535u + 16384u) / 32768u));
-        };
-        auto convF = [](float v) {
-            if (!(v > 0))
-                return png_uint_16(0);
-            return png_uint_16(std::lround(std::min(v, 1.0f) * 65535.0f));
-        };
-        for (size_t i = 0; i < n; ++i) {
-            png_uint_16 a, r, g, b;
-            if (img.depth == 16) {
-                const uint16_t* p = reinterpret_cast<const uint16_t*>(img.bytes.data()) + i * 4;
-                a = conv16(p[0]), r = conv16(p[1]), g = conv16(p[2]), b = conv16(p[3]);
-            } else {
-                const float* p = reinterpret_cast<const float*>(img.bytes.data()) + i * 4;
-                a = convF(p[0]), r = convF(p[1]), g = convF(p[2]), b = convF(p[3]);
-            }
-            rgba[i * 4] = r, rgba[i * 4 + 1] = g, rgba[i * 4 + 2] = b, rgba[i * 4 + 3] = a;
-        }
-        // The simplified API treats linear 16-bit data as premultiplied; write through the row API so
-        // straight colour is stored as it is.
-        char message[256] = {};
-        if (qrv_png_write_rgba16(file.stream(), rgba.data(), img.width, img.height, message,
-                                 sizeof message) != 0) {
-            if (error)
-                *error = path + ": " + message;
-            return false;
-        }
-        ok = 1;
-    }
-    if (!ok) {
-        if (error)
-            *error = path + ": " + (image.message[0] ? image.message : "cannot write PNG");
-        return false;
-    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
+        return file.fail("cannot write", errno, error);
     return file.commit(error);
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/src/host.h"
 #include "host/src/host_lock.h"
+#include "host/src/row_bands.h"
 #include "host/src/text_layer.h"
 #include "host/src/world_ops.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <system_error>
@@ -124,6 +126,96 @@ std::string errorText(PF_Err err) {
 int placement(double v) {
     return int(std::lround(std::clamp(v, -1e9, 1e9)));
 }
+
+// A pixel's channels as floats (A, R, G, B), white 1, as worldGet reads them.
+template <int Depth> inline void loadPixel(const uint8_t* row, int64_t x, float out[4]) {
+    if constexpr (Depth == 8) {
+        const uint8_t* p = row + x * 4;
+        for (int k = 0; k < 4; ++k)
+            out[k] = unit8(p[k]);
+    } else if constexpr (Depth == 16) {
+        const auto* p = reinterpret_cast<const A_u_short*>(row) + x * 4;
+        for (int k = 0; k < 4; ++k)
+            out[k] = float(p[k]) * (1.f / 32768.f); // exact: a power of two
+    } else {
+        std::memcpy(out, row + x * 16, 16);
+    }
+}
+
+// Channels back into a pixel, as worldSet writes them.
+template <int Depth> inline void storePixel(uint8_t* row, int64_t x, const float in[4]) {
+    if constexpr (Depth == 8) {
+        uint8_t* p = row + x * 4;
+        for (int k = 0; k < 4; ++k)
+            p[k] = quantize8(in[k]);
+    } else if constexpr (Depth == 16) {
+        auto* p = reinterpret_cast<A_u_short*>(row) + x * 4;
+        for (int k = 0; k < 4; ++k)
+            p[k] = quantize16(in[k]);
+    } else {
+        std::memcpy(row + x * 16, in, 16);
+    }
+}
+
+// Straight-alpha "over" of the image's rows [y0, y1) onto the frame at (ox, oy), the image's rows
+// and columns already clipped to the frame: [x0, x1) of the image lands inside it.
+template <int SrcDepth, int DstDepth>
+void overRows(const Image& img, Image& frame, int64_t ox, int64_t oy, float opacity, int64_t x0, int64_t x1,
+              int64_t y0, int64_t y1) {
+    for (int64_t y = y0; y < y1; ++y) {
+        const uint8_t* src = img.bytes.data() + size_t(y) * img.rowbytes();
+        uint8_t* dst = frame.bytes.data() + size_t(y + oy) * frame.rowbytes();
+        for (int64_t x = x0; x < x1; ++x) {
+            float s[4], d[4], o[4];
+            loadPixel<SrcDepth>(src, x, s);
+            loadPixel<DstDepth>(dst, x + ox, d);
+            const float sa = std::clamp(s[0], 0.f, 1.f) * opacity;
+            const float oa = sa + d[0] * (1 - sa);
+            o[0] = oa;
+            for (int k = 1; k < 4; ++k) {
+                const float c = s[k] * sa + d[k] * d[0] * (1 - sa);
+                o[k] = oa > 0 ? (oa == 1 ? c : c / oa) : 0; // c / 1 is c
+            }
+            storePixel<DstDepth>(dst, x + ox, o);
+        }
+    }
+}
+
+template <int SrcDepth>
+void overRowsInto(const Image& img, Image& frame, int64_t ox, int64_t oy, float opacity, int64_t x0,
+                  int64_t x1, int64_t y0, int64_t y1) {
+    if (frame.depth == 8)
+        overRows<SrcDepth, 8>(img, frame, ox, oy, opacity, x0, x1, y0, y1);
+    else if (frame.depth == 16)
+        overRows<SrcDepth, 16>(img, frame, ox, oy, opacity, x0, x1, y0, y1);
+    else
+        overRows<SrcDepth, 32>(img, frame, ox, oy, opacity, x0, x1, y0, y1);
+}
+
+} // namespace
+
+void compositeOver(const Image& img, Image& frame, int ox, int oy, float opacity) {
+    const int64_t x0 = std::max<int64_t>(0, -int64_t(ox)),
+                  x1 = std::min<int64_t>(img.width, int64_t(frame.width) - ox);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t(oy)),
+                  y1 = std::min<int64_t>(img.height, int64_t(frame.height) - oy);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const int rows = int(y1 - y0);
+    const int bands =
+        rowBandCount(rows, size_t(x1 - x0) * (img.rowbytes() / size_t(img.width)), frameWorkers());
+    forRowBands(rows, bands, [&](int, int first, int end) {
+        const int64_t a = y0 + first, b = y0 + end;
+        if (img.depth == 8)
+            overRowsInto<8>(img, frame, ox, oy, opacity, x0, x1, a, b);
+        else if (img.depth == 16)
+            overRowsInto<16>(img, frame, ox, oy, opacity, x0, x1, a, b);
+        else
+            overRowsInto<32>(img, frame, ox, oy, opacity, x0, x1, a, b);
+    });
+}
+
+namespace {
 
 // Compositions nest at most this deep in one frame.
 constexpr int kMaxCompNesting = 64;
@@ -250,25 +342,7 @@ private:
                 interpolateNumbers(*layer.stream(AEGP_LayerStream_OPACITY), time - layer.in_point).v[0] / 100;
             int ox = placement((pos.v[0] - anchor.v[0]) / ds_.x),
                 oy = placement((pos.v[1] - anchor.v[1]) / ds_.y);
-            for (int y = 0; y < img.height; ++y) {
-                int fy = y + oy;
-                if (fy < 0 || fy >= frame.height)
-                    continue;
-                for (int x = 0; x < img.width; ++x) {
-                    int fx = x + ox;
-                    if (fx < 0 || fx >= frame.width)
-                        continue;
-                    float s[4], d[4], o[4];
-                    img.get(x, y, s);
-                    frame.get(fx, fy, d);
-                    float sa = std::clamp(s[0], 0.f, 1.f) * float(opacity);
-                    float oa = sa + d[0] * (1 - sa);
-                    o[0] = oa;
-                    for (int k = 1; k < 4; ++k)
-                        o[k] = oa > 0 ? (s[k] * sa + d[k] * d[0] * (1 - sa)) / oa : 0;
-                    frame.set(fx, fy, o);
-                }
-            }
+            compositeOver(img, frame, ox, oy, float(opacity));
         }
         out = std::move(frame);
         return PF_Err_NONE;

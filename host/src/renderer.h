@@ -70,6 +70,11 @@ inline int downsampled(int side, int factor) {
     return side <= 0 ? 0 : (side - 1) / factor + 1;
 }
 
+// `img` composited over `frame` with its top-left pixel at (ox, oy): straight-alpha "over", the
+// image's alpha clamped to 0..1 and scaled by `opacity`, each channel quantized in the frame's depth.
+// Rows are done in bands on the frame workers (row_bands.h).
+void compositeOver(const Image& img, Image& frame, int ox, int oy, float opacity);
+
 // Bytes of a width x height image in a depth; 0 for an empty or impossible size.
 uint64_t imageBytes(int64_t width, int64_t height, int depth);
 

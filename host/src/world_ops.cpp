@@ -20,8 +20,8 @@ void worldGet(const PF_EffectWorld& w, int x, int y, float argb[4]) {
     switch (worldDepth(w)) {
     case 8: {
         const PF_Pixel* p = reinterpret_cast<const PF_Pixel*>(row) + x;
-        argb[0] = p->alpha / 255.f, argb[1] = p->red / 255.f, argb[2] = p->green / 255.f,
-        argb[3] = p->blue / 255.f;
+        argb[0] = unit8(p->alpha), argb[1] = unit8(p->red), argb[2] = unit8(p->green),
+        argb[3] = unit8(p->blue);
         break;
     }
     case 16: {
@@ -39,17 +39,17 @@ void worldGet(const PF_EffectWorld& w, int x, int y, float argb[4]) {
 
 void worldSet(PF_EffectWorld& w, int x, int y, const float argb[4]) {
     uint8_t* row = static_cast<uint8_t*>(w.data) + ptrdiff_t(y) * w.rowbytes;
-    auto q8 = [](float v) { return A_u_char(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
-    auto q16 = [](float v) { return A_u_short(std::lround(std::clamp(v, 0.f, 1.f) * 32768.f)); };
     switch (worldDepth(w)) {
     case 8: {
         PF_Pixel* p = reinterpret_cast<PF_Pixel*>(row) + x;
-        p->alpha = q8(argb[0]), p->red = q8(argb[1]), p->green = q8(argb[2]), p->blue = q8(argb[3]);
+        p->alpha = quantize8(argb[0]), p->red = quantize8(argb[1]), p->green = quantize8(argb[2]),
+        p->blue = quantize8(argb[3]);
         break;
     }
     case 16: {
         PF_Pixel16* p = reinterpret_cast<PF_Pixel16*>(row) + x;
-        p->alpha = q16(argb[0]), p->red = q16(argb[1]), p->green = q16(argb[2]), p->blue = q16(argb[3]);
+        p->alpha = quantize16(argb[0]), p->red = quantize16(argb[1]), p->green = quantize16(argb[2]),
+        p->blue = quantize16(argb[3]);
         break;
     }
     default: {
@@ -151,9 +151,17 @@ PF_Err worldFill(PF_EffectWorld* w, const float argb[4], const PF_Rect* rect) {
     if (!validWorld(w))
         return PF_Err_BAD_CALLBACK_PARAM;
     PF_Rect r = clampRect(*w, rect);
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            worldSet(*w, x, y, argb);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return PF_Err_NONE;
+    // The pixel once, then copied along the first row and the row down the rest.
+    const size_t pixel = size_t(4) * (worldDepth(*w) == 8 ? 1 : worldDepth(*w) == 16 ? 2 : 4);
+    const size_t span = size_t(r.right - r.left) * pixel;
+    uint8_t* first = static_cast<uint8_t*>(w->data) + ptrdiff_t(r.top) * w->rowbytes + size_t(r.left) * pixel;
+    worldSet(*w, r.left, r.top, argb);
+    for (size_t at = pixel; at < span; at += pixel)
+        std::memcpy(first + at, first, pixel);
+    for (int y = r.top + 1; y < r.bottom; ++y)
+        std::memcpy(first + ptrdiff_t(y - r.top) * w->rowbytes, first, span);
     return PF_Err_NONE;
 }
 

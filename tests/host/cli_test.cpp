@@ -450,6 +450,31 @@ TEST(HostCli, ProgressIsOneLineAFrameWithTheParticleCount) {
     }
 }
 
+// A frame written while the next renders: when the write of a frame in the middle of the range fails
+// (its name is taken by a folder), the command ends with the one line naming its file and exit 1, the
+// frames before it are written whole, and no later frame is shown as rendered or left in the folder.
+TEST(HostCli, AFailedWriteEndsTheRenderBeforeLaterFrames) {
+    const std::string out = outFolder("write-fails");
+    fs::create_directories(out + "/frame_0002.png");
+    Result r = run("render " + plugins() + "'" + project("status", statusProject(3)) +
+                   "' --frames 0-4 --out '" + out + "'");
+    EXPECT_EQ(r.code, 1) << r.err;
+    const std::string last_line = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    EXPECT_EQ(last_line.rfind("quorvale: " + out + "/frame_0002.png: ", 0), 0u) << r.err;
+    for (const char* shown : {"frame 0000", "frame 0001", "frame 0002"})
+        EXPECT_NE(r.err.find(shown), std::string::npos) << shown << "\n" << r.err;
+    for (const char* hidden : {"frame 0003", "frame 0004", "rendered 5 frames"})
+        EXPECT_EQ(r.err.find(hidden), std::string::npos) << hidden << "\n" << r.err;
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(out))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame_0000.png", "frame_0001.png", "frame_0002.png"}));
+    for (const char* f : {"frame_0000.png", "frame_0001.png"})
+        EXPECT_EQ(readPng(out + "/" + f).width, 32) << f;
+    EXPECT_TRUE(fs::is_directory(out + "/frame_0002.png"));
+}
+
 // On a terminal the progress is one line drawn over itself: the frame while it renders, then with
 // its particle count, spaces covering what a longer line left.
 TEST(HostCli, ProgressOnATerminalRedrawsOneLine) {
