@@ -92,8 +92,8 @@ std::shared_ptr<gl::texture> bake_brdf(const gl_prog::screen_program& program,
     table_cache::key key("brdf");
     key.add("size", brdf_size)
         .add("format", "RG32F")
-        .add_hash("vertex", table_cache::hash(sources.screenspace_vertex))
-        .add_hash("fragment", table_cache::hash(sources.brdf_fragment))
+        .add_hash("vertex", table_cache::hash_text(sources.screenspace_vertex))
+        .add_hash("fragment", table_cache::hash_text(sources.brdf_fragment))
         .add("driver", table_cache::driver_identity());
     std::vector<float> texels(static_cast<std::size_t>(brdf_size) * brdf_size * 2);
     const std::size_t bytes = texels.size() * sizeof(float);
@@ -116,11 +116,11 @@ std::shared_ptr<gl::texture> bake_brdf(const gl_prog::screen_program& program,
 
 // What the environment maps are baked with besides the C++ code of the bake.
 std::uint64_t environment_source_hash(const program_sources& sources, const char* cube_face_vertex) {
-    std::uint64_t h = table_cache::hash(cube_face_vertex);
+    std::uint64_t h = table_cache::hash_text(cube_face_vertex);
     for (const char* source :
          {sources.irradiance_fragment, sources.specular_fragment, sources.specular_cubemap_fragment,
           latlong_to_cube_fragment, gl_prog::glsl::programs::screenspace_v, gl_prog::glsl::programs::blur_13})
-        h = table_cache::hash(source, h);
+        h = table_cache::hash_text(source, h);
     return h;
 }
 

@@ -108,7 +108,7 @@ key& key::add_hash(std::string_view name, std::uint64_t value) {
 
 std::string key::file_name() const {
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash(text_)));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash_text(text_)));
     return kind_ + "-" + hex + ".table";
 }
 

@@ -23,7 +23,7 @@ inline constexpr std::uint32_t format_version = 1;
 // 64-bit FNV-1a over 8-byte words in four lanes (then the tail bytes), continued from `seed`. A
 // checksum against damage, not against tampering.
 std::uint64_t hash(const void* data, std::size_t size, std::uint64_t seed = 0xcbf29ce484222325ull);
-inline std::uint64_t hash(std::string_view text, std::uint64_t seed = 0xcbf29ce484222325ull) {
+inline std::uint64_t hash_text(std::string_view text, std::uint64_t seed = 0xcbf29ce484222325ull) {
     return hash(text.data(), text.size(), seed);
 }
 

@@ -73,6 +73,7 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
 struct damage {
     const char* name;
     std::function<void(const fs::path& file, const std::string& good)> apply;
+    bool replaced = true; // a new bake writes a good file in its place
 };
 
 const std::vector<damage>& damages() {
@@ -105,12 +106,14 @@ const std::vector<damage>& damages() {
              write_bytes(copy, g);
              fs::remove(f);
              fs::create_symlink(copy, f);
-         }},
+         },
+         false},
         {"a folder",
          [](const fs::path& f, const std::string&) {
              fs::remove(f);
              fs::create_directory(f);
-         }},
+         },
+         false},
     };
     return cases;
 }
@@ -241,7 +244,8 @@ gl_test::picture_source gradient(int width, int height) {
 }
 
 // The environment maps are baked once per picture and settings; every damaged file is ignored, baked
-// again to the same texels and replaced by a good one (a symbolic link is left alone and never read).
+// again to the same texels and replaced by a good file (a symbolic link or a folder in its place is
+// left alone and never read).
 TEST_F(TableCache, EnvironmentMapsAreLoadedWhenTheFileMatchesAndBakedAgainOtherwise) {
     gl_test::picture_source picture = gradient(16, 8);
     warm_up();
@@ -267,6 +271,9 @@ TEST_F(TableCache, EnvironmentMapsAreLoadedWhenTheFileMatchesAndBakedAgainOtherw
         const long long before = cache::bakes();
         EXPECT_TRUE(render_environment(picture) == fresh);
         EXPECT_EQ(cache::bakes(), before + 1);
+        if (d.replaced) {
+            EXPECT_EQ(read_bytes(file), good);
+        }
     }
 
     // Another picture or other sample counts are other tables.
