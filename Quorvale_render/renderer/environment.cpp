@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "Quorvale_render/gl_objects/textures.h"
 #include "Quorvale_render/renderer/concrete_renderer.h"
+#include "Quorvale_render/renderer/table_cache.h"
 
 // The image-based lighting environment: cube maps built once per renderer from a lat-long picture
-// (or the black fallback) and their uniforms on a lighting program.
+// (or the black fallback), baked once per machine through the table cache, and their uniforms on a
+// lighting program.
 
 namespace gypsum {
 
@@ -16,6 +19,8 @@ namespace {
 constexpr int irradiance_face = 32;
 constexpr int specular_chain_levels = 5;
 constexpr int built_specular_levels = 6; // the reflection map and five specular levels
+// Maps of larger pictures are baked each time rather than held in memory twice.
+constexpr std::size_t max_cached_bytes = std::size_t{1} << 29;
 
 GLenum next_unit(GLenum unit) {
     return static_cast<GLenum>(static_cast<unsigned>(unit) + 1);
@@ -154,24 +159,147 @@ std::shared_ptr<gl::texture> texture_pipeline::make_specular(texture_pipeline& p
     return make_texture_ptr(std::move(chain));
 }
 
+namespace {
+
+// One level of one of the maps, six faces of texels in the table.
+struct cube_part {
+    int map; // 0: irradiance, 1: reflection, 2: specular
+    int level;
+    int width;
+    int height;
+};
+
+// The parts in the order of the table: irradiance, reflection, then the specular chain's levels as
+// make_mip_chain sizes them.
+std::vector<cube_part> parts_of(int reflection_face, const render::rectangle& specular_face, int levels) {
+    std::vector<cube_part> parts{{0, 0, irradiance_face, irradiance_face},
+                                 {1, 0, reflection_face, reflection_face}};
+    render::rectangle rect = specular_face;
+    for (int i = 0; i < levels; ++i) {
+        parts.push_back({2, i, rect.width(), rect.height()});
+        rect = {0, 0, std::max(rect.width() / 2, 1) - 1, std::max(rect.height() / 2, 1) - 1};
+    }
+    return parts;
+}
+
+std::size_t floats_of(const std::vector<cube_part>& parts) {
+    std::size_t n = 0;
+    for (const cube_part& p : parts)
+        n += 6 * 4 * static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
+    return n;
+}
+
+GLenum cube_face(int f) {
+    return static_cast<GLenum>(static_cast<unsigned>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + f);
+}
+
+// Everything the maps of `picture` are made from: its pixels as the host gave them, the sizes,
+// sample counts and formats, the sources of the programs and the driver.
+table_cache::key environment_key(const texture_pipeline& pipeline, const texture& picture,
+                                 int reflection_face, const render::rectangle& specular_face,
+                                 int irradiance_samples, int specular_samples, int specular_samples_later) {
+    const auto kind = kind_of(picture);
+    const std::size_t row =
+        static_cast<std::size_t>(picture.rect.width()) * static_cast<std::size_t>(bytes_per_pixel(kind));
+    std::uint64_t pixels = table_cache::hash(nullptr, 0);
+    for (int y = 0; y < picture.rect.height(); ++y)
+        pixels = table_cache::hash(static_cast<const unsigned char*>(picture.data) +
+                                       static_cast<std::ptrdiff_t>(y) * picture.stride,
+                                   row, pixels);
+    table_cache::key key("environment");
+    key.add("picture_kind", static_cast<long long>(kind))
+        .add("picture_width", picture.rect.width())
+        .add("picture_height", picture.rect.height())
+        .add_hash("picture", pixels)
+        .add("format", "RGBA32F")
+        .add("irradiance_face", irradiance_face)
+        .add("irradiance_samples", irradiance_samples)
+        .add("reflection_face", reflection_face)
+        .add("specular_width", specular_face.width())
+        .add("specular_height", specular_face.height())
+        .add("specular_levels", specular_chain_levels)
+        .add("specular_samples", specular_samples)
+        .add("specular_samples_later", specular_samples_later)
+        .add_hash("sources", pipeline.environment_sources)
+        .add("driver", table_cache::driver_identity());
+    return key;
+}
+
+} // namespace
+
 texture_pipeline::environment texture_pipeline::make_environment(texture_pipeline& pipeline,
                                                                  const texture& picture,
                                                                  const render::rectangle& specular_face,
                                                                  int irradiance_samples, int specular_samples,
                                                                  int specular_samples_later, GLenum unit) {
     gl::saved_state saved;
+    // The upload checks the picture's block before its pixels are read for the key.
     const std::shared_ptr<gl::texture> uploaded = upload_texture(pipeline.uploads(), picture, unit);
     if (!uploaded)
         return default_environment(pipeline);
-    environment env;
-    env.irradiance = make_irradiance(pipeline, *uploaded, irradiance_samples, unit);
     // A picture narrower than 4 pixels still gets faces of 1 x 1.
     const int n = std::max(picture.rect.width() / 4, 1);
+    const table_cache::key key = environment_key(pipeline, picture, n, specular_face, irradiance_samples,
+                                                 specular_samples, specular_samples_later);
+    environment env;
+    env.brdf = pipeline.brdf_lut;
+    env.specular_levels = built_specular_levels;
+
+    // An earlier bake of the same picture and settings: the same maps, filled with its texels.
+    const std::vector<cube_part> parts = parts_of(n, specular_face, specular_chain_levels);
+    const std::size_t bytes = floats_of(parts) * sizeof(float);
+    const bool cached = bytes <= max_cached_bytes;
+    std::vector<float> texels(cached ? bytes / sizeof(float) : 0);
+    if (cached && table_cache::load(key, texels.data(), bytes)) {
+        const float* at = texels.data();
+        const auto fill = [&](int level, const render::rectangle& rect) {
+            for (int f = 0; f < 6; ++f) {
+                table_cache::write_texels(cube_face(f), level, rect.width(), rect.height(), 4, at);
+                at += 4 * static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height());
+            }
+        };
+        const auto load_cube = [&](int face) {
+            const render::rectangle rect{0, 0, face - 1, face - 1};
+            gl::active_texture(unit);
+            auto cube = make_texture_ptr(gl::make_render_target_cubemap(rect));
+            fill(0, rect);
+            return cube;
+        };
+        env.irradiance = load_cube(irradiance_face);
+        env.reflection = load_cube(n);
+        gl::texture chain = make_mip_chain(
+            specular_face, specular_chain_levels, unit,
+            [&](const gl::texture&, int level, const render::rectangle& rect) { fill(level, rect); });
+        gl::active_texture(unit);
+        gl::bind_texture(GL_TEXTURE_CUBE_MAP, chain.get());
+        set_cube_parameter(GL_TEXTURE_BASE_LEVEL, 0,
+                           "glTexParameteri(gl::GL_TEXTURE_CUBE_MAP, gl::GL_TEXTURE_BASE_LEVEL, 0)");
+        env.specular = make_texture_ptr(std::move(chain));
+        saved.restore();
+        return env;
+    }
+
+    // Bake.
+    env.irradiance = make_irradiance(pipeline, *uploaded, irradiance_samples, unit);
     env.reflection = render_cube(pipeline.latlong_to_cube, *uploaded, {0, 0, n - 1, n - 1}, unit);
     env.specular = make_specular(pipeline, *uploaded, specular_face, specular_samples, specular_samples_later,
                                  specular_chain_levels, unit);
-    env.brdf = pipeline.brdf_lut;
-    env.specular_levels = built_specular_levels;
+    table_cache::count_bake();
+
+    // Kept for the next renderer and the next process.
+    if (!cached) {
+        saved.restore();
+        return env;
+    }
+    texels.clear();
+    for (const cube_part& p : parts) {
+        const gl::texture& cube = p.map == 0 ? *env.irradiance : p.map == 1 ? *env.reflection : *env.specular;
+        gl::active_texture(unit);
+        gl::bind_texture(GL_TEXTURE_CUBE_MAP, cube.get());
+        for (int f = 0; f < 6; ++f)
+            table_cache::read_texels(cube_face(f), p.level, p.width, p.height, 4, texels);
+    }
+    table_cache::store(key, texels.data(), bytes);
     saved.restore();
     return env;
 }

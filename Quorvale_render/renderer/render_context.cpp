@@ -2,10 +2,12 @@
 
 #include <array>
 #include <exception>
+#include <vector>
 
 #include <EGL/egl.h>
 
 #include "Quorvale_render/gl_objects/textures.h"
+#include "Quorvale_render/renderer/table_cache.h"
 #include "Quorvale_render/shaders/catalogue.h"
 #include "Quorvale_render/types/pixel.h"
 #include "Quorvale_render/types/surface.h"
@@ -80,16 +82,46 @@ static_assert(nearest_clamped == 0x1c && wrap_longitude == 0x49 && linear_clampe
 
 constexpr int brdf_size = 512;
 
-// The BRDF table: the program drawn once over 512 x 512 texels with its default uniforms.
-std::shared_ptr<gl::texture> bake_brdf(const gl_prog::screen_program& program) {
+// The BRDF table: the program drawn once over 512 x 512 texels with its default uniforms, or the
+// texels of an earlier bake of the same program on the same driver.
+std::shared_ptr<gl::texture> bake_brdf(const gl_prog::screen_program& program,
+                                       const program_sources& sources) {
     const render::rectangle rect{0, 0, brdf_size - 1, brdf_size - 1};
     gl::texture lut = gl::make_render_target<render::vec2>(rect);
     program.bind();
+    table_cache::key key("brdf");
+    key.add("size", brdf_size)
+        .add("format", "RG32F")
+        .add_hash("vertex", table_cache::hash_text(sources.screenspace_vertex))
+        .add_hash("fragment", table_cache::hash_text(sources.brdf_fragment))
+        .add("driver", table_cache::driver_identity());
+    std::vector<float> texels(static_cast<std::size_t>(brdf_size) * brdf_size * 2);
+    const std::size_t bytes = texels.size() * sizeof(float);
+    if (table_cache::load(key, texels.data(), bytes)) {
+        table_cache::write_texels(GL_TEXTURE_2D, 0, brdf_size, brdf_size, 2, texels.data());
+        return make_texture_ptr(std::move(lut));
+    }
     {
         const gl::framebuffer fbo = gl::bind_render_target(rect, lut, GL_TEXTURE_2D, 0);
         program.draw_quad();
     }
+    table_cache::count_bake();
+    // Kept for the next context and the next process.
+    texels.clear();
+    gl::bind_texture(GL_TEXTURE_2D, lut.get());
+    table_cache::read_texels(GL_TEXTURE_2D, 0, brdf_size, brdf_size, 2, texels);
+    table_cache::store(key, texels.data(), bytes);
     return make_texture_ptr(std::move(lut));
+}
+
+// What the environment maps are baked with besides the C++ code of the bake.
+std::uint64_t environment_source_hash(const program_sources& sources, const char* cube_face_vertex) {
+    std::uint64_t h = table_cache::hash_text(cube_face_vertex);
+    for (const char* source :
+         {sources.irradiance_fragment, sources.specular_fragment, sources.specular_cubemap_fragment,
+          latlong_to_cube_fragment, gl_prog::glsl::programs::screenspace_v, gl_prog::glsl::programs::blur_13})
+        h = table_cache::hash_text(source, h);
+    return h;
 }
 
 // A cube map of 1 x 1 faces cut from a 4 x 3 cross of transparent black.
@@ -114,7 +146,8 @@ texture_pipeline::texture_pipeline(const program_sources& sources)
       specular(sources.specular_fragment, GL_TEXTURE_2D, wrap_longitude),
       specular_cubemap(sources.specular_cubemap_fragment, GL_TEXTURE_CUBE_MAP, linear_clamped),
       brdf_program(sources.screenspace_vertex, nullptr, sources.brdf_fragment),
-      brdf_lut(bake_brdf(brdf_program)), black_cube(make_black_cube()) {}
+      brdf_lut(bake_brdf(brdf_program, sources)), black_cube(make_black_cube()),
+      environment_sources(environment_source_hash(sources, latlong_to_cube.program.vertex_source)) {}
 
 detail::set_aside_context::~set_aside_context() {
     if (set_aside)

@@ -70,8 +70,9 @@ struct texture_pipeline {
 
     // The maps of a latitude-longitude picture (four channels): reflection faces of a quarter of
     // its width (at least 1), a 32 x 32 irradiance and a specular chain of five levels from
-    // `specular_face` down. Program, vertex array, draw framebuffer and viewport are restored;
-    // on failure what was made is deleted.
+    // `specular_face` down. Baked once per machine: later calls with the same picture and settings
+    // load the texels of the table cache. Program, vertex array, draw framebuffer and viewport are
+    // restored; on failure what was made is deleted.
     static environment make_environment(texture_pipeline& pipeline, const texture& picture,
                                         const render::rectangle& specular_face, int irradiance_samples,
                                         int specular_samples, int specular_samples_later, gl::GLenum unit);
@@ -110,6 +111,7 @@ struct texture_pipeline {
     gl_prog::screen_program brdf_program;
     std::shared_ptr<gl::texture> brdf_lut;   // 512 x 512 RG32F: the split-sum scale and bias
     std::shared_ptr<gl::texture> black_cube; // 1 x 1 faces of (0, 0, 0, 0) with mipmaps: no environment
+    std::uint64_t environment_sources = 0;   // hash of the sources the environment maps are baked with
 };
 
 // The lat-long fragment source of the reflection cube map: the environment picture's texel seen in

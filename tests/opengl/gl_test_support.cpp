@@ -1,6 +1,7 @@
 #include "gl_test_support.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -15,6 +16,14 @@
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
+
+namespace {
+
+// The lighting tables the renderer keeps go to the build's test output, not the user's cache.
+[[maybe_unused]] const bool table_cache_set =
+    setenv("QUORVALE_CACHE_DIR", QUORVALE_TEST_OUTPUT_DIR "/table-cache", 0) == 0;
+
+} // namespace
 
 namespace gl_test {
 
