@@ -87,7 +87,7 @@ public:
     bool Holds(const std::vector<float>& times) const;
 
     // What a read at `time` gives, over `value` (which holds the stored fields): the rounded sample,
-    // or the host's value at the time.
+    // or the host's value at the time (the one read ahead when the track holds the time).
     void Read(float time, ParamValue& value) const;
     // As Read, blending the samples either side of the time.
     void ReadInterpolated(float time, ParamValue& value) const;
