@@ -9,7 +9,15 @@
 // two floors timed inside them: "floor positions", a plain loop computing as many positions as the
 // frame's list holds in closed form from their birth times (no draws), and "floor blend", a constant
 // colour blended with the normal transfer mode into every drawn particle's screen rectangle. Each
-// row's "ratio" is its time over the sum of the floors; "peak_MB" is the process's peak resident size.
+// row's "ratio" is its time over the sum of the floors; "peak_MB" is the process's peak resident size;
+// "gen_ms" the generation run made again inside each frame, by the row's workers.
+//
+// "reference_animated" is the reference scene with its emission rate keyframed from half to one and a
+// half times the scene's over the comp (an animated run, its births split across workers like a
+// constant one's): its 1-worker and all-workers frames. "generation_split" rows (constant and
+// animated) generate the frame's bundle again inside each frame, with one worker and with all of them
+// in turn, three times each: "gen_1_ms" and "gen_all_ms" are the medians, "speedup" their ratio and
+// "parts" the parts the all-workers run was split into (1: serial).
 //
 // Per frame of the fountain it reports:
 // - the whole frame's wall-clock time (the reported time), without the measurements below;
@@ -35,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Quorvale_controls_emitter/params/EmitterControlsParamRows.h"
 #include "Quorvale_effect/AE/main/QuorvaleEffectEntry.h"
 #include "Quorvale_effect/params/QuorvaleEffectParams.h"
 #include "Quorvale_render/particles/particle_info.h"
@@ -319,17 +328,94 @@ private:
     bool had_ = false;
 };
 
-// Argument: the row. The time of the row's part of each frame; every row renders the whole frame
-// and times both floors inside it.
+// Generation with one worker and with all of them in turn, inside the same frames.
+struct split_measure {
+    std::vector<double> one, all;
+    int parts = 0;
+    int workers = 0;
+};
+split_measure g_split;
+
+void measure_split(particles::generation_run& run) {
+    for (int round = 0; round < 3; ++round)
+        for (const bool one : {true, false}) {
+            worker_scope workers(one);
+            std::vector<particle_info> list;
+            list.reserve(run.out.size());
+            particles::genrate_thread_data thread;
+            thread.sample_index = run.thread.sample_index;
+            thread.engine = run.thread.engine;
+            thread.results = run.thread.results;
+            std::int32_t cursor = run.thread.body_index != nullptr ? *run.thread.body_index : 0;
+            thread.body_index = &cursor;
+            const steady::time_point start = steady::now();
+            generate_particles(run.time, run.camera, list, run.bundle, false, run.info.render_data, thread);
+            (one ? g_split.one : g_split.all).push_back(seconds_since(start));
+            benchmark::DoNotOptimize(list.data());
+            if (!one) {
+                g_split.parts = thread.generation_parts;
+                g_split.workers = std::max(particles::render_worker_count(), 1);
+            }
+        }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 != 0 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Keyframes the emission rate of every emitter controls effect of the scene from half its value at
+// the comp's start to one and a half times it at its end. False when the scene has none.
+bool animate_rate(open_scene& scene) {
+    bool found = false;
+    const double end = scene.comp->item->duration;
+    for (const std::unique_ptr<host::Layer>& layer : scene.comp->layers)
+        for (const std::unique_ptr<host::EffectInstance>& effect : layer->effects) {
+            if (effect->plugin == nullptr || effect->plugin->match_name != emitter_controls::kMatchName)
+                continue;
+            const auto index = static_cast<std::size_t>(kEmitterParamParticlesPerSecond);
+            if (index >= effect->streams.size())
+                continue;
+            const double rate = effect->streams[index].value.v[0];
+            if (scene.h.setParam(*effect, kEmitterParamParticlesPerSecond, host::Value{{0.5 * rate, 0, 0, 0}},
+                                 0.0) != PF_Err_NONE ||
+                scene.h.setParam(*effect, kEmitterParamParticlesPerSecond, host::Value{{1.5 * rate, 0, 0, 0}},
+                                 end) != PF_Err_NONE)
+                return false;
+            found = true;
+        }
+    return found;
+}
+
+// The reference scene, constant or with its rate animated; each opened once, kept for every row.
+open_scene* reference_scene(bool animated) {
+    if (!animated) {
+        static open_scene* scene = new open_scene(scene_project("reference", 0));
+        return scene;
+    }
+    static open_scene* scene = [] {
+        auto* s = new open_scene(scene_project("reference", 0));
+        if (s->error.empty() && !animate_rate(*s))
+            s->error = "the reference scene's emission rate cannot be keyframed";
+        return s;
+    }();
+    return scene;
+}
+
+// Arguments: the row and whether the rate is animated. The time of the row's part of each frame;
+// every row renders the whole frame and times both floors inside it.
 void reference_frame(benchmark::State& state) {
     const auto row = static_cast<reference_row>(state.range(0));
     worker_scope workers(row == kFrameOneWorker);
-    static open_scene* scene = new open_scene(scene_project("reference", 0)); // kept for every row
+    open_scene* scene = reference_scene(state.range(1) != 0);
     if (!scene->error.empty()) {
         state.SkipWithError(scene->error.c_str());
         return;
     }
-    double row_seconds = 0, floor_seconds = 0;
+    double row_seconds = 0, floor_seconds = 0, generation_seconds = 0;
     frame_measure last;
     for (auto _ : state) {
         frame_measure m;
@@ -348,16 +434,45 @@ void reference_frame(benchmark::State& state) {
         state.SetIterationTime(seconds[row]);
         row_seconds += seconds[row];
         floor_seconds += m.floor_position_seconds + m.floor_blend_seconds;
+        generation_seconds += m.generation_seconds;
         last = m;
     }
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["ratio"] = floor_seconds > 0 ? row_seconds / floor_seconds : 0;
-    state.counters["floors_ms"] =
-        1000.0 * floor_seconds /
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["floors_ms"] = 1000.0 * floor_seconds / frames;
+    state.counters["gen_ms"] = 1000.0 * generation_seconds / frames;
     state.counters["particles"] = static_cast<double>(last.particles);
     state.counters["drawn"] = static_cast<double>(last.drawn);
     state.counters["workers"] = row == kFrameOneWorker ? 1 : last.workers;
     state.counters["peak_MB"] = peak_megabytes();
+}
+
+// Argument: whether the rate is animated. The frame's time; the generation runs are the counters.
+void generation_split(benchmark::State& state) {
+    open_scene* scene = reference_scene(state.range(0) != 0);
+    if (!scene->error.empty()) {
+        state.SkipWithError(scene->error.c_str());
+        return;
+    }
+    g_split = {};
+    for (auto _ : state) {
+        host::Image image;
+        particles::set_frame_test_seams({measure_split, {}});
+        const steady::time_point start = steady::now();
+        const PF_Err err = scene->h.renderFrame(*scene->comp, scene->last_frame, image);
+        state.SetIterationTime(seconds_since(start));
+        particles::set_frame_test_seams({});
+        if (err != PF_Err_NONE) {
+            state.SkipWithError(("the frame failed: " + scene->h.renderer().lastError()).c_str());
+            return;
+        }
+    }
+    const double one = median(g_split.one), all = median(g_split.all);
+    state.counters["gen_1_ms"] = 1000.0 * one;
+    state.counters["gen_all_ms"] = 1000.0 * all;
+    state.counters["speedup"] = all > 0 ? one / all : 0;
+    state.counters["parts"] = g_split.parts;
+    state.counters["workers"] = g_split.workers;
 }
 
 // The reference rows first, so that their peak resident size is the reference frame's own.
@@ -369,10 +484,27 @@ const bool g_reference_rows = [] {
     };
     for (const auto& [name, row] : rows)
         benchmark::RegisterBenchmark(name, reference_frame)
-            ->Arg(row)
+            ->Args({row, 0})
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+    const std::pair<const char*, reference_row> animated_rows[] = {
+        {"reference_animated/frame_1_worker", kFrameOneWorker},
+        {"reference_animated/frame_all_workers", kFrameAllWorkers},
+    };
+    for (const auto& [name, row] : animated_rows)
+        benchmark::RegisterBenchmark(name, reference_frame)
+            ->Args({row, 1})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    for (const auto& [name, animated] :
+         {std::pair{"reference/generation_split", 0}, std::pair{"reference_animated/generation_split", 1}})
+        benchmark::RegisterBenchmark(name, generation_split)
+            ->Arg(animated)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     return true;
 }();
 

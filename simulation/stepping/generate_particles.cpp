@@ -44,19 +44,20 @@ constexpr std::size_t kPartCountInterval = 1024;
 
 std::atomic<std::size_t> g_split_minimum{10000};
 
-// Whether reading the parameter writes nothing: none, an inert reader, or one value over time.
-bool fixed_param(const ExternalParam* param) {
-    return param == nullptr || param->unsupported || param->cache.varies == 0;
+// Whether reading the parameter at the times writes nothing and calls no host: none, an inert
+// reader, one value over time, or a track that answers at every time (a live one read ahead here).
+bool fixed_param(ExternalParam* param, const std::vector<float>& times) {
+    return SimParamReadsWithoutHost(param, times);
 }
 
-// Whether every parameter of the controls that `any` belongs to is fixed (above), so that parts may
-// read them side by side.
-bool fixed_controls(const ExternalParam* any) {
+// Whether every parameter of the controls that `any` belongs to is fixed at the times (above), so that
+// parts may read them side by side.
+bool fixed_controls(const ExternalParam* any, const std::vector<float>& times) {
     if (any == nullptr || any->owner == nullptr)
         return false;
     const ExternalControls& controls = *any->owner;
     for (std::size_t i = 0; i < controls.ParamCount(); ++i)
-        if (!fixed_param(controls.Param(i)))
+        if (!fixed_param(controls.Param(i), times))
             return false;
     return true;
 }
@@ -121,8 +122,10 @@ public:
     // Whether parts may generate this run's births side by side and give a serial run's list: a
     // run of its own (not nested, no physics, no auxiliary emitter) whose births each depend only on
     // the sub-step's state and their own random state, whose steps call no host, and whose every
-    // parameter holds one value over time (reading it then writes nothing). Only Forces
-    // manipulators, which keep nothing from one particle to the next, are allowed.
+    // parameter answers the parts' reads without the host and without writing (one value over time,
+    // a sampled track, or a live track read ahead here, on the calling thread, at every time the
+    // parts read). Only Forces manipulators, which keep nothing from one particle to the next, are
+    // allowed.
     bool splittable() const {
         if (nested_ || thread_.collect_physics || is_bundle_physical(bundle_) || bundle_.emitter->auxiliary)
             return false;
@@ -145,65 +148,79 @@ public:
             return false;
         if (render_.shading && lights_)
             return false;
-        if (!fixed_controls(bundle_.emitter->emitterType) || !fixed_controls(bundle_.particle->particleType))
+
+        // The times the parts read parameters at: every sub-step's t0 and t1 in single precision as
+        // the sub-step takes them, the emitter origin's next position (2 t1 - t0), and 0 (graphs and
+        // other values read once).
+        std::vector<float> times{0.0f};
+        for (std::int64_t i = 0; particles::runs_sub_step(time_, clock_.dt, i); ++i) {
+            const float t0 = static_cast<float>(static_cast<double>(i) * clock_.dt);
+            const float t1 = static_cast<float>(static_cast<double>(i + 1) * clock_.dt);
+            times.insert(times.end(), {t0, t1, 2.0f * t1 - t0});
+        }
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+
+        if (!fixed_controls(bundle_.emitter->emitterType, times) ||
+            !fixed_controls(bundle_.particle->particleType, times))
             return false;
         const SimEmitterData& e = *bundle_.emitter;
         const SimParticleData& p = *bundle_.particle;
-        for (const ExternalParam* param : {e.emittingType,
-                                           e.originXY,
-                                           e.originZ,
-                                           e.angleX,
-                                           e.angleY,
-                                           e.angleZ,
-                                           e.sizeX,
-                                           e.sizeY,
-                                           e.sizeZ,
-                                           e.directionCone,
-                                           e.velocity,
-                                           e.velocityRandom,
-                                           e.velocityFromMotion,
-                                           e.direction,
-                                           e.orientationX,
-                                           e.orientationY,
-                                           e.orientationZ,
-                                           e.gridX,
-                                           e.gridY,
-                                           e.gridZ,
-                                           e.gridShiftX,
-                                           e.gridShiftY,
-                                           e.gridType,
-                                           e.rate,
-                                           e.seed,
-                                           p.life,
-                                           p.lifeRandom,
-                                           p.size,
-                                           p.sizeY,
-                                           p.sizeRandom,
-                                           p.opacity,
-                                           p.opacityRandom,
-                                           p.colour,
-                                           p.rotationX,
-                                           p.rotationY,
-                                           p.rotationZ,
-                                           p.rotationRandom,
-                                           p.rotationSpeedX,
-                                           p.rotationSpeedY,
-                                           p.rotationSpeedZ,
-                                           p.rotationSpeedRandom,
-                                           p.feather,
-                                           p.cloudCircleCount,
-                                           p.cloudSizeX,
-                                           p.cloudSizeY,
-                                           p.seedShift,
-                                           p.birthChance})
-            if (!fixed_param(param))
+        for (ExternalParam* param : {e.emittingType,
+                                     e.originXY,
+                                     e.originZ,
+                                     e.angleX,
+                                     e.angleY,
+                                     e.angleZ,
+                                     e.sizeX,
+                                     e.sizeY,
+                                     e.sizeZ,
+                                     e.directionCone,
+                                     e.velocity,
+                                     e.velocityRandom,
+                                     e.velocityFromMotion,
+                                     e.direction,
+                                     e.orientationX,
+                                     e.orientationY,
+                                     e.orientationZ,
+                                     e.gridX,
+                                     e.gridY,
+                                     e.gridZ,
+                                     e.gridShiftX,
+                                     e.gridShiftY,
+                                     e.gridType,
+                                     e.rate,
+                                     e.seed,
+                                     p.life,
+                                     p.lifeRandom,
+                                     p.size,
+                                     p.sizeY,
+                                     p.sizeRandom,
+                                     p.opacity,
+                                     p.opacityRandom,
+                                     p.colour,
+                                     p.rotationX,
+                                     p.rotationY,
+                                     p.rotationZ,
+                                     p.rotationRandom,
+                                     p.rotationSpeedX,
+                                     p.rotationSpeedY,
+                                     p.rotationSpeedZ,
+                                     p.rotationSpeedRandom,
+                                     p.feather,
+                                     p.cloudCircleCount,
+                                     p.cloudSizeX,
+                                     p.cloudSizeY,
+                                     p.seedShift,
+                                     p.birthChance})
+            if (!fixed_param(param, times))
                 return false;
         for (const std::vector<SimForceData*>* records :
              {&bundle_.manipulators, &bundle_.emitter_manipulators})
             for (const SimForceData* record : *records) {
                 if (record == nullptr || !record->active)
                     continue;
-                if (record->subKind != particles::kSubKindForces || !fixed_controls(record->gravity))
+                if (record->subKind != particles::kSubKindForces || !fixed_controls(record->gravity, times))
                     return false;
             }
         return true;

@@ -227,6 +227,77 @@ TEST_F(ParamTracks, UncachedAnimatedParametersReadTheHostButWriteNothing) {
     EXPECT_EQ(StreamReads(), 1);
 }
 
+// A live track read ahead at some times answers there with the very values a live read gives, and
+// without calling the host; at any other time it still reads the host. Reading ahead again reads only
+// the times it does not hold yet.
+TEST_F(ParamTracks, ALiveTrackReadAheadAnswersItsTimesWithoutTheHost) {
+    auto controls = Controls();
+    ExternalParam* rate = controls->FindParam(kParticlesPerSecond);
+    ExternalParam* origin = controls->FindParam(kOriginXY);
+    controls->CacheNonVaryValues(0.0f, 1.0f, kFrameRate);
+    ASSERT_TRUE(rate->Track()->Live());
+    ASSERT_TRUE(origin->Track()->Live());
+
+    const std::vector<float> times = FrameAndSubStepTimes();
+    std::vector<float> live;
+    for (float t : times) {
+        const render::vec2 o = SimParamPointAt(origin, t);
+        live.insert(live.end(), {SimParamNumberAt(rate, t), o.x, o.y});
+    }
+
+    // One host read per parameter and time; the constant velocity needs none.
+    CountStreamReads();
+    EXPECT_TRUE(SimParamReadsWithoutHost(rate, times));
+    EXPECT_TRUE(SimParamReadsWithoutHost(origin, times));
+    EXPECT_TRUE(SimParamReadsWithoutHost(controls->FindParam(kVelocity), times));
+    EXPECT_EQ(StreamReads(), static_cast<int>(2 * times.size()));
+    EXPECT_TRUE(rate->Track()->Live());
+
+    const int readAhead = StreamReads();
+    std::vector<float> ahead;
+    for (float t : times) {
+        const render::vec2 o = SimParamPointAt(origin, t);
+        const render::vec3 between = SimParamPos3D{origin, nullptr}.GetInterValueAtTime(t);
+        EXPECT_EQ(std::memcmp(&between.x, &o.x, sizeof(float)), 0) << t;
+        ahead.insert(ahead.end(), {SimParamNumberAt(rate, t), o.x, o.y});
+    }
+    EXPECT_EQ(StreamReads(), readAhead) << "a read at a time read ahead called the host";
+    ASSERT_EQ(ahead.size(), live.size());
+    for (std::size_t k = 0; k < live.size(); ++k)
+        EXPECT_EQ(std::memcmp(&ahead[k], &live[k], sizeof(float)), 0)
+            << k << ": " << ahead[k] << " against " << live[k];
+
+    // A time not read ahead.
+    EXPECT_FALSE(rate->Track()->Holds({0.01f}));
+    EXPECT_NEAR(SimParamNumberAt(rate, 0.01f), 102.4f, 1e-3);
+    EXPECT_EQ(StreamReads(), readAhead + 1);
+
+    // Again with one more time: only that one is read.
+    std::vector<float> more = times;
+    more.push_back(0.01f);
+    EXPECT_TRUE(SimParamReadsWithoutHost(rate, more));
+    EXPECT_EQ(StreamReads(), readAhead + 2);
+    EXPECT_TRUE(rate->Track()->Holds(more));
+}
+
+// A time the host does not answer is not held: the run that reads it cannot do without the host.
+// Nor does a parameter without a track (outside a frame).
+TEST_F(ParamTracks, ReadAheadWithoutAnAnswerHoldsNothing) {
+    auto controls = Controls();
+    ExternalParam* rate = controls->FindParam(kParticlesPerSecond);
+    EXPECT_FALSE(SimParamReadsWithoutHost(rate, {0.5f})) << "no track before the frame samples";
+
+    controls->CacheNonVaryValues(0.0f, 1.0f, kFrameRate);
+    // The host fails the first read (at 0.25 s): that time is not held, the other one is.
+    h->inject["AEGP_GetNewStreamValue"] = PF_Err_INTERNAL_STRUCT_DAMAGED;
+    EXPECT_FALSE(SimParamReadsWithoutHost(rate, {0.25f, 0.5f}));
+    EXPECT_FALSE(rate->Track()->Holds({0.25f}));
+    EXPECT_TRUE(rate->Track()->Holds({0.5f}));
+    // Asked again, the host answers.
+    EXPECT_TRUE(SimParamReadsWithoutHost(rate, {0.25f, 0.5f}));
+    EXPECT_NEAR(SimParamNumberAt(rate, 0.25f), 160, 1e-3);
+}
+
 // Clearing the caches takes the tracks away; a reader outside a frame reads as before.
 TEST_F(ParamTracks, ClearedCachesLeaveNoTrack) {
     auto controls = Controls();

@@ -632,6 +632,23 @@ void ExternalParam::PublishTrack() {
         track_.reset();
 }
 
+bool ExternalParam::SampleTrackAhead(const std::vector<float>& times) {
+    if (track_ == nullptr)
+        return false;
+    if (track_->Holds(times))
+        return true;
+    // One link for all the reads.
+    KM_GlobalData* globalData = owner != nullptr ? owner->globalData : nullptr;
+    const bool wasLinked = linked_ != 0;
+    OwnerLink ownerLink(wasLinked ? nullptr : owner);
+    if (!wasLinked)
+        GetRef(globalData);
+    track_ = std::make_shared<const ParamTrack>(*track_, times);
+    if (!wasLinked)
+        ReleaseRef(globalData);
+    return track_->Holds(times);
+}
+
 void ExternalParam::ClearCache() {
     track_.reset();
     cache.cached = 0;

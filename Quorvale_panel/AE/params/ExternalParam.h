@@ -91,6 +91,10 @@ public:
     const ParamTrack* Track() const { return track_.get(); }
     // The stored values as a read leaves them.
     ParamValue StoredValue() const;
+    // Gives a live track the host's values at `times`, read now on the calling thread, so that the
+    // track's reads at them call no host (see ParamTrack). True when the track then answers every
+    // one of the times without the host; false without a track.
+    bool SampleTrackAhead(const std::vector<float>& times);
 
     bool IsLinked() const { return linked_ != 0; }
     bool IsCached() const { return cache.cached != 0; }

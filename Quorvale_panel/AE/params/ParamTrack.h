@@ -60,22 +60,34 @@ void LoadParamSample(const ParamSamples& samples, std::int32_t kind, int i, Para
 // the rounded sample at or outside the span, for a constant or a single sample.
 void LoadInterpolatedParamSample(const ParamSamples& samples, std::int32_t kind, float time,
                                  ParamValue& value);
+// Appends the kind's field of `value` to the kind's array as one more sample; nothing for a block, a
+// matrix or an unsupported kind.
+void AppendParamSample(ParamSamples& samples, std::int32_t kind, const ParamValue& value);
 
 // The values a simulation reads of one parameter during a frame. A sampled track answers from the
 // samples its parameter cached; a live track (an animated parameter the frame does not cache) reads
-// the host at the time asked for into the value, storing nothing in the parameter. Made by the
-// parameter's sampling step; held by the parameter through a shared pointer to const.
+// the host at the time asked for into the value, storing nothing in the parameter. A live track may
+// also hold the host's values at given times, read ahead on the calling thread, so that reads at
+// those times call no host. Made by the parameter's sampling step; held by the parameter through a
+// shared pointer to const.
 class ParamTrack {
 public:
     // A sampled track of the samples of `source`'s filled cache (copied), or with `live` a live
     // track. `source` outlives the track: it is the parameter that holds it.
     ParamTrack(ExternalParam& source, bool live);
+    // The live track `track` also holding the host's values at `times`, read here (the values it
+    // holds already are copied, not read again). A time the host does not answer is not held, nor is
+    // any time of a block or matrix parameter (their values are handed out by address).
+    ParamTrack(const ParamTrack& track, const std::vector<float>& times);
 
     bool Live() const { return live_; }
     const ParamSamples& Samples() const { return samples_; }
+    // Whether Read and ReadInterpolated answer at every one of the times without calling the host:
+    // always for a sampled track; for a live one, when it holds each time.
+    bool Holds(const std::vector<float>& times) const;
 
     // What a read at `time` gives, over `value` (which holds the stored fields): the rounded sample,
-    // or the host's value at the time.
+    // or the host's value at the time (the one read ahead when the track holds the time).
     void Read(float time, ParamValue& value) const;
     // As Read, blending the samples either side of the time.
     void ReadInterpolated(float time, ParamValue& value) const;
@@ -83,8 +95,13 @@ public:
     void ReadExact(float time, ParamValue& value) const;
 
 private:
+    // The index of `time` among the times read ahead, or -1.
+    int HeldIndex(float time) const;
+
     ExternalParam* source_;
     std::int32_t kind_;
     bool live_;
     ParamSamples samples_;
+    std::vector<float> heldTimes_; // sorted, a live track's times read ahead
+    ParamSamples held_;            // their values, sample k of heldTimes_[k]
 };

@@ -171,6 +171,12 @@ bool SimParamAnimated(const ExternalParam* param) {
     return param != nullptr && param->cache.varies != 0;
 }
 
+bool SimParamReadsWithoutHost(ExternalParam* param, const std::vector<float>& times) {
+    if (param == nullptr || param->unsupported || !SimParamAnimated(param))
+        return true;
+    return param->SampleTrackAhead(times);
+}
+
 int SimGraphTableIndex(float phase) {
     if (!(phase > 0.0f))
         return 0;

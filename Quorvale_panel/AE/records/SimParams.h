@@ -25,6 +25,12 @@ inline constexpr int kSimGraphTableSize = 1001;
 
 // Whether the parameter's value varies with time (a parameter not yet sampled counts as animated).
 bool SimParamAnimated(const ExternalParam* param);
+// Whether reads of the parameter at every one of `times` write nothing and call no host, so that
+// several threads may make them side by side: true without a parameter, for an inert or a constant
+// one, and for one read from a sampled track; a live track is first read ahead at the times, here on
+// the calling thread (see ExternalParam::SampleTrackAhead), and counts when it then holds them all.
+// False for an animated parameter without a track (outside a frame: its reads write its storage).
+bool SimParamReadsWithoutHost(ExternalParam* param, const std::vector<float>& times);
 // The table index of a phase: trunc(phase × 1000), with the phase clamped to 0 … 1 first (NaN gives 0).
 int SimGraphTableIndex(float phase);
 
