@@ -10,6 +10,8 @@
 // frame's list holds in closed form from their birth times (no draws), and "floor blend", a constant
 // colour blended with the normal transfer mode into every drawn particle's screen rectangle. Each
 // row's "ratio" is its time over the sum of the floors; "peak_MB" is the process's peak resident size.
+// Those rows compute every frame alone; "reference_range" renders the reference's frames in order,
+// each continuing from the births of the frames before, against its last frame alone.
 //
 // Per frame of the fountain it reports:
 // - the whole frame's wall-clock time (the reported time), without the measurements below;
@@ -49,6 +51,7 @@
 #include "simulation/frame/render_dispatch.h"
 #include "simulation/frame/thread_manager.h"
 #include "simulation/stepping/generate_particles.h"
+#include "simulation/stepping/sequence_cache.h"
 
 namespace {
 
@@ -232,6 +235,19 @@ struct open_scene {
     open_scene& operator=(const open_scene&) = delete;
     ~open_scene() { h.exit(); }
 
+    // Renders the frame at `time` (seconds); its wall-clock time, or a negative number when it failed.
+    double render_at(double time) {
+        host::Image image;
+        const steady::time_point start = steady::now();
+        const PF_Err err = h.renderFrame(*comp, time, image);
+        const double wall = seconds_since(start);
+        if (err != PF_Err_NONE) {
+            error = "the frame failed: " + h.renderer().lastError();
+            return -1;
+        }
+        return wall;
+    }
+
     // Renders the last frame with the measuring seam; the frame's wall-clock time, or a negative
     // number when it failed.
     double render(frame_measure& measured) {
@@ -257,8 +273,21 @@ double peak_megabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Whether frames continue from the births of the frames before, for a scope.
+class carrying_scope {
+public:
+    explicit carrying_scope(bool on) : saved_(particles::set_carrying(on)) {}
+    carrying_scope(const carrying_scope&) = delete;
+    carrying_scope& operator=(const carrying_scope&) = delete;
+    ~carrying_scope() { particles::set_carrying(saved_); }
+
+private:
+    bool saved_;
+};
+
 // Argument: the particles alive at the frame.
 void scene_frame(benchmark::State& state) {
+    carrying_scope alone(false);
     open_scene scene(scene_project("fountain", static_cast<long>(state.range(0))));
     if (!scene.error.empty()) {
         state.SkipWithError(scene.error.c_str());
@@ -324,6 +353,7 @@ private:
 void reference_frame(benchmark::State& state) {
     const auto row = static_cast<reference_row>(state.range(0));
     worker_scope workers(row == kFrameOneWorker);
+    carrying_scope alone(false);
     static open_scene* scene = new open_scene(scene_project("reference", 0)); // kept for every row
     if (!scene->error.empty()) {
         state.SkipWithError(scene->error.c_str());
@@ -360,6 +390,50 @@ void reference_frame(benchmark::State& state) {
     state.counters["peak_MB"] = peak_megabytes();
 }
 
+// A sequence of the reference: its frames 0 to the last rendered in order, each continuing from the
+// births of the frames before, against the last frame alone, measured side by side in each
+// iteration. "ratio" is the range's time over the frame's alone; "peak_MB" the process's peak
+// resident size after the range (the reference frame's own is the rows' above).
+void reference_range(benchmark::State& state) {
+    worker_scope workers(state.range(0) == 1);
+    static open_scene* scene = new open_scene(scene_project("reference", 0));
+    if (!scene->error.empty()) {
+        state.SkipWithError(scene->error.c_str());
+        return;
+    }
+    const int last = static_cast<int>(std::lround(scene->last_frame * scene->comp->fps));
+    double range_seconds = 0, alone_seconds = 0;
+    for (auto _ : state) {
+        double alone = 0;
+        {
+            carrying_scope off(false);
+            alone = scene->render_at(scene->last_frame);
+        }
+        double range = 0;
+        for (int frame = 0; frame <= last && alone >= 0; ++frame) {
+            const double wall = scene->render_at(frame / scene->comp->fps);
+            if (wall < 0) {
+                range = -1;
+                break;
+            }
+            range += wall;
+        }
+        if (alone < 0 || range < 0) {
+            state.SkipWithError(scene->error.c_str());
+            return;
+        }
+        state.SetIterationTime(range);
+        range_seconds += range;
+        alone_seconds += alone;
+    }
+    state.counters["frames"] = last + 1;
+    state.counters["alone_ms"] =
+        1000.0 * alone_seconds /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ratio"] = alone_seconds > 0 ? range_seconds / alone_seconds : 0;
+    state.counters["peak_MB"] = peak_megabytes();
+}
+
 // The reference rows first, so that their peak resident size is the reference frame's own.
 const bool g_reference_rows = [] {
     const std::pair<const char*, reference_row> rows[] = {
@@ -375,6 +449,9 @@ const bool g_reference_rows = [] {
             ->Iterations(5);
     return true;
 }();
+
+// Argument: 1 for one worker, 0 for the machine's.
+BENCHMARK(reference_range)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(scene_frame)
     ->Arg(100000)

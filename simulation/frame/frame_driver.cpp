@@ -91,7 +91,7 @@ class carried_lease {
 public:
     explicit carried_lease(SimRenderData& settings) : settings_(settings) {
         particles::sequence_cache* cache = settings.sequence_cache.get();
-        if (cache != nullptr && cache->try_lock()) {
+        if (cache != nullptr && particles::carrying() && cache->try_lock()) {
             held_ = cache;
             settings.carried = cache;
         }

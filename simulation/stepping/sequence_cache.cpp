@@ -4,6 +4,18 @@
 
 namespace particles {
 
+namespace {
+std::atomic<bool> g_carrying{true};
+} // namespace
+
+bool set_carrying(bool on) {
+    return g_carrying.exchange(on);
+}
+
+bool carrying() {
+    return g_carrying.load();
+}
+
 carried_bundle& sequence_cache::bundle(std::int32_t id, std::uint64_t key, double time, std::size_t steps) {
     carried_bundle& entry = bundles_[id];
     if (entry.key != key || time < entry.time) {

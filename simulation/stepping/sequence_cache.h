@@ -87,6 +87,11 @@ private:
     std::size_t cap_ = kDefaultByteCap;
 };
 
+// Whether frames use the births their instance carries (on unless set); benchmarks and tests turn
+// it off to compute frames alone. Returns the setting it replaces.
+bool set_carrying(bool on);
+bool carrying();
+
 // Running FNV-1a over the bytes of the values a key covers.
 class key_hash {
 public:
