@@ -14,6 +14,7 @@
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/SimInfo.h"
 #include "simulation/caches/cache_ops.h"
+#include "simulation/caches/param_cache.h"
 #include "simulation/manipulators/make_manipulators.h"
 #include "simulation/stepping/generate_particles.h"
 #include "simulation/stepping/sequence_cache.h"
@@ -137,8 +138,10 @@ struct sequence_scene {
                                    particles::genrate_thread_data& thread) {
         cache_emitter_params(&emitter);
         cache_particle_params(&particle);
-        if (!size_curve.empty())
+        if (!size_curve.empty()) {
             particle.cachedParams->size_over_life.samples = size_curve;
+            particle.cachedParams->size_over_life.varying = 1;
+        }
         workers_scope scope(workers);
         render.carried = cache;
         std::vector<particle_info> out;
@@ -332,17 +335,18 @@ TEST(SteppingSequence, StoppedFramesAndTheByteCapKeepLaterFramesExact) {
         bool refuse_memory;
         int cancel_from_poll;
         std::size_t byte_cap;
+        float rate; // enough births for the check that stops the frame
     } cases[] = {
-        {"cancelled at the first poll", false, 1, particles::sequence_cache::kDefaultByteCap},
-        {"memory refused", true, 0, particles::sequence_cache::kDefaultByteCap},
-        {"a cap of a few sub-steps", false, 0, 256 * 1024},
-        {"a cap below one sub-step", false, 0, 16},
+        {"cancelled at the first poll", false, 1, particles::sequence_cache::kDefaultByteCap, 60000},
+        {"memory refused", true, 0, particles::sequence_cache::kDefaultByteCap, 290000},
+        {"a cap of a few sub-steps", false, 0, 64 * 1024, 20000},
+        {"a cap below one sub-step", false, 0, 16, 20000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sequence_scene carried_scene, alone_scene;
         for (sequence_scene* s : {&carried_scene, &alone_scene}) {
-            s->emitter.rate = s->emitter_controls.number(290000);
+            s->emitter.rate = s->emitter_controls.number(c.rate);
             s->particle.life = s->particle_controls.number(10);
             s->bundle.manipulators.clear(); // the cheapest particles: the checks are what counts
         }
