@@ -391,11 +391,12 @@ void reference_frame(benchmark::State& state) {
 }
 
 // A sequence of the reference: its frames 0 to the last rendered in order, each continuing from the
-// births of the frames before, against the last frame alone, measured side by side in each
-// iteration. "ratio" is the range's time over the frame's alone; "peak_MB" the process's peak
-// resident size after the range (the reference frame's own is the rows' above).
+// births of the frames before (argument 1) or each computed alone (0), against the last frame alone,
+// measured side by side in each iteration, with the machine's workers. "ratio" is the range's time
+// over the frame's alone; "peak_MB" the process's peak resident size after the range (the reference
+// frame's own is the rows' above).
 void reference_range(benchmark::State& state) {
-    worker_scope workers(state.range(0) == 1);
+    const bool carried = state.range(0) == 1;
     static open_scene* scene = new open_scene(scene_project("reference", 0));
     if (!scene->error.empty()) {
         state.SkipWithError(scene->error.c_str());
@@ -410,6 +411,7 @@ void reference_range(benchmark::State& state) {
             alone = scene->render_at(scene->last_frame);
         }
         double range = 0;
+        carrying_scope sequence(carried);
         for (int frame = 0; frame <= last && alone >= 0; ++frame) {
             const double wall = scene->render_at(frame / scene->comp->fps);
             if (wall < 0) {
@@ -450,7 +452,6 @@ const bool g_reference_rows = [] {
     return true;
 }();
 
-// Argument: 1 for one worker, 0 for the machine's.
 BENCHMARK(reference_range)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(scene_frame)
