@@ -393,8 +393,8 @@ void reference_frame(benchmark::State& state) {
 // A sequence of the reference: its frames 0 to the last rendered in order, each continuing from the
 // births of the frames before (argument 1) or each computed alone (0), against the last frame alone,
 // measured side by side in each iteration, with the machine's workers. "ratio" is the range's time
-// over the frame's alone; "peak_MB" the process's peak resident size after the range (the reference
-// frame's own is the rows' above).
+// over the frame's alone; "peak_MB" the process's peak resident size after the range (the rows run
+// frame by frame first, so the carried row's peak shows what the carried births add).
 void reference_range(benchmark::State& state) {
     const bool carried = state.range(0) == 1;
     static open_scene* scene = new open_scene(scene_project("reference", 0));
@@ -452,7 +452,7 @@ const bool g_reference_rows = [] {
     return true;
 }();
 
-BENCHMARK(reference_range)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(reference_range)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(scene_frame)
     ->Arg(100000)
