@@ -391,48 +391,51 @@ void reference_frame(benchmark::State& state) {
 }
 
 // A sequence of the reference: its frames 0 to the last rendered in order, each continuing from the
-// births of the frames before (argument 1) or each computed alone (0), against the last frame alone,
-// measured side by side in each iteration, with the machine's workers. "ratio" is the range's time
-// over the frame's alone; "peak_MB" the process's peak resident size after the range (the rows run
-// frame by frame first, so the carried row's peak shows what the carried births add).
+// births of the frames before, against the same frames each computed alone, with the machine's
+// workers. The two are measured side by side, frame by frame (the frame alone first: it leaves the
+// carried births as they are), so that both see the same load. "ratio" is the carried range's time
+// over the last frame's alone, "ratio_alone" the range's computed alone, "speedup" the one range's
+// time over the other's; "peak_MB" is the process's peak resident size after the range.
 void reference_range(benchmark::State& state) {
-    const bool carried = state.range(0) == 1;
     static open_scene* scene = new open_scene(scene_project("reference", 0));
     if (!scene->error.empty()) {
         state.SkipWithError(scene->error.c_str());
         return;
     }
     const int last = static_cast<int>(std::lround(scene->last_frame * scene->comp->fps));
-    double range_seconds = 0, alone_seconds = 0;
+    double carried_seconds = 0, alone_seconds = 0, last_alone_seconds = 0;
     for (auto _ : state) {
-        double alone = 0;
-        {
-            carrying_scope off(false);
-            alone = scene->render_at(scene->last_frame);
-        }
-        double range = 0;
-        carrying_scope sequence(carried);
-        for (int frame = 0; frame <= last && alone >= 0; ++frame) {
-            const double wall = scene->render_at(frame / scene->comp->fps);
-            if (wall < 0) {
-                range = -1;
-                break;
+        double carried = 0, alone = 0, last_alone = 0;
+        for (int frame = 0; frame <= last; ++frame) {
+            const double time = frame / scene->comp->fps;
+            double wall = 0;
+            {
+                carrying_scope off(false);
+                wall = scene->render_at(time);
             }
-            range += wall;
+            if (wall < 0)
+                break;
+            alone += wall;
+            last_alone = wall;
+            carrying_scope on(true);
+            wall = scene->render_at(time);
+            if (wall < 0)
+                break;
+            carried += wall;
         }
-        if (alone < 0 || range < 0) {
+        if (!scene->error.empty()) {
             state.SkipWithError(scene->error.c_str());
             return;
         }
-        state.SetIterationTime(range);
-        range_seconds += range;
+        state.SetIterationTime(carried);
+        carried_seconds += carried;
         alone_seconds += alone;
+        last_alone_seconds += last_alone;
     }
     state.counters["frames"] = last + 1;
-    state.counters["alone_ms"] =
-        1000.0 * alone_seconds /
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["ratio"] = alone_seconds > 0 ? range_seconds / alone_seconds : 0;
+    state.counters["ratio"] = last_alone_seconds > 0 ? carried_seconds / last_alone_seconds : 0;
+    state.counters["ratio_alone"] = last_alone_seconds > 0 ? alone_seconds / last_alone_seconds : 0;
+    state.counters["speedup"] = carried_seconds > 0 ? alone_seconds / carried_seconds : 0;
     state.counters["peak_MB"] = peak_megabytes();
 }
 
@@ -452,7 +455,7 @@ const bool g_reference_rows = [] {
     return true;
 }();
 
-BENCHMARK(reference_range)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(reference_range)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(scene_frame)
     ->Arg(100000)
