@@ -25,6 +25,7 @@ class SimParticleData;
 class SimPhysicsParamsData;
 namespace particles {
 struct replica_budget;
+class sequence_cache;
 }
 
 // The active camera of the frame.
@@ -166,6 +167,11 @@ struct SimRenderData {
     // The frame's replica budget (manipulators/replica_limits.h), shared by its generation runs;
     // without one each replica node keeps to a cap of kDefaultReplicaMemory on its own.
     std::shared_ptr<particles::replica_budget> replica_budget;
+
+    // The births the instance carries between frames (its session's; none without one), and the
+    // same while the frame holds its lease (null otherwise): only then do the runs use it.
+    std::shared_ptr<particles::sequence_cache> sequence_cache;
+    particles::sequence_cache* carried = nullptr;
 
     // Screen size of one world unit at the image plane: output height over plane height.
     double size_scale() const {

@@ -10,7 +10,9 @@
 // frame's list holds in closed form from their birth times (no draws), and "floor blend", a constant
 // colour blended with the normal transfer mode into every drawn particle's screen rectangle. Each
 // row's "ratio" is its time over the sum of the floors; "peak_MB" is the process's peak resident size;
-// "gen_ms" the generation run made again inside each frame, by the row's workers.
+// "gen_ms" the generation run made again inside each frame, by the row's workers. Those rows compute
+// every frame alone; "reference_range" renders the reference's frames in order, each continuing from
+// the births of the frames before, against its last frame alone.
 //
 // "reference_animated" is the reference scene with its emission rate keyframed from half to one and a
 // half times the scene's over the comp (an animated run, its births split across workers like a
@@ -58,6 +60,7 @@
 #include "simulation/frame/render_dispatch.h"
 #include "simulation/frame/thread_manager.h"
 #include "simulation/stepping/generate_particles.h"
+#include "simulation/stepping/sequence_cache.h"
 
 namespace {
 
@@ -241,6 +244,19 @@ struct open_scene {
     open_scene& operator=(const open_scene&) = delete;
     ~open_scene() { h.exit(); }
 
+    // Renders the frame at `time` (seconds); its wall-clock time, or a negative number when it failed.
+    double render_at(double time) {
+        host::Image image;
+        const steady::time_point start = steady::now();
+        const PF_Err err = h.renderFrame(*comp, time, image);
+        const double wall = seconds_since(start);
+        if (err != PF_Err_NONE) {
+            error = "the frame failed: " + h.renderer().lastError();
+            return -1;
+        }
+        return wall;
+    }
+
     // Renders the last frame with the measuring seam; the frame's wall-clock time, or a negative
     // number when it failed.
     double render(frame_measure& measured) {
@@ -266,8 +282,21 @@ double peak_megabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Whether frames continue from the births of the frames before, for a scope.
+class carrying_scope {
+public:
+    explicit carrying_scope(bool on) : saved_(particles::set_carrying(on)) {}
+    carrying_scope(const carrying_scope&) = delete;
+    carrying_scope& operator=(const carrying_scope&) = delete;
+    ~carrying_scope() { particles::set_carrying(saved_); }
+
+private:
+    bool saved_;
+};
+
 // Argument: the particles alive at the frame.
 void scene_frame(benchmark::State& state) {
+    carrying_scope alone(false);
     open_scene scene(scene_project("fountain", static_cast<long>(state.range(0))));
     if (!scene.error.empty()) {
         state.SkipWithError(scene.error.c_str());
@@ -410,6 +439,7 @@ open_scene* reference_scene(bool animated) {
 void reference_frame(benchmark::State& state) {
     const auto row = static_cast<reference_row>(state.range(0));
     worker_scope workers(row == kFrameOneWorker);
+    carrying_scope alone(false);
     open_scene* scene = reference_scene(state.range(1) != 0);
     if (!scene->error.empty()) {
         state.SkipWithError(scene->error.c_str());
@@ -449,6 +479,7 @@ void reference_frame(benchmark::State& state) {
 
 // Argument: whether the rate is animated. The frame's time; the generation runs are the counters.
 void generation_split(benchmark::State& state) {
+    carrying_scope alone(false);
     open_scene* scene = reference_scene(state.range(0) != 0);
     if (!scene->error.empty()) {
         state.SkipWithError(scene->error.c_str());
@@ -473,6 +504,55 @@ void generation_split(benchmark::State& state) {
     state.counters["speedup"] = all > 0 ? one / all : 0;
     state.counters["parts"] = g_split.parts;
     state.counters["workers"] = g_split.workers;
+}
+
+// A sequence of the reference: its frames 0 to the last rendered in order, each continuing from the
+// births of the frames before, against the same frames each computed alone, with the machine's
+// workers. The two are measured side by side, frame by frame (the frame alone first: it leaves the
+// carried births as they are), so that both see the same load. "ratio" is the carried range's time
+// over the last frame's alone, "ratio_alone" the range's computed alone, "speedup" the one range's
+// time over the other's; "peak_MB" is the process's peak resident size after the range.
+void reference_range(benchmark::State& state) {
+    open_scene* scene = reference_scene(false);
+    if (!scene->error.empty()) {
+        state.SkipWithError(scene->error.c_str());
+        return;
+    }
+    const int last = static_cast<int>(std::lround(scene->last_frame * scene->comp->fps));
+    double carried_seconds = 0, alone_seconds = 0, last_alone_seconds = 0;
+    for (auto _ : state) {
+        double carried = 0, alone = 0, last_alone = 0;
+        for (int frame = 0; frame <= last; ++frame) {
+            const double time = frame / scene->comp->fps;
+            double wall = 0;
+            {
+                carrying_scope off(false);
+                wall = scene->render_at(time);
+            }
+            if (wall < 0)
+                break;
+            alone += wall;
+            last_alone = wall;
+            carrying_scope on(true);
+            wall = scene->render_at(time);
+            if (wall < 0)
+                break;
+            carried += wall;
+        }
+        if (!scene->error.empty()) {
+            state.SkipWithError(scene->error.c_str());
+            return;
+        }
+        state.SetIterationTime(carried);
+        carried_seconds += carried;
+        alone_seconds += alone;
+        last_alone_seconds += last_alone;
+    }
+    state.counters["frames"] = last + 1;
+    state.counters["ratio"] = last_alone_seconds > 0 ? carried_seconds / last_alone_seconds : 0;
+    state.counters["ratio_alone"] = last_alone_seconds > 0 ? alone_seconds / last_alone_seconds : 0;
+    state.counters["speedup"] = carried_seconds > 0 ? alone_seconds / carried_seconds : 0;
+    state.counters["peak_MB"] = peak_megabytes();
 }
 
 // The reference rows first, so that their peak resident size is the reference frame's own.
@@ -507,6 +587,8 @@ const bool g_reference_rows = [] {
             ->Iterations(3);
     return true;
 }();
+
+BENCHMARK(reference_range)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(scene_frame)
     ->Arg(100000)

@@ -50,26 +50,26 @@ double curve_distance(const std::vector<float>& q, double phase, double life) {
 
 } // namespace
 
-bool spawn_particle(generation_context& context, double& birth_time, particle_info& particle,
-                    const std::vector<particle_info>& sources, std::int32_t& source_index) {
-    const float s = particles::particle_random(particle, context.signed_min, context.signed_max);
-    double life = context.life * (s * context.life_random + 1.0);
+double particle_life(const generation_context& context, float life_draw,
+                     const std::vector<particle_info>& sources, std::int32_t source_index) {
+    double life = context.life * (life_draw * context.life_random + 1.0);
     if (is_auxiliary(context.emitter) && context.generator != nullptr) {
         if (const particle_info* source = source_at(sources, source_index)) {
             const double k = context.generator->inherited_life;
             life = life * (1.0 - k) + k * source->life;
         }
     }
-    const double target = context.target_time;
-    if (target > birth_time + life)
-        return false;
-    // The draw is made whether or not the chance can drop the particle.
-    const float m = particles::particle_random(particle, context.signed_min, context.signed_max);
-    const float chance = context.birth_chance;
-    if (chance < 0.99999f && (m + 1.0f) * 0.5f > chance)
-        return false;
+    return life;
+}
 
-    const double age = std::max(target - birth_time, 0.0);
+bool dead_at_target(const generation_context& context, double birth_time, double life) {
+    const double target = context.target_time;
+    return target > birth_time + life;
+}
+
+void set_spawn_fields(const generation_context& context, double birth_time, double life,
+                      particle_info& particle) {
+    const double age = std::max(static_cast<double>(context.target_time) - birth_time, 0.0);
     const double shift = context.render != nullptr ? context.render->motion_shift : 0.0f;
     particle.age_with_offset = shift + age;
     particle.age = age;
@@ -77,10 +77,27 @@ bool spawn_particle(generation_context& context, double& birth_time, particle_in
     particle.softness = context.feather;
     particle.shadow_copy = 0;
     particle.transfer_mode = context.transfer_mode;
-    particle.random_value = particles::particle_random(particle, context.unit_min, context.unit_max);
     particle.shape_kind = context.shape_kind;
     particle.texture_colour_use = context.texture_colour_use;
     particle.texture_layer = context.texture_layer;
+}
+
+bool spawn_particle(generation_context& context, double& birth_time, particle_info& particle,
+                    const std::vector<particle_info>& sources, std::int32_t& source_index, float* life_draw) {
+    const float s = particles::particle_random(particle, context.signed_min, context.signed_max);
+    if (life_draw != nullptr)
+        *life_draw = s;
+    const double life = particle_life(context, s, sources, source_index);
+    if (dead_at_target(context, birth_time, life))
+        return false;
+    // The draw is made whether or not the chance can drop the particle.
+    const float m = particles::particle_random(particle, context.signed_min, context.signed_max);
+    const float chance = context.birth_chance;
+    if (chance < 0.99999f && (m + 1.0f) * 0.5f > chance)
+        return false;
+
+    set_spawn_fields(context, birth_time, life, particle);
+    particle.random_value = particles::particle_random(particle, context.unit_min, context.unit_max);
     return true;
 }
 

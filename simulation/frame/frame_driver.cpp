@@ -38,6 +38,7 @@
 #include "simulation/stepping/generate_particles.h"
 #include "simulation/stepping/host_checks.h"
 #include "simulation/stepping/motion_idx.h"
+#include "simulation/stepping/sequence_cache.h"
 #include "simulation/studio/studio_camera.h"
 #include "simulation/textures/layer_frame_reader.h"
 #include "simulation/textures/preflight_source_nodes.h"
@@ -81,6 +82,39 @@ constexpr int kRendered = 0;
 constexpr int kCancelled = 2;
 
 constexpr char kStatusFormat[] = "Quorvale: %i Particles";
+
+// The frame's lease on the births its instance carries between frames: the generation runs use them
+// while the frame holds it; a frame that does not end rendered (cancelled, out of memory, failed)
+// drops them. Another frame of the instance rendering at the same time gets no lease and computes
+// its births in full.
+class carried_lease {
+public:
+    explicit carried_lease(SimRenderData& settings) : settings_(settings) {
+        particles::sequence_cache* cache = settings.sequence_cache.get();
+        if (cache != nullptr && particles::carrying() && cache->try_lock()) {
+            held_ = cache;
+            settings.carried = cache;
+        }
+    }
+    carried_lease(const carried_lease&) = delete;
+    carried_lease& operator=(const carried_lease&) = delete;
+    ~carried_lease() {
+        settings_.carried = nullptr;
+        if (held_ == nullptr)
+            return;
+        if (!kept_)
+            held_->drop();
+        held_->unlock();
+    }
+
+    // The frame rendered: what it recorded stays.
+    void keep() { kept_ = true; }
+
+private:
+    SimRenderData& settings_;
+    particles::sequence_cache* held_ = nullptr;
+    bool kept_ = false;
+};
 
 // Refuses a frame that has nothing to project with or nothing valid to draw into.
 void check_frame_input(const SimRenderData& settings) {
@@ -225,6 +259,7 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
         hook(info, time);
     const std::shared_ptr<const particles::frame_test_seams> seams = particles::current_seams();
     check_frame_input(settings);
+    carried_lease carried(settings);
 
     // Clipping: the fade distances lie inside the clipping range.
     settings.min_fade = std::max(settings.min_distance, settings.min_fade);
@@ -242,6 +277,7 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
     if (!cameras_project(settings, matrices)) {
         // Nothing can be placed on the screen: the frame stays as the job cleared it.
         report_unusable_camera(settings);
+        carried.keep();
         return kRendered;
     }
     const particles::bitmap_info out_info{settings.out_width, settings.out_height, settings.out_data,
@@ -413,6 +449,7 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
     const std::int32_t count = count_of(particle_list);
     PrintInfoRender(info, kStatusFormat, count);
     settings.last_particle_count = count;
+    carried.keep();
     return kRendered;
 }
 

@@ -30,6 +30,7 @@
 #include "simulation/stepping/display_particles.h"
 #include "simulation/stepping/host_checks.h"
 #include "simulation/stepping/physics_results.h"
+#include "simulation/stepping/sequence_cache.h"
 #include "simulation/stepping/split_generation.h"
 #include "simulation/stepping/stepping_rules.h"
 #include "simulation/stepping/worker_count.h"
@@ -61,6 +62,42 @@ bool fixed_controls(const ExternalParam* any, const std::vector<float>& times) {
             return false;
     return true;
 }
+
+// The values reads of a fixed parameter give, into a key.
+void hash_param(particles::key_hash& h, const ExternalParam* param) {
+    if (param == nullptr) {
+        h.add(std::int32_t{-1});
+        return;
+    }
+    h.add(param->Kind());
+    h.add(param->unsupported);
+    h.add(param->cache.varies);
+    h.add(param->Checkbox());
+    h.add(param->Number());
+    h.add(param->Popup());
+    h.add(param->LayerID());
+    h.bytes(param->Point(), 3 * sizeof(float));
+    h.bytes(param->Colour(), 4 * sizeof(float));
+    h.bytes(param->Matrix(), 16 * sizeof(double));
+    h.add(param->ArbLength());
+    if (param->ArbData() != nullptr)
+        h.bytes(param->ArbData(), param->ArbLength());
+}
+
+// Every parameter of the controls that `any` belongs to, into a key.
+void hash_controls(particles::key_hash& h, const ExternalParam* any) {
+    if (any == nullptr || any->owner == nullptr) {
+        h.add(std::int32_t{-2});
+        return;
+    }
+    const ExternalControls& controls = *any->owner;
+    h.add(controls.ParamCount());
+    for (std::size_t i = 0; i < controls.ParamCount(); ++i)
+        hash_param(h, controls.Param(i));
+}
+
+// The most sub-steps a run carries births for.
+constexpr std::size_t kMaxCarriedSteps = std::size_t(1) << 20;
 
 // The camera of the render data's first matrix (the frame time's), transposed into 16 floats.
 void first_camera_transposed(const SimRenderData& render, float (&out)[16]) {
@@ -378,6 +415,9 @@ public:
         // An auxiliary emitter's particles may take their life from their source particles: only a
         // source-independent life lets a sub-step be skipped as too early.
         may_skip_ = !(emitter->auxiliary && generator_->inherited_life != 0.0f);
+
+        // 8. The births carried from the instance's earlier frames.
+        attach_carried();
     }
 
 private:
@@ -434,6 +474,117 @@ private:
         reserve(expected + expected / 64 + 64);
     }
 
+    // Whether the run's births may be carried between frames: a run splittable() accepts (each birth
+    // depends only on its sub-step and its own random state, every parameter fixed), drawn once per
+    // frame without a motion shift, whose placement writes nothing but the position, the velocity
+    // and the random state (the sphere grid also writes a normal).
+    bool carriable() const {
+        if (thread_.sample_index != 0 || render_.motion_shift != 0.0f || !std::isfinite(time_))
+            return false;
+        if (generator_->kind == kEmitterGrid && generator_->grid_type == 2)
+            return false;
+        return splittable();
+    }
+
+    // The key of everything a carried birth depends on: the graph, the emitter's and the particle's
+    // parameters, the seeds, the sub-step length, and the host's downsampling.
+    std::uint64_t carried_key() const {
+        particles::key_hash h;
+        h.add(render_.graph_state);
+        h.add(render_.frame_rate);
+        h.add(clock_.dt);
+        h.add(seed_);
+        h.add(emitter_seed_);
+        h.add(generator_->kind);
+        h.add(generator_->count);
+        h.add(generator_->downsample_x);
+        h.add(generator_->downsample_y);
+        h.add(render_.out_width);
+        h.add(render_.out_height);
+        hash_controls(h, bundle_.emitter->emitterType);
+        hash_controls(h, bundle_.particle->particleType);
+        hash_param(h, bundle_.data_nodes.empty() || bundle_.data_nodes.back() == nullptr
+                          ? nullptr
+                          : bundle_.data_nodes.back()->cloneSeedShift);
+        return h.value();
+    }
+
+    // Takes the bundle's carried births from the frame's cache, when the frame holds one and the run
+    // may use them. Called on the calling thread (set-up), before any part of the run starts.
+    void attach_carried() {
+        particles::sequence_cache* cache = render_.carried;
+        if (cache == nullptr || nested_ || !carriable())
+            return;
+        std::size_t steps = 0;
+        while (steps < kMaxCarriedSteps &&
+               particles::runs_sub_step(time_, clock_.dt, static_cast<std::int64_t>(steps)))
+            ++steps;
+        if (steps >= kMaxCarriedSteps)
+            return;
+        cache_ = cache;
+        carried_ = &cache->bundle(bundle_.physics_index, carried_key(), time_, steps);
+    }
+
+    // The births of a sub-step computed before: the clock runs through the step's birth instants, and
+    // each carried birth is finished at this run's target time.
+    void replay_step(std::int64_t i, double rate) {
+        const particles::carried_step& step = carried_->steps[static_cast<std::size_t>(i)];
+        birth_times_.clear();
+        particles::run_births(clock_, rate, [this](std::int64_t, double b) {
+            birth_times_.push_back(b);
+            return true;
+        });
+        for (const particles::carried_birth& c : step.births) {
+            if (stopped() || generator_->cancelled)
+                return;
+            if (c.event < birth_times_.size())
+                carried_instance(c, birth_times_[c.event]);
+        }
+        ++cache_->reused_steps;
+    }
+
+    // One carried birth: the spawn decision's target-dependent part and the steps after placement.
+    void carried_instance(const particles::carried_birth& c, double b) {
+        const double life = particle_life(*context_, c.life_draw, sources_, 1);
+        if (dead_at_target(*context_, b, life))
+            return;
+        if (!host_checks())
+            return;
+        particle_info particle;
+        particle.random_state = c.random_state;
+        set_spawn_fields(*context_, b, life, particle);
+        particle.random_value = c.random_value;
+        particle.position = c.position;
+        particle.birth_position = c.position;
+        particle.velocity = c.velocity;
+        // Carried runs have no physics: the birth index and point only tag rigid bodies.
+        finish_instance(particle, 0, b, clock_.rate, 0, 1);
+    }
+
+    // Whether a new sub-step's births go into the cache: the run carries births, the step is not
+    // in yet, and the births go to the list.
+    bool records_step(std::int64_t i) const {
+        return carried_ != nullptr && births_on_ &&
+               carried_->steps[static_cast<std::size_t>(i)].complete == 0;
+    }
+
+    // After a recorded sub-step: complete when every birth ran and the cache takes its bytes, else
+    // emptied.
+    void end_recording(std::int64_t i) {
+        particles::carried_step& step = carried_->steps[static_cast<std::size_t>(i)];
+        recording_ = nullptr;
+        if (!stopped() && !generator_->cancelled) {
+            if (step.births.capacity() > step.births.size() + step.births.size() / 8)
+                step.births.shrink_to_fit();
+            if (cache_->take_bytes(step.births.capacity() * sizeof(particles::carried_birth))) {
+                step.complete = 1;
+                ++cache_->recorded_steps;
+                return;
+            }
+        }
+        std::vector<particles::carried_birth>().swap(step.births);
+    }
+
     void sub_step(std::int64_t i) {
         // 2. Progress poll (a part leaves it to the calling thread).
         if (share_ == nullptr && list_->size() - progress_mark_ >= kAbortPollInterval) {
@@ -484,11 +635,24 @@ private:
                 m->set_step_time(t1);
         context_->last_step = particles::is_last_sub_step(time_, clock_.dt, i) ? 1 : 0;
         sub_step_index_ = i;
+        if (carried_ != nullptr && births_on_ && carried_->steps[static_cast<std::size_t>(i)].complete) {
+            replay_step(i, rate);
+            guard.release();
+            return;
+        }
+        const bool record = records_step(i);
+        if (record) {
+            recording_ = &carried_->steps[static_cast<std::size_t>(i)];
+            recording_->births.clear();
+        }
+        step_first_ = clock_.counter;
         particles::run_births(clock_, rate, [this](std::int64_t n, double b) {
             if (births_on_)
                 birth_event(n, b);
             return !stopped();
         });
+        if (record)
+            end_recording(i);
         guard.release();
     }
 
@@ -569,36 +733,55 @@ private:
         particle.random_state = particles::next_instance_state(triple_);
         double b = birth_time;
         std::int32_t j = source;
-        if (!spawn_particle(*context_, b, particle, sources_, j))
+        float life_draw = 0.0f;
+        if (!spawn_particle(*context_, b, particle, sources_, j, &life_draw))
             return;
 
-        // 3. Memory and abort checks; a part hands its count on to the calling thread, which makes
-        // them.
-        if (share_ != nullptr) {
-            if (list_->size() - counted_ >= kPartCountInterval)
-                hand_on_count();
-        } else if (list_->size() - memory_mark_ >= kMemoryCheckInterval) {
-            if (Memory_Check(render_) != 0) {
-                stop();
-                return;
-            }
-            memory_mark_ = list_->size();
-        }
-        if (share_ == nullptr && list_->size() - progress_mark_ >= kAbortPollInterval) {
-            if (Abort_Check(render_) != 0) {
-                stop();
-                return;
-            }
-            progress_mark_ = list_->size();
-        }
+        // 3. Memory and abort checks.
+        if (!host_checks())
+            return;
 
-        // 4. The spawn steps.
+        // 4. The spawn steps; a recorded sub-step keeps what the draws and placement gave.
         double steps_per_second = clock_.rate;
         std::int32_t q = point;
         std::int32_t r = repetition;
         place_particle(*generator_, b, steps_per_second, particle, q, sources_, j, r);
         if (particle.discard)
             return;
+        if (recording_ != nullptr)
+            recording_->births.push_back({static_cast<std::uint32_t>(n - step_first_), particle.random_state,
+                                          life_draw, static_cast<float>(particle.random_value),
+                                          particle.position, particle.velocity});
+        finish_instance(particle, n, b, steps_per_second, point, j);
+    }
+
+    // The memory and abort checks between births; a part hands its count on to the calling thread,
+    // which makes them. False when the run stops.
+    bool host_checks() {
+        if (share_ != nullptr) {
+            if (list_->size() - counted_ >= kPartCountInterval)
+                hand_on_count();
+        } else if (list_->size() - memory_mark_ >= kMemoryCheckInterval) {
+            if (Memory_Check(render_) != 0) {
+                stop();
+                return false;
+            }
+            memory_mark_ = list_->size();
+        }
+        if (share_ == nullptr && list_->size() - progress_mark_ >= kAbortPollInterval) {
+            if (Abort_Check(render_) != 0) {
+                stop();
+                return false;
+            }
+            progress_mark_ = list_->size();
+        }
+        return true;
+    }
+
+    // The steps of a placed particle that depend on the target time: appearance over life, birth
+    // manipulators, the advance, rotation, life manipulators, projection and the finishing steps.
+    void finish_instance(particle_info& particle, std::int64_t n, double b, double steps_per_second,
+                         std::int32_t point, std::int32_t j) {
         set_particle_appearance(*context_, particle, sources_, j);
         lists_.apply_birth(particle);
         particle.birth_position = particle.position;
@@ -793,6 +976,11 @@ private:
     bool births_on_ = true;                   // the sub-steps' births are generated
     std::size_t counted_ = 0;                 // a part's particles of its current chunk handed on
     particles::spawn_inputs spawn_;
+    particles::sequence_cache* cache_ = nullptr;   // the frame's carried births, when the run uses them
+    particles::carried_bundle* carried_ = nullptr; // the bundle's entry in it
+    particles::carried_step* recording_ = nullptr; // the sub-step being recorded
+    std::int64_t step_first_ = 0;                  // the clock's count at the sub-step's first birth
+    std::vector<double> birth_times_;              // a replayed sub-step's birth instants
 
     std::unique_ptr<emitter_generator> generator_;
     std::unique_ptr<generation_context> context_;

@@ -28,6 +28,7 @@
 #include "simulation/caches/param_cache.h"
 #include "simulation/frame/frame_driver.h"
 #include "simulation/frame/frame_test_seams.h"
+#include "simulation/stepping/sequence_cache.h"
 #include "tests/frame_driver/frame_test_host.h"
 
 namespace {
@@ -1139,6 +1140,50 @@ TEST_F(FrameDriver, LoneModelBundlesShowOneParticlePerSample) {
     EXPECT_TRUE(Drawn(5, 5));
     EXPECT_TRUE(Drawn(11, 5));
     EXPECT_EQ(host.status_texts, std::vector<std::string>{"Quorvale: 4 Particles"});
+}
+
+// The births an instance carries between frames are the frame's while it renders: kept when it
+// renders, dropped when it is cancelled, and left alone by a frame while another frame holds them.
+TEST_F(FrameDriver, CarriedBirthsAreHeldByOneFrameAndDroppedByACancelledOne) {
+    const struct {
+        const char* name;
+        bool held_elsewhere;
+        bool abort;
+        int result;
+        bool kept;
+    } cases[] = {
+        {"rendered", false, false, 0, true},
+        {"cancelled by its generation", false, true, 2, false},
+        {"another frame holds them", true, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        info.bundles.clear();
+        AddBundle();
+        auto cache = std::make_shared<particles::sequence_cache>();
+        cache->bundle(0, 1, 0.0, 4);
+        ASSERT_TRUE(cache->take_bytes(40));
+        info.render_data.sequence_cache = cache;
+        if (c.held_elsewhere)
+            ASSERT_TRUE(cache->try_lock());
+        particles::sequence_cache* carried = nullptr;
+        Emit([&](particles::generation_run& run) {
+            carried = run.info.render_data.carried;
+            if (c.abort)
+                run.thread.abort = true;
+        });
+        EXPECT_EQ(Run(), c.result);
+        EXPECT_EQ(carried, c.held_elsewhere ? nullptr : cache.get());
+        EXPECT_EQ(info.render_data.carried, nullptr);
+        EXPECT_EQ(cache->bytes(), c.kept ? 40u : 0u);
+        if (c.held_elsewhere)
+            cache->unlock();
+        // The frame gave its lease back.
+        EXPECT_TRUE(cache->try_lock());
+        cache->unlock();
+        info.render_data.sequence_cache.reset();
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Quorvale_panel/AE/core/TreeHouse.h"
 #include "editor/MainUiContainer.h"
 #include "framework/serialize/GRFX_RecordIO.h"
+#include "simulation/stepping/sequence_cache.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ bool RenderInstanceCopy::Take(PF_InData* in_data, const RenderTiming& timing, A_
         graphState = session->loadedGeneralState;
         lastParticleCount = session->lastParticleCount;
         studioModelChoice = session->studioModelChoice;
+        if (!session->sequenceCache)
+            session->sequenceCache = std::make_shared<particles::sequence_cache>();
+        sequenceCache = session->sequenceCache;
 
         // The live graph gives back the effect references its preparation took.
         if (container != nullptr)

@@ -6,6 +6,10 @@
 
 #include "host/include/AE_Effect.h"
 
+namespace particles {
+class sequence_cache;
+}
+
 class QuorvaleGlobalData;
 class TreeHouse;
 
@@ -63,6 +67,7 @@ public:
     std::uint64_t graphState = 0;
     std::int32_t lastParticleCount = 0;
     std::int32_t studioModelChoice = 0;
+    std::shared_ptr<particles::sequence_cache> sequenceCache; // made with the session's first render
 
 private:
     struct BoxFlagsEntry {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,9 @@
 class MainEffectTreeData;
 class QuorvaleGlobalData;
 class MainUiContainer;
+namespace particles {
+class sequence_cache;
+}
 
 // The main effect's session data: one per effect instance, made in session memory by
 // QorvaleEffectSeqDataHandler at sequence setup and at resetup of a flat handle, and disposed when its
@@ -44,6 +48,9 @@ public:
     // of the last frame, which sizes the next one's particle list, and the studio model choice.
     int32_t lastParticleCount = 0;
     int32_t studioModelChoice = 0;
+    // The births carried from one frame to the next; a render holds it while it runs, so it outlives
+    // the instance until that render ends.
+    std::shared_ptr<particles::sequence_cache> sequenceCache;
 
     // Held by QuorvaleDataAccess around every preparation and use of the instance data.
     std::recursive_mutex instanceLock;

@@ -742,6 +742,7 @@ void SmartRenderJob::Simulate() {
     r.last_particle_count = instance_.lastParticleCount;
     r.studio_model = instance_.studioModelChoice;
     r.graph_state = instance_.graphState;
+    r.sequence_cache = instance_.sequenceCache;
     // The replicas' cap, from the host's render memory budget.
     auto budget = std::make_shared<particles::replica_budget>();
     A_u_longlong bytes = 0;
