@@ -1165,8 +1165,9 @@ TEST_F(FrameDriver, CarriedBirthsAreHeldByOneFrameAndDroppedByACancelledOne) {
         cache->bundle(0, 1, 0.0, 4);
         ASSERT_TRUE(cache->take_bytes(40));
         info.render_data.sequence_cache = cache;
-        if (c.held_elsewhere)
+        if (c.held_elsewhere) {
             ASSERT_TRUE(cache->try_lock());
+        }
         particles::sequence_cache* carried = nullptr;
         Emit([&](particles::generation_run& run) {
             carried = run.info.render_data.carried;
