@@ -453,29 +453,31 @@ TEST(TiledDispatch, SamePixelsForOneTwoAndEightWorkersFloat) {
     expect_same_pixels_for_any_worker_count<f32>();
 }
 
-// Regions that are not bands of columns (an uneven cut, an empty region) still draw each particle
-// in every region it touches, as one region over the whole frame would.
-TEST(TiledDispatch, RegionsOffTheGridDrawAsTheWholeFrame) {
+// Regions that are not bands of columns (bands cut at other rows in the left and the right half,
+// an empty region) still draw each particle in every region it touches: the pixels of the bands of
+// columns one worker draws.
+TEST(TiledDispatch, RegionsOffTheGridDrawAsTheGridDoes) {
     constexpr int w = 96, h = 54;
-    const std::vector<particle_info> ps = mixed_scene(w, h, 400);
     std::vector<u8> texture = quadrant_texture<u8>(16);
+    const std::vector<particle_info> ps = mixed_scene(w, h, 400);
+    SimInfo info;
+    info.render_data.layer_texture_caches = {held_entry(texture, 16)};
+    frame<u8> grid(w, h);
+    software_pass(info, grid.info(), ps, 1);
     for (const int threads : {1, 3}) {
-        SimInfo info;
-        info.render_data.layer_texture_caches = {held_entry(texture, 16)};
-        frame<u8> tiled(w, h), whole(w, h);
+        frame<u8> tiled(w, h);
         std::vector<particle_info_sort> records = sort_records(ps, w, h);
         particles::render_thread_data regions;
-        regions.regions = {{0, 0, 19, 39},   {0, 40, 19, 95},  {20, 0, 53, 29},
-                           {20, 30, 53, 70}, {20, 71, 53, 95}, {5, 5, 4, 4}};
+        regions.regions = {{0, 0, 19, 23},  {0, 24, 19, 47}, {20, 0, 53, 23},  {20, 24, 53, 47}, {5, 5, 4, 4},
+                           {0, 48, 29, 71}, {0, 72, 29, 95}, {30, 48, 53, 71}, {30, 72, 53, 95}};
         regions.states.assign(regions.regions.size(), 0);
         particles::thread_manager manager;
         for (int t = 0; t < threads; ++t)
             manager.launch(
                 [&] { particle_thread_manager(info, tiled.info(), nullptr, ps, records, regions, manager); });
         manager.wait();
-        whole_frame(info, whole.info(), ps);
-        EXPECT_TRUE(tiled.pixels == whole.pixels) << threads << " threads";
-        EXPECT_EQ(regions.states, std::vector<std::int32_t>(6, 1));
+        EXPECT_TRUE(tiled.pixels == grid.pixels) << threads << " threads";
+        EXPECT_EQ(regions.states, std::vector<std::int32_t>(9, 1));
     }
 }
 
