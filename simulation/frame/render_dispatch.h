@@ -1,10 +1,11 @@
 #pragma once
 
 // The tiled software render of a frame. The output is cut into regions (four columns per worker
-// band); each worker claims free regions one after the other, gathers the particles whose screen
-// rectangles touch the region, sorts them far to near and draws them through a raster target
-// clipped to the region. Host calls the workers need (abort polls, texture frame check-outs and
-// releases) are carried out by the starting thread, which sits in thread_manager::wait().
+// band); the workers first gather side by side, in one pass over the sort records, the particles
+// whose screen rectangles touch each region; then each claims free regions one after the other,
+// sorts the region's particles far to near and draws them through a raster target clipped to the
+// region. Host calls the workers need (abort polls, texture frame check-outs and releases) are
+// carried out by the starting thread, which sits in thread_manager::wait().
 
 #include <cstdint>
 #include <memory>
