@@ -14,6 +14,9 @@
 // every frame alone; "reference_range" renders the reference's frames in order, each continuing from
 // the births of the frames before, against its last frame alone.
 //
+// "reference/scaling" renders the reference frame with one worker and with all, side by side, and
+// reports one worker's times over all workers' for the generation, the raster and the frame.
+//
 // "reference_animated" is the reference scene with its emission rate keyframed from half to one and a
 // half times the scene's over the comp (an animated run, its births split across workers like a
 // constant one's): its 1-worker and all-workers frames. "generation_split" rows (constant and
@@ -30,6 +33,9 @@
 //   the output's size, by as many workers as the frame uses ("workers");
 // - "particles": the particles that list holds; "drawn": those the render draws (on screen,
 //   neither clipped nor discarded).
+//
+// "reference/scaling" renders the reference frame with one worker and with all, side by side, and
+// reports one worker's times over all workers' for the generation, the raster and the frame.
 
 #include <algorithm>
 #include <chrono>
@@ -555,6 +561,54 @@ void reference_range(benchmark::State& state) {
     state.counters["peak_MB"] = peak_megabytes();
 }
 
+// The reference frame's scaling: each iteration renders it with one worker and then with the
+// workers the environment gives (QUORVALE_RENDER_THREADS, or the machine's), side by side in one
+// run. The reported time is the generation and raster of the second; the counters are one worker's
+// times over the second's (medians of the iterations): "generation_x", "raster_x", their sum
+// "phase_x", and the whole frame's "frame_x".
+void reference_scaling(benchmark::State& state) {
+    carrying_scope alone(false);
+    open_scene* scene = reference_scene(false);
+    if (!scene->error.empty()) {
+        state.SkipWithError(scene->error.c_str());
+        return;
+    }
+    const int workers = std::max(particles::render_worker_count(), 1);
+    std::vector<double> generation, raster, phase, frame;
+    for (auto _ : state) {
+        frame_measure m[2];
+        double wall[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            worker_scope scope(k == 0);
+            if (k == 1)
+                setenv("QUORVALE_RENDER_THREADS", std::to_string(workers).c_str(), 1);
+            wall[k] = scene->render(m[k]);
+            if (wall[k] < 0) {
+                state.SkipWithError(scene->error.c_str());
+                return;
+            }
+        }
+        state.SetIterationTime(m[1].generation_seconds + m[1].raster_seconds);
+        const auto ratio = [](double one, double many) { return many > 0 ? one / many : 0.0; };
+        generation.push_back(ratio(m[0].generation_seconds, m[1].generation_seconds));
+        raster.push_back(ratio(m[0].raster_seconds, m[1].raster_seconds));
+        phase.push_back(ratio(m[0].generation_seconds + m[0].raster_seconds,
+                              m[1].generation_seconds + m[1].raster_seconds));
+        frame.push_back(ratio(wall[0] - m[0].inside_seconds, wall[1] - m[1].inside_seconds));
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["workers"] = workers;
+    state.counters["generation_x"] = median(generation);
+    state.counters["raster_x"] = median(raster);
+    state.counters["phase_x"] = median(phase);
+    state.counters["frame_x"] = median(frame);
+}
+
 // The reference rows first, so that their peak resident size is the reference frame's own.
 const bool g_reference_rows = [] {
     const std::pair<const char*, reference_row> rows[] = {
@@ -585,6 +639,10 @@ const bool g_reference_rows = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+    benchmark::RegisterBenchmark("reference/scaling", reference_scaling)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     return true;
 }();
 

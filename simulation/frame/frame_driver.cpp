@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -159,20 +160,58 @@ std::int32_t physics_switch(const SimPhysicsParamsData& params) {
 }
 
 // The drawable particles' sort records: neither discarded, clipped nor drawn by the model pass,
-// passing the preview filter, with a screen rectangle that reaches the frame.
+// passing the preview filter, with a screen rectangle that reaches the frame. The list is cut into
+// slices that the render's workers and this thread make side by side, each into a list of its own;
+// the records follow in list order.
 std::vector<particle_info_sort> make_sort_records(const std::vector<particle_info>& particle_list,
                                                   const SimRenderData& settings) {
-    std::vector<particle_info_sort> records;
+    constexpr std::size_t kSliceParticles = 65536;
     const std::size_t count =
         std::min<std::size_t>(particle_list.size(), std::numeric_limits<std::int32_t>::max());
-    for (std::size_t i = 0; i < count; ++i) {
-        const particle_info& p = particle_list[i];
-        if (p.discard || p.clipped || p.drawn_as_model || !particles::passes_preview_filter(p, settings))
-            continue;
-        particle_info_sort record(p, static_cast<std::int32_t>(i));
-        if (record.top <= settings.out_height && record.left <= settings.out_width && record.bottom >= 0 &&
-            record.right >= 0)
-            records.push_back(record);
+    const std::size_t slices = (count + kSliceParticles - 1) / kSliceParticles;
+    std::vector<std::vector<particle_info_sort>> parts(slices);
+    std::atomic<std::size_t> next_slice{0};
+    const auto make_slices = [&] {
+        for (std::size_t s = next_slice.fetch_add(1); s < slices; s = next_slice.fetch_add(1)) {
+            std::vector<particle_info_sort>& records = parts[s];
+            const std::size_t end = std::min(count, (s + 1) * kSliceParticles);
+            for (std::size_t i = s * kSliceParticles; i < end; ++i) {
+                const particle_info& p = particle_list[i];
+                if (p.discard || p.clipped || p.drawn_as_model ||
+                    !particles::passes_preview_filter(p, settings))
+                    continue;
+                particle_info_sort record(p, static_cast<std::int32_t>(i));
+                if (record.top <= settings.out_height && record.left <= settings.out_width &&
+                    record.bottom >= 0 && record.right >= 0)
+                    records.push_back(record);
+            }
+        }
+    };
+
+    // 1. The slices, on as many threads as the render has workers; a worker that cannot be
+    // started leaves its share to the others.
+    {
+        particles::thread_manager manager;
+        const std::size_t helpers = std::min<std::size_t>(
+            static_cast<std::size_t>(std::max(particles::render_worker_count(), 1)), slices);
+        try {
+            for (std::size_t k = 1; k < helpers; ++k)
+                manager.launch(make_slices);
+        } catch (const std::system_error&) {
+        }
+        make_slices();
+        manager.wait();
+    }
+
+    // 2. The slices' records in order, each slice's memory given back once copied.
+    std::size_t total = 0;
+    for (const std::vector<particle_info_sort>& part : parts)
+        total += part.size();
+    std::vector<particle_info_sort> records;
+    records.reserve(total);
+    for (std::vector<particle_info_sort>& part : parts) {
+        records.insert(records.end(), part.begin(), part.end());
+        std::vector<particle_info_sort>().swap(part);
     }
     return records;
 }

@@ -1,8 +1,12 @@
 #include "simulation/frame/render_dispatch.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -185,7 +189,241 @@ float depth_key(float z) {
     return std::isnan(z) ? -std::numeric_limits<float>::infinity() : z;
 }
 
+// The radix of a depth key: unsigned, larger for a nearer key, so that ascending radices give the
+// far to near order; the two zeros share one.
+std::uint32_t far_to_near_radix(float depth) {
+    const float key = depth_key(depth) + 0.0f; // -0 + 0 is +0
+    const auto bits = std::bit_cast<std::uint32_t>(key);
+    const std::uint32_t ascending = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return ~ascending;
+}
+
+// Sorts `list` far to near, equal depths in list order: the order of std::stable_sort with
+// a.depth > b.depth (keys as depth_key gives them), by a least-significant-digit radix sort of
+// four byte passes, a pass whose byte all entries share skipped. `scratch` is its second buffer.
+void sort_far_to_near(std::vector<particle_info_compact>& list, std::vector<particle_info_compact>& scratch) {
+    constexpr std::size_t kRadixFrom = 64;
+    if (list.size() < kRadixFrom) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const particle_info_compact& a, const particle_info_compact& b) {
+                             return depth_key(a.depth) > depth_key(b.depth);
+                         });
+        return;
+    }
+    // 1. The four bytes' histograms in one pass.
+    std::array<std::array<std::size_t, 256>, 4> counts{};
+    for (const particle_info_compact& e : list) {
+        const std::uint32_t radix = far_to_near_radix(e.depth);
+        for (int d = 0; d < 4; ++d)
+            ++counts[static_cast<std::size_t>(d)][(radix >> (8 * d)) & 0xFFu];
+    }
+    // 2. A stable scatter per byte, low byte first.
+    scratch.resize(list.size());
+    for (int d = 0; d < 4; ++d) {
+        std::array<std::size_t, 256>& count = counts[static_cast<std::size_t>(d)];
+        if (std::find(count.begin(), count.end(), list.size()) != count.end())
+            continue;
+        std::size_t at = 0;
+        for (std::size_t& c : count)
+            at += std::exchange(c, at);
+        const int shift = 8 * d;
+        for (const particle_info_compact& e : list)
+            scratch[count[(far_to_near_radix(e.depth) >> shift) & 0xFFu]++] = e;
+        list.swap(scratch);
+    }
+}
+
 } // namespace
+
+namespace particles {
+
+// The particles each region draws, gathered once per render by its workers side by side: the sort
+// records are cut into slices in order, each worker takes slices and appends each record's particle
+// to its slice's list of every region the record's rectangle touches; a region's list is then its
+// slices' lists in slice order, so in record order. The workers draw only once every slice is done.
+struct region_gathering {
+    region_gathering(const std::vector<rect_q>& regions, std::size_t records);
+
+    // Takes slices until none is left, then waits until every slice is done. False when the render
+    // ends first (the manager aborted, or another worker's gathering failed).
+    bool gather(const std::vector<particle_info>& particles, std::vector<particle_info_sort>& records,
+                thread_manager& manager);
+
+    // Region r's particles in record order.
+    void region_list(int r, std::vector<particle_info_compact>& list) const;
+
+private:
+    // The regions as a grid (as make_render_regions cuts them): bands and columns, each sorted and
+    // disjoint, and the region of each cell (-1 for none). Without one, every record is tested
+    // against every region.
+    struct grid {
+        bool valid = false;
+        std::vector<std::int32_t> band_top, band_bottom, column_left, column_right;
+        std::vector<int> cell_region; // band * columns + column
+    };
+    static grid make_grid(const std::vector<rect_q>& regions);
+
+    void gather_slice(std::size_t slice, const std::vector<particle_info>& particles,
+                      std::vector<particle_info_sort>& records);
+
+    const std::vector<rect_q> regions_;
+    const grid grid_;
+    const std::size_t record_count_;
+    const std::size_t slice_size_;
+    const std::size_t slice_count_;
+    std::atomic<std::size_t> next_slice_{0};
+    std::vector<std::vector<std::vector<particle_info_compact>>> lists_; // [slice][region]
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::size_t slices_done_ = 0; // under mutex_
+    bool failed_ = false;         // under mutex_
+};
+
+namespace {
+
+// Records per slice: enough to keep the per-slice lists few, small enough for many workers.
+constexpr std::size_t kSliceRecords = 16384;
+
+} // namespace
+
+region_gathering::region_gathering(const std::vector<rect_q>& regions, std::size_t records)
+    : regions_(regions), grid_(make_grid(regions)), record_count_(records), slice_size_(kSliceRecords),
+      slice_count_((records + kSliceRecords - 1) / kSliceRecords),
+      lists_(slice_count_, std::vector<std::vector<particle_info_compact>>(regions.size())) {}
+
+region_gathering::grid region_gathering::make_grid(const std::vector<rect_q>& regions) {
+    grid g;
+    // 1. The distinct row and column spans of the drawn (non-empty) regions.
+    std::vector<std::pair<std::int32_t, std::int32_t>> rows, columns;
+    for (const rect_q& r : regions)
+        if (!r.empty()) {
+            rows.emplace_back(r.top, r.bottom);
+            columns.emplace_back(r.left, r.right);
+        }
+    const auto distinct = [](std::vector<std::pair<std::int32_t, std::int32_t>>& spans) {
+        std::sort(spans.begin(), spans.end());
+        spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+        for (std::size_t i = 1; i < spans.size(); ++i)
+            if (spans[i].first <= spans[i - 1].second)
+                return false;
+        return true;
+    };
+    if (!distinct(rows) || !distinct(columns))
+        return g;
+    // 2. Each drawn region in a cell of its own.
+    g.cell_region.assign(rows.size() * columns.size(), -1);
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        const rect_q& r = regions[k];
+        if (r.empty())
+            continue;
+        const auto row =
+            std::lower_bound(rows.begin(), rows.end(), std::make_pair(r.top, r.bottom)) - rows.begin();
+        const auto column =
+            std::lower_bound(columns.begin(), columns.end(), std::make_pair(r.left, r.right)) -
+            columns.begin();
+        int& cell =
+            g.cell_region[static_cast<std::size_t>(row) * columns.size() + static_cast<std::size_t>(column)];
+        if (cell != -1)
+            return grid{};
+        cell = static_cast<int>(k);
+    }
+    for (const auto& [top, bottom] : rows) {
+        g.band_top.push_back(top);
+        g.band_bottom.push_back(bottom);
+    }
+    for (const auto& [left, right] : columns) {
+        g.column_left.push_back(left);
+        g.column_right.push_back(right);
+    }
+    g.valid = true;
+    return g;
+}
+
+bool region_gathering::gather(const std::vector<particle_info>& particles,
+                              std::vector<particle_info_sort>& records, thread_manager& manager) {
+    for (std::size_t slice = next_slice_.fetch_add(1); slice < slice_count_;
+         slice = next_slice_.fetch_add(1)) {
+        try {
+            if (!manager.aborted())
+                gather_slice(slice, particles, records);
+        } catch (...) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                failed_ = true;
+            }
+            done_.notify_all();
+            throw;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (++slices_done_ == slice_count_)
+            done_.notify_all();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    // An abort is polled: the manager does not signal it.
+    while (slices_done_ < slice_count_ && !failed_ && !manager.aborted())
+        done_.wait_for(lock, std::chrono::milliseconds(5));
+    return slices_done_ == slice_count_ && !failed_;
+}
+
+void region_gathering::gather_slice(std::size_t slice, const std::vector<particle_info>& particles,
+                                    std::vector<particle_info_sort>& records) {
+    std::vector<std::vector<particle_info_compact>>& lists = lists_[slice];
+    const std::size_t first = slice * slice_size_;
+    const std::size_t end = std::min(first + slice_size_, std::min(record_count_, records.size()));
+    for (std::size_t i = first; i < end; ++i) {
+        particle_info_sort& s = records[i];
+        if (s.flag != 0)
+            continue;
+        // Region k takes the record when the rectangles meet; one that holds it wholly marks it done.
+        const auto take = [&](int k) {
+            const rect_q& region = regions_[static_cast<std::size_t>(k)];
+            if (s.left > region.right || s.right < region.left || s.bottom < region.top ||
+                s.top > region.bottom)
+                return;
+            if (s.left >= region.left && s.right <= region.right && s.bottom <= region.bottom &&
+                s.top >= region.top)
+                s.flag = 1;
+            if (s.index < 0 || static_cast<std::size_t>(s.index) >= particles.size())
+                return;
+            const particle_info& p = particles[static_cast<std::size_t>(s.index)];
+            lists[static_cast<std::size_t>(k)].push_back({&p, depth_key(p.position.z)});
+        };
+        if (!grid_.valid) {
+            for (std::size_t k = 0; k < regions_.size(); ++k)
+                if (!regions_[k].empty())
+                    take(static_cast<int>(k));
+            continue;
+        }
+        // The bands and columns the record's rows and columns meet, from the first that ends at or
+        // after its start.
+        const std::size_t columns = grid_.column_left.size();
+        const std::size_t band0 = static_cast<std::size_t>(
+            std::lower_bound(grid_.band_bottom.begin(), grid_.band_bottom.end(), s.top) -
+            grid_.band_bottom.begin());
+        const std::size_t column0 = static_cast<std::size_t>(
+            std::lower_bound(grid_.column_right.begin(), grid_.column_right.end(), s.left) -
+            grid_.column_right.begin());
+        for (std::size_t b = band0; b < grid_.band_top.size() && grid_.band_top[b] <= s.bottom; ++b)
+            for (std::size_t c = column0; c < columns && grid_.column_left[c] <= s.right; ++c) {
+                const int k = grid_.cell_region[b * columns + c];
+                if (k >= 0)
+                    take(k);
+            }
+    }
+}
+
+void region_gathering::region_list(int r, std::vector<particle_info_compact>& list) const {
+    list.clear();
+    const auto k = static_cast<std::size_t>(r);
+    std::size_t size = 0;
+    for (const auto& slice : lists_)
+        size += slice[k].size();
+    list.reserve(size);
+    for (const auto& slice : lists_)
+        list.insert(list.end(), slice[k].begin(), slice[k].end());
+}
+
+} // namespace particles
 
 int find_free_render_region(particles::render_thread_data& table, SimInfo&) {
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -204,9 +442,21 @@ void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output
                              const std::vector<particle_info>& particles,
                              std::vector<particle_info_sort>& sort_records,
                              particles::render_thread_data& regions, particles::thread_manager& manager) {
+    std::shared_ptr<particles::region_gathering> gathering;
+    {
+        std::lock_guard<std::mutex> lock(regions.mutex);
+        if (!regions.gathering)
+            regions.gathering =
+                std::make_shared<particles::region_gathering>(regions.regions, sort_records.size());
+        gathering = regions.gathering;
+    }
+    if (!gathering->gather(particles, sort_records, manager))
+        return;
+
     const int count = static_cast<int>(regions.regions.size());
     const int sample_rows = info.render_data.quality_samples;
     std::vector<particle_info_compact> list;
+    std::vector<particle_info_compact> scratch;
     for (int r = find_free_render_region(regions, info); r < count && !manager.aborted();
          r = find_free_render_region(regions, info)) {
         manager.run_in_main_thread([&info, &manager] { poll_abort(info, manager); });
@@ -214,30 +464,10 @@ void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output
         if (region.empty())
             continue;
 
-        list.clear();
-        for (particle_info_sort& s : sort_records) {
-            // Written only by the worker whose region wholly holds the particle; a mark seen late
-            // costs one more rectangle test.
-            std::atomic_ref<std::uint8_t> done(s.flag);
-            if (done.load(std::memory_order_relaxed))
-                continue;
-            if (s.left > region.right || s.right < region.left || s.bottom < region.top ||
-                s.top > region.bottom)
-                continue;
-            if (s.left >= region.left && s.right <= region.right && s.bottom <= region.bottom &&
-                s.top >= region.top)
-                done.store(1, std::memory_order_relaxed);
-            if (s.index < 0 || static_cast<std::size_t>(s.index) >= particles.size())
-                continue;
-            const particle_info& p = particles[static_cast<std::size_t>(s.index)];
-            list.push_back({&p, depth_key(p.position.z)});
-        }
+        gathering->region_list(r, list);
         if (list.empty())
             continue;
-
-        std::stable_sort(
-            list.begin(), list.end(),
-            [](const particle_info_compact& a, const particle_info_compact& b) { return a.depth > b.depth; });
+        sort_far_to_near(list, scratch);
         const render::rectangle rect{region.left, region.top, region.right, region.bottom};
         particle_thread_render(info, particles::make_quorvale_bitmap(output, rect, depth, sample_rows), list,
                                &manager);

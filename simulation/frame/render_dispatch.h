@@ -1,10 +1,11 @@
 #pragma once
 
 // The tiled software render of a frame. The output is cut into regions (four columns per worker
-// band); each worker claims free regions one after the other, gathers the particles whose screen
-// rectangles touch the region, sorts them far to near and draws them through a raster target
-// clipped to the region. Host calls the workers need (abort polls, texture frame check-outs and
-// releases) are carried out by the starting thread, which sits in thread_manager::wait().
+// band); the workers first gather side by side, in one pass over the sort records, the particles
+// whose screen rectangles touch each region; then each claims free regions one after the other,
+// sorts the region's particles far to near and draws them through a raster target clipped to the
+// region. Host calls the workers need (abort polls, texture frame check-outs and releases) are
+// carried out by the starting thread, which sits in thread_manager::wait().
 
 #include <cstdint>
 #include <memory>
@@ -33,12 +34,16 @@ struct rect_q {
     bool empty() const { return bottom < top || right < left; }
 };
 
+// The particles of each region, gathered by the workers of one render (render_dispatch.cpp).
+struct region_gathering;
+
 // The region table of one software render. A region is taken once (state 0 free, 1 taken) and
-// never freed; the mutex guards the states.
+// never freed; the mutex guards the states and the gathering, which the first worker makes.
 struct render_thread_data {
     std::vector<rect_q> regions;
     std::vector<std::int32_t> states;
     std::mutex mutex;
+    std::shared_ptr<region_gathering> gathering;
 };
 
 // Fills the table for an output of width x height and `threads` workers (at least 1): `threads`
@@ -54,11 +59,13 @@ bitmap_info layer_frame_info(const PF_LayerDef& frame);
 // Claims the first free region and returns its index, or the number of regions when none is free.
 int find_free_render_region(particles::render_thread_data& table, SimInfo& info);
 
-// The body of one render worker: claims regions until none is left or the manager is aborted. Per
-// region it queues an abort poll on the starting thread, gathers the particles whose sort records
-// touch the region (marking those wholly inside it as done, so later regions skip them), sorts
-// them stably far to near and draws them through a raster target clipped to the region. `depth`
-// may be empty; every argument but the sort records' done marks is only read.
+// The body of one render worker. First the workers gather, side by side, the particles whose sort
+// records touch each region, in record order (a record wholly inside a region is marked done; a
+// record marked done before the render is passed over); then each claims regions until none is
+// left or the manager is aborted. Per region it queues an abort poll on the starting thread, sorts
+// the region's particles stably far to near and draws them through a raster target clipped to the
+// region. `depth` may be empty; every argument but the sort records' done marks and the table's
+// states and gathering is only read.
 void particle_thread_manager(SimInfo& info, const particles::bitmap_info& output,
                              std::shared_ptr<particles::z_buffer> depth,
                              const std::vector<particle_info>& particles,

@@ -1042,7 +1042,9 @@ void generate_particles(double time, const render::matrix& camera, std::vector<p
         run.finish();
         return;
     }
-    run.reserve(total);
+    // Room past the births as a serial run reserves it: the display particles appended after them
+    // must not move a full list.
+    run.reserve(total + total / 64 + 64);
     particles::split_plan plan = particles::plan_split(steps, total, workers);
     thread.generation_parts = plan.parts;
     particles::run_split(

@@ -25,6 +25,7 @@ void run_part(split_share& share, split_part& part) {
             break;
         split_chunk& chunk = share.chunks[c];
         part.skip_to(chunk.first);
+        share.fault_in_slots(c);
         share.wait_for_room(c);
         share.take_list(chunk.list);
         part.generate_to(chunk.end, chunk.list, chunk.instances);
@@ -92,6 +93,11 @@ void run_split(split_plan plan, std::vector<particle_info>& out, const split_par
                const SimRenderData& render, bool& abort) {
     split_share share(out);
     share.chunks = std::move(plan.chunks);
+    std::size_t slot = share.base;
+    for (split_chunk& chunk : share.chunks) {
+        chunk.slot = slot;
+        slot += chunk.instances;
+    }
     share.window = static_cast<std::size_t>(plan.parts) + 2;
 
     // The parts are set up here, one after the other.

@@ -1,6 +1,10 @@
 #include "simulation/stepping/split_share.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "simulation/stepping/host_checks.h"
@@ -47,6 +51,28 @@ void split_share::cut_at_limit() {
     stop = true;
     progress.notify_all();
     wake.notify_all();
+}
+
+void split_share::fault_in_slots(std::size_t c) const {
+#ifdef MADV_POPULATE_WRITE
+    const split_chunk& chunk = chunks[c];
+    if (storage == nullptr || chunk.slot >= storage_size)
+        return;
+    const std::size_t count = std::min(chunk.instances, storage_size - chunk.slot);
+    if (count == 0)
+        return;
+    static const long page_size = sysconf(_SC_PAGESIZE);
+    if (page_size <= 0)
+        return;
+    // The first page may hold earlier slots or the allocation's head: faulting it in leaves what it
+    // holds as it is.
+    const auto first = reinterpret_cast<std::uintptr_t>(storage + chunk.slot);
+    const std::uintptr_t start = first & ~(static_cast<std::uintptr_t>(page_size) - 1);
+    const std::uintptr_t end = first + count * sizeof(particle_info);
+    (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)c;
+#endif
 }
 
 void split_share::wait_for_room(std::size_t c) {

@@ -21,6 +21,7 @@ struct split_chunk {
     std::int64_t first = 0;
     std::int64_t end = 0;
     std::size_t instances = 0; // particle instances the clock gives these sub-steps
+    std::size_t slot = 0;      // the run's list's index of its first particle were no birth rejected
     std::vector<particle_info> list;
     bool done = false; // under split_share::mutex
 };
@@ -29,7 +30,8 @@ struct split_chunk {
 // finishes a chunk appends every finished chunk that is next in order to the run's list (one part
 // at a time). A part waits before a chunk that lies too far past the last one appended, so that few
 // particles wait in chunk lists. The calling thread makes the host checks on the count of particles
-// made.
+// made. Each part faults in the pages of the run's list its chunk is appended to before it makes the
+// chunk, so that the kernel clears them on every worker side by side, not on the appending one.
 struct split_share {
     explicit split_share(std::vector<particle_info>& out_) : out(out_) {}
 
@@ -43,6 +45,9 @@ struct split_share {
     std::condition_variable wake;        // the calling thread: a count to check, the parts ended
     std::condition_variable progress;    // the parts: chunks appended, or a stop
     const std::size_t base = out.size(); // the list's particles before the run
+    // The list's storage as reserved before the run; appends within it do not move it.
+    const particle_info* const storage = out.data();
+    const std::size_t storage_size = out.capacity();
     std::size_t limit = std::numeric_limits<std::size_t>::max(); // under mutex; see stop_at
     std::size_t appended = 0;                                    // under mutex
     bool appending = false;                                      // under mutex
@@ -67,6 +72,11 @@ struct split_share {
     // the list: a serial run stopped by the host's check at that count keeps exactly those. The
     // parts go on until the chunks that hold them are appended.
     void stop_at(std::size_t count);
+
+    // Faults in the pages of the list's reserved storage that chunk c's particles are appended to
+    // (its slots, and the slots of rejected births before them), without writing them. A hint: pages
+    // past the reservation, or a system without the request, fault when the append writes them.
+    void fault_in_slots(std::size_t c) const;
 
     // Blocks until chunk c lies within the window past the appended chunks, or the run stops.
     void wait_for_room(std::size_t c);

@@ -110,6 +110,10 @@ TEST(SplitGeneration, ChunksReachTheListInSubStepOrderAfterWhatItHeld) {
         particle_info held;
         held.age = -1.0;
         std::vector<particle_info> out{held};
+        // Reserved, the parts fault in the pages the chunks are appended to, the held particle's
+        // among them.
+        if (workers != 2)
+            out.reserve(sum(steps) + 1);
         bool abort = false;
         particles::run_split(
             particles::plan_split(steps, sum(steps), workers), out,

@@ -188,6 +188,48 @@ TEST(TiledDispatch, BadRecordsAndDepthsAreHarmless) {
     EXPECT_EQ(out.at(20, 10).blue, 255);
 }
 
+// A region's list sorted far to near as std::stable_sort sorts it, at any length: 100 opaque discs
+// at one place, the top one the nearest, the last record among equal depths; zeros of both signs
+// are equal, a depth that is not a number is the nearest of all, as near as minus infinity.
+TEST(TiledDispatch, LongRegionListsKeepTheStableFarToNearOrder) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, float>> depths; // index and depth; the others at 50 + index
+        int top;
+    };
+    const Case cases[] = {
+        {"all equal: the last record", {}, 99},
+        {"one near disc", {{40, 1.0f}}, 40},
+        {"minus zero and zero are equal", {{10, 0.0f}, {60, -0.0f}, {30, tiny}}, 60},
+        {"zero after minus zero", {{10, -0.0f}, {60, 0.0f}}, 60},
+        {"negative depths are nearer", {{10, -1.0f}, {20, -2.0f}, {70, -1.5f}}, 20},
+        {"not a number is the nearest", {{5, nan}, {20, -1e30f}}, 5},
+        {"not a number ties with minus infinity", {{5, nan}, {20, -inf}, {15, nan}}, 20},
+        {"plus infinity is the farthest", {{0, inf}, {1, 1e38f}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<particle_info> ps;
+        for (int i = 0; i < 100; ++i) {
+            const float red = static_cast<float>(i) / 99.0f;
+            ps.push_back(disc(20.0f, 10.0f, c.depths.empty() ? 7.0f : 50.0f + static_cast<float>(i), 4.0f,
+                              {1.0f, red, 1.0f - red, 0.5f}));
+        }
+        for (const auto& [index, depth] : c.depths)
+            ps[static_cast<std::size_t>(index)].position.z = depth;
+        for (const int threads : {1, 3}) {
+            SimInfo info;
+            frame<u8> out(40, 20), expected(40, 20);
+            software_pass(info, out.info(), ps, threads);
+            whole_frame(info, expected.info(), {ps[static_cast<std::size_t>(c.top)]});
+            EXPECT_EQ(out.at(20, 10), expected.at(20, 10)) << threads << " threads";
+        }
+    }
+}
+
 // ---- Drawing by shape kind ----
 
 // A texture of four quadrants: red top left, green top right, blue bottom right, white bottom left.
@@ -409,6 +451,34 @@ TEST(TiledDispatch, SamePixelsForOneTwoAndEightWorkers16Bit) {
 }
 TEST(TiledDispatch, SamePixelsForOneTwoAndEightWorkersFloat) {
     expect_same_pixels_for_any_worker_count<f32>();
+}
+
+// Regions that are not bands of columns (bands cut at other rows in the left and the right half,
+// an empty region) still draw each particle in every region it touches: the pixels of the bands of
+// columns one worker draws.
+TEST(TiledDispatch, RegionsOffTheGridDrawAsTheGridDoes) {
+    constexpr int w = 96, h = 54;
+    std::vector<u8> texture = quadrant_texture<u8>(16);
+    const std::vector<particle_info> ps = mixed_scene(w, h, 400);
+    SimInfo info;
+    info.render_data.layer_texture_caches = {held_entry(texture, 16)};
+    frame<u8> grid(w, h);
+    software_pass(info, grid.info(), ps, 1);
+    for (const int threads : {1, 3}) {
+        frame<u8> tiled(w, h);
+        std::vector<particle_info_sort> records = sort_records(ps, w, h);
+        particles::render_thread_data regions;
+        regions.regions = {{0, 0, 19, 23},  {0, 24, 19, 47}, {20, 0, 53, 23},  {20, 24, 53, 47}, {5, 5, 4, 4},
+                           {0, 48, 29, 71}, {0, 72, 29, 95}, {30, 48, 53, 71}, {30, 72, 53, 95}};
+        regions.states.assign(regions.regions.size(), 0);
+        particles::thread_manager manager;
+        for (int t = 0; t < threads; ++t)
+            manager.launch(
+                [&] { particle_thread_manager(info, tiled.info(), nullptr, ps, records, regions, manager); });
+        manager.wait();
+        EXPECT_TRUE(tiled.pixels == grid.pixels) << threads << " threads";
+        EXPECT_EQ(regions.states, std::vector<std::int32_t>(9, 1));
+    }
 }
 
 // A blurred quad whose corners lie inside one region still reaches the next one with its blur.
