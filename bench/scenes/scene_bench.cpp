@@ -33,9 +33,6 @@
 //   the output's size, by as many workers as the frame uses ("workers");
 // - "particles": the particles that list holds; "drawn": those the render draws (on screen,
 //   neither clipped nor discarded).
-//
-// "reference/scaling" renders the reference frame with one worker and with all, side by side, and
-// reports one worker's times over all workers' for the generation, the raster and the frame.
 
 #include <algorithm>
 #include <chrono>
