@@ -323,7 +323,17 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
                                           settings.out_rowbytes, settings.out_bits};
 
     std::vector<particle_info> particle_list;
-    particle_list.reserve(particles::frame_particle_reserve(settings.last_particle_count));
+    const std::size_t reserve = particles::frame_particle_reserve(settings.last_particle_count);
+    if (settings.carried != nullptr) {
+        // A frame of a sequence refills the list of the frame before; it takes new memory only
+        // when the list has outgrown two thirds of what it holds, so that its pages are cleared by
+        // the system a few times in a sequence rather than once a frame.
+        particle_list = settings.carried->take_list();
+        if (particle_list.capacity() < reserve - reserve / 3)
+            std::vector<particle_info>().swap(particle_list);
+    }
+    if (particle_list.capacity() < reserve)
+        particle_list.reserve(reserve);
     std::vector<particle_info> motion_end_particles;
 
     const particles::motion_blur_scheme scheme = particles::frame_motion_blur_scheme(settings);
@@ -488,6 +498,8 @@ int GetSimulationStateForTime(SimInfo& info, float time) {
     const std::int32_t count = count_of(particle_list);
     PrintInfoRender(info, kStatusFormat, count);
     settings.last_particle_count = count;
+    if (settings.carried != nullptr)
+        settings.carried->keep_list(std::move(particle_list));
     carried.keep();
     return kRendered;
 }

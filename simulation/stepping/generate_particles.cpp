@@ -564,7 +564,7 @@ private:
     // Whether a new sub-step's births go into the cache: the run carries births, the step is not
     // in yet, and the births go to the list.
     bool records_step(std::int64_t i) const {
-        return carried_ != nullptr && births_on_ &&
+        return carried_ != nullptr && births_on_ && carried_->follows &&
                carried_->steps[static_cast<std::size_t>(i)].complete == 0;
     }
 

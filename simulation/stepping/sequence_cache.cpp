@@ -1,6 +1,7 @@
 #include "simulation/stepping/sequence_cache.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace particles {
 
@@ -18,6 +19,8 @@ bool carrying() {
 
 carried_bundle& sequence_cache::bundle(std::int32_t id, std::uint64_t key, double time, std::size_t steps) {
     carried_bundle& entry = bundles_[id];
+    entry.follows = entry.seen && entry.key == key && time >= entry.time;
+    entry.seen = 1;
     if (entry.key != key || time < entry.time) {
         std::size_t freed = 0;
         for (const carried_step& step : entry.steps)
@@ -44,6 +47,19 @@ bool sequence_cache::take_bytes(std::size_t bytes) {
 void sequence_cache::drop() {
     bundles_.clear();
     bytes_ = 0;
+    std::vector<particle_info>().swap(list_);
+}
+
+std::vector<particle_info> sequence_cache::take_list() {
+    std::vector<particle_info> list;
+    list.swap(list_);
+    list.clear();
+    return list;
+}
+
+void sequence_cache::keep_list(std::vector<particle_info>&& list) {
+    list_ = std::move(list);
+    list_.clear();
 }
 
 } // namespace particles

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Quorvale_render/particles/particle_info.h"
 #include "Quorvale_render/types/vec.h"
 
 namespace particles {
@@ -48,6 +49,10 @@ struct carried_bundle {
     std::uint64_t key = 0;
     double time = 0.0;
     std::vector<carried_step> steps;
+    // Set when the run continues a frame of the same key (a sequence): only then are births
+    // recorded, so that a frame rendered on its own keeps no records.
+    std::uint8_t follows = 0;
+    std::uint8_t seen = 0;
 };
 
 class sequence_cache {
@@ -61,7 +66,8 @@ public:
 
     // The bundle's entry for a run at `time` with `key`, its steps sized for `steps` sub-steps. An
     // entry of another key, or recorded for a later time, is emptied first: births dropped at a
-    // later target may live at an earlier one. Called on the calling thread before any part runs.
+    // later target may live at an earlier one. The entry `follows` when a frame of the same key at
+    // this time or earlier came before. Called on the calling thread before any part runs.
     carried_bundle& bundle(std::int32_t id, std::uint64_t key, double time, std::size_t steps);
 
     // Whether `bytes` more may be recorded, and counts them when so.
@@ -69,8 +75,15 @@ public:
     std::size_t bytes() const { return bytes_.load(); }
     void set_byte_cap(std::size_t cap) { cap_ = cap; }
 
-    // Drops every bundle's births (a cancelled or failed frame, memory pressure).
+    // Drops every bundle's births and the kept particle list (a cancelled or failed frame, memory
+    // pressure).
     void drop();
+
+    // The particle list of the instance's last rendered frame, emptied, its memory kept: a later
+    // frame fills the pages the system has already cleared instead of fresh ones. Empty when none
+    // is kept.
+    std::vector<particle_info> take_list();
+    void keep_list(std::vector<particle_info>&& list);
 
     // Counts of the sub-steps taken from the cache and recorded into it, for tests.
     std::atomic<std::uint64_t> reused_steps{0};
@@ -83,6 +96,7 @@ public:
 private:
     std::mutex mutex_;
     std::map<std::int32_t, carried_bundle> bundles_;
+    std::vector<particle_info> list_;
     std::atomic<std::size_t> bytes_{0};
     std::size_t cap_ = kDefaultByteCap;
 };

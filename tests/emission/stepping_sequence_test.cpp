@@ -275,7 +275,8 @@ TEST(SteppingSequence, TargetDependentStateIsRecomputedEachFrame) {
 }
 
 // Anything the carried births depend on changing between two frames, or a frame earlier than the
-// one before, gives the frame alone: the carried births are recorded again.
+// one before, gives the frame alone: the carried births are recorded again. A frame records births
+// only when it follows a frame of the same settings, so a sequence reuses them from its third frame.
 TEST(SteppingSequence, ChangesBetweenFramesGiveTheFrameAlone) {
     struct step {
         int frame;
@@ -287,12 +288,14 @@ TEST(SteppingSequence, ChangesBetweenFramesGiveTheFrameAlone) {
         const char* name;
         std::vector<step> steps;
     } cases[] = {
-        {"the next frame", {{10, nothing, false}, {11, nothing, true}}},
-        {"a later frame", {{10, nothing, false}, {15, nothing, true}}},
+        {"the next frame", {{10, nothing, false}, {11, nothing, false}, {12, nothing, true}}},
+        {"a later frame", {{10, nothing, false}, {11, nothing, false}, {15, nothing, true}}},
         {"the emitter's velocity",
          {{10, nothing, false},
-          {11, [](sequence_scene& s) { s.emitter.velocity = s.emitter_controls.number(200); }, false},
-          {12, nothing, true}}},
+          {11, nothing, false},
+          {12, [](sequence_scene& s) { s.emitter.velocity = s.emitter_controls.number(200); }, false},
+          {13, nothing, false},
+          {14, nothing, true}}},
         {"the particle's life",
          {{10, nothing, false},
           {11, [](sequence_scene& s) { s.particle.life = s.particle_controls.number(1); }, false}}},
@@ -304,11 +307,18 @@ TEST(SteppingSequence, ChangesBetweenFramesGiveTheFrameAlone) {
         {"the frame rate",
          {{10, nothing, false}, {11, [](sequence_scene& s) { s.render.frame_rate = 30.0f; }, false}}},
         // Births dead at frame 15 may live at frame 12.
-        {"backwards", {{15, nothing, false}, {12, nothing, false}, {13, nothing, true}}},
-        {"the same frame again", {{12, nothing, false}, {12, nothing, true}}},
+        {"backwards",
+         {{14, nothing, false},
+          {15, nothing, false},
+          {12, nothing, false},
+          {13, nothing, false},
+          {14, nothing, true}}},
+        {"the same frame again", {{11, nothing, false}, {12, nothing, false}, {12, nothing, true}}},
         // The camera is not read by placement: the births carry on.
         {"the camera",
-         {{10, nothing, false}, {11, [](sequence_scene& s) { s.camera.m[2][3] = 900.0f; }, true}}},
+         {{10, nothing, false},
+          {11, nothing, false},
+          {12, [](sequence_scene& s) { s.camera.m[2][3] = 900.0f; }, true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +335,18 @@ TEST(SteppingSequence, ChangesBetweenFramesGiveTheFrameAlone) {
             EXPECT_EQ(cache.reused_steps.load() > reused, s.reuses);
         }
     }
+}
+
+// A frame that follows no frame of its settings (a frame rendered on its own) keeps no births.
+TEST(SteppingSequence, AFrameOnItsOwnKeepsNoBirths) {
+    sequence_scene scene;
+    particles::sequence_cache cache;
+    scene.run(10, 1, &cache);
+    EXPECT_EQ(cache.bytes(), 0u);
+    EXPECT_EQ(cache.recorded_steps.load(), 0u);
+    scene.run(11, 1, &cache);
+    EXPECT_GT(cache.bytes(), 0u);
+    EXPECT_GT(cache.recorded_steps.load(), 0u);
 }
 
 // A frame the host stops (a cancel, a memory refusal) keeps no sub-step it did not finish; a frame
