@@ -16,9 +16,9 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace host {
