@@ -475,17 +475,15 @@ void Image::allocate(int w, int h, int d) {
     width = w;
     height = h;
     depth = d;
+    // A new zeroed buffer: the old one is given back first, so the two never add up.
     const size_t size = rowbytes() * size_t(h);
-    if (bytes.capacity() < size) {
-        bytes = std::vector<uint8_t>();
-        bytes.reserve(size);
-        adviseHugePages(bytes.data(), size);
-    }
-    bytes.assign(size, 0);
+    bytes = decltype(bytes)();
+    bytes = decltype(bytes)(size);
+    adviseHugePages(bytes.data(), size);
 }
 
 void Image::release() {
-    bytes = std::vector<uint8_t>();
+    bytes = decltype(bytes)();
     charge.reset();
     width = height = 0;
 }
