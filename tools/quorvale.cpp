@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 #include <system_error>
@@ -460,12 +461,33 @@ struct RenderOptions {
     bool quiet = false, status = false;
 };
 
-// A rendered frame as DIR/frame_NNNN.png (8 and 16 bits) or DIR/frame_NNNN.exr (float).
-bool writeFrame(const std::string& out_dir, long frame, const host::Image& img, std::string* error) {
+// Where a rendered frame goes: DIR/frame_NNNN.png (8 and 16 bits) or DIR/frame_NNNN.exr (float).
+std::string framePath(const std::string& out_dir, long frame, int depth) {
     char name[32];
-    std::snprintf(name, sizeof name, "frame_%04ld.%s", frame, img.depth == 32 ? "exr" : "png");
-    const std::string path = (std::filesystem::path(out_dir) / name).string();
-    return img.depth == 32 ? quorvale_cli::writeExr(path, img, error) : host::writePng(path, img, error);
+    std::snprintf(name, sizeof name, "frame_%04ld.%s", frame, depth == 32 ? "exr" : "png");
+    return (std::filesystem::path(out_dir) / name).string();
+}
+
+// A rendered frame written to its file; false with `error` naming the file. Nothing is thrown: it
+// runs on the frame writer's thread.
+bool writeFrame(const std::string& out_dir, long frame, const host::Image& img, std::string* error) noexcept {
+    try {
+        const std::string path = framePath(out_dir, frame, img.depth);
+        try {
+            return img.depth == 32 ? quorvale_cli::writeExr(path, img, error)
+                                   : host::writePng(path, img, error);
+        } catch (const std::bad_alloc&) {
+            *error = path + ": cannot write: out of memory";
+        } catch (const std::exception& e) {
+            *error = path + ": cannot write: " + e.what();
+        }
+    } catch (...) { // no room even for the message
+        try {
+            *error = "frame " + std::to_string(frame) + ": cannot write: out of memory";
+        } catch (...) {
+        }
+    }
+    return false;
 }
 
 // Writes one rendered frame on a thread of its own while the next one renders; one frame in flight

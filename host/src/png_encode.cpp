@@ -95,7 +95,7 @@ struct Band {
 // memory is its deflate data and little more.
 void encodeBand(const PngRows& src, size_t row_size, int first, int end, bool last, Band& band) {
     const size_t bpp = size_t(src.bits / 8) * 4;
-    const int step = int(std::clamp<size_t>((size_t(1) << 17) / row_size, 1, 64)); // rows at a time
+    const int step = int(std::clamp<size_t>((size_t(1) << 16) / row_size, 1, 64)); // rows at a time
     // Row 0 of `raw` is the row above the rows being filtered (zeros above the image).
     std::vector<uint8_t> raw((size_t(step) + 1) * row_size), filtered(size_t(step) * (row_size + 1)), trial;
     if (first > 0)
@@ -107,7 +107,7 @@ void encodeBand(const PngRows& src, size_t row_size, int first, int end, bool la
         return;
     }
     band.adler = adler32(0, nullptr, 0);
-    band.data.resize(std::max<size_t>(size_t(1) << 16, row_size * size_t(end - first) / 8));
+    band.data.resize(size_t(1) << 16); // grows as needed: a flat frame compresses to little
     size_t out_at = 0;
     int status = Z_OK;
     for (int y = first; y < end && status != Z_STREAM_ERROR; y += step) {

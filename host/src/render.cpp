@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -452,15 +453,37 @@ thread_local Renderer::RenderContext* Renderer::render_context = nullptr;
 thread_local int Renderer::t_render_nesting = 0;
 
 // ---- Image ----
+// Asks for 2 MiB pages behind the whole 2 MiB pages of a new image buffer: a frame's images are
+// touched once each, and a fault per 4 KiB page costs more than their filling. (The plug-in side's
+// framework/memory/huge_pages does the same; the host does not link it.)
+static void adviseHugePages(void* begin, size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kPage = uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<uintptr_t>(begin);
+    if (!begin || size < kPage || start > UINTPTR_MAX - size)
+        return;
+    const uintptr_t first = (start + kPage - 1) & ~(kPage - 1), last = (start + size) & ~(kPage - 1);
+    if (last > first)
+        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}
+
 void Image::allocate(int w, int h, int d) {
     width = w;
     height = h;
     depth = d;
-    bytes.assign(rowbytes() * size_t(h), 0);
+    // A new zeroed buffer: the old one is given back first, so the two never add up.
+    const size_t size = rowbytes() * size_t(h);
+    bytes = decltype(bytes)();
+    bytes = decltype(bytes)(size);
+    adviseHugePages(bytes.data(), size);
 }
 
 void Image::release() {
-    bytes = std::vector<uint8_t>();
+    bytes = decltype(bytes)();
     charge.reset();
     width = height = 0;
 }

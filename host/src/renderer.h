@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -19,10 +21,34 @@ class Host;
 struct Comp;
 struct Layer;
 
+// Image memory from calloc: memory fresh from the system comes zeroed, so a new image's pages are not
+// written before the image's own content, and are faulted in by what fills them. A vector of it grows
+// elements without writing them: each buffer is made whole at its size (Image::allocate), never grown
+// inside its capacity.
+template <class T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        void* p = std::calloc(n, sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U> void construct(U*) noexcept {} // calloc zeroed it
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U> bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+};
+
 // An image in a project depth: 8-bit, 16-bit (white 32768) or float ARGB, rows packed.
 struct Image {
     int width = 0, height = 0, depth = 8;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t, ZeroedAllocator<uint8_t>> bytes;
     // The renderer's memory budget charge for `bytes` (Renderer::allocate), given back with them.
     std::shared_ptr<const void> charge;
     size_t rowbytes() const { return size_t(width) * 4 * size_t(depth == 8 ? 1 : depth == 16 ? 2 : 4); }

@@ -1,5 +1,7 @@
 #include "host/src/world_ops.h"
 
+#include "host/src/row_bands.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -160,8 +162,12 @@ PF_Err worldFill(PF_EffectWorld* w, const float argb[4], const PF_Rect* rect) {
     worldSet(*w, r.left, r.top, argb);
     for (size_t at = pixel; at < span; at += pixel)
         std::memcpy(first + at, first, pixel);
-    for (int y = r.top + 1; y < r.bottom; ++y)
-        std::memcpy(first + ptrdiff_t(y - r.top) * w->rowbytes, first, span);
+    // The rows below in bands on the frame workers: a new frame's pages are faulted in side by side.
+    const int rows = r.bottom - r.top - 1;
+    forRowBands(rows, rowBandCount(rows, span, frameWorkers()), [&](int, int from, int to) {
+        for (int y = from + 1; y <= to; ++y)
+            std::memcpy(first + ptrdiff_t(y) * w->rowbytes, first, span);
+    });
     return PF_Err_NONE;
 }
 
