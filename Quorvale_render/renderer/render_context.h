@@ -52,8 +52,8 @@ struct program_sources {
 
 // The programs and fixed textures of texture transfer and image-based lighting.
 struct texture_pipeline {
-    // Builds everything in the context current on the calling thread and bakes the BRDF table. On
-    // failure what was built is deleted again.
+    // Builds everything in the context current on the calling thread and bakes the BRDF table (or
+    // loads an earlier bake from the table cache). On failure what was built is deleted again.
     explicit texture_pipeline(const program_sources& sources = program_sources::catalogue());
 
     // The pair of upload transforms the texture cache reads.
