@@ -26,7 +26,7 @@ class SimPhysicsParamsData;
 namespace particles {
 struct replica_budget;
 class sequence_cache;
-}
+} // namespace particles
 
 // The active camera of the frame.
 struct SimCamera {

@@ -19,65 +19,16 @@
 #include "simulation/stepping/generate_particles.h"
 #include "simulation/stepping/sequence_cache.h"
 #include "tests/emission/stepping_host.h"
+#include "tests/support/split_runs.h"
 
 namespace {
 
+using controls_pool = test_support::ControlsPool;
+using workers_scope = test_support::WorkersScope;
+using split_everything = test_support::SplitEverything;
+using test_support::FirstDifference;
+
 constexpr float kFrameRate = 25.0f;
-
-// Parameters of one controls effect, each holding one value.
-class controls_pool {
-public:
-    ExternalParam* number(float v) {
-        ExternalParam* p = add(kExternalNumber);
-        p->number = v;
-        return p;
-    }
-    ExternalParam* popup(int v) {
-        ExternalParam* p = add(kExternalPopup);
-        p->popup = v;
-        return p;
-    }
-
-private:
-    ExternalParam* add(std::int32_t kind) {
-        ExternalParam* p = controls_.AddParam(next_++);
-        p->kind = kind;
-        p->cache.varies = 0;
-        return p;
-    }
-
-    ExternalControls controls_;
-    PF_ParamIndex next_ = 1;
-};
-
-// The render worker count for a scope.
-class workers_scope {
-public:
-    explicit workers_scope(int n) {
-        if (const char* v = std::getenv(kName))
-            saved_ = v, had_ = true;
-        setenv(kName, std::to_string(n).c_str(), 1);
-    }
-    workers_scope(const workers_scope&) = delete;
-    workers_scope& operator=(const workers_scope&) = delete;
-    ~workers_scope() {
-        if (had_)
-            setenv(kName, saved_.c_str(), 1);
-        else
-            unsetenv(kName);
-    }
-
-private:
-    static constexpr const char* kName = "QUORVALE_RENDER_THREADS";
-    std::string saved_;
-    bool had_ = false;
-};
-
-// Every run with workers splits, however few its births.
-struct split_everything {
-    std::size_t saved = set_split_generation_minimum(1);
-    ~split_everything() { set_split_generation_minimum(saved); }
-};
 
 // A Point emitter shooting upward into a Forces node's gravity, Circle particles of random life,
 // size and opacity; the bundle the frames of one instance run.
@@ -156,32 +107,6 @@ struct sequence_scene {
     }
 };
 
-// The first particle in which two lists differ, or empty when they are equal. Fields are compared
-// by their bytes, so that a NaN or a signed zero counts too.
-std::string first_difference(const std::vector<particle_info>& a, const std::vector<particle_info>& b) {
-    if (a.size() != b.size())
-        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    const auto same = [](const auto& u, const auto& v) { return std::memcmp(&u, &v, sizeof u) == 0; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const particle_info& p = a[i];
-        const particle_info& q = b[i];
-        const bool equal =
-            same(p.random_state, q.random_state) && same(p.position, q.position) &&
-            same(p.world_position, q.world_position) && same(p.birth_position, q.birth_position) &&
-            same(p.previous_position, q.previous_position) && same(p.velocity, q.velocity) &&
-            same(p.size, q.size) && same(p.base_size, q.base_size) && same(p.colour, q.colour) &&
-            same(p.corners, q.corners) && same(p.age_with_offset, q.age_with_offset) && same(p.age, q.age) &&
-            same(p.random_value, q.random_value) && same(p.life, q.life) && same(p.softness, q.softness) &&
-            same(p.blur_radius, q.blur_radius) && same(p.transfer_mode, q.transfer_mode) &&
-            same(p.shape_kind, q.shape_kind) && same(p.rotation, q.rotation) &&
-            same(p.orientation, q.orientation) && same(p.path_orientation, q.path_orientation) &&
-            same(p.discard, q.discard) && same(p.clipped, q.clipped) && same(p.base_colour, q.base_colour);
-        if (!equal)
-            return "particle " + std::to_string(i);
-    }
-    return {};
-}
-
 // A scene change of the table below.
 using scene_change = void (*)(sequence_scene&);
 
@@ -195,7 +120,7 @@ void expect_range_as_alone(scene_change change, int first, int last, int step, i
     for (int frame = first; step > 0 ? frame <= last : frame >= last; frame += step) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const std::vector<particle_info> alone = alone_scene.run(frame, workers, nullptr);
-        EXPECT_EQ(first_difference(carried_scene.run(frame, workers, &cache), alone), "");
+        EXPECT_EQ(FirstDifference(carried_scene.run(frame, workers, &cache), alone), "");
     }
     reused = cache.reused_steps.load();
 }
@@ -330,7 +255,7 @@ TEST(SteppingSequence, ChangesBetweenFramesGiveTheFrameAlone) {
             s.change(alone_scene);
             const std::uint64_t reused = cache.reused_steps.load();
             EXPECT_EQ(
-                first_difference(carried_scene.run(s.frame, 1, &cache), alone_scene.run(s.frame, 1, nullptr)),
+                FirstDifference(carried_scene.run(s.frame, 1, &cache), alone_scene.run(s.frame, 1, nullptr)),
                 "");
             EXPECT_EQ(cache.reused_steps.load() > reused, s.reuses);
         }
@@ -387,7 +312,7 @@ TEST(SteppingSequence, StoppedFramesAndTheByteCapKeepLaterFramesExact) {
             stepping_host::state::reset();
         }
         EXPECT_LE(cache.bytes(), c.byte_cap);
-        EXPECT_EQ(first_difference(carried_scene.run(51, 1, &cache), alone_scene.run(51, 1, nullptr)), "");
+        EXPECT_EQ(FirstDifference(carried_scene.run(51, 1, &cache), alone_scene.run(51, 1, nullptr)), "");
         EXPECT_LE(cache.bytes(), c.byte_cap);
     }
 }

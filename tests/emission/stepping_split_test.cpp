@@ -18,63 +18,14 @@
 #include "simulation/stepping/generate_particles.h"
 #include "tests/emission/stepping_host.h"
 #include "tests/support/sim_params.h"
+#include "tests/support/split_runs.h"
 
 namespace {
 
-// Parameters registered with a controls effect, as a node's readers are, each holding one value.
-class controls_pool {
-public:
-    ExternalParam* number(float v) {
-        ExternalParam* p = add(kExternalNumber);
-        p->number = v;
-        return p;
-    }
-    ExternalParam* popup(int v) {
-        ExternalParam* p = add(kExternalPopup);
-        p->popup = v;
-        return p;
-    }
-
-private:
-    ExternalParam* add(std::int32_t kind) {
-        ExternalParam* p = controls_.AddParam(next_++);
-        p->kind = kind;
-        p->cache.varies = 0;
-        return p;
-    }
-
-    ExternalControls controls_;
-    PF_ParamIndex next_ = 1;
-};
-
-// The render worker count for a scope.
-class workers_scope {
-public:
-    explicit workers_scope(int n) {
-        if (const char* v = std::getenv(kName))
-            saved_ = v, had_ = true;
-        setenv(kName, std::to_string(n).c_str(), 1);
-    }
-    workers_scope(const workers_scope&) = delete;
-    workers_scope& operator=(const workers_scope&) = delete;
-    ~workers_scope() {
-        if (had_)
-            setenv(kName, saved_.c_str(), 1);
-        else
-            unsetenv(kName);
-    }
-
-private:
-    static constexpr const char* kName = "QUORVALE_RENDER_THREADS";
-    std::string saved_;
-    bool had_ = false;
-};
-
-// Every run splits, however few its births.
-struct split_everything {
-    std::size_t saved = set_split_generation_minimum(1);
-    ~split_everything() { set_split_generation_minimum(saved); }
-};
+using controls_pool = test_support::ControlsPool;
+using workers_scope = test_support::WorkersScope;
+using split_everything = test_support::SplitEverything;
+using test_support::FirstDifference;
 
 // A fountain: a Point emitter shooting upward with random speed into a Forces node's gravity, Circle
 // particles of random life and size, seen by a camera 1000 units away.
@@ -144,28 +95,6 @@ struct fountain {
     }
 };
 
-// The first field in which two lists differ, or empty when they are equal.
-std::string first_difference(const std::vector<particle_info>& a, const std::vector<particle_info>& b) {
-    if (a.size() != b.size())
-        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const particle_info& p = a[i];
-        const particle_info& q = b[i];
-        const auto same3 = [](const render::vec3& u, const render::vec3& v) {
-            return std::memcmp(&u, &v, sizeof u) == 0;
-        };
-        const bool same =
-            p.random_state == q.random_state && same3(p.position, q.position) &&
-            same3(p.world_position, q.world_position) && same3(p.velocity, q.velocity) && p.age == q.age &&
-            p.life == q.life && p.size == q.size && std::memcmp(&p.colour, &q.colour, sizeof p.colour) == 0 &&
-            p.random_value == q.random_value && p.clipped == q.clipped && p.discard == q.discard &&
-            p.shape_kind == q.shape_kind && p.blur_radius == q.blur_radius;
-        if (!same)
-            return "particle " + std::to_string(i);
-    }
-    return {};
-}
-
 TEST(SteppingSplit, AnyWorkerCountGivesTheSingleWorkersList) {
     split_everything split;
     const struct {
@@ -225,7 +154,7 @@ TEST(SteppingSplit, AnyWorkerCountGivesTheSingleWorkersList) {
             fountain many;
             c.change(many);
             particles::genrate_thread_data thread;
-            EXPECT_EQ(first_difference(serial, many.run(c.time, workers, thread)), "")
+            EXPECT_EQ(FirstDifference(serial, many.run(c.time, workers, thread)), "")
                 << workers << " workers";
             EXPECT_EQ(thread.generation_parts > 1, c.splits)
                 << workers << " workers: " << thread.generation_parts;
@@ -285,7 +214,7 @@ TEST(SteppingSplit, TheCallingThreadChecksTheHostAsASingleWorkerDoes) {
             EXPECT_EQ(stepping_host::state::handles_made, stepping_host::state::handles_disposed);
             EXPECT_EQ(stepping_host::state::acquired, stepping_host::state::released);
         }
-        EXPECT_EQ(first_difference(lists[0], lists[1]), "");
+        EXPECT_EQ(FirstDifference(lists[0], lists[1]), "");
     }
 }
 

@@ -23,8 +23,13 @@
 #include "simulation/stepping/generate_particles.h"
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/sim_params.h"
+#include "tests/support/split_runs.h"
 
 namespace {
+
+using test_support::FirstDifference;
+using test_support::SplitEverything;
+using test_support::WorkersScope;
 
 constexpr float kFrameRate = 25.0f;
 constexpr double kRunTime = 2.0;
@@ -77,53 +82,6 @@ public:
 private:
     HostReads& reads_;
 };
-
-// The render worker count for a scope.
-class WorkersScope {
-public:
-    explicit WorkersScope(int n) {
-        if (const char* v = std::getenv(kName))
-            saved_ = v, had_ = true;
-        setenv(kName, std::to_string(n).c_str(), 1);
-    }
-    WorkersScope(const WorkersScope&) = delete;
-    WorkersScope& operator=(const WorkersScope&) = delete;
-    ~WorkersScope() {
-        if (had_)
-            setenv(kName, saved_.c_str(), 1);
-        else
-            unsetenv(kName);
-    }
-
-private:
-    static constexpr const char* kName = "QUORVALE_RENDER_THREADS";
-    std::string saved_;
-    bool had_ = false;
-};
-
-// Every run with workers splits, however few its births.
-struct SplitEverything {
-    std::size_t saved = set_split_generation_minimum(1);
-    ~SplitEverything() { set_split_generation_minimum(saved); }
-};
-
-// The first particle in which two lists differ, or empty when they are equal bit for bit.
-std::string FirstDifference(const std::vector<particle_info>& a, const std::vector<particle_info>& b) {
-    if (a.size() != b.size())
-        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    const auto same = [](const auto& u, const auto& v) { return std::memcmp(&u, &v, sizeof u) == 0; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const particle_info& p = a[i];
-        const particle_info& q = b[i];
-        if (!(p.random_state == q.random_state && same(p.position, q.position) &&
-              same(p.world_position, q.world_position) && same(p.velocity, q.velocity) &&
-              same(p.age, q.age) && same(p.life, q.life) && same(p.size, q.size) &&
-              same(p.colour, q.colour) && same(p.random_value, q.random_value) && p.clipped == q.clipped &&
-              p.discard == q.discard && p.shape_kind == q.shape_kind && same(p.blur_radius, q.blur_radius)))
-            return "particle " + std::to_string(i);
-    }
-    return {};
-}
 
 // An emitter controls effect whose "Particles Per Second" (1000 → 4000) and speed (100 → 400), and a
 // particle controls effect whose size (2 → 8), are keyframed over the two seconds of the run.
