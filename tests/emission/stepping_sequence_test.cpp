@@ -18,12 +18,12 @@
 #include "simulation/manipulators/make_manipulators.h"
 #include "simulation/stepping/generate_particles.h"
 #include "simulation/stepping/sequence_cache.h"
+#include "tests/emission/fountain_scene.h"
 #include "tests/emission/stepping_host.h"
 #include "tests/support/split_runs.h"
 
 namespace {
 
-using controls_pool = test_support::ControlsPool;
 using workers_scope = test_support::WorkersScope;
 using split_everything = test_support::SplitEverything;
 using test_support::FirstDifference;
@@ -32,57 +32,10 @@ constexpr float kFrameRate = 25.0f;
 
 // A Point emitter shooting upward into a Forces node's gravity, Circle particles of random life,
 // size and opacity; the bundle the frames of one instance run.
-struct sequence_scene {
-    controls_pool emitter_controls, particle_controls, forces_controls;
-    SimEmitterData emitter;
-    SimParticleData particle;
-    SimForceData forces;
-    SimBundle bundle;
-    SimRenderData render;
-    render::matrix camera = render::matrix::identity();
+struct sequence_scene : fountain_scene {
     std::vector<float> size_curve; // size over life; none when empty
 
-    sequence_scene() {
-        emitter.emitterType = emitter_controls.popup(1);
-        emitter.emittingType = emitter_controls.popup(1);
-        emitter.rate = emitter_controls.number(600);
-        emitter.seed = emitter_controls.number(5);
-        emitter.velocity = emitter_controls.number(300);
-        emitter.velocityRandom = emitter_controls.number(40);
-        emitter.sizeX = emitter_controls.number(0);
-        emitter.sizeY = emitter_controls.number(0);
-        emitter.sizeZ = emitter_controls.number(0);
-        emitter.direction = emitter_controls.popup(1);
-        emitter.originTimeSample = emitter_controls.popup(1);
-        emitter.active = 1;
-        particle.particleType = particle_controls.popup(1);
-        particle.life = particle_controls.number(3);
-        particle.lifeRandom = particle_controls.number(50);
-        particle.size = particle_controls.number(4);
-        particle.sizeRandom = particle_controls.number(30);
-        particle.opacity = particle_controls.number(100);
-        particle.opacityRandom = particle_controls.number(20);
-        particle.seedShift = particle_controls.number(0);
-        particle.birthChance = particle_controls.number(100);
-        particle.transferMode = particle_controls.popup(1);
-        particle.active = 1;
-        forces.subKind = particles::kSubKindForces;
-        forces.gravity = forces_controls.number(200);
-        forces.gravityRandomness = forces_controls.number(25);
-        forces.active = 1;
-        bundle.emitter = &emitter;
-        bundle.particle = &particle;
-        bundle.manipulators.push_back(&forces);
-        render.frame_rate = kFrameRate;
-        render.min_distance = 1.0f;
-        render.min_fade = 2.0f;
-        render.max_distance = 1e6f;
-        render.max_fade = 1e6f - 1.0f;
-        render.out_height = 100;
-        render.plane_height = 100.0f;
-        render.drop_clipped = 1;
-        camera.m[2][3] = 1000.0f;
-    }
+    sequence_scene() : fountain_scene(600, 5, 3, kFrameRate) {}
 
     // Frame `frame` with the carried births of `cache` (none: computed alone).
     std::vector<particle_info> run(int frame, int workers, particles::sequence_cache* cache,
