@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -45,20 +46,26 @@ constexpr std::size_t kPartCountInterval = 1024;
 
 std::atomic<std::size_t> g_split_minimum{10000};
 
-// Whether reading the parameter at the times writes nothing and calls no host: none, an inert
-// reader, one value over time, or a track that answers at every time (a live one read ahead here).
-bool fixed_param(ExternalParam* param, const std::vector<float>& times) {
-    return SimParamReadsWithoutHost(param, times);
-}
-
-// Whether every parameter of the controls that `any` belongs to is fixed at the times (above), so that
-// parts may read them side by side.
+// Whether every parameter of the controls that `any` belongs to answers reads at the times without
+// the host and without writing (SimParamReadsWithoutHost), so that parts may read them side by side.
 bool fixed_controls(const ExternalParam* any, const std::vector<float>& times) {
     if (any == nullptr || any->owner == nullptr)
         return false;
     const ExternalControls& controls = *any->owner;
     for (std::size_t i = 0; i < controls.ParamCount(); ++i)
-        if (!fixed_param(controls.Param(i), times))
+        if (!SimParamReadsWithoutHost(controls.Param(i), times))
+            return false;
+    return true;
+}
+
+// Whether every parameter of the controls that `any` belongs to holds one value over time: only
+// then does the carried births' key, which takes each parameter's value, cover what they read.
+bool constant_controls(const ExternalParam* any) {
+    if (any == nullptr || any->owner == nullptr)
+        return false;
+    const ExternalControls& controls = *any->owner;
+    for (std::size_t i = 0; i < controls.ParamCount(); ++i)
+        if (SimParamAnimated(controls.Param(i)))
             return false;
     return true;
 }
@@ -163,7 +170,14 @@ public:
     // a sampled track, or a live track read ahead here, on the calling thread, at every time the
     // parts read). Only Forces manipulators, which keep nothing from one particle to the next, are
     // allowed.
-    bool splittable() const {
+    bool splittable() {
+        if (!splittable_)
+            splittable_ = decide_splittable();
+        return *splittable_;
+    }
+
+    // Reads ahead the live tracks the parts would read: made once a run, by splittable().
+    bool decide_splittable() const {
         if (nested_ || thread_.collect_physics || is_bundle_physical(bundle_) || bundle_.emitter->auxiliary)
             return false;
         switch (generator_->kind) {
@@ -250,7 +264,7 @@ public:
                                      p.cloudSizeY,
                                      p.seedShift,
                                      p.birthChance})
-            if (!fixed_param(param, times))
+            if (!SimParamReadsWithoutHost(param, times))
                 return false;
         for (const std::vector<SimForceData*>* records :
              {&bundle_.manipulators, &bundle_.emitter_manipulators})
@@ -478,10 +492,16 @@ private:
     // depends only on its sub-step and its own random state, every parameter fixed), drawn once per
     // frame without a motion shift, whose placement writes nothing but the position, the velocity
     // and the random state (the sphere grid also writes a normal).
-    bool carriable() const {
+    bool carriable() {
         if (thread_.sample_index != 0 || render_.motion_shift != 0.0f || !std::isfinite(time_))
             return false;
         if (generator_->kind == kEmitterGrid && generator_->grid_type == 2)
+            return false;
+        if (!constant_controls(bundle_.emitter->emitterType) ||
+            !constant_controls(bundle_.particle->particleType))
+            return false;
+        if (!bundle_.data_nodes.empty() && bundle_.data_nodes.back() != nullptr &&
+            SimParamAnimated(bundle_.data_nodes.back()->cloneSeedShift))
             return false;
         return splittable();
     }
@@ -510,7 +530,8 @@ private:
     }
 
     // Takes the bundle's carried births from the frame's cache, when the frame holds one and the run
-    // may use them. Called on the calling thread (set-up), before any part of the run starts.
+    // may use them. Called on the calling thread (set-up), before any part of the run starts; a
+    // part is bound to its share before its set-up.
     void attach_carried() {
         particles::sequence_cache* cache = render_.carried;
         if (cache == nullptr || nested_ || !carriable())
@@ -521,8 +542,11 @@ private:
             ++steps;
         if (steps >= kMaxCarriedSteps)
             return;
-        cache_ = cache;
-        carried_ = &cache->bundle(bundle_.physics_index, carried_key(), time_, steps);
+        // A part of a split run uses the entry the run set up for the frame.
+        carried_ = share_ != nullptr ? cache->find(bundle_.physics_index)
+                                     : &cache->bundle(bundle_.physics_index, carried_key(), time_, steps);
+        if (carried_ != nullptr)
+            cache_ = cache;
     }
 
     // The births of a sub-step computed before: the clock runs through the step's birth instants, and
@@ -971,6 +995,7 @@ private:
     std::int64_t sub_step_index_ = 0;
     std::size_t progress_mark_ = 0;
     std::size_t memory_mark_ = 0;
+    std::optional<bool> splittable_;          // splittable(), once decided
     particles::split_share* share_ = nullptr; // set in a part of a split run
     std::int64_t next_step_ = 0;              // a part's next sub-step
     bool births_on_ = true;                   // the sub-steps' births are generated
@@ -997,8 +1022,8 @@ public:
     bundle_part(particles::split_share& share, double time, const render::matrix& camera, SimBundle& bundle,
                 SimRenderData& render, const particles::genrate_thread_data& thread)
         : thread_(thread), run_(time, camera, idle_, bundle, false, render, thread_) {
-        run_.set_up();
         run_.bind(share);
+        run_.set_up();
     }
 
     bool stopped() const override { return run_.stopped(); }

@@ -35,6 +35,11 @@ carried_bundle& sequence_cache::bundle(std::int32_t id, std::uint64_t key, doubl
     return entry;
 }
 
+carried_bundle* sequence_cache::find(std::int32_t id) {
+    const auto it = bundles_.find(id);
+    return it == bundles_.end() ? nullptr : &it->second;
+}
+
 bool sequence_cache::take_bytes(std::size_t bytes) {
     std::size_t now = bytes_.load();
     do {

@@ -70,6 +70,9 @@ public:
     // this time or earlier came before. Called on the calling thread before any part runs.
     carried_bundle& bundle(std::int32_t id, std::uint64_t key, double time, std::size_t steps);
 
+    // The bundle's entry as the frame's run set it up; null when there is none.
+    carried_bundle* find(std::int32_t id);
+
     // Whether `bytes` more may be recorded, and counts them when so.
     bool take_bytes(std::size_t bytes);
     std::size_t bytes() const { return bytes_.load(); }

@@ -217,14 +217,18 @@ TEST(SteppingSequence, ChangesBetweenFramesGiveTheFrameAlone) {
 
 // A frame that follows no frame of its settings (a frame rendered on its own) keeps no births.
 TEST(SteppingSequence, AFrameOnItsOwnKeepsNoBirths) {
-    sequence_scene scene;
-    particles::sequence_cache cache;
-    scene.run(10, 1, &cache);
-    EXPECT_EQ(cache.bytes(), 0u);
-    EXPECT_EQ(cache.recorded_steps.load(), 0u);
-    scene.run(11, 1, &cache);
-    EXPECT_GT(cache.bytes(), 0u);
-    EXPECT_GT(cache.recorded_steps.load(), 0u);
+    split_everything split;
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        sequence_scene scene;
+        particles::sequence_cache cache;
+        scene.run(10, workers, &cache);
+        EXPECT_EQ(cache.bytes(), 0u);
+        EXPECT_EQ(cache.recorded_steps.load(), 0u);
+        scene.run(11, workers, &cache);
+        EXPECT_GT(cache.bytes(), 0u);
+        EXPECT_GT(cache.recorded_steps.load(), 0u);
+    }
 }
 
 // A frame the host stops (a cancel, a memory refusal) keeps no sub-step it did not finish; a frame

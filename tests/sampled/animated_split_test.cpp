@@ -21,6 +21,7 @@
 #include "nodes/records/SimEmitterParticleData.h"
 #include "simulation/SimInfo.h"
 #include "simulation/stepping/generate_particles.h"
+#include "simulation/stepping/sequence_cache.h"
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/sim_params.h"
 #include "tests/support/split_runs.h"
@@ -234,6 +235,25 @@ TEST_F(AnimatedSplit, KeyframedRunsGiveTheSingleWorkersListWithoutHostCallsFromW
                 EXPECT_GT(reads.On(caller), readsBefore) << workers << " workers";
         }
     }
+}
+
+// The carried births' key takes each parameter's value, not its values over time: a run whose
+// parameters are keyframed carries no births from frame to frame.
+TEST_F(AnimatedSplit, KeyframedRunsCarryNoBirths) {
+    HostReads reads;
+    auto scene = MakeScene(reads, true);
+    particles::sequence_cache cache;
+    scene->render.carried = &cache;
+    WorkersScope one(1);
+    for (const int frame : {10, 11, 12}) {
+        particles::genrate_thread_data thread;
+        std::vector<particle_info> out;
+        generate_particles(frame / static_cast<double>(kFrameRate), scene->camera, out, scene->bundle, false,
+                           scene->render, thread);
+        EXPECT_FALSE(out.empty()) << frame;
+    }
+    EXPECT_EQ(cache.recorded_steps.load(), 0u);
+    EXPECT_EQ(cache.reused_steps.load(), 0u);
 }
 
 } // namespace
